@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace amorelle {
+
+// The writable folder the game keeps its records, settings, cache and log in:
+// $XDG_DATA_HOME/amorelle (or ~/.local/share/amorelle) unless --data-dir names another.
+class DataDirectory {
+public:
+    static std::filesystem::path defaultPath();
+
+    // Chooses the folder and creates it when missing.
+    static void setPath(const std::filesystem::path& path);
+    // The chosen folder; the default one until setPath is called.
+    static const std::filesystem::path& path();
+    // A file directly in the folder. The name is the caller's own constant or a record name,
+    // never a path, so it cannot leave the folder.
+    static std::filesystem::path file(std::string_view name);
+};
+
+} // namespace amorelle

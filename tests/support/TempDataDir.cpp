@@ -1,0 +1,24 @@
+#include "support/TempDataDir.h"
+
+#include "platform/DataDirectory.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace amorelle::testing {
+
+TempDataDir::TempDataDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "amorelle-test-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary directory");
+    path_ = pattern;
+    DataDirectory::setPath(path_);
+}
+
+TempDataDir::~TempDataDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+} // namespace amorelle::testing
