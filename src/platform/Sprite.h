@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/Math.h"
+#include "platform/Result.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct SDL_Surface;
+
+namespace amorelle {
+
+// A decoded picture in memory, shared by every sprite cut from it.
+class Texture {
+public:
+    // Decodes PNG or JPEG bytes (SDL2_image) into 32-bit RGBA.
+    static Result<std::shared_ptr<Texture>> decode(std::string_view encodedBytes, std::string name);
+    // Takes ownership of a surface already in memory (pictures drawn by code, tests).
+    static std::shared_ptr<Texture> fromSurface(SDL_Surface* surface, std::string name);
+
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const;
+    int height() const;
+    const std::string& name() const { return name_; }
+    SDL_Surface* surface() const { return surface_; }
+
+private:
+    Texture(SDL_Surface* surface, std::string name) : surface_(surface), name_(std::move(name)) {}
+    SDL_Surface* surface_;
+    std::string name_;
+};
+
+// A region of a texture with a pivot; in the world it measures pixels / pixelsPerUnit.
+class Sprite {
+public:
+    static constexpr float defaultPixelsPerUnit = 100;
+
+    Sprite(std::shared_ptr<Texture> texture, Rect region, Vec2 pivot, float pixelsPerUnit, std::string name);
+    // The whole picture, pivot in its centre.
+    static Result<std::shared_ptr<Sprite>> decode(std::string_view encodedBytes, std::string name);
+    static std::shared_ptr<Sprite> whole(std::shared_ptr<Texture> texture);
+
+    const std::shared_ptr<Texture>& texture() const { return texture_; }
+    // In texture pixels, y down from the top-left as the picture is stored.
+    Rect region() const { return region_; }
+    // 0..1 within the region, y up (0.5, 0.5 is the centre, 0.5, 0 the bottom middle).
+    Vec2 pivot() const { return pivot_; }
+    float pixelsPerUnit() const { return pixelsPerUnit_; }
+    Vec2 pixelSize() const { return {region_.width, region_.height}; }
+    Vec2 worldSize() const { return {region_.width / pixelsPerUnit_, region_.height / pixelsPerUnit_}; }
+    const std::string& name() const { return name_; }
+
+private:
+    std::shared_ptr<Texture> texture_;
+    Rect region_;
+    Vec2 pivot_;
+    float pixelsPerUnit_;
+    std::string name_;
+};
+
+} // namespace amorelle
