@@ -1,0 +1,10 @@
+#include "content/Person.h"
+
+namespace amorelle {
+
+std::shared_ptr<Sprite> Person::getSpriteForIndex(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= emotions.size()) return nullptr;
+    return emotions[static_cast<size_t>(index)];
+}
+
+} // namespace amorelle
