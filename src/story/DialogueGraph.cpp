@@ -1,0 +1,133 @@
+#include "story/DialogueGraph.h"
+
+#include "platform/Log.h"
+
+#include <string>
+
+namespace amorelle {
+namespace {
+
+std::string describe(const BaseNodeInfo& node) {
+    return std::string(nodeKindName(node.kind())) + " node " + std::to_string(node.nodeId);
+}
+
+} // namespace
+
+DialogueGraph::Index DialogueGraph::indexNodes(
+    const std::function<void(const BaseNodeInfo&, const BaseNodeInfo&)>& onRepeatedId) const {
+    Index index;
+    index.reserve(dialogNodes.size() + caseNodes.size() + conditionNodes.size() + actionNodes.size());
+    auto add = [&](const auto& nodes, NodeKind kind) {
+        for (uint32_t i = 0; i < nodes.size(); ++i) {
+            const auto [where, added] = index.try_emplace(nodes[i].nodeId, NodeRef{kind, i});
+            if (!added) onRepeatedId(nodeAt(where->second), nodes[i]);
+        }
+    };
+    add(dialogNodes, NodeKind::Line);
+    add(caseNodes, NodeKind::Choice);
+    add(conditionNodes, NodeKind::Branch);
+    add(actionNodes, NodeKind::Action);
+    return index;
+}
+
+const BaseNodeInfo& DialogueGraph::nodeAt(NodeRef ref) const {
+    switch (ref.kind) {
+    case NodeKind::Line:
+        return dialogNodes[ref.index];
+    case NodeKind::Choice:
+        return caseNodes[ref.index];
+    case NodeKind::Branch:
+        return conditionNodes[ref.index];
+    case NodeKind::Action:
+        break;
+    }
+    return actionNodes[ref.index];
+}
+
+void DialogueGraph::createDictiomary() {
+    myDictionary = indexNodes([](const BaseNodeInfo& kept, const BaseNodeInfo& dropped) {
+        Log::error("dialogue graph: " + describe(dropped) + " repeats the id of " + describe(kept) +
+                   "; the " + nodeKindName(kept.kind()) + " node is kept");
+    });
+}
+
+const BaseNodeInfo* DialogueGraph::findNode(int32_t id) {
+    if (!myDictionary) createDictiomary();
+    const auto found = myDictionary->find(id);
+    if (found == myDictionary->end()) return nullptr;
+    // A list that shrank after indexing no longer holds the node.
+    const NodeRef ref = found->second;
+    const size_t size = ref.kind == NodeKind::Line     ? dialogNodes.size()
+                        : ref.kind == NodeKind::Choice ? caseNodes.size()
+                        : ref.kind == NodeKind::Branch ? conditionNodes.size()
+                                                       : actionNodes.size();
+    return ref.index < size ? &nodeAt(ref) : nullptr;
+}
+
+void DialogueGraph::restartGraph() {
+    restartGraph(0);
+}
+
+void DialogueGraph::restartGraph(int32_t index) {
+    if (index < 0) {
+        currentNodeIndex = startIndex;
+        return;
+    }
+    if (!findNode(index)) {
+        Log::warning("dialogue graph: resume node " + std::to_string(index) +
+                     " no longer exists; starting at node " + std::to_string(startIndex));
+        currentNodeIndex = startIndex;
+        return;
+    }
+    currentNodeIndex = index;
+}
+
+const BaseNodeInfo* DialogueGraph::getCurrentNode() {
+    const BaseNodeInfo* node = findNode(currentNodeIndex);
+    if (!node)
+        Log::error("dialogue graph: the current node " + std::to_string(currentNodeIndex) +
+                   " does not exist");
+    return node;
+}
+
+const BaseNodeInfo* DialogueGraph::getNextNode(int32_t variant) {
+    const BaseNodeInfo* current = getCurrentNode();
+    if (!current || current->outNodesids.empty()) return nullptr;
+    currentNodeIndex = current->getOutNodeForKey(variant);
+    if (currentNodeIndex < 0) return nullptr;
+    const BaseNodeInfo* next = findNode(currentNodeIndex);
+    if (!next) {
+        Log::error("dialogue graph: " + describe(*current) + " leads to node " +
+                   std::to_string(currentNodeIndex) + ", which does not exist; the episode ends here");
+        currentNodeIndex = -1;
+    }
+    return next;
+}
+
+std::vector<std::string> DialogueGraph::findProblems() const {
+    std::vector<std::string> problems;
+    const Index index = indexNodes([&](const BaseNodeInfo& kept, const BaseNodeInfo& dropped) {
+        problems.push_back(describe(dropped) + " repeats the id of " + describe(kept));
+    });
+    if (!index.contains(startIndex))
+        problems.push_back("the start node " + std::to_string(startIndex) + " does not exist");
+
+    auto check = [&](const BaseNodeInfo& node) {
+        for (const int32_t out : node.outNodesids)
+            if (out >= 0 && !index.contains(out))
+                problems.push_back(describe(node) + " leads to node " + std::to_string(out) +
+                                   ", which does not exist");
+    };
+    for (const auto& node : dialogNodes) check(node);
+    for (const auto& node : caseNodes) check(node);
+    for (const auto& node : actionNodes) check(node);
+    for (const auto& node : conditionNodes) {
+        check(node);
+        if (node.isKeyable && node.outNodesKeys.size() != node.outNodesids.size())
+            problems.push_back(describe(node) + " has " + std::to_string(node.outNodesKeys.size()) +
+                               " conditions for " + std::to_string(node.outNodesids.size()) + " outs");
+    }
+    return problems;
+}
+
+} // namespace amorelle
