@@ -1,0 +1,71 @@
+#include "platform/ContentCache.h"
+
+#include "platform/FileIO.h"
+#include "platform/Sha256.h"
+
+#include <system_error>
+
+namespace amorelle {
+namespace {
+
+constexpr const char* indexFileName = "catalog.json";
+
+} // namespace
+
+ContentCache::ContentCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+std::filesystem::path ContentCache::fileFor(const std::string& hash) const {
+    if (!isSha256Hex(hash)) return {};
+    return folder_ / hash;
+}
+
+bool ContentCache::has(const std::string& hash, uint64_t size) const {
+    const std::filesystem::path path = fileFor(hash);
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error) &&
+           std::filesystem::file_size(path, error) == size && !error;
+}
+
+Result<std::string> ContentCache::read(const std::string& hash) const {
+    const std::filesystem::path path = fileFor(hash);
+    if (path.empty()) return Error{"'" + hash + "' is not a content file name"};
+    Result<std::string> bytes = readWholeFile(path);
+    if (!bytes) return bytes;
+    if (sha256Hex(*bytes) != hash) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return Error{"cached content file " + hash + " does not match its hash and was deleted"};
+    }
+    return bytes;
+}
+
+Result<void> ContentCache::store(const std::string& hash, std::string_view bytes) const {
+    const std::filesystem::path path = fileFor(hash);
+    if (path.empty()) return Error{"'" + hash + "' is not a content file name"};
+    if (sha256Hex(bytes) != hash) return Error{"content file " + hash + " does not match its hash"};
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    return writeFileAtomically(path, bytes);
+}
+
+Result<std::string> ContentCache::readIndex() const {
+    return readWholeFile(folder_ / indexFileName);
+}
+
+Result<void> ContentCache::storeIndex(std::string_view text) const {
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    return writeFileAtomically(folder_ / indexFileName, text);
+}
+
+void ContentCache::clear() const {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+        const std::string name = entry.path().filename().string();
+        // Temporaries left by an interrupted write go too; they start with the name they were for.
+        const bool ours = isSha256Hex(name.substr(0, 64)) || name.starts_with(indexFileName);
+        if (ours) std::filesystem::remove(entry.path(), error);
+    }
+}
+
+} // namespace amorelle

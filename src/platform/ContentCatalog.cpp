@@ -1,0 +1,292 @@
+#include "platform/ContentCatalog.h"
+
+#include "platform/AudioClip.h"
+#include "platform/ContentSource.h"
+#include "platform/DataDirectory.h"
+#include "platform/Log.h"
+#include "platform/Sprite.h"
+
+#include <algorithm>
+#include <set>
+
+namespace amorelle {
+
+float ContentDownload::fraction() const {
+    if (!sized_) return 0;
+    const uint64_t total = totalBytes_;
+    if (verifiedBytes_ >= total) return 1;
+    // Bytes still in flight count, but the last step to 1 waits for every hash to be checked.
+    const uint64_t arrived = std::min(total, cachedBytes_ + receivedBytes_);
+    return std::min(static_cast<float>(static_cast<double>(arrived) / static_cast<double>(total)), 0.999f);
+}
+
+ContentCatalog::ContentCatalog(MainThreadQueue& queue, const std::string& location,
+                               std::filesystem::path cacheFolder)
+    : queue_(queue), cache_(std::move(cacheFolder)), source_(ContentSource::forLocation(location)) {
+    registerType<std::string>("text", [](const AssetData& data) -> Result<std::shared_ptr<std::string>> {
+        return std::make_shared<std::string>(data.bytes);
+    });
+    registerType<Sprite>("picture",
+                         [](const AssetData& data) { return Sprite::decode(data.bytes, data.asset.name); });
+    registerType<AudioClip>(
+        "sound", [](const AssetData& data) { return AudioClip::fromEncoded(data.bytes, data.asset.name); });
+    worker_ = std::thread([this] { runWorker(); });
+}
+
+ContentCatalog::~ContentCatalog() {
+    {
+        std::lock_guard lock(jobsMutex_);
+        stopping_ = true;
+    }
+    jobsChanged_.notify_all();
+    worker_.join();
+}
+
+std::filesystem::path ContentCatalog::defaultCacheFolder() {
+    return DataDirectory::path() / "content-cache";
+}
+
+std::shared_ptr<const CatalogIndex> ContentCatalog::currentIndex() {
+    {
+        std::lock_guard lock(indexMutex_);
+        if (index_) return index_;
+    }
+    // Before the first download of the run, whatever was read last time lets the game play offline.
+    Result<std::string> text = cache_.readIndex();
+    if (!text) return nullptr;
+    Result<CatalogIndex> parsed = parseCatalogIndex(*text);
+    if (!parsed) {
+        Log::warning("cached content index is unusable: " + parsed.error());
+        return nullptr;
+    }
+    std::lock_guard lock(indexMutex_);
+    if (!index_) index_ = std::make_shared<const CatalogIndex>(std::move(*parsed));
+    return index_;
+}
+
+void ContentCatalog::setIndex(std::shared_ptr<const CatalogIndex> index) {
+    std::lock_guard lock(indexMutex_);
+    index_ = std::move(index);
+}
+
+std::shared_ptr<const ContentDownload> ContentCatalog::downloadDependencies(const std::string& key,
+                                                                            std::function<void(bool)> done) {
+    auto progress = std::make_shared<ContentDownload>();
+    auto ticket = std::make_shared<MainThreadQueue::Ticket>(queue_.beginWork());
+    enqueue([this, key, progress, ticket, done = std::move(done)]() mutable {
+        bool ok = false;
+        if (std::shared_ptr<const CatalogIndex> index = ensureIndex()) {
+            auto dependencies = index->dependencies.find(key);
+            if (dependencies == index->dependencies.end())
+                Log::error("content key '" + key + "' is not in the catalogue");
+            else
+                ok = fetchInto(*progress, *index, dependencies->second);
+        }
+        queue_.post([watch = lifetime_.watch(), progress, ok, done = std::move(done)]() mutable {
+            if (!watch.alive()) return;
+            progress->done_ = true;
+            progress->succeeded_ = ok;
+            if (auto callback = std::exchange(done, nullptr)) callback(ok);
+        });
+        ticket->release();
+    });
+    return progress;
+}
+
+void ContentCatalog::release(Handle handle) {
+    auto found = handles_.find(handle);
+    if (found == handles_.end()) return;
+    for (const std::string& id : found->second) {
+        auto entry = loaded_.find(id);
+        if (entry != loaded_.end()) --entry->second.holders;
+    }
+    handles_.erase(found);
+}
+
+void ContentCatalog::unloadUnused() {
+    std::erase_if(loaded_, [](const auto& entry) { return entry.second.holders <= 0; });
+}
+
+void ContentCatalog::clearCache() {
+    // Through the worker, so a download already queued finishes before its files go.
+    auto ticket = std::make_shared<MainThreadQueue::Ticket>(queue_.beginWork());
+    enqueue([this, ticket] {
+        cache_.clear();
+        ticket->release();
+    });
+}
+
+std::vector<std::string> ContentCatalog::filesOf(const CatalogIndex& index,
+                                                 const std::vector<const CatalogAsset*>& assets) const {
+    std::set<std::string> files;
+    for (const CatalogAsset* asset : assets) {
+        files.insert(asset->file);
+        if (auto dependencies = index.dependencies.find(asset->key); dependencies != index.dependencies.end())
+            files.insert(dependencies->second.begin(), dependencies->second.end());
+    }
+    return {files.begin(), files.end()};
+}
+
+bool ContentCatalog::allCached(const CatalogIndex& index, const std::vector<std::string>& files) const {
+    return std::all_of(files.begin(), files.end(),
+                       [&](const std::string& file) { return cache_.has(file, index.sizeOf(file)); });
+}
+
+void ContentCatalog::load(const std::string& type, const std::type_index& cppType, const std::string& what,
+                          AssetSelector select, RawDone done) {
+    auto entry = types_.find(type);
+    if (entry == types_.end() || entry->second.cppType != cppType)
+        throw std::logic_error("content type '" + type + "' is not registered for this record type");
+
+    // The usual case (everything prepared beforehand) decodes at once; anything missing is fetched first.
+    if (std::shared_ptr<const CatalogIndex> index = currentIndex()) {
+        const std::vector<std::string> files = filesOf(*index, select(*index));
+        if (allCached(*index, files)) {
+            decodeAndAnswer(type, what, select, done);
+            return;
+        }
+    }
+    auto ticket = std::make_shared<MainThreadQueue::Ticket>(queue_.beginWork());
+    enqueue([this, type, what, select = std::move(select), done = std::move(done), ticket]() mutable {
+        if (std::shared_ptr<const CatalogIndex> index = ensureIndex()) {
+            ContentDownload progress;
+            fetchInto(progress, *index, filesOf(*index, select(*index)));
+        }
+        queue_.post([this, watch = lifetime_.watch(), type, what, select, done]() {
+            if (watch.alive()) decodeAndAnswer(type, what, select, done);
+        });
+        ticket->release();
+    });
+}
+
+void ContentCatalog::decodeAndAnswer(const std::string& type, const std::string& what,
+                                     const AssetSelector& select, const RawDone& done) {
+    std::optional<std::vector<std::shared_ptr<void>>> objects;
+    std::vector<std::string> ids;
+    std::shared_ptr<const CatalogIndex> index = currentIndex();
+    if (!index) {
+        Log::error("no content index: cannot load " + type + " " + what);
+    } else {
+        objects.emplace();
+        for (const CatalogAsset* asset : select(*index)) {
+            const std::string id = asset->type + '\n' + asset->key + '\n' + asset->file;
+            auto loaded = loaded_.find(id);
+            if (loaded == loaded_.end()) {
+                Result<std::string> bytes = cache_.read(asset->file);
+                if (!bytes) {
+                    Log::error("cannot load " + type + " '" + asset->key + "': " + bytes.error());
+                    objects.reset();
+                    break;
+                }
+                AssetData data{*asset, *bytes, [this, index](const std::string& file) -> Result<std::string> {
+                                   if (!index->files.contains(file))
+                                       return Error{"'" + file + "' is not a file of the catalogue"};
+                                   return cache_.read(file);
+                               }};
+                Result<std::shared_ptr<void>> object = types_.at(type).decode(data);
+                if (!object) {
+                    Log::error("cannot load " + type + " '" + asset->key + "': " + object.error());
+                    objects.reset();
+                    break;
+                }
+                loaded = loaded_.emplace(id, Loaded{*object, 0}).first;
+            }
+            objects->push_back(loaded->second.object);
+            ids.push_back(id);
+        }
+        if (objects && objects->empty() && what.rfind("label ", 0) != 0) {
+            Log::error("no " + type + " under the key '" + what + "' in the catalogue");
+            objects.reset();
+        }
+    }
+
+    Handle handle = noHandle;
+    if (objects) {
+        handle = nextHandle_++;
+        for (const std::string& id : ids) ++loaded_.at(id).holders;
+        handles_.emplace(handle, std::move(ids));
+    }
+    queue_.post([watch = lifetime_.watch(), done, handle, objects = std::move(objects)]() mutable {
+        if (watch.alive()) done(handle, std::move(objects));
+    });
+}
+
+void ContentCatalog::enqueue(Job job) {
+    {
+        std::lock_guard lock(jobsMutex_);
+        jobs_.push_back(std::move(job));
+    }
+    jobsChanged_.notify_all();
+}
+
+void ContentCatalog::runWorker() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(jobsMutex_);
+            jobsChanged_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+        }
+        job();
+    }
+}
+
+std::shared_ptr<const CatalogIndex> ContentCatalog::ensureIndex() {
+    if (indexFetched_) return currentIndex();
+    Result<std::string> text = source_->fetchIndex();
+    if (text) {
+        Result<CatalogIndex> parsed = parseCatalogIndex(*text);
+        if (parsed) {
+            indexFetched_ = true;
+            if (Result<void> stored = cache_.storeIndex(*text); !stored)
+                Log::warning("content index not cached: " + stored.error());
+            setIndex(std::make_shared<const CatalogIndex>(std::move(*parsed)));
+            return currentIndex();
+        }
+        Log::error("content index from the server is unusable: " + parsed.error());
+    } else {
+        Log::warning("content index not reachable, playing from the cache: " + text.error());
+    }
+    return currentIndex();
+}
+
+bool ContentCatalog::fetchInto(ContentDownload& progress, const CatalogIndex& index,
+                               const std::vector<std::string>& files) {
+    std::vector<ContentSource::Wanted> wanted;
+    std::set<std::string> seen;
+    uint64_t total = 0;
+    uint64_t cached = 0;
+    for (const std::string& file : files) {
+        if (!seen.insert(file).second) continue;
+        const uint64_t size = index.sizeOf(file);
+        total += size;
+        if (cache_.has(file, size))
+            cached += size;
+        else
+            wanted.push_back({file, size});
+    }
+    progress.totalBytes_ = total;
+    progress.cachedBytes_ = cached;
+    progress.verifiedBytes_ = cached;
+    progress.sized_ = true;
+
+    int failures = 0;
+    source_->fetchFiles(
+        wanted,
+        [&](const ContentSource::Wanted& file, Result<std::string> bytes) {
+            Result<void> stored =
+                bytes ? cache_.store(file.file, *bytes) : Result<void>(Error{bytes.error()});
+            if (!stored) {
+                Log::error("content file " + file.file + " failed to download: " + stored.error());
+                ++failures;
+                return;
+            }
+            progress.verifiedBytes_ += file.size;
+        },
+        [&](uint64_t delta) { progress.receivedBytes_ += delta; }, stopping_);
+    return failures == 0;
+}
+
+} // namespace amorelle

@@ -1,0 +1,32 @@
+#include "platform/ContentSource.h"
+
+#include "platform/FileIO.h"
+#include "platform/HttpContentSource.h"
+#include "platform/Sha256.h"
+
+namespace amorelle {
+
+std::unique_ptr<ContentSource> ContentSource::forLocation(const std::string& location) {
+    if (location.starts_with("http://") || location.starts_with("https://"))
+        return std::make_unique<HttpContentSource>(location);
+    return std::make_unique<FolderContentSource>(location);
+}
+
+Result<std::string> FolderContentSource::fetchIndex() {
+    return readWholeFile(folder_ / "catalog.json");
+}
+
+void FolderContentSource::fetchFiles(const std::vector<Wanted>& files, const FileArrived& arrived,
+                                     const BytesReceived& received, const std::atomic<bool>& stop) {
+    for (const Wanted& wanted : files) {
+        if (stop || !isSha256Hex(wanted.file)) {
+            arrived(wanted, Error{stop ? "stopped" : "not a content file name"});
+            continue;
+        }
+        Result<std::string> bytes = readWholeFile(folder_ / wanted.file);
+        if (bytes && received) received(bytes->size());
+        arrived(wanted, std::move(bytes));
+    }
+}
+
+} // namespace amorelle

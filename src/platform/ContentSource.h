@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace amorelle {
+
+// Where the content catalogue comes from: an HTTP(S) base address or a local folder, each holding
+// catalog.json and the content files named by hash. Used from the catalogue's worker thread only.
+class ContentSource {
+public:
+    struct Wanted {
+        std::string file;
+        uint64_t size = 0;
+    };
+    // Called for each file as it arrives (in any order), and with the bytes received so far.
+    using FileArrived = std::function<void(const Wanted&, Result<std::string>)>;
+    using BytesReceived = std::function<void(uint64_t delta)>;
+
+    virtual ~ContentSource() = default;
+
+    virtual Result<std::string> fetchIndex() = 0;
+    // Blocks until every file has arrived or failed, or until stop is set.
+    virtual void fetchFiles(const std::vector<Wanted>& files, const FileArrived& arrived,
+                            const BytesReceived& received, const std::atomic<bool>& stop) = 0;
+
+    // "http://..." or "https://..." gives the downloader, anything else is a folder.
+    static std::unique_ptr<ContentSource> forLocation(const std::string& location);
+};
+
+// Files from a folder, as the content tool wrote them.
+class FolderContentSource : public ContentSource {
+public:
+    explicit FolderContentSource(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    Result<std::string> fetchIndex() override;
+    void fetchFiles(const std::vector<Wanted>& files, const FileArrived& arrived,
+                    const BytesReceived& received, const std::atomic<bool>& stop) override;
+
+private:
+    std::filesystem::path folder_;
+};
+
+} // namespace amorelle

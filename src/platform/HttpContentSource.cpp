@@ -1,0 +1,142 @@
+#include "platform/HttpContentSource.h"
+
+#include <curl/curl.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace amorelle {
+namespace {
+
+// The index has no hash to check it against, so it at least may not grow without bound.
+constexpr uint64_t maximumIndexBytes = 64ull << 20;
+constexpr long connectTimeoutSeconds = 10;
+// A transfer that moves less than a byte a second for this long has stalled.
+constexpr long stallSeconds = 30;
+
+void initialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Transfer {
+    CURL* easy = nullptr;
+    ContentSource::Wanted wanted;
+    uint64_t limit = 0;
+    std::string body;
+    bool tooLarge = false;
+    const ContentSource::BytesReceived* received = nullptr;
+};
+
+size_t appendBody(char* data, size_t size, size_t count, void* userData) {
+    auto* transfer = static_cast<Transfer*>(userData);
+    const size_t bytes = size * count;
+    if (transfer->body.size() + bytes > transfer->limit) {
+        transfer->tooLarge = true;
+        return 0;
+    }
+    transfer->body.append(data, bytes);
+    if (transfer->received && *transfer->received) (*transfer->received)(bytes);
+    return bytes;
+}
+
+CURL* makeEasy(Transfer& transfer, const std::string& url) {
+    CURL* easy = curl_easy_init();
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
+    curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    transfer.easy = easy;
+    return easy;
+}
+
+Result<std::string> outcome(const Transfer& transfer, CURLcode code) {
+    if (transfer.tooLarge) return Error{"larger than the index says"};
+    if (code != CURLE_OK) return Error{curl_easy_strerror(code)};
+    long status = 0;
+    curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200) return Error{"HTTP status " + std::to_string(status)};
+    return transfer.body;
+}
+
+} // namespace
+
+HttpContentSource::HttpContentSource(std::string baseAddress) : baseAddress_(std::move(baseAddress)) {
+    initialiseCurlOnce();
+    while (!baseAddress_.empty() && baseAddress_.back() == '/') baseAddress_.pop_back();
+    multi_ = curl_multi_init();
+    curl_multi_setopt(multi_, CURLMOPT_PIPELINING, CURLPIPE_MULTIPLEX);
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, static_cast<long>(parallelTransfers));
+}
+
+HttpContentSource::~HttpContentSource() {
+    curl_multi_cleanup(multi_);
+}
+
+std::string HttpContentSource::urlFor(const std::string& name) const {
+    return baseAddress_ + "/" + name;
+}
+
+Result<std::string> HttpContentSource::fetchIndex() {
+    std::atomic<bool> never{false};
+    Result<std::string> index = Error{"not fetched"};
+    fetchFiles(
+        {{"catalog.json", maximumIndexBytes}},
+        [&](const Wanted&, Result<std::string> bytes) { index = std::move(bytes); }, nullptr, never);
+    return index;
+}
+
+void HttpContentSource::fetchFiles(const std::vector<Wanted>& files, const FileArrived& arrived,
+                                   const BytesReceived& received, const std::atomic<bool>& stop) {
+    std::deque<Wanted> queue(files.begin(), files.end());
+    std::map<CURL*, std::unique_ptr<Transfer>> running;
+
+    while (!queue.empty() || !running.empty()) {
+        while (!queue.empty() && running.size() < static_cast<size_t>(parallelTransfers)) {
+            auto transfer = std::make_unique<Transfer>();
+            transfer->wanted = std::move(queue.front());
+            queue.pop_front();
+            transfer->limit = transfer->wanted.size;
+            transfer->received = &received;
+            transfer->body.reserve(static_cast<size_t>(transfer->limit));
+            CURL* easy = makeEasy(*transfer, urlFor(transfer->wanted.file));
+            running.emplace(easy, std::move(transfer));
+            curl_multi_add_handle(multi_, easy);
+        }
+        if (stop) break;
+        int stillRunning = 0;
+        curl_multi_perform(multi_, &stillRunning);
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            CURL* easy = message->easy_handle;
+            const CURLcode code = message->data.result;
+            auto found = running.find(easy);
+            std::unique_ptr<Transfer> transfer = std::move(found->second);
+            running.erase(found);
+            Result<std::string> bytes = outcome(*transfer, code);
+            curl_multi_remove_handle(multi_, easy);
+            curl_easy_cleanup(easy);
+            arrived(transfer->wanted, std::move(bytes));
+        }
+        if (!running.empty()) curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
+    }
+    for (auto& [easy, transfer] : running) {
+        curl_multi_remove_handle(multi_, easy);
+        curl_easy_cleanup(easy);
+        arrived(transfer->wanted, Error{"stopped"});
+    }
+    for (const Wanted& wanted : queue) arrived(wanted, Error{"stopped"});
+}
+
+} // namespace amorelle
