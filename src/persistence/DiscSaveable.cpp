@@ -1,0 +1,85 @@
+#include "persistence/DiscSaveable.h"
+
+#include "platform/DataDirectory.h"
+#include "platform/FileIO.h"
+#include "platform/Log.h"
+
+#include <memory>
+#include <system_error>
+
+namespace amorelle {
+namespace {
+
+// The library our record classes belong to in the files; nothing but this game reads them.
+constexpr std::string_view recordLibrary = "Amorelle, Version=0.1.0.0, Culture=neutral, PublicKeyToken=null";
+
+} // namespace
+
+std::filesystem::path DiscSaveable::recordPath(std::string_view fileName) {
+    return DataDirectory::file(std::string(fileName) + ".dat");
+}
+
+void DiscSaveable::saveToDisc() {
+    if (!loadedPath) {
+        Log::error(" DiscSaveable saveToDisc() with EMPTY loadedPath ");
+        return;
+    }
+    saveToDisc(*loadedPath);
+}
+
+void DiscSaveable::saveToDisc(std::string_view fileName) {
+    if (!isDirty) return;
+    const std::filesystem::path path = recordPath(fileName);
+    const Result<void> written = writeFileAtomically(path, nrbf::encode(toNrbf()));
+    if (!written) Log::error("record " + std::string(fileName) + ".dat was not saved: " + written.error());
+}
+
+nrbf::Document
+DiscSaveable::recordDocument(std::string_view className, const std::vector<Member>& members,
+                             const std::function<std::vector<nrbf::Value>(nrbf::Document&)>& values) {
+    nrbf::Document document;
+    document.rootId = document.newId();
+    const int32_t library = document.newId();
+    document.libraries.push_back(nrbf::Library{library, std::string(recordLibrary)});
+
+    auto layout = std::make_shared<nrbf::ClassLayout>();
+    layout->name = className;
+    layout->libraryId = library;
+    for (const Member& member : members) {
+        layout->memberNames.push_back(member.name);
+        layout->memberTypes.push_back(member.type);
+    }
+    std::vector<nrbf::Value> memberValues = values(document);
+    document.add(document.rootId, nrbf::ClassObject{std::move(layout), std::move(memberValues)});
+    return document;
+}
+
+std::optional<nrbf::Document> DiscSaveable::readRecordFile(std::string_view fileName,
+                                                           std::string_view className) {
+    const std::filesystem::path path = recordPath(fileName);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return std::nullopt;
+    Result<std::string> bytes = readWholeFile(path);
+    if (!bytes) {
+        logUnreadable(fileName, bytes.error());
+        return std::nullopt;
+    }
+    Result<nrbf::Document> document = nrbf::decode(*bytes);
+    if (!document) {
+        logUnreadable(fileName, document.error());
+        return std::nullopt;
+    }
+    const std::string& found = document->root()->layout->name;
+    if (found != className) {
+        logUnreadable(fileName, "it holds " + found + ", not " + std::string(className));
+        return std::nullopt;
+    }
+    return std::move(document).value();
+}
+
+void DiscSaveable::logUnreadable(std::string_view fileName, std::string_view why) {
+    Log::error("record " + std::string(fileName) +
+               ".dat cannot be loaded and starts fresh: " + std::string(why));
+}
+
+} // namespace amorelle
