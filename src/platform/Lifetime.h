@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -37,11 +36,11 @@ private:
 };
 
 // Wraps a callback so that it is dropped instead of called once the receiver's life has ended.
-template <typename... Args>
-std::function<void(Args...)> guarded(Lifetime::Watch receiver, std::function<void(Args...)> callback) {
-    return [receiver = std::move(receiver), callback = std::move(callback)](Args... args) {
-        if (receiver.alive() && callback)
-            callback(std::forward<Args>(args)...);
+template <typename Callback>
+auto guarded(Lifetime::Watch receiver, Callback callback) {
+    return [receiver = std::move(receiver), callback = std::move(callback)](auto&&... args) mutable {
+        if (receiver.alive())
+            callback(std::forward<decltype(args)>(args)...);
     };
 }
 

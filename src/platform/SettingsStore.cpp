@@ -1,0 +1,90 @@
+#include "platform/SettingsStore.h"
+
+#include "platform/DataDirectory.h"
+#include "platform/FileIO.h"
+#include "platform/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace amorelle {
+namespace {
+
+std::unique_ptr<SettingsStore>& sharedStore() {
+    static std::unique_ptr<SettingsStore> store;
+    return store;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {
+    if (!std::filesystem::exists(file_))
+        return;
+    auto bytes = readWholeFile(file_);
+    if (!bytes) {
+        Log::error("cannot read the settings: " + bytes.error());
+        return;
+    }
+    const nlohmann::json document = nlohmann::json::parse(*bytes, nullptr, false);
+    if (!document.is_object()) {
+        Log::error("the settings file " + file_.string() + " is damaged; starting with defaults");
+        return;
+    }
+    for (const auto& [key, value] : document.items()) {
+        if (value.is_number_integer())
+            values_[key] = value.get<int>();
+        else if (value.is_string())
+            values_[key] = value.get<std::string>();
+        else
+            Log::warning("the setting " + key + " is neither a number nor a text; dropped");
+    }
+}
+
+SettingsStore& SettingsStore::shared() {
+    if (!sharedStore())
+        reopenShared();
+    return *sharedStore();
+}
+
+void SettingsStore::reopenShared() { sharedStore() = std::make_unique<SettingsStore>(DataDirectory::file("settings.json")); }
+
+bool SettingsStore::hasKey(const std::string& key) const { return values_.contains(key); }
+
+int SettingsStore::getInt(const std::string& key, int fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end() || !std::holds_alternative<int>(it->second))
+        return fallback;
+    return std::get<int>(it->second);
+}
+
+std::string SettingsStore::getString(const std::string& key, const std::string& fallback) const {
+    auto it = values_.find(key);
+    if (it == values_.end() || !std::holds_alternative<std::string>(it->second))
+        return fallback;
+    return std::get<std::string>(it->second);
+}
+
+void SettingsStore::setInt(const std::string& key, int value) { values_[key] = value; }
+
+void SettingsStore::setString(const std::string& key, std::string value) { values_[key] = std::move(value); }
+
+void SettingsStore::deleteKey(const std::string& key) { values_.erase(key); }
+
+void SettingsStore::deleteAll() { values_.clear(); }
+
+bool SettingsStore::save() {
+    nlohmann::json document = nlohmann::json::object();
+    for (const auto& [key, value] : values_)
+        std::visit([&, &key = key](const auto& v) { document[key] = v; }, value);
+    // Replacement characters instead of an exception: a setting holding broken UTF-8 must not stop a save.
+    const std::string text = document.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
+    auto written = writeFileAtomically(file_, text);
+    if (!written) {
+        Log::error("cannot save the settings: " + written.error());
+        return false;
+    }
+    return true;
+}
+
+} // namespace amorelle

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace amorelle {
+
+// The key-value settings of the installation: integers and strings, kept in memory and written to
+// one JSON file only when save() is called, atomically, so a crash mid-save keeps the last good file.
+class SettingsStore {
+public:
+    // Reads the file when it exists; a file that cannot be read is logged and the store starts empty.
+    explicit SettingsStore(std::filesystem::path file);
+
+    // The store of the game, "settings.json" in the data directory, opened on first use.
+    static SettingsStore& shared();
+    // Opens the shared store again from the data directory as it is now (tests, --data-dir).
+    static void reopenShared();
+
+    bool hasKey(const std::string& key) const;
+    int getInt(const std::string& key, int fallback = 0) const;
+    std::string getString(const std::string& key, const std::string& fallback = "") const;
+    void setInt(const std::string& key, int value);
+    void setString(const std::string& key, std::string value);
+    void deleteKey(const std::string& key);
+    void deleteAll();
+
+    // False (and logged) when the file could not be written; the values stay in memory.
+    bool save();
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    using Value = std::variant<int, std::string>;
+    std::filesystem::path file_;
+    std::map<std::string, Value> values_;
+};
+
+} // namespace amorelle

@@ -1,0 +1,107 @@
+#include "platform/FileIO.h"
+#include "platform/SettingsStore.h"
+
+#include "support/LogCapture.h"
+#include "support/TempDataDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace amorelle {
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    testing::TempDataDir dir;
+    std::filesystem::path file = dir.path() / "settings.json";
+};
+
+TEST_F(SettingsStoreTest, ValuesSurviveOnlyAnExplicitSave) {
+    {
+        SettingsStore store(file);
+        store.setInt("firstStart", 1);
+        store.setString("u_id", "abc");
+        store.setString("lang", "Русский");
+        ASSERT_TRUE(store.save());
+        store.setInt("sound", 0); // never saved
+    }
+    SettingsStore reopened(file);
+    EXPECT_EQ(reopened.getInt("firstStart"), 1);
+    EXPECT_EQ(reopened.getString("u_id"), "abc");
+    EXPECT_EQ(reopened.getString("lang"), "Русский");
+    EXPECT_FALSE(reopened.hasKey("sound"));
+    EXPECT_EQ(reopened.getInt("sound", 1), 1);
+}
+
+TEST_F(SettingsStoreTest, KindsDoNotMix) {
+    SettingsStore store(file);
+    store.setString("FX", "1");
+    EXPECT_EQ(store.getInt("FX", 7), 7) << "a text is not read as a number";
+    store.setInt("FX", 1);
+    EXPECT_EQ(store.getString("FX", "none"), "none");
+}
+
+TEST_F(SettingsStoreTest, LeftoverOfAnInterruptedSaveLeavesThePreviousSettingsReadable) {
+    {
+        SettingsStore store(file);
+        store.setInt("sound", 1);
+        ASSERT_TRUE(store.save());
+    }
+    // A crash mid-save leaves a torn temporary beside the file, never a torn file.
+    ASSERT_TRUE(writeFileAtomically(dir.path() / "settings.json.tmp4242_0", "{\"sound\": 0, \"FX").ok());
+    SettingsStore reopened(file);
+    EXPECT_EQ(reopened.getInt("sound"), 1);
+}
+
+TEST_F(SettingsStoreTest, KilledWhileSavingLeavesAReadableFile) {
+    {
+        SettingsStore store(file);
+        store.setInt("counter", 0);
+        ASSERT_TRUE(store.save());
+    }
+    for (int round = 0; round < 5; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SettingsStore store(file);
+            for (int i = 0;; ++i) {
+                store.setInt("counter", i);
+                store.setString("padding", std::string(static_cast<size_t>(4096 + i % 512), 'x'));
+                store.save();
+            }
+        }
+        // Give it time for a few saves, then kill it wherever it is.
+        for (int wait = 0; wait < 200 && SettingsStore(file).getInt("counter") == 0; ++wait)
+            ::usleep(1000);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+
+        testing::LogCapture log;
+        SettingsStore reopened(file);
+        EXPECT_EQ(log.errorCount(), 0) << "round " << round;
+        EXPECT_TRUE(reopened.hasKey("counter"));
+    }
+}
+
+TEST_F(SettingsStoreTest, DamagedFileStartsEmptyWithAnError) {
+    ASSERT_TRUE(writeFileAtomically(file, "{not json").ok());
+    testing::LogCapture log;
+    SettingsStore store(file);
+    EXPECT_FALSE(store.hasKey("sound"));
+    EXPECT_EQ(log.errorCount(), 1);
+}
+
+TEST_F(SettingsStoreTest, FailedSaveIsReportedAndKeepsValuesInMemory) {
+    testing::LogCapture log;
+    SettingsStore store(dir.path() / "missing-folder" / "settings.json");
+    store.setInt("vibro", 1);
+    EXPECT_FALSE(store.save());
+    EXPECT_EQ(store.getInt("vibro"), 1);
+    EXPECT_EQ(log.errorCount(), 1);
+}
+
+} // namespace
+} // namespace amorelle
