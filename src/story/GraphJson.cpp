@@ -33,6 +33,7 @@ constexpr std::array conditionNames{"equal", "larger", "less"};
 std::string typeName(const json& value) {
     if (value.is_number_integer()) return "an integer";
     if (value.is_number()) return "a fractional number";
+    if (value.is_array() || value.is_object()) return std::string("an ") + value.type_name();
     return std::string("a ") + value.type_name();
 }
 
