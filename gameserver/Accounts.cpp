@@ -1,0 +1,174 @@
+#include "Accounts.h"
+
+#include <openssl/rand.h>
+
+#include <stdexcept>
+
+namespace amorelle::gameserver {
+namespace {
+
+constexpr const char* accountColumns =
+    "id, uid, referral_code, crystals, keys, last_key_at, last_ad_at, last_key_ad_at, ad_day_at, "
+    "key_ad_day_at, ad_count, key_ad_count, daily_count, last_daily_at, referred, vk_id IS NOT NULL, "
+    "fb_id IS NOT NULL";
+
+Account accountFromRow(const SqlRow& row) {
+    Account account;
+    account.id = row.integer(0);
+    account.uid = row.text(1);
+    account.referralCode = row.text(2);
+    account.crystals = row.integer(3);
+    account.keys = row.integer(4);
+    account.lastKeyAt = row.integer(5);
+    account.crystalAds.lastAt = row.integer(6);
+    account.keyAds.lastAt = row.integer(7);
+    account.crystalAds.startAt = row.integer(8);
+    account.keyAds.startAt = row.integer(9);
+    account.crystalAds.count = row.integer(10);
+    account.keyAds.count = row.integer(11);
+    account.dailyCount = row.integer(12);
+    account.lastDailyAt = row.integer(13);
+    account.referred = row.integer(14) != 0;
+    // PostgreSQL answers a boolean expression as "t"/"f", SQLite as 1/0.
+    auto truth = [&](size_t column) { return row.text(column) == "t" || row.text(column) == "1"; };
+    account.vkBound = truth(15);
+    account.fbBound = truth(16);
+    return account;
+}
+
+std::optional<Account> lockOne(SqlSession& sql, const std::string& where, SqlValue value) {
+    std::string statement = std::string("SELECT ") + accountColumns + " FROM accounts WHERE " + where;
+    if (sql.dialect() == SqlDialect::Postgres) statement += " FOR UPDATE";
+    auto rows = sql.query(statement, {std::move(value)});
+    if (rows.empty()) return std::nullopt;
+    return accountFromRow(rows.front());
+}
+
+// Letters and digits a player can read back and type without confusing them; never "_", which
+// marks the operator's redemption codes.
+std::string newReferralCode() {
+    static constexpr char alphabet[] = "abcdefghjkmnpqrstuvwxyz23456789";
+    unsigned char bytes[8];
+    if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no secure random source");
+    std::string code;
+    for (unsigned char byte : bytes) code += alphabet[byte % (sizeof alphabet - 1)];
+    return code;
+}
+
+} // namespace
+
+std::string randomToken(size_t bytes) {
+    std::string raw(bytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes)) != 1)
+        throw std::runtime_error("no secure random source");
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : raw) {
+        text += hex[byte >> 4];
+        text += hex[byte & 15];
+    }
+    return text;
+}
+
+std::optional<Account> lockAccountByUid(SqlSession& sql, const std::string& uid) {
+    return lockOne(sql, "uid = ?", uid);
+}
+
+std::optional<Account> lockAccountById(SqlSession& sql, int64_t id) {
+    return lockOne(sql, "id = ?", id);
+}
+
+std::optional<Account> lockAccountBySocial(SqlSession& sql, SocialNetwork network,
+                                           const std::string& socialId) {
+    return lockOne(sql, network == SocialNetwork::Vk ? "vk_id = ?" : "fb_id = ?", socialId);
+}
+
+std::optional<int64_t> accountIdByUid(SqlSession& sql, const std::string& uid) {
+    auto rows = sql.query("SELECT id FROM accounts WHERE uid = ?", {uid});
+    if (rows.empty()) return std::nullopt;
+    return rows.front().integer(0);
+}
+
+std::optional<int64_t> accountIdByReferralCode(SqlSession& sql, const std::string& code) {
+    auto rows = sql.query("SELECT id FROM accounts WHERE referral_code = ?", {code});
+    if (rows.empty()) return std::nullopt;
+    return rows.front().integer(0);
+}
+
+Account createAccount(SqlSession& sql, const EconomySettings& settings, int64_t now) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        auto rows = sql.query("INSERT INTO accounts (uid, referral_code, created_at) VALUES (?, ?, ?) "
+                              "ON CONFLICT DO NOTHING RETURNING id",
+                              {randomToken(16), newReferralCode(), now});
+        if (rows.empty()) continue; // a referral code already taken; draw again
+        auto account = lockAccountById(sql, rows.front().integer(0));
+        if (!account) break;
+        if (!changeBalance(sql, *account, std::max<int64_t>(0, settings.startCrystals),
+                           std::max<int64_t>(0, settings.startKeys), "signup", now))
+            break;
+        return *account;
+    }
+    throw SqlError("cannot create an account");
+}
+
+bool changeBalance(SqlSession& sql, Account& account, int64_t crystals, int64_t keys,
+                   const std::string& reason, int64_t now) {
+    if (crystals == 0 && keys == 0) return true;
+    int64_t changed = sql.execute("UPDATE accounts SET crystals = crystals + ?, keys = keys + ? "
+                                  "WHERE id = ? AND crystals + ? >= 0 AND keys + ? >= 0",
+                                  {crystals, keys, account.id, crystals, keys});
+    if (changed != 1) return false;
+    sql.execute("INSERT INTO ledger (account_id, crystals, keys, reason, at) VALUES (?, ?, ?, ?, ?)",
+                {account.id, crystals, keys, reason, now});
+    account.crystals += crystals;
+    account.keys += keys;
+    return true;
+}
+
+void saveTimers(SqlSession& sql, const Account& account) {
+    sql.execute("UPDATE accounts SET last_key_at = ?, last_ad_at = ?, last_key_ad_at = ?, ad_day_at = ?, "
+                "key_ad_day_at = ?, ad_count = ?, key_ad_count = ?, daily_count = ?, last_daily_at = ?, "
+                "referred = ? WHERE id = ?",
+                {account.lastKeyAt, account.crystalAds.lastAt, account.keyAds.lastAt,
+                 account.crystalAds.startAt, account.keyAds.startAt, account.crystalAds.count,
+                 account.keyAds.count, account.dailyCount, account.lastDailyAt,
+                 int64_t{account.referred ? 1 : 0}, account.id});
+}
+
+void bindSocial(SqlSession& sql, Account& account, SocialNetwork network, const std::string& socialId) {
+    sql.execute(network == SocialNetwork::Vk ? "UPDATE accounts SET vk_id = ? WHERE id = ?"
+                                             : "UPDATE accounts SET fb_id = ? WHERE id = ?",
+                {socialId, account.id});
+    (network == SocialNetwork::Vk ? account.vkBound : account.fbBound) = true;
+}
+
+UserClass userRecord(SqlSession& sql, const Account& account, int n, bool withEpisodes) {
+    UserClass user;
+    user.akc = static_cast<int32_t>(account.keyAds.count);
+    user.ac = static_cast<int32_t>(account.crystalAds.count);
+    user.c = static_cast<int32_t>(account.crystals);
+    user.k = static_cast<int32_t>(account.keys);
+    user.u_id = account.uid;
+    user.lkey = account.lastKeyAt;
+    user.lad = account.crystalAds.lastAt;
+    user.lkad = account.keyAds.lastAt;
+    user.dad = account.crystalAds.startAt;
+    user.dadk = account.keyAds.startAt;
+    user.m = account.referralCode;
+    user.n = n;
+    user.s = account.referred;
+    user.v = account.vkBound;
+    user.f = account.fbBound;
+    user.dyCnt = static_cast<int32_t>(account.dailyCount);
+    user.ldyGd = account.lastDailyAt;
+    if (withEpisodes) {
+        for (const SqlRow& row : sql.query(
+                 "SELECT novel, episode FROM episodes WHERE account_id = ? ORDER BY novel", {account.id})) {
+            if (!user.sav.empty()) user.sav += ',';
+            user.sav += row.text(0) + ":" + row.text(1);
+        }
+    }
+    return user;
+}
+
+} // namespace amorelle::gameserver

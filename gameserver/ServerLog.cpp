@@ -1,0 +1,46 @@
+#include "ServerLog.h"
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+namespace amorelle::gameserver {
+namespace {
+
+std::mutex mutex;
+std::FILE* file = nullptr;
+bool echo = true;
+
+void write(const char* level, std::string_view line) {
+    std::lock_guard lock(mutex);
+    if (echo) std::fprintf(stderr, "%s %.*s\n", level, static_cast<int>(line.size()), line.data());
+    if (file) {
+        std::fprintf(file, "%s %.*s\n", level, static_cast<int>(line.size()), line.data());
+        std::fflush(file);
+    }
+}
+
+} // namespace
+
+void Log::info(std::string_view line) {
+    write("info", line);
+}
+void Log::warning(std::string_view line) {
+    write("warning", line);
+}
+void Log::error(std::string_view line) {
+    write("error", line);
+}
+
+void Log::setFile(const std::filesystem::path& path) {
+    std::lock_guard lock(mutex);
+    if (file) std::fclose(file);
+    file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+}
+
+void Log::setEchoToStderr(bool on) {
+    std::lock_guard lock(mutex);
+    echo = on;
+}
+
+} // namespace amorelle::gameserver

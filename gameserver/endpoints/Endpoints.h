@@ -1,0 +1,69 @@
+#pragma once
+
+#include "EconomySettings.h"
+#include "PriceBook.h"
+#include "ServerClock.h"
+#include "SocialVerifier.h"
+#include "endpoints/Request.h"
+#include "storage/Database.h"
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace amorelle::gameserver {
+
+// Everything an endpoint reads besides its request.
+struct EndpointContext {
+    Database& database;
+    const ServerClock& clock;
+    const PriceBook& prices;
+    SocialVerifier& social;
+    EconomySettingsCache& settings;
+    std::string adCallbackSecret; // empty: the ad network's callback is refused
+};
+
+// The game's endpoints by file name, each taking the text of the form field "data", and the ad
+// network's signed callback. Safe to call from many threads at once.
+class Endpoints {
+public:
+    explicit Endpoints(EndpointContext context) : context_(std::move(context)) {}
+
+    // False for a name that is not one of ours.
+    bool knows(std::string_view name) const;
+    Reply handle(std::string_view name, std::string_view data);
+    Reply adCallback(const std::multimap<std::string, std::string>& query);
+
+private:
+    EndpointContext context_;
+};
+
+// The signature the ad network sends: HMAC-SHA256 with the shared secret over
+// "ad_unit=U&reward_amount=A&transaction_id=T&user_id=I", in lower-case hexadecimal.
+std::string adCallbackSignature(const std::string& secret, const std::string& adUnit,
+                                const std::string& amount, const std::string& transactionId,
+                                const std::string& userId);
+
+// One function per endpoint, in the files of this folder.
+namespace endpoint {
+Reply config(EndpointContext& context, const RequestBody& body);
+Reply login(EndpointContext& context, const RequestBody& body);
+Reply saveEpisode(EndpointContext& context, const RequestBody& body);
+Reply endNovel(EndpointContext& context, const RequestBody& body);
+Reply freeKey(EndpointContext& context, const RequestBody& body);
+Reply spendKey(EndpointContext& context, const RequestBody& body);
+Reply daily(EndpointContext& context, const RequestBody& body);
+Reply unlockedContent(EndpointContext& context, const RequestBody& body);
+Reply unlockContent(EndpointContext& context, const RequestBody& body);
+Reply unlockMultiContent(EndpointContext& context, const RequestBody& body);
+Reply report(EndpointContext& context, const RequestBody& body);
+Reply referral(EndpointContext& context, const RequestBody& body);
+Reply houseAdStart(EndpointContext& context, const RequestBody& body);
+Reply houseAdEnd(EndpointContext& context, const RequestBody& body);
+} // namespace endpoint
+
+// Runs one transaction for an endpoint. A refusal rolls it back, so a refused request changes
+// nothing; a storage failure becomes status 500 and is logged.
+Reply inTransaction(EndpointContext& context, const std::function<Reply(SqlSession&)>& body);
+
+} // namespace amorelle::gameserver

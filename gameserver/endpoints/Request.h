@@ -1,0 +1,69 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace amorelle::gameserver {
+
+// An endpoint's answer: the HTTP status and the body. Every refusal is an error status, which
+// the game's request layer hands to its caller as null.
+struct Reply {
+    int status = 200;
+    std::string body;
+    std::string contentType = "text/plain; charset=utf-8";
+
+    static Reply text(std::string body) { return {200, std::move(body)}; }
+    static Reply json(const nlohmann::json& value) { return {200, value.dump(), "application/json"}; }
+    // The body of a refusal stays under six characters, which the game reads as a failure text
+    // where it looks at the body at all.
+    static Reply refuse(int status) { return {status, "err"}; }
+};
+
+namespace status {
+inline constexpr int badRequest = 400;
+inline constexpr int forbidden = 403;
+inline constexpr int notFound = 404;
+inline constexpr int conflict = 409;
+inline constexpr int tooLarge = 413;
+inline constexpr int storageFailed = 500;
+inline constexpr int unavailable = 503;
+} // namespace status
+
+// The JSON object of the form field "data", checked field by field. Every value the game sends is
+// a JSON string (the unlock list excepted); anything else is refused.
+class RequestBody {
+public:
+    static constexpr size_t largestBody = 8192;
+
+    static std::optional<RequestBody> parse(std::string_view data);
+
+    const nlohmann::json& object() const { return object_; }
+    // The field as text when present, a string, and at most maxBytes long without control characters.
+    std::optional<std::string> text(const char* key, size_t maxBytes) const;
+    bool has(const char* key) const { return object_.contains(key); }
+
+private:
+    nlohmann::json object_;
+};
+
+// The checks every field passes before it reaches the storage.
+namespace field {
+// "-1" (no account yet) or an identifier this server handed out.
+bool isServerUid(std::string_view text);
+// A decimal integer in [min, max], with no sign other than a leading "-", no spaces, no exponent.
+std::optional<int64_t> decimal(std::string_view text, int64_t min, int64_t max);
+// An item identifier or a choice key: printable, no separator ",", at most 64 bytes.
+bool isItemId(std::string_view text);
+// A social network's user identifier.
+bool isSocialId(std::string_view text);
+bool isContentKind(std::string_view text);
+} // namespace field
+
+inline constexpr int64_t largestNovel = 999'999'999;
+inline constexpr int64_t largestCounter = 999'999'999;
+
+} // namespace amorelle::gameserver

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Result.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace amorelle::gameserver {
+
+// A parameter or a column value. Every statement binds its values as parameters; no outside text
+// is ever pasted into SQL.
+using SqlValue = std::variant<std::nullptr_t, int64_t, std::string>;
+
+class SqlRow {
+public:
+    explicit SqlRow(std::vector<SqlValue> values) : values_(std::move(values)) {}
+    bool isNull(size_t column) const;
+    int64_t integer(size_t column) const;
+    std::string text(size_t column) const;
+
+private:
+    std::vector<SqlValue> values_;
+};
+
+// A statement failed; the transaction it ran in is rolled back.
+class SqlError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class SqlDialect { Sqlite, Postgres };
+
+// One connection inside one transaction. Statements use "?" for their parameters on both engines.
+class SqlSession {
+public:
+    virtual ~SqlSession() = default;
+    virtual SqlDialect dialect() const = 0;
+    virtual std::vector<SqlRow> query(std::string_view sql, std::initializer_list<SqlValue> params = {}) = 0;
+    // Runs a statement and answers how many rows it changed.
+    virtual int64_t execute(std::string_view sql, std::initializer_list<SqlValue> params = {}) = 0;
+    // Runs several statements without parameters (schema changes).
+    virtual void script(std::string_view sql) = 0;
+};
+
+// What a transaction's body decides: keep its changes or drop them.
+enum class Commit { Yes, No };
+
+// The storage: SQLite in one file or a PostgreSQL server. Every call of transact is one
+// transaction; a body that throws SqlError, or answers Commit::No, leaves nothing behind.
+class Database {
+public:
+    virtual ~Database() = default;
+    virtual SqlDialect dialect() const = 0;
+    virtual Result<void> transact(const std::function<Commit(SqlSession&)>& body) = 0;
+};
+
+// "sqlite:FILE" or a "postgresql://" / "postgres://" connection string. Migrates the schema to
+// the newest version before it answers. PostgreSQL keeps that many connections open.
+Result<std::unique_ptr<Database>> openDatabase(const std::string& location, int connections = 16);
+
+// Brings the schema to the newest version; safe to run by several servers at once.
+Result<void> migrate(Database& database);
+int newestSchemaVersion();
+
+} // namespace amorelle::gameserver
