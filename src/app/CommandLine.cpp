@@ -1,0 +1,126 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace amorelle {
+namespace {
+
+std::optional<int> parseCount(const std::string& text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::string CommandLine::usage() {
+    return "usage: amorelle [--headless | --tty] [--data-dir DIR] [--config FILE] [--server URL] [--pin HEX]\n"
+           "                [--content URL|DIR] [--scene NAME] [--preview NOVEL EPISODE [--node ID]]\n"
+           "                [--screenshot FILE --frames N] [--lang ru|en]\n"
+           "\n"
+           "  --headless          run without window or sound, on the virtual clock\n"
+           "  --tty               play in this terminal\n"
+           "  --data-dir DIR      keep records, settings, cache and log in DIR\n"
+           "  --config FILE       installation settings instead of the built-in ones\n"
+           "  --server URL        the game server's base address\n"
+           "  --pin HEX           the pinned public key of the server's certificate\n"
+           "  --content URL|DIR   where the content catalogue comes from\n"
+           "  --scene NAME        open this scene first\n"
+           "  --preview N E       play episode E of novel N (n1 2) straight away; --node ID starts at a node\n"
+           "  --screenshot FILE   write the last frame as a PNG (with --frames)\n"
+           "  --frames N          run N frames and exit\n"
+           "  --lang ru|en        the interface language\n";
+}
+
+Result<CommandLine> CommandLine::parse(const std::vector<std::string>& arguments) {
+    CommandLine options;
+    bool displayChosen = false;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& flag = arguments[i];
+        auto value = [&](const char* what) -> Result<std::string> {
+            if (i + 1 >= arguments.size() || arguments[i + 1].starts_with("--"))
+                return Error{flag + " needs " + what};
+            return arguments[++i];
+        };
+        auto store = [&](std::optional<std::string>& into, const char* what) -> Result<void> {
+            auto text = value(what);
+            if (!text)
+                return Error{text.error()};
+            into = *text;
+            return {};
+        };
+        auto chooseDisplay = [&](Display display) -> Result<void> {
+            if (displayChosen)
+                return Error{"--headless and --tty exclude each other"};
+            displayChosen = true;
+            options.display = display;
+            return {};
+        };
+
+        Result<void> step;
+        if (flag == "--help" || flag == "-h") {
+            options.help = true;
+        } else if (flag == "--headless") {
+            step = chooseDisplay(Display::Headless);
+        } else if (flag == "--tty") {
+            step = chooseDisplay(Display::Terminal);
+        } else if (flag == "--data-dir") {
+            step = store(options.dataDir, "a folder");
+        } else if (flag == "--config") {
+            step = store(options.configFile, "a file");
+        } else if (flag == "--server") {
+            step = store(options.serverUrl, "an address");
+        } else if (flag == "--pin") {
+            step = store(options.pinnedKey, "the key in hexadecimal");
+        } else if (flag == "--content") {
+            step = store(options.content, "an address or a folder");
+        } else if (flag == "--scene") {
+            step = store(options.scene, "a scene name");
+        } else if (flag == "--screenshot") {
+            step = store(options.screenshot, "a file");
+        } else if (flag == "--lang") {
+            step = store(options.language, "ru or en");
+            if (step && options.language != "ru" && options.language != "en")
+                step = Error{"--lang takes ru or en, not " + *options.language};
+        } else if (flag == "--frames") {
+            auto text = value("a number of frames");
+            const std::optional<int> frames = text ? parseCount(*text) : std::nullopt;
+            if (!text)
+                step = Error{text.error()};
+            else if (!frames || *frames < 1)
+                step = Error{"--frames takes a positive number, not " + *text};
+            else
+                options.frames = frames;
+        } else if (flag == "--preview") {
+            if (i + 2 >= arguments.size())
+                return Error{"--preview needs a novel and an episode number"};
+            const std::optional<int> episode = parseCount(arguments[i + 2]);
+            if (!episode || *episode < 1)
+                return Error{"--preview takes an episode number from 1, not " + arguments[i + 2]};
+            options.preview = Preview{arguments[i + 1], *episode, std::nullopt};
+            i += 2;
+        } else if (flag == "--node") {
+            auto text = value("a node id");
+            const std::optional<int> node = text ? parseCount(*text) : std::nullopt;
+            if (!text)
+                step = Error{text.error()};
+            else if (!options.preview)
+                step = Error{"--node goes with --preview"};
+            else if (!node)
+                step = Error{"--node takes a node id, not " + *text};
+            else
+                options.preview->node = node;
+        } else {
+            return Error{"unknown argument " + flag + " (see --help)"};
+        }
+        if (!step)
+            return Error{step.error()};
+    }
+    if (options.screenshot && !options.frames)
+        return Error{"--screenshot needs --frames N to know which frame to write"};
+    return options;
+}
+
+} // namespace amorelle

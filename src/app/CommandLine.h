@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace amorelle {
+
+// What the player's program was asked to do, from its command line.
+struct CommandLine {
+    enum class Display { Window, Headless, Terminal };
+
+    Display display = Display::Window;
+    std::optional<std::string> dataDir;
+    std::optional<std::string> configFile;
+    std::optional<std::string> serverUrl;
+    std::optional<std::string> pinnedKey;
+    std::optional<std::string> content;
+    std::optional<std::string> scene;
+    struct Preview {
+        std::string novel;
+        int episode = 1;
+        std::optional<int> node;
+    };
+    std::optional<Preview> preview;
+    std::optional<std::string> screenshot;
+    std::optional<int> frames;
+    std::optional<std::string> language;
+    bool help = false;
+
+    // A bad argument comes back as one line saying what is wrong.
+    static Result<CommandLine> parse(const std::vector<std::string>& arguments);
+    static std::string usage();
+};
+
+} // namespace amorelle
