@@ -1,5 +1,6 @@
 #include "content/EpisodeLocal.h"
 
+#include "platform/Localization.h"
 #include "platform/Log.h"
 
 namespace amorelle {
@@ -14,6 +15,10 @@ std::string EpisodeLocal::getTextForKey(const std::string& key, int languageInde
         return found->second[static_cast<size_t>(languageIndex)];
     Log::error("langs.Count <" + std::to_string(languageIndex));
     return "local_error_" + key;
+}
+
+std::string EpisodeLocal::getTextForKey(const std::string& key) const {
+    return getTextForKey(key, Localization::instance().selectedIndex());
 }
 
 } // namespace amorelle

@@ -16,6 +16,8 @@ public:
     // The key's text for the language index; a missing key or column logs an error and yields
     // "local_error_" followed by the key, which the player sees in place of the text.
     std::string getTextForKey(const std::string& key, int languageIndex) const;
+    // The same in the language selected now, so a language change shows with the next look-up.
+    std::string getTextForKey(const std::string& key) const;
 
     const TextTable& strings() const { return languageStrings; }
 

@@ -17,6 +17,8 @@ public:
         : _ru_name(std::move(ruName)), _eng_name(std::move(engName)) {}
     virtual ~Person() = default;
 
+    // The name in the selected text language.
+    const std::string& personName() const;
     // Russian for index 0, English for any other index.
     const std::string& personNameFor(int languageIndex) const {
         return languageIndex == 0 ? _ru_name : _eng_name;

@@ -23,13 +23,13 @@ float ContentDownload::fraction() const {
 ContentCatalog::ContentCatalog(MainThreadQueue& queue, const std::string& location,
                                std::filesystem::path cacheFolder)
     : queue_(queue), cache_(std::move(cacheFolder)), source_(ContentSource::forLocation(location)) {
-    registerType<std::string>("text", [](const AssetData& data) -> Result<std::shared_ptr<std::string>> {
+    registerType<std::string>(textType, [](const AssetData& data) -> Result<std::shared_ptr<std::string>> {
         return std::make_shared<std::string>(data.bytes);
     });
-    registerType<Sprite>("picture",
+    registerType<Sprite>(pictureType,
                          [](const AssetData& data) { return Sprite::decode(data.bytes, data.asset.name); });
     registerType<AudioClip>(
-        "sound", [](const AssetData& data) { return AudioClip::fromEncoded(data.bytes, data.asset.name); });
+        soundType, [](const AssetData& data) { return AudioClip::fromEncoded(data.bytes, data.asset.name); });
     worker_ = std::thread([this] { runWorker(); });
 }
 

@@ -57,6 +57,11 @@ public:
     using Handle = uint64_t;
     static constexpr Handle noHandle = 0;
 
+    // The types every catalogue reads: text as it stands, pictures, sound clips.
+    static constexpr const char* textType = "text";
+    static constexpr const char* pictureType = "picture";
+    static constexpr const char* soundType = "sound";
+
     // What a decoder gets: the asset's entry, its checked bytes, and the other files of the index
     // (checked too) that the asset refers to.
     struct AssetData {

@@ -3,6 +3,7 @@
 #include "support/LogCapture.h"
 
 #include "platform/FileIO.h"
+#include "platform/Localization.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,14 @@ TEST(EpisodeLocal, LaterLineReplacesEarlierAndOneTextKeyFailsForEnglish) {
     EXPECT_EQ(table.getTextForKey("note", 1), "local_error_note");
     EXPECT_TRUE(log.contains("langs.Count <1"));
     EXPECT_EQ(log.errorCount(), 1);
+}
+
+TEST(EpisodeLocal, LookupWithoutIndexFollowsLanguageChange) {
+    EpisodeLocal table("intro\tПривет\tHello");
+    Localization::instance().setSelectedIndex(1);
+    EXPECT_EQ(table.getTextForKey("intro"), "Hello");
+    Localization::instance().setSelectedIndex(0);
+    EXPECT_EQ(table.getTextForKey("intro"), "Привет");
 }
 
 TEST(EpisodeLocal, MissingKeyLogsAndYieldsFallback) {

@@ -4,6 +4,8 @@
 
 #include "support/LogCapture.h"
 
+#include "platform/Localization.h"
+
 #include <gtest/gtest.h>
 
 namespace amorelle {
@@ -30,6 +32,14 @@ TEST(Person, NameFollowsLanguageIndex) {
     EXPECT_EQ(person.personNameFor(0), "Маша");
     EXPECT_EQ(person.personNameFor(1), "Masha");
     EXPECT_EQ(person.personNameFor(2), "Masha");
+}
+
+TEST(Person, ShownNameFollowsSelectedLanguage) {
+    Person person("Маша", "Masha");
+    Localization::instance().setSelectedIndex(1);
+    EXPECT_EQ(person.personName(), "Masha");
+    Localization::instance().setSelectedIndex(0);
+    EXPECT_EQ(person.personName(), "Маша");
 }
 
 TEST(Person, FacePastTheListIsNone) {
