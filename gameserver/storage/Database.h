@@ -24,6 +24,7 @@ public:
     bool isNull(size_t column) const;
     int64_t integer(size_t column) const;
     std::string text(size_t column) const;
+    size_t size() const { return values_.size(); }
 
 private:
     std::vector<SqlValue> values_;

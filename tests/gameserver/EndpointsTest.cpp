@@ -1,0 +1,445 @@
+// Every endpoint and every economy rule, run against SQLite and against a real PostgreSQL.
+#include "support/TestServer.h"
+
+#include "GameRules.h"
+
+#include <gtest/gtest.h>
+
+namespace amorelle::gameserver::testing {
+namespace {
+
+using nlohmann::json;
+constexpr int64_t hour = 3600;
+
+class EndpointTest : public ::testing::TestWithParam<Backend> {
+protected:
+    void SetUp() override { server = std::make_unique<EndpointHarness>(GetParam()); }
+    void TearDown() override {
+        if (server) {
+            EXPECT_TRUE(server->ledgerMatchesBalances()) << "a balance differs from its ledger";
+        }
+    }
+
+    EndpointHarness& s() { return *server; }
+    int status(const std::string& name, const json& body) { return s().call(name, body).status; }
+    json login(const std::string& uid) { return s().user(uid); }
+    void setKeys(const std::string& uid, int64_t keys, int64_t lastKeyAt) {
+        auto outcome = s().database->transact([&](SqlSession& sql) {
+            sql.execute("UPDATE accounts SET last_key_at = ? WHERE uid = ?", {lastKeyAt, uid});
+            int64_t current = sql.query("SELECT keys FROM accounts WHERE uid = ?", {uid}).at(0).integer(0);
+            sql.execute("UPDATE accounts SET keys = ? WHERE uid = ?", {keys, uid});
+            sql.execute("INSERT INTO ledger (account_id, crystals, keys, reason, at) "
+                        "SELECT id, 0, ?, 'test', 0 FROM accounts WHERE uid = ?",
+                        {keys - current, uid});
+            return Commit::Yes;
+        });
+        ASSERT_TRUE(outcome.ok());
+    }
+    void giveCrystals(const std::string& uid, int64_t crystals) {
+        auto outcome = s().database->transact([&](SqlSession& sql) {
+            sql.execute("UPDATE accounts SET crystals = crystals + ? WHERE uid = ?", {crystals, uid});
+            sql.execute("INSERT INTO ledger (account_id, crystals, keys, reason, at) "
+                        "SELECT id, ?, 0, 'test', 0 FROM accounts WHERE uid = ?",
+                        {crystals, uid});
+            return Commit::Yes;
+        });
+        ASSERT_TRUE(outcome.ok());
+    }
+
+    std::unique_ptr<EndpointHarness> server;
+};
+
+TEST_P(EndpointTest, AnonymousLogInMakesAnAccountWithTheStartingBalances) {
+    s().setSetting("start.crystals", "25");
+    s().setSetting("start.keys", "1");
+    json first = s().callJson("login9.php", {{"u_id", "-1"}, {"u_gc", "-1"}});
+    std::string uid = first["u_id"];
+    EXPECT_EQ(uid.size(), 32u);
+    EXPECT_EQ(first["c"], 25);
+    EXPECT_EQ(first["k"], 1);
+    EXPECT_EQ(first["n"], 0);
+    EXPECT_FALSE(first.contains("sav"));
+    EXPECT_GE(first["m"].get<std::string>().size(), 5u);
+
+    json again = login(uid);
+    EXPECT_EQ(again["u_id"], uid);
+    EXPECT_EQ(again["c"], 25);
+    EXPECT_EQ(s().count("SELECT COUNT(*) FROM accounts"), 1);
+    EXPECT_NE(s().newAccount(), uid) << "every anonymous log-in is a new account";
+}
+
+TEST_P(EndpointTest, UnknownIdentifierIsRefusedAndMakesNoAccount) {
+    s().newAccount();
+    std::string before = s().snapshot();
+    EXPECT_EQ(status("login9.php", {{"u_id", "0123456789abcdef0123456789abcdef"}, {"u_gc", "-1"}}), 404);
+    EXPECT_EQ(status("saveEp.php", {{"u_id", "0123456789abcdef0123456789abcdef"}, {"n", "3"}, {"ep", "2"}}),
+              404);
+    EXPECT_EQ(s().snapshot(), before);
+}
+
+TEST_P(EndpointTest, SocialIdentityBindsThenRestoresTheAccountWithItsEpisodes) {
+    std::string uid = s().newAccount();
+    s().callJson("saveEp.php", {{"u_id", uid}, {"n", "3"}, {"ep", "4"}});
+    s().callJson("saveEp.php", {{"u_id", uid}, {"n", "7"}, {"ep", "2"}});
+
+    json bound =
+        s().callJson("login9.php", {{"u_id", uid}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {"u_gc", "-1"}});
+    EXPECT_EQ(bound["n"], 0);
+    EXPECT_TRUE(bound["v"]);
+    EXPECT_FALSE(bound.contains("sav")) << "sending counters here would wipe the device's own progress";
+
+    json same =
+        s().callJson("login9.php", {{"u_id", uid}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {"u_gc", "-1"}});
+    EXPECT_EQ(same["n"], 0);
+    EXPECT_FALSE(same.contains("sav"));
+
+    json restored =
+        s().callJson("login9.php", {{"u_id", "-1"}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {"u_gc", "-1"}});
+    EXPECT_GT(restored["n"], 0);
+    EXPECT_EQ(restored["u_id"], uid);
+    EXPECT_EQ(restored["sav"], "3:4,7:2");
+    EXPECT_EQ(s().count("SELECT COUNT(*) FROM accounts"), 1) << "a restore makes no new account";
+
+    std::string other = s().newAccount();
+    json switched =
+        s().callJson("login9.php", {{"u_id", other}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {"u_gc", "-1"}});
+    EXPECT_GT(switched["n"], 0);
+    EXPECT_EQ(switched["u_id"], uid);
+}
+
+TEST_P(EndpointTest, FacebookLogInOnAFreshDeviceMakesABoundAccount) {
+    json fresh =
+        s().callJson("login9.php", {{"u_id", "-1"}, {"u_fb", "222"}, {"u_fb_t", "fb-good"}, {"u_gc", "-1"}});
+    EXPECT_EQ(fresh["n"], 0);
+    EXPECT_TRUE(fresh["f"]);
+    EXPECT_FALSE(fresh["v"]);
+}
+
+struct ForgedLogin {
+    const char* name;
+    json body;
+};
+
+class ForgedSocialLogin : public ::testing::TestWithParam<std::tuple<Backend, ForgedLogin>> {};
+
+TEST_P(ForgedSocialLogin, IsRefusedAndBindsNothing) {
+    EndpointHarness server(std::get<0>(GetParam()));
+    std::string uid = server.newAccount();
+    json body = std::get<1>(GetParam()).body;
+    body["u_id"] = uid;
+    std::string before = server.snapshot();
+    EXPECT_EQ(server.call("login9.php", body).status, 403);
+    EXPECT_EQ(server.snapshot(), before);
+}
+
+const ForgedLogin forgedLogins[] = {
+    {"WrongVkToken", {{"u_vk", "111"}, {"u_vk_t", "vk-forged"}, {"u_gc", "-1"}}},
+    {"MissingVkToken", {{"u_vk", "111"}, {"u_gc", "-1"}}},
+    {"EmptyVkToken", {{"u_vk", "111"}, {"u_vk_t", ""}, {"u_gc", "-1"}}},
+    {"TokenOfAnotherUser", {{"u_vk", "999"}, {"u_vk_t", "vk-good"}, {"u_gc", "-1"}}},
+    {"VkTokenForFacebook", {{"u_fb", "222"}, {"u_fb_t", "vk-good"}, {"u_gc", "-1"}}},
+};
+
+TEST_P(EndpointTest, EpisodeCounterOnlyRises) {
+    std::string uid = s().newAccount();
+    for (const char* episode : {"4", "2", "5"})
+        EXPECT_EQ(s().call("saveEp.php", {{"u_id", uid}, {"n", "3"}, {"ep", episode}}).body, "ok");
+    EXPECT_EQ(s().count("SELECT episode FROM episodes"), 5);
+}
+
+TEST_P(EndpointTest, NovelCompletionIsKeptOnce) {
+    std::string uid = s().newAccount();
+    EXPECT_EQ(status("endNov.php", {{"u_id", uid}, {"n", "3"}}), 200);
+    EXPECT_EQ(status("endNov.php", {{"u_id", uid}, {"n", "3"}}), 200);
+    EXPECT_EQ(s().count("SELECT COUNT(*) FROM completions"), 1);
+}
+
+struct KeyTimerCase {
+    int64_t keys;
+    int64_t secondsSinceLastKey;
+    int64_t keysAfter;
+};
+
+class KeyTimer : public ::testing::TestWithParam<std::tuple<Backend, KeyTimerCase>> {};
+
+TEST_P(KeyTimer, GrantsOnlyByTheServerClock) {
+    EndpointHarness server(std::get<0>(GetParam()));
+    KeyTimerCase c = std::get<1>(GetParam());
+    std::string uid = server.newAccount();
+    auto outcome = server.database->transact([&](SqlSession& sql) {
+        int64_t current = sql.query("SELECT keys FROM accounts").at(0).integer(0);
+        sql.execute("UPDATE accounts SET keys = ?, last_key_at = ?",
+                    {c.keys, startTime - c.secondsSinceLastKey});
+        sql.execute("INSERT INTO ledger (account_id, crystals, keys, reason, at) SELECT id, 0, ?, 'test', 0 "
+                    "FROM accounts",
+                    {c.keys - current});
+        return Commit::Yes;
+    });
+    ASSERT_TRUE(outcome.ok());
+    Reply reply = server.call("upKey.php", {{"u_id", uid}});
+    EXPECT_EQ(reply.status, c.keysAfter > c.keys ? 200 : 409);
+    EXPECT_EQ(server.user(uid)["k"], c.keysAfter);
+    EXPECT_TRUE(server.ledgerMatchesBalances());
+    // A second claim at the same moment finds the timer restarted.
+    EXPECT_EQ(server.call("upKey.php", {{"u_id", uid}}).status, 409);
+}
+
+const KeyTimerCase keyTimerCases[] = {
+    {0, 3 * hour, 0},      {0, 5 * hour, 1},  {0, 9 * hour, 2}, {1, 4 * hour - 5, 2},
+    {1, 4 * hour - 11, 1}, {2, 30 * hour, 2}, {1, 9 * hour, 2},
+};
+
+TEST_P(EndpointTest, SpendingAKeyNeedsOneAndRestartsTheTimer) {
+    std::string uid = s().newAccount();
+    setKeys(uid, 1, startTime - 9 * hour);
+    s().clock.advance(10);
+    EXPECT_EQ(status("spKey.php", {{"u_id", uid}}), 200);
+    json user = login(uid);
+    EXPECT_EQ(user["k"], 0);
+    EXPECT_EQ(user["lkey"], startTime + 10);
+    EXPECT_EQ(status("spKey.php", {{"u_id", uid}}), 409);
+    EXPECT_EQ(login(uid)["k"], 0);
+}
+
+TEST_P(EndpointTest, DailyBonusOnceADayByTheTable) {
+    std::string uid = s().newAccount();
+    int64_t start = login(uid)["c"];
+    std::vector<int64_t> granted;
+    for (int day = 0; day < 8; ++day) {
+        json answer = s().callJson("daily.php", {{"u_id", uid}});
+        granted.push_back(answer["c"]);
+        EXPECT_EQ(status("daily.php", {{"u_id", uid}}), 409) << "twice on day " << day;
+        s().clock.advance(23 * hour);
+        EXPECT_EQ(status("daily.php", {{"u_id", uid}}), 409) << "23 hours later on day " << day;
+        s().clock.advance(hour);
+    }
+    EXPECT_EQ(granted, (std::vector<int64_t>{5, 5, 5, 5, 5, 5, 60, 0}));
+    json user = login(uid);
+    EXPECT_EQ(user["c"], start + 90);
+    EXPECT_EQ(user["dyCnt"], 8);
+}
+
+TEST_P(EndpointTest, UnlockChargesTheCataloguePriceNotTheSentOne) {
+    std::string uid = s().newAccount();
+    giveCrystals(uid, 100);
+    int64_t before = login(uid)["c"];
+    EXPECT_EQ(status("unlockContent.php", {{"u_id", uid}, {"n_n", "3"}, {"m", "2"}, {"p", "0"}, {"v", "15"}}),
+              200);
+    EXPECT_EQ(login(uid)["c"], before - 50);
+    // The same item again costs nothing, whatever price is sent.
+    EXPECT_EQ(
+        status("unlockContent.php", {{"u_id", uid}, {"n_n", "3"}, {"m", "2"}, {"p", "50"}, {"v", "15"}}),
+        200);
+    EXPECT_EQ(login(uid)["c"], before - 50);
+    EXPECT_EQ(s().count("SELECT COUNT(*) FROM unlocks"), 1);
+}
+
+TEST_P(EndpointTest, UnlockBeyondTheBalanceIsRefusedAndUnlocksNothing) {
+    std::string uid = s().newAccount(); // 10 crystals to start
+    std::string before = s().snapshot();
+    EXPECT_EQ(
+        status("unlockContent.php", {{"u_id", uid}, {"n_n", "3"}, {"m", "1"}, {"p", "1"}, {"v", "paidKey"}}),
+        409);
+    EXPECT_EQ(status("unlockMultiContent.php", {{"u_id", uid},
+                                                {"n_n", "3"},
+                                                {"j", json::array({{{"v", "7"}, {"p", "0"}, {"m", "3"}},
+                                                                   {{"v", "3"}, {"p", "0"}, {"m", "4"}}})}}),
+              409);
+    EXPECT_EQ(s().snapshot(), before) << "the free accessory of a refused order stays locked too";
+}
+
+TEST_P(EndpointTest, MultipleUnlockChargesTheTotalOfNewItemsOnce) {
+    std::string uid = s().newAccount();
+    giveCrystals(uid, 90);
+    s().callJson("unlockContent.php", {{"u_id", uid}, {"n_n", "3"}, {"m", "4"}, {"p", "20"}, {"v", "3"}});
+    int64_t before = login(uid)["c"];
+    json order = json::array({{{"v", "7"}, {"p", "0"}, {"m", "3"}},
+                              {{"v", "15"}, {"p", "1"}, {"m", "2"}},
+                              {{"v", "15"}, {"p", "1"}, {"m", "2"}},
+                              {{"v", "3"}, {"p", "20"}, {"m", "4"}}});
+    EXPECT_EQ(status("unlockMultiContent.php", {{"u_id", uid}, {"n_n", "3"}, {"j", order}}), 200);
+    EXPECT_EQ(login(uid)["c"], before - 50);
+    json content = s().callJson("getUnlockedContent.php", {{"u_id", uid}, {"n_n", "3"}});
+    EXPECT_EQ(content["c"], "15");
+    EXPECT_EQ(content["a"], "7");
+    EXPECT_EQ(content["h"], "3");
+    EXPECT_EQ(content["d"], "");
+    EXPECT_EQ(s().callJson("getUnlockedContent.php", {{"u_id", uid}, {"n_n", "4"}})["c"], "");
+}
+
+TEST_P(EndpointTest, UnknownItemsAndMissingContentAreRefused) {
+    std::string uid = s().newAccount();
+    EXPECT_EQ(status("unlockContent.php", {{"u_id", uid}, {"n_n", "3"}, {"m", "2"}, {"p", "0"}, {"v", "99"}}),
+              404);
+    EXPECT_EQ(status("unlockContent.php", {{"u_id", uid}, {"n_n", "5"}, {"m", "2"}, {"p", "0"}, {"v", "15"}}),
+              404);
+
+    EndpointHarness bare(GetParam(), false);
+    std::string other = bare.newAccount();
+    EXPECT_EQ(
+        bare.call("unlockContent.php", {{"u_id", other}, {"n_n", "3"}, {"m", "2"}, {"p", "0"}, {"v", "15"}})
+            .status,
+        503);
+}
+
+TEST_P(EndpointTest, RedemptionCodeStatuses) {
+    auto outcome = s().database->transact([&](SqlSession& sql) {
+        sql.execute(
+            "INSERT INTO codes (code, crystals, keys, expires_at, max_uses, created_at) VALUES "
+            "('spring_gift', 15, 2, 0, 0, 0), ('old_gift', 5, 0, ?, 0, 0), ('one_gift', 3, 0, 0, 1, 0)",
+            {startTime});
+        return Commit::Yes;
+    });
+    ASSERT_TRUE(outcome.ok());
+    std::string uid = s().newAccount();
+    std::string other = s().newAccount();
+    auto redeem = [&](const std::string& who, const std::string& code) {
+        return s().callJson("referal.php", {{"u_id", who}, {"m", code}});
+    };
+    int64_t crystals = login(uid)["c"], keys = login(uid)["k"];
+
+    json granted = redeem(uid, "Spring_Gift");
+    EXPECT_EQ(granted["c"], "15");
+    EXPECT_EQ(granted["k"], "2");
+    EXPECT_EQ(login(uid)["c"], crystals + 15);
+    EXPECT_EQ(login(uid)["k"], keys + 2);
+
+    json again = redeem(uid, "spring_gift");
+    EXPECT_EQ(again["c"], "-1");
+    EXPECT_EQ(again["red"], "spring_gift");
+    EXPECT_EQ(redeem(uid, "old_gift")["c"], "0");
+    EXPECT_EQ(redeem(other, "one_gift")["c"], "3");
+    EXPECT_EQ(redeem(uid, "one_gift")["c"], "-2") << "the use limit is reached";
+    EXPECT_EQ(redeem(uid, "no_such_code")["c"], "-3");
+    EXPECT_EQ(login(uid)["c"], crystals + 15);
+}
+
+TEST_P(EndpointTest, ReferralCodeCreditsBothOnceAndNeverOneself) {
+    std::string friendUid = s().newAccount();
+    std::string uid = s().newAccount();
+    std::string third = s().newAccount();
+    std::string friendCode = login(friendUid)["m"];
+    std::string ownCode = login(uid)["m"];
+    int64_t mine = login(uid)["c"], theirs = login(friendUid)["c"];
+
+    EXPECT_EQ(s().callJson("referal.php", {{"u_id", uid}, {"m", ownCode}})["c"], "-5");
+    json granted = s().callJson("referal.php", {{"u_id", uid}, {"m", friendCode}});
+    EXPECT_EQ(granted["c"], "40");
+    EXPECT_EQ(login(uid)["c"], mine + 40);
+    EXPECT_EQ(login(friendUid)["c"], theirs + 40);
+    EXPECT_TRUE(login(uid)["s"]);
+
+    EXPECT_EQ(s().callJson("referal.php", {{"u_id", uid}, {"m", login(third)["m"]}})["c"], "-4");
+    EXPECT_EQ(s().callJson("referal.php", {{"u_id", uid}, {"m", friendCode}})["c"], "-4");
+    EXPECT_EQ(login(uid)["c"], mine + 40);
+}
+
+TEST_P(EndpointTest, ReportsAreStoredWithinTheSizeLimit) {
+    std::string uid = s().newAccount();
+    std::string text = "Она сказала \"нет\"\nи ушла";
+    EXPECT_EQ(status("report.php",
+                     {{"u_id", uid}, {"b_t", text}, {"n_n", "3"}, {"e", "2"}, {"d", "14"}, {"r", "0"}}),
+              200);
+    EXPECT_EQ(
+        status(
+            "report.php",
+            {{"u_id", "-100"}, {"b_t", "login trace"}, {"n_n", "-1"}, {"e", "-1"}, {"d", "-1"}, {"r", "-1"}}),
+        200);
+    EXPECT_EQ(status("report.php", {{"u_id", uid},
+                                    {"b_t", std::string(5000, 'x')},
+                                    {"n_n", "3"},
+                                    {"e", "2"},
+                                    {"d", "14"},
+                                    {"r", "0"}}),
+              413);
+    EXPECT_EQ(s().count("SELECT COUNT(*) FROM reports"), 2);
+}
+
+TEST_P(EndpointTest, ConfigurationComesFromTheSettings) {
+    s().setSetting("config.v", "1.4.2");
+    s().setSetting("config.ka", "1");
+    s().setSetting("config.k", "1900000000");
+    s().setSetting("config.adc", "7");
+    json config = s().callJson("confa.cnf", json::object());
+    EXPECT_EQ(config["v"], "1.4.2");
+    EXPECT_EQ(config["ka"], true);
+    EXPECT_EQ(config["k"], 1900000000);
+    EXPECT_EQ(config["adc"], 7);
+    EXPECT_EQ(config["adk"], 3);
+}
+
+TEST_P(EndpointTest, HouseAdCreditsOnceAfterItsDuration) {
+    std::string uid = s().newAccount();
+    int64_t crystals = login(uid)["c"];
+    json started = s().callJson("adStart.php", {{"u_id", uid}, {"t", "0"}});
+    std::string id = started["id"];
+    EXPECT_EQ(started["d"], 15);
+    s().clock.advance(10);
+    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", id}}), 409) << "before the advertisement has run";
+    s().clock.advance(5);
+    EXPECT_EQ(s().callJson("adEnd.php", {{"u_id", uid}, {"id", id}})["c"], 2);
+    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", id}}), 409) << "an advertisement pays once";
+    EXPECT_EQ(login(uid)["c"], crystals + 2);
+    EXPECT_EQ(login(uid)["ac"], 1);
+
+    std::string other = s().newAccount();
+    EXPECT_EQ(status("adEnd.php", {{"u_id", other}, {"id", id}}), 404)
+        << "an advertisement pays its own player";
+    json keyAd = s().callJson("adStart.php", {{"u_id", uid}, {"t", "3"}});
+    s().clock.advance(15);
+    EXPECT_EQ(s().callJson("adEnd.php", {{"u_id", uid}, {"id", keyAd["id"]}})["k"], 1);
+}
+
+TEST_P(EndpointTest, AdCallbackIsVerifiedAppliedOnceAndCountedInTheDayWindow) {
+    s().setSetting("config.adc", "2");
+    std::string uid = s().newAccount();
+    int64_t crystals = login(uid)["c"];
+    auto callback = [&](const std::string& transaction, const std::string& amount,
+                        std::string signature = "") {
+        if (signature.empty())
+            signature = adCallbackSignature(adSecret, "crystals", amount, transaction, uid);
+        return s().endpoints->adCallback({{"user_id", uid},
+                                          {"ad_unit", "crystals"},
+                                          {"reward_amount", amount},
+                                          {"transaction_id", transaction},
+                                          {"signature", signature}});
+    };
+    EXPECT_EQ(callback("t1", "2").status, 200);
+    std::string afterFirst = s().snapshot();
+    EXPECT_EQ(callback("t1", "2").status, 409) << "a replay";
+    EXPECT_EQ(callback("t2", "2", std::string(64, '0')).status, 403) << "a bad signature";
+    EXPECT_EQ(callback("t2", "5", adCallbackSignature(adSecret, "crystals", "2", "t2", uid)).status, 403)
+        << "an amount changed after signing";
+    EXPECT_EQ(s().snapshot(), afterFirst);
+
+    EXPECT_EQ(callback("t2", "2").status, 409) << "less than 5 s after the last one";
+    s().clock.advance(10);
+    EXPECT_EQ(callback("t2", "2").status, 200);
+    s().clock.advance(10);
+    EXPECT_EQ(callback("t3", "2").status, 409) << "the day's limit of 2";
+    s().clock.advance(rules::dayWindowSeconds);
+    EXPECT_EQ(callback("t3", "2").status, 200) << "a new day window";
+    EXPECT_EQ(login(uid)["c"], crystals + 6);
+    EXPECT_EQ(login(uid)["ac"], 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, EndpointTest, ::testing::Values(Backend::Sqlite));
+INSTANTIATE_TEST_SUITE_P(Postgres, EndpointTest, ::testing::Values(Backend::Postgres));
+INSTANTIATE_TEST_SUITE_P(Sqlite, KeyTimer,
+                         ::testing::Combine(::testing::Values(Backend::Sqlite),
+                                            ::testing::ValuesIn(keyTimerCases)));
+INSTANTIATE_TEST_SUITE_P(Postgres, KeyTimer,
+                         ::testing::Combine(::testing::Values(Backend::Postgres),
+                                            ::testing::ValuesIn(keyTimerCases)));
+auto forgedName = [](const auto& info) { return std::string(std::get<1>(info.param).name); };
+INSTANTIATE_TEST_SUITE_P(Sqlite, ForgedSocialLogin,
+                         ::testing::Combine(::testing::Values(Backend::Sqlite),
+                                            ::testing::ValuesIn(forgedLogins)),
+                         forgedName);
+INSTANTIATE_TEST_SUITE_P(Postgres, ForgedSocialLogin,
+                         ::testing::Combine(::testing::Values(Backend::Postgres),
+                                            ::testing::ValuesIn(forgedLogins)),
+                         forgedName);
+
+} // namespace
+} // namespace amorelle::gameserver::testing
