@@ -1,0 +1,25 @@
+#pragma once
+
+#include "story/DialogueActionInfo.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace amorelle::tool {
+
+// What an action's parameter names, once it has been checked against the form its action expects.
+struct ActionReference {
+    enum class Kind { None, Background, Sound, Item };
+    Kind kind = Kind::None;
+    std::string name;
+};
+
+// Checks an action's StringParametr against its action's form (numbers with "." as the decimal point,
+// lists split on "," or ";"). Gives the sentence saying what is wrong, or nothing when it parses.
+std::optional<std::string> checkActionParameter(ActionType type, std::string_view parameter);
+
+// The background, sound or item an action names (a background without its ".png"), if any.
+ActionReference referenceOf(ActionType type, std::string_view parameter);
+
+} // namespace amorelle::tool

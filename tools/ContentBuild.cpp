@@ -1,0 +1,105 @@
+#include "ContentBuild.h"
+
+#include "platform/CatalogIndex.h"
+#include "platform/FileIO.h"
+#include "platform/Sha256.h"
+
+#include <nlohmann/json.hpp>
+
+#include <set>
+
+namespace amorelle::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Writer {
+public:
+    Writer(const fs::path& output, BuildSummary& summary) : output_(output), summary_(summary) {}
+
+    Result<std::string> add(std::string_view bytes) {
+        const std::string hash = sha256Hex(bytes);
+        if (index.files.emplace(hash, bytes.size()).second) {
+            ++summary_.files;
+            std::error_code error;
+            if (!fs::exists(output_ / hash, error)) {
+                if (Result<void> written = writeFileAtomically(output_ / hash, bytes); !written)
+                    return Error{written.error()};
+                ++summary_.filesWritten;
+            }
+        }
+        return hash;
+    }
+
+    CatalogIndex index;
+
+private:
+    fs::path output_;
+    BuildSummary& summary_;
+};
+
+void addDependency(CatalogIndex& index, const std::string& key, const std::string& file) {
+    std::vector<std::string>& files = index.dependencies[key];
+    if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+}
+
+} // namespace
+
+Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& output) {
+    std::error_code error;
+    fs::create_directories(output, error);
+    if (error) return Error{"cannot create " + output.string() + ": " + error.message()};
+
+    BuildSummary summary;
+    Writer writer(output, summary);
+    for (const PlannedAsset& planned : check.assets) {
+        Result<std::string> source = readWholeFile(planned.file.path);
+        if (!source) return Error{source.error()};
+        std::string shipped = std::move(*source);
+        std::vector<std::string> files;
+        if (!planned.pictures.empty()) {
+            // The document goes out as written, with the table from each picture path to its file.
+            nlohmann::json document = nlohmann::json::parse(shipped);
+            nlohmann::json table = nlohmann::json::object();
+            for (const auto& [path, picture] : planned.pictures) {
+                Result<std::string> bytes = readWholeFile(picture.path);
+                if (!bytes) return Error{bytes.error()};
+                Result<std::string> hash = writer.add(*bytes);
+                if (!hash) return Error{hash.error()};
+                table[path] = *hash;
+                files.push_back(*hash);
+            }
+            document["pictures"] = table;
+            shipped = document.dump(1);
+        }
+        Result<std::string> hash = writer.add(shipped);
+        if (!hash) return Error{hash.error()};
+        writer.index.assets.push_back({planned.key, planned.type, planned.name, planned.labels, *hash,
+                                       static_cast<uint64_t>(shipped.size())});
+        ++summary.assets;
+
+        // Everything under a key or a label comes down with it.
+        for (const std::string& owner : [&] {
+                 std::vector<std::string> owners{planned.key};
+                 owners.insert(owners.end(), planned.labels.begin(), planned.labels.end());
+                 return owners;
+             }()) {
+            addDependency(writer.index, owner, *hash);
+            for (const std::string& file : files) addDependency(writer.index, owner, file);
+        }
+    }
+    for (const auto& [key, needed] : check.alsoNeeds)
+        for (const std::string& other : needed)
+            if (auto files = writer.index.dependencies.find(other);
+                files != writer.index.dependencies.end()) {
+                const std::vector<std::string> copy = files->second;
+                for (const std::string& file : copy) addDependency(writer.index, key, file);
+            }
+
+    if (Result<void> written = writeFileAtomically(output / "catalog.json", writeCatalogIndex(writer.index));
+        !written)
+        return Error{written.error()};
+    return summary;
+}
+
+} // namespace amorelle::tool

@@ -1,0 +1,150 @@
+#include "ContentSources.h"
+
+#include <algorithm>
+#include <regex>
+#include <system_error>
+
+namespace amorelle::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+SourceFile sourceFile(const fs::path& root, const fs::path& path) {
+    return {path, fs::relative(path, root).generic_string(), path.stem().string()};
+}
+
+bool hasExtension(const fs::path& path, std::initializer_list<const char*> extensions) {
+    std::string extension = path.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return std::any_of(extensions.begin(), extensions.end(),
+                       [&](const char* wanted) { return extension == wanted; });
+}
+
+bool isPicture(const fs::path& path) {
+    return hasExtension(path, {".png", ".jpg", ".jpeg"});
+}
+bool isSound(const fs::path& path) {
+    return hasExtension(path, {".ogg", ".wav"});
+}
+bool isDocument(const fs::path& path) {
+    return hasExtension(path, {".json"});
+}
+
+// Directory entries in name order, so builds and reports come out the same on every machine.
+std::vector<fs::directory_entry> entriesOf(const fs::path& folder) {
+    std::vector<fs::directory_entry> entries;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) entries.push_back(entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+    return entries;
+}
+
+// Files of one kind from a sub-folder; anything else in it is reported.
+std::vector<SourceFile> filesIn(const fs::path& root, const fs::path& folder, bool (*wanted)(const fs::path&),
+                                const char* kind, std::vector<Finding>& findings) {
+    std::vector<SourceFile> files;
+    for (const auto& entry : entriesOf(folder)) {
+        if (entry.is_regular_file() && wanted(entry.path()))
+            files.push_back(sourceFile(root, entry.path()));
+        else
+            findings.push_back({sourceFile(root, entry.path()).relative, "", std::string("is not ") + kind});
+    }
+    return files;
+}
+
+} // namespace
+
+ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findings) {
+    ContentSources sources;
+    sources.root = fs::weakly_canonical(rootPath);
+    const fs::path& root = sources.root;
+    if (!fs::is_directory(root)) {
+        findings.push_back({rootPath.string(), "", "is not a folder of story sources"});
+        return sources;
+    }
+    const std::regex novelName("n[0-9]+");
+    const std::regex episodeName("ep[1-9][0-9]*");
+
+    for (const auto& entry : entriesOf(root)) {
+        const std::string name = entry.path().filename().string();
+        const SourceFile file = sourceFile(root, entry.path());
+        if (entry.is_regular_file() && name == "catalogue.json") {
+            sources.catalogue = file;
+        } else if (entry.is_regular_file() && name == "loc_nov_desc.tsv") {
+            sources.novelDescriptions = file;
+        } else if (entry.is_directory() && name == "pictures") {
+            for (const SourceFile& picture : filesIn(root, entry.path(), isPicture, "a picture", findings))
+                sources.pictures.emplace(picture.stem, picture);
+        } else if (entry.is_directory() && std::regex_match(name, novelName)) {
+            NovelSources novel;
+            novel.name = name;
+            for (const auto& part : entriesOf(entry.path())) {
+                const std::string partName = part.path().filename().string();
+                if (part.is_directory() && partName == "backgrounds") {
+                    for (const SourceFile& picture :
+                         filesIn(root, part.path(), isPicture, "a picture", findings))
+                        novel.backgrounds.emplace(picture.stem, picture);
+                } else if (part.is_directory() && partName == "persons") {
+                    novel.persons = filesIn(root, part.path(), isDocument, "a person (.json)", findings);
+                } else if (part.is_directory() && partName == "items") {
+                    novel.items = filesIn(root, part.path(), isDocument, "an item (.json)", findings);
+                } else if (part.is_directory() && partName == "sounds") {
+                    novel.sounds = filesIn(root, part.path(), isSound, "a sound (.ogg or .wav)", findings);
+                } else if (part.is_directory() && std::regex_match(partName, episodeName)) {
+                    EpisodeSources episode;
+                    episode.name = partName;
+                    episode.tag = novel.name + "_" + partName;
+                    for (const auto& piece : entriesOf(part.path())) {
+                        const std::string pieceName = piece.path().filename().string();
+                        const SourceFile pieceFile = sourceFile(root, piece.path());
+                        if (piece.is_regular_file() && pieceName == "graph.json")
+                            episode.graph = pieceFile;
+                        else if (piece.is_regular_file() && pieceName == "text.tsv")
+                            episode.text = pieceFile;
+                        else if (piece.is_directory() && pieceName == "persons")
+                            episode.persons =
+                                filesIn(root, piece.path(), isDocument, "a person (.json)", findings);
+                        else if (piece.is_directory() && pieceName == "items")
+                            episode.items =
+                                filesIn(root, piece.path(), isDocument, "an item (.json)", findings);
+                        else if (piece.is_directory() && pieceName == "sounds")
+                            episode.sounds =
+                                filesIn(root, piece.path(), isSound, "a sound (.ogg or .wav)", findings);
+                        else if (piece.is_directory() && pieceName == "art")
+                            continue;
+                        else
+                            findings.push_back({pieceFile.relative, "", "is not a part of an episode"});
+                    }
+                    if (!episode.graph)
+                        findings.push_back({fs::relative(part.path(), root).generic_string(), "",
+                                            "the episode has no graph.json"});
+                    novel.episodes.push_back(std::move(episode));
+                } else if (!(part.is_directory() && partName == "art")) {
+                    findings.push_back(
+                        {sourceFile(root, part.path()).relative, "", "is not a part of a novel"});
+                }
+            }
+            std::sort(novel.episodes.begin(), novel.episodes.end(), [](const auto& a, const auto& b) {
+                return std::stoi(a.name.substr(2)) < std::stoi(b.name.substr(2));
+            });
+            sources.novels.push_back(std::move(novel));
+        } else if (!(entry.is_directory() && name == "art")) {
+            findings.push_back({file.relative, "", "is not a part of the story sources"});
+        }
+    }
+    return sources;
+}
+
+std::optional<SourceFile> resolveWithin(const fs::path& root, const SourceFile& document,
+                                        const std::string& path) {
+    const fs::path candidate = (document.path.parent_path() / path).lexically_normal();
+    const fs::path relative = candidate.lexically_relative(root);
+    if (relative.empty() || *relative.begin() == ".." || fs::path(path).is_absolute()) return std::nullopt;
+    std::error_code error;
+    if (!fs::is_regular_file(candidate, error)) return std::nullopt;
+    return sourceFile(root, candidate);
+}
+
+} // namespace amorelle::tool
