@@ -8,6 +8,7 @@
 #include <ctime>
 #include <regex>
 #include <sys/socket.h>
+#include <thread>
 
 namespace amorelle::gameserver {
 namespace {
@@ -191,11 +192,18 @@ Result<int> HttpServer::bind() {
 }
 
 void HttpServer::run() {
-    server_->listen_after_bind();
+    runEntered_ = true;
+    if (!stopRequested_) server_->listen_after_bind();
+    runReturned_ = true;
     if (accessLog_) accessLog_->flush();
 }
 
+// The library ignores a stop that comes before its accept loop runs, so a stop in that moment
+// waits for the loop (or for run() to have given up).
 void HttpServer::stop() {
+    stopRequested_ = true;
+    if (!runEntered_) return;
+    while (!server_->is_running() && !runReturned_) std::this_thread::yield();
     server_->stop();
 }
 

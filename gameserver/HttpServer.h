@@ -5,6 +5,7 @@
 #include "endpoints/Endpoints.h"
 #include "storage/Database.h"
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -59,6 +60,7 @@ public:
     Result<int> bind();
     // Serves until stop(); requests in flight are answered before it returns.
     void run();
+    // From any thread, also before run() has started listening.
     void stop();
 
 private:
@@ -70,6 +72,9 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::function<void()> widenBacklog_;
     std::unique_ptr<AccessLog> accessLog_;
+    std::atomic<bool> runEntered_{false};
+    std::atomic<bool> runReturned_{false};
+    std::atomic<bool> stopRequested_{false};
 };
 
 } // namespace amorelle::gameserver
