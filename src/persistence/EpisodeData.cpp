@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <span>
 #include <utility>
 
 namespace amorelle {
@@ -39,8 +40,8 @@ nrbf::Reference addList(nrbf::Document& document, const std::shared_ptr<const nr
 }
 
 // The first _size items of a stored list.
-Result<std::vector<nrbf::Value>> listItems(const nrbf::Document& document, const nrbf::Value* list,
-                                           std::string_view member) {
+Result<std::span<const nrbf::Value>> listItems(const nrbf::Document& document, const nrbf::Value* list,
+                                               std::string_view member) {
     const nrbf::ClassObject* object = list ? document.classAt(*list) : nullptr;
     const nrbf::Value* itemsValue = object ? object->member("_items") : nullptr;
     const nrbf::Value* sizeValue = object ? object->member("_size") : nullptr;
@@ -48,10 +49,10 @@ Result<std::vector<nrbf::Value>> listItems(const nrbf::Document& document, const
     const std::optional<int32_t> size = sizePrimitive ? sizePrimitive->asInt32() : std::nullopt;
     if (!size) return Error{"its " + std::string(member) + " is not a list"};
     const nrbf::ArrayObject* items = itemsValue ? document.arrayAt(*itemsValue) : nullptr;
-    if (!items && *size == 0) return std::vector<nrbf::Value>{};
+    if (!items && *size == 0) return std::span<const nrbf::Value>{};
     if (!items || *size < 0 || static_cast<size_t>(*size) > items->items.size())
         return Error{"its " + std::string(member) + " list has a wrong size"};
-    return std::vector<nrbf::Value>(items->items.begin(), items->items.begin() + *size);
+    return std::span<const nrbf::Value>(items->items.data(), static_cast<size_t>(*size));
 }
 
 } // namespace
@@ -118,22 +119,34 @@ void EpisodeData::updateLastClothes(std::string_view clothes) {
     lastClothes.saveToDisc();
 }
 
+const EpisodeData::NameIndex& EpisodeData::nameIndex() const {
+    if (!nameIndex_) {
+        nameIndex_.emplace();
+        nameIndex_->reserve(keys_.size());
+        // try_emplace keeps the first occurrence, as a scan from the front would find it.
+        for (uint32_t i = 0; i < keys_.size(); ++i) nameIndex_->try_emplace(keys_[i], i);
+    }
+    return *nameIndex_;
+}
+
 void EpisodeData::setValueForKey(std::string_view name, int32_t value) {
-    const auto found = std::find(keys.begin(), keys.end(), name);
-    if (found != keys.end()) {
-        int32_t& stored = vals[static_cast<size_t>(found - keys.begin())];
+    const NameIndex& index = nameIndex();
+    if (const auto found = index.find(name); found != index.end()) {
+        int32_t& stored = vals_[found->second];
         if (stored == value) return;
         stored = value;
     } else {
-        vals.push_back(value);
-        keys.emplace_back(name);
+        vals_.push_back(value);
+        keys_.emplace_back(name);
+        nameIndex_->try_emplace(keys_.back(), static_cast<uint32_t>(keys_.size() - 1));
     }
     isDirty = true;
 }
 
 int32_t EpisodeData::getValueForKey(std::string_view name, int32_t defaultValue) const {
-    const auto found = std::find(keys.begin(), keys.end(), name);
-    return found == keys.end() ? defaultValue : vals[static_cast<size_t>(found - keys.begin())];
+    const NameIndex& index = nameIndex();
+    const auto found = index.find(name);
+    return found == index.end() ? defaultValue : vals_[found->second];
 }
 
 void EpisodeData::curEpisodeEnded() {
@@ -150,8 +163,8 @@ void EpisodeData::curEpisodeEnded() {
 }
 
 void EpisodeData::PrintInfo() const {
-    if (keys.empty()) Log::info("Keys And Vals are empty!");
-    for (const std::string& key : keys) Log::info(key);
+    if (keys_.empty()) Log::info("Keys And Vals are empty!");
+    for (const std::string& key : keys_) Log::info(key);
     Log::info("lastNodeIndexSave=" + std::to_string(getLastNodeIndex()));
     Log::info("lastNodeCount=" + std::to_string(getLastNodeCounter()));
 }
@@ -184,16 +197,16 @@ nrbf::Document EpisodeData::toNrbf() const {
         {"dialGraphName", {nrbf::BinaryType::String, {}, {}, 0}},
     };
     return recordDocument(className, members, [&](nrbf::Document& document) {
-        const nrbf::Reference valsList = addList(document, intList, vals.size(), [&] {
+        const nrbf::Reference valsList = addList(document, intList, vals_.size(), [&] {
             nrbf::ArrayObject items{nrbf::BinaryType::Primitive, nrbf::PrimitiveType::Int32, {}};
-            items.items.reserve(vals.size());
-            for (const int32_t value : vals) items.items.emplace_back(nrbf::Primitive::int32(value));
+            items.items.reserve(vals_.size());
+            for (const int32_t value : vals_) items.items.emplace_back(nrbf::Primitive::int32(value));
             return items;
         });
-        const nrbf::Reference keysList = addList(document, stringList, keys.size(), [&] {
+        const nrbf::Reference keysList = addList(document, stringList, keys_.size(), [&] {
             nrbf::ArrayObject items{nrbf::BinaryType::String, {}, {}};
-            items.items.reserve(keys.size());
-            for (const std::string& key : keys) items.items.emplace_back(document.addString(key));
+            items.items.reserve(keys_.size());
+            for (const std::string& key : keys_) items.items.emplace_back(document.addString(key));
             return items;
         });
         nrbf::Value graphName = nrbf::Null{};
@@ -204,26 +217,26 @@ nrbf::Document EpisodeData::toNrbf() const {
 
 Result<EpisodeData> EpisodeData::fromNrbf(const nrbf::Document& document) {
     const nrbf::ClassObject& root = *document.root();
-    Result<std::vector<nrbf::Value>> values = listItems(document, root.member("vals"), "vals");
+    Result<std::span<const nrbf::Value>> values = listItems(document, root.member("vals"), "vals");
     if (!values) return Error{values.error()};
-    Result<std::vector<nrbf::Value>> names = listItems(document, root.member("keys"), "keys");
+    Result<std::span<const nrbf::Value>> names = listItems(document, root.member("keys"), "keys");
     if (!names) return Error{names.error()};
     // The lists are read in step everywhere, so lists of different lengths are not our record.
     if (values->size() != names->size()) return Error{"its keys and vals differ in length"};
 
     EpisodeData record;
-    record.vals.reserve(values->size());
+    record.vals_.reserve(values->size());
     for (const nrbf::Value& value : *values) {
         const auto* primitive = std::get_if<nrbf::Primitive>(&value);
         const std::optional<int32_t> number = primitive ? primitive->asInt32() : std::nullopt;
         if (!number) return Error{"its vals hold something other than integers"};
-        record.vals.push_back(*number);
+        record.vals_.push_back(*number);
     }
-    record.keys.reserve(names->size());
+    record.keys_.reserve(names->size());
     for (const nrbf::Value& value : *names) {
         const std::optional<const std::string*> name = document.stringAt(value);
         if (!name || !*name) return Error{"its keys hold something other than names"};
-        record.keys.push_back(**name);
+        record.keys_.push_back(**name);
     }
     if (const nrbf::Value* graphName = root.member("dialGraphName")) {
         const std::optional<const std::string*> text = document.stringAt(*graphName);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace amorelle {
@@ -27,9 +28,10 @@ public:
     EpisodeData() = default;
     explicit EpisodeData(std::string_view nov_Path) { setCurrentNovel(nov_Path); }
 
-    // Parameter values, parallel to keys; a name's value is the one at its first occurrence.
-    std::vector<int32_t> vals;
-    std::vector<std::string> keys;
+    // Parameter values, parallel to keys; a name's value is the one at its first occurrence. Both
+    // change only through setValueForKey, which keeps them in step.
+    const std::vector<int32_t>& vals() const { return vals_; }
+    const std::vector<std::string>& keys() const { return keys_; }
     // Stored with the record but used by nothing; written as null.
     std::optional<std::string> dialGraphName;
 
@@ -98,6 +100,18 @@ public:
     static Result<EpisodeData> fromNrbf(const nrbf::Document& document);
 
 private:
+    // Where a name first occurs in keys_, built on the first lookup: branches and choices read
+    // parameters on every step, and a novel collects hundreds of names.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    using NameIndex = std::unordered_map<std::string, uint32_t, NameHash, std::equal_to<>>;
+    const NameIndex& nameIndex() const;
+
+    std::vector<int32_t> vals_;
+    std::vector<std::string> keys_;
+    mutable std::optional<NameIndex> nameIndex_;
     std::string currentNovel;
 };
 

@@ -165,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                       record.saveToDisc();
                       const auto loaded = DiscSaveable::LoadFromDisc<EpisodeData>("rec");
                       ASSERT_TRUE(loaded.has_value());
-                      EXPECT_EQ(loaded->keys, record.keys);
-                      EXPECT_EQ(loaded->vals, record.vals);
+                      EXPECT_EQ(loaded->keys(), record.keys());
+                      EXPECT_EQ(loaded->vals(), record.vals());
                       EXPECT_FALSE(loaded->dialGraphName.has_value());
                       EXPECT_FALSE(loaded->isDirty);
                       EXPECT_EQ(loaded->CurrentNovel(), "");
@@ -178,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                       record.saveToDisc();
                       const auto loaded = DiscSaveable::LoadFromDisc<EpisodeData>("rec");
                       ASSERT_TRUE(loaded.has_value());
-                      EXPECT_TRUE(loaded->keys.empty() && loaded->vals.empty());
+                      EXPECT_TRUE(loaded->keys().empty() && loaded->vals().empty());
                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -257,9 +257,9 @@ TEST(DiscSaveable, FilesOfAnEarlierBuildStillLoad) {
     EXPECT_EQ(progress.getLastBGposition(), -0.5f);
     const auto stored = DiscSaveable::LoadFromDisc<EpisodeData>("n1");
     ASSERT_TRUE(stored.has_value());
-    EXPECT_EQ(stored->keys,
+    EXPECT_EQ(stored->keys(),
               (std::vector<std::string>{"bodyNum", "hairNum", "clothesNum", "ep1_first_choice"}));
-    EXPECT_EQ(stored->vals, (std::vector<int32_t>{1, 3, 2, 1}));
+    EXPECT_EQ(stored->vals(), (std::vector<int32_t>{1, 3, 2, 1}));
 }
 
 // A child saves records in a loop and is killed at arbitrary moments; whatever is on disc afterwards

@@ -1,5 +1,6 @@
 #include "persistence/EpisodeData.h"
 
+#include "platform/FileIO.h"
 #include "support/LogCapture.h"
 #include "support/TempDataDir.h"
 
@@ -61,12 +62,13 @@ class SetValue : public ::testing::TestWithParam<SetCase> {};
 
 TEST_P(SetValue, MarksDirtyOnlyOnAChange) {
     EpisodeData progress("n1");
-    progress.keys = {"trust", "hairNum"};
-    progress.vals = {3, 1};
+    progress.setValueForKey("trust", 3);
+    progress.setValueForKey("hairNum", 1);
+    progress.isDirty = false;
     progress.setValueForKey(GetParam().key, GetParam().value);
     EXPECT_EQ(progress.isDirty, GetParam().dirty);
     EXPECT_EQ(progress.getValueForKey(GetParam().key), GetParam().value);
-    EXPECT_EQ(progress.keys.size(), progress.vals.size());
+    EXPECT_EQ(progress.keys().size(), progress.vals().size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetValue,
@@ -79,8 +81,27 @@ TEST(EpisodeData, NameSetTwiceKeepsOneEntry) {
     EpisodeData progress("n1");
     progress.setValueForKey("bodyNum", 1);
     progress.setValueForKey("bodyNum", 2);
-    EXPECT_EQ(progress.keys, std::vector<std::string>{"bodyNum"});
-    EXPECT_EQ(progress.vals, std::vector<int32_t>{2});
+    EXPECT_EQ(progress.keys(), std::vector<std::string>{"bodyNum"});
+    EXPECT_EQ(progress.vals(), std::vector<int32_t>{2});
+}
+
+TEST(EpisodeData, StoredRepeatedNameReadsItsFirstOccurrence) {
+    testing::TempDataDir dir;
+    EpisodeData written("n1");
+    written.setValueForKey("k1", 1);
+    written.setValueForKey("k2", 2);
+    written.setValueForKey("k3", 3);
+    std::string bytes = nrbf::encode(written.toNrbf());
+    const size_t third = bytes.rfind("k3");
+    ASSERT_NE(third, std::string::npos);
+    bytes[third + 1] = '1';
+    ASSERT_TRUE(writeFileAtomically(DiscSaveable::recordPath("n1"), bytes).ok());
+
+    EpisodeData loaded = DiscSaveable::LoadFromDisc<EpisodeData>("n1").value();
+    EXPECT_EQ(loaded.keys(), (std::vector<std::string>{"k1", "k2", "k1"}));
+    EXPECT_EQ(loaded.getValueForKey("k1"), 1);
+    loaded.setValueForKey("k1", 7);
+    EXPECT_EQ(loaded.vals(), (std::vector<int32_t>{7, 2, 3}));
 }
 
 TEST(EpisodeData, AbsentParametersReadAsTheirDefaults) {
