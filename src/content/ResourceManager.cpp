@@ -1,0 +1,243 @@
+#include "content/ResourceManager.h"
+
+#include "content/ContentDocuments.h"
+#include "content/ContentKeys.h"
+
+#include "platform/Log.h"
+
+#include <typeinfo>
+
+namespace amorelle {
+namespace {
+
+constexpr float progressPollSeconds = 0.05f;
+
+// Tells the loader how far the download is until it is done or complete.
+Routine reportProgress(std::shared_ptr<const ContentDownload> download,
+                       ResourceManager::ProgressCallback progress) {
+    for (;;) {
+        if (download->isDone()) co_return;
+        const float fraction = download->fraction();
+        if (progress) progress(fraction);
+        if (fraction == 1.0f) co_return;
+        co_await WaitSeconds{progressPollSeconds};
+    }
+}
+
+} // namespace
+
+ResourceManager::ResourceManager(ContentCatalog& catalog) : catalog_(catalog) {}
+
+void ResourceManager::prepare(const std::string& key, BoolCallback result, Component& routineHost,
+                              ProgressCallback progress) {
+    loadResult = std::move(result);
+    auto download = catalog_.downloadDependencies(key, guarded(lifetime_.watch(), [this](bool complete) {
+                                                      if (auto callback = std::exchange(loadResult, nullptr))
+                                                          callback(complete);
+                                                  }));
+    routineHost.startRoutine(reportProgress(download, std::move(progress)));
+}
+
+void ResourceManager::prepareListsOfNovels(BoolCallback result, Component& routineHost,
+                                           ProgressCallback progress) {
+    prepare(contentKey::novelCatalogue, std::move(result), routineHost, std::move(progress));
+}
+
+void ResourceManager::prepareForNovelEpisode(const std::string& novelName, const std::string& episodeName,
+                                             BoolCallback result, Component& routineHost,
+                                             ProgressCallback progress) {
+    peoplesDic = {};
+    invItems = {};
+    loadedNovelName = novelName;
+    peoplesLoaded = itemsLoaded = audioLoaded = graphLoaded = localLoaded = false;
+    currentTag = contentKey::episodeTag(novelName, episodeName);
+    prepare(currentTag, std::move(result), routineHost, std::move(progress));
+}
+
+void ResourceManager::loadResourcesForNovelEpisode(BoolCallback result) {
+    loadResult = std::move(result);
+    const Lifetime::Watch watch = lifetime_.watch();
+
+    catalog_.loadAsset<DialogueGraph>(
+        contentType::graph, currentTag,
+        [this, watch](ContentCatalog::Handle handle, std::shared_ptr<DialogueGraph> graph) {
+            if (!watch.alive()) return;
+            graphLoaded = true;
+            graphHandle_ = handle;
+            // Each load walks its own copy: the cursor and the node index belong to this playing.
+            curGraph = graph ? std::make_shared<DialogueGraph>(*graph) : nullptr;
+            finishIfAllLoaded();
+        });
+
+    catalog_.loadAllWithLabel<Person>(
+        contentType::person, currentTag,
+        [this, watch](ContentCatalog::Handle handle,
+                      std::optional<std::vector<std::shared_ptr<Person>>> persons) {
+            if (!watch.alive()) return;
+            persResult = handle;
+            if (persons)
+                for (const auto& person : *persons)
+                    if (!peoplesDic.try_emplace(person->personId, person).second)
+                        Log::info("Dublicate=" + std::to_string(person->personId));
+            peoplesLoaded = true;
+            std::shared_ptr<Person> heroine = getPersonForId(1);
+            if (heroine && heroine->personId == 1 && typeid(*heroine) == typeid(HeroPerson)) {
+                currentHero = std::static_pointer_cast<HeroPerson>(heroine);
+            } else {
+                currentHero = nullptr;
+                Log::error("the episode " + currentTag +
+                           " has no heroine: person 1 is missing or not a heroine record");
+            }
+            finishIfAllLoaded();
+        });
+
+    catalog_.loadAllWithLabel<AudioClip>(
+        contentType::sound, currentTag,
+        [this, watch](ContentCatalog::Handle handle,
+                      std::optional<std::vector<std::shared_ptr<AudioClip>>> clips) {
+            if (!watch.alive()) return;
+            audioRes = handle;
+            if (clips && audioClipAdded)
+                for (const auto& clip : *clips) audioClipAdded(clip->name(), clip);
+            audioLoaded = true;
+            finishIfAllLoaded();
+        });
+
+    catalog_.loadAllWithLabel<SpritedDecription>(
+        contentType::item, currentTag,
+        [this, watch](ContentCatalog::Handle handle,
+                      std::optional<std::vector<std::shared_ptr<SpritedDecription>>> items) {
+            if (!watch.alive()) return;
+            itemsRes = handle;
+            if (items)
+                for (const auto& item : *items)
+                    if (item->Boolfield()) invItems.try_emplace(item->Id(), item);
+            itemsLoaded = true;
+            finishIfAllLoaded();
+        });
+
+    catalog_.loadAsset<std::string>(
+        contentType::text, currentTag,
+        [this, watch](ContentCatalog::Handle handle, std::shared_ptr<std::string> text) {
+            if (!watch.alive()) return;
+            localLoaded = true;
+            if (!text) {
+                Log::info("loadedTextIsNull:");
+                curLocal = nullptr;
+            } else {
+                curLocal = std::make_shared<EpisodeLocal>(*text);
+                // The parsed table is all that is kept; the text itself can go.
+                catalog_.release(handle);
+            }
+            finishIfAllLoaded();
+        });
+}
+
+void ResourceManager::finishIfAllLoaded() {
+    if (!(peoplesLoaded && itemsLoaded && audioLoaded && graphLoaded && localLoaded)) return;
+    if (auto callback = std::exchange(loadResult, nullptr)) callback(true);
+}
+
+std::shared_ptr<Person> ResourceManager::getPersonForId(int32_t id) const {
+    auto found = peoplesDic.find(id);
+    if (found != peoplesDic.end()) return found->second;
+    auto heroine = peoplesDic.find(1);
+    return heroine == peoplesDic.end() ? nullptr : heroine->second;
+}
+
+std::shared_ptr<SpritedDecription> ResourceManager::getItemDescriptioForId(const std::string& id) const {
+    auto found = invItems.find(id);
+    return found == invItems.end() ? nullptr : found->second;
+}
+
+void ResourceManager::getBackGroundForName(const std::string& name, PictureCallback callback) {
+    if (name.empty()) {
+        callback(nullptr);
+        return;
+    }
+    spriteResult = std::move(callback);
+    const std::string key = contentKey::backgroundKey(loadedNovelName, contentKey::withoutPng(name));
+    if (key == cuurentBGLoaded) {
+        if (auto pending = std::exchange(spriteResult, nullptr)) pending(lastLoadedSprite);
+        return;
+    }
+    if (!cuurentBGLoaded.empty()) {
+        release(backgroundHandle_);
+        lastLoadedSprite = nullptr;
+    }
+    cuurentBGLoaded = key;
+    loadPicture(key, true);
+}
+
+void ResourceManager::getSpriteForName(const std::string& name, PictureCallback callback) {
+    if (name.empty()) {
+        callback(nullptr);
+        return;
+    }
+    const std::string key = contentKey::withoutPng(name);
+    spriteResult = std::move(callback);
+    Log::info("TrySpriteLoad:" + key);
+    loadPicture(key, false);
+}
+
+void ResourceManager::loadPicture(const std::string& key, bool background) {
+    catalog_.loadAsset<Sprite>(contentType::picture, key,
+                               [this, watch = lifetime_.watch(), key,
+                                background](ContentCatalog::Handle handle, std::shared_ptr<Sprite> picture) {
+                                   if (watch.alive())
+                                       onPictureLoaded(key, background, handle, std::move(picture));
+                               });
+}
+
+void ResourceManager::onPictureLoaded(const std::string& key, bool background, ContentCatalog::Handle handle,
+                                      std::shared_ptr<Sprite> picture) {
+    if (!picture) {
+        Log::info("TrySpriteLoad:LoadFailed");
+        if (auto pending = std::exchange(spriteResult, nullptr)) pending(nullptr);
+        return;
+    }
+    Log::info("!Loaded:" + picture->name());
+    if (background) {
+        // A background asked for before the episode was released, or replaced since, is not held.
+        if (key != cuurentBGLoaded || backgroundHandle_ != ContentCatalog::noHandle) {
+            catalog_.release(handle);
+        } else {
+            backgroundHandle_ = handle;
+        }
+    } else {
+        // The caller keeps the picture; the catalogue need not.
+        catalog_.release(handle);
+    }
+    if (auto pending = std::exchange(spriteResult, nullptr)) {
+        if (background && key == cuurentBGLoaded) lastLoadedSprite = picture;
+        pending(std::move(picture));
+    }
+}
+
+void ResourceManager::release(ContentCatalog::Handle& handle) {
+    if (handle != ContentCatalog::noHandle) catalog_.release(std::exchange(handle, ContentCatalog::noHandle));
+}
+
+void ResourceManager::clearMemoryForEpisode() {
+    if (!cuurentBGLoaded.empty()) {
+        release(backgroundHandle_);
+        lastLoadedSprite = nullptr;
+        cuurentBGLoaded = "";
+    }
+    currentHero = nullptr;
+    release(graphHandle_);
+    curGraph = nullptr;
+    peoplesDic.clear();
+    release(persResult);
+    release(itemsRes);
+    release(audioRes);
+    if (audioClipsCleared) audioClipsCleared();
+    invItems.clear();
+    catalog_.unloadUnused();
+}
+
+void ResourceManager::clearCache() {
+    catalog_.clearCache();
+}
+
+} // namespace amorelle
