@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace amorelle::gameserver::testing {
@@ -29,6 +30,9 @@ private:
 };
 
 enum class Backend { Sqlite, Postgres };
+inline void PrintTo(Backend backend, std::ostream* out) {
+    *out << (backend == Backend::Sqlite ? "sqlite" : "postgresql");
+}
 
 // A fresh, migrated database of the given kind.
 std::unique_ptr<Database> openBackend(Backend backend, const TempDir& dir);
