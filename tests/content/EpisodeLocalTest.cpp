@@ -84,7 +84,7 @@ TEST(EpisodeLocal, EmptyTextCellIsAnEmptyText) {
 
 TEST(EpisodeLocal, ReadsAuthoredFixture) {
     testing::LogCapture log;
-    auto text = readWholeFile(std::string(AMORELLE_FIXTURES_DIR) + "/content/episode_table.tsv");
+    auto text = readWholeFile(std::string(AMORELLE_FIXTURES_DIR) + "/content/tables/episode_table.tsv");
     ASSERT_TRUE(text.ok());
     EpisodeLocal table(*text);
     EXPECT_EQ(table.getTextForKey("line_1", 1), "Where am I?");
