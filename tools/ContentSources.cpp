@@ -1,7 +1,6 @@
 #include "ContentSources.h"
 
 #include <algorithm>
-#include <regex>
 #include <system_error>
 
 namespace amorelle::tool {
@@ -19,6 +18,14 @@ bool hasExtension(const fs::path& path, std::initializer_list<const char*> exten
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return std::any_of(extensions.begin(), extensions.end(),
                        [&](const char* wanted) { return extension == wanted; });
+}
+
+// "n" and a catalogue id (n1, n12), "ep" and an episode number from 1 (ep1, ep10).
+bool isNumbered(const std::string& name, std::string_view prefix, bool fromOne) {
+    if (!name.starts_with(prefix) || name.size() == prefix.size()) return false;
+    const std::string_view digits = std::string_view(name).substr(prefix.size());
+    if (digits.size() > 9 || (fromOne && digits.front() == '0')) return false;
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool isPicture(const fs::path& path) {
@@ -64,8 +71,6 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
         findings.push_back({rootPath.string(), "", "is not a folder of story sources"});
         return sources;
     }
-    const std::regex novelName("n[0-9]+");
-    const std::regex episodeName("ep[1-9][0-9]*");
 
     for (const auto& entry : entriesOf(root)) {
         const std::string name = entry.path().filename().string();
@@ -77,7 +82,7 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
         } else if (entry.is_directory() && name == "pictures") {
             for (const SourceFile& picture : filesIn(root, entry.path(), isPicture, "a picture", findings))
                 sources.pictures.emplace(picture.stem, picture);
-        } else if (entry.is_directory() && std::regex_match(name, novelName)) {
+        } else if (entry.is_directory() && isNumbered(name, "n", false)) {
             NovelSources novel;
             novel.name = name;
             for (const auto& part : entriesOf(entry.path())) {
@@ -92,7 +97,7 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
                     novel.items = filesIn(root, part.path(), isDocument, "an item (.json)", findings);
                 } else if (part.is_directory() && partName == "sounds") {
                     novel.sounds = filesIn(root, part.path(), isSound, "a sound (.ogg or .wav)", findings);
-                } else if (part.is_directory() && std::regex_match(partName, episodeName)) {
+                } else if (part.is_directory() && isNumbered(partName, "ep", true)) {
                     EpisodeSources episode;
                     episode.name = partName;
                     episode.tag = novel.name + "_" + partName;
