@@ -1,12 +1,110 @@
 #include "app/Application.h"
 
 #include "app/CommandLine.h"
+#include "platform/AudioMixer.h"
 #include "platform/DataDirectory.h"
+#include "platform/DeviceServices.h"
+#include "platform/Engine.h"
+#include "platform/Font.h"
+#include "platform/GameWindow.h"
+#include "platform/HeadlessDeviceServices.h"
+#include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/NullAudioDevice.h"
+#include "platform/SdlDeviceServices.h"
+#include "platform/SdlMixerDevice.h"
+#include "platform/SoftwareRenderer.h"
+#include "scenes/BuiltInScenes.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 
 namespace amorelle {
+namespace {
+
+int fail(const std::string& line, int code = 1) {
+    std::fprintf(stderr, "amorelle: %s\n", line.c_str());
+    return code;
+}
+
+// The services go back to the headless ones when the run ends, before SDL is shut down.
+struct ServicesForRun {
+    explicit ServicesForRun(std::unique_ptr<DeviceServices> services) {
+        DeviceServices::install(std::move(services));
+    }
+    ~ServicesForRun() { DeviceServices::install(nullptr); }
+};
+
+std::unique_ptr<AudioDevice> openAudio(bool windowed) {
+    auto gameTime = [] { return Engine::exists() ? Engine::current().time() : 0.0; };
+    if (windowed) {
+        auto device = SdlMixerDevice::open();
+        if (device) return std::move(device.value());
+        Log::warning(device.error() + "; the game plays silently");
+    }
+    return std::make_unique<NullAudioDevice>(gameTime);
+}
+
+int run(const CommandLine& options) {
+    if (options.display == CommandLine::Display::Terminal)
+        return fail("the terminal player is not part of this build yet; use the window or --headless", 2);
+    const bool windowRequested = options.display == CommandLine::Display::Window;
+    if (!windowRequested) {
+        // Nothing in a headless run may reach for a display or a sound card.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    if (auto fonts = Font::checkInstalled(); !fonts) return fail(fonts.error());
+
+    std::unique_ptr<GameWindow> window;
+    if (windowRequested) {
+        auto opened = GameWindow::open("Amorelle");
+        if (opened)
+            window = std::move(opened.value());
+        else if (options.screenshot)
+            Log::warning(opened.error() + "; drawing the screenshot off screen");
+        else
+            return fail(opened.error() + " (--headless runs without a window)");
+    }
+
+    AudioMixer mixer(openAudio(window != nullptr));
+    Engine engine(window ? FrameClock::Mode::Real : FrameClock::Mode::Virtual);
+    Input input(engine);
+    input.setReadsSdlEvents(window != nullptr);
+    ServicesForRun services(window ? std::unique_ptr<DeviceServices>(std::make_unique<SdlDeviceServices>())
+                                   : std::make_unique<HeadlessDeviceServices>());
+
+    std::unique_ptr<SoftwareRenderer> offscreen;
+    if (window) {
+        engine.setRenderer(window.get());
+    } else if (options.screenshot) {
+        offscreen = std::make_unique<SoftwareRenderer>(GameWindow::startWidth, GameWindow::startHeight);
+        engine.setRenderer(offscreen.get());
+    }
+
+    registerBuiltInScenes(engine.scenes());
+    const std::string scene = options.scene.value_or(std::string(defaultSceneName()));
+    if (!engine.scenes().isRegistered(scene)) return fail("there is no scene named " + scene, 2);
+    engine.scenes().loadScene(scene, LoadMode::Single);
+
+    if (window)
+        window->run(engine, options.frames);
+    else if (options.frames)
+        engine.runFrames(*options.frames);
+    else
+        while (!engine.quitRequested()) engine.runFrame();
+
+    if (options.screenshot) {
+        auto written =
+            window ? window->saveScreenshot(*options.screenshot) : offscreen->savePng(*options.screenshot);
+        if (!written) return fail(written.error());
+        Log::info("screenshot written to " + *options.screenshot);
+    }
+    return 0;
+}
+
+} // namespace
 
 int runApplication(int argc, char** argv) {
     auto options = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
@@ -18,10 +116,9 @@ int runApplication(int argc, char** argv) {
         std::fputs(CommandLine::usage().c_str(), stdout);
         return 0;
     }
-    if (options->dataDir)
-        DataDirectory::setPath(*options->dataDir);
+    if (options->dataDir) DataDirectory::setPath(*options->dataDir);
     Log::setFile(DataDirectory::file("amorelle.log"));
-    return 0;
+    return run(*options);
 }
 
 } // namespace amorelle

@@ -16,18 +16,23 @@ public:
 
     // Checks the container's signature; anything that is not OGG or WAV is refused.
     static Result<std::shared_ptr<AudioClip>> fromEncoded(std::string encodedBytes, std::string name);
+    // A built-in sound by its path below the assets folder ("sounds/tap.ogg").
+    static Result<std::shared_ptr<AudioClip>> loadBuiltIn(std::string_view relativePath);
 
     const std::string& name() const { return name_; }
     const std::string& encodedBytes() const { return bytes_; }
     Format format() const { return format_; }
+    // Seconds, read from the container's headers (WAV data size, the last OGG page's position); 0 when
+    // the headers do not tell.
+    double duration() const { return duration_; }
 
-    AudioClip(std::string bytes, std::string name, Format format)
-        : bytes_(std::move(bytes)), name_(std::move(name)), format_(format) {}
+    AudioClip(std::string bytes, std::string name, Format format);
 
 private:
     std::string bytes_;
     std::string name_;
     Format format_;
+    double duration_ = 0;
 };
 
 } // namespace amorelle

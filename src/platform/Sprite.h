@@ -43,6 +43,8 @@ public:
     // The whole picture, pivot in its centre.
     static Result<std::shared_ptr<Sprite>> decode(std::string_view encodedBytes, std::string name);
     static std::shared_ptr<Sprite> whole(std::shared_ptr<Texture> texture);
+    // A built-in picture by its path below the assets folder ("check/orb.png").
+    static Result<std::shared_ptr<Sprite>> loadBuiltIn(std::string_view relativePath);
 
     const std::shared_ptr<Texture>& texture() const { return texture_; }
     // In texture pixels, y down from the top-left as the picture is stored.

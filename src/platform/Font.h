@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Result.h"
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace amorelle {
+
+enum class FontStyle { Regular, Bold };
+
+// DejaVu Sans (it covers Cyrillic) at one pixel size, opened through SDL2_ttf once and shared.
+class Font {
+public:
+    // Where the face is looked for: the system's DejaVu folder, or AMORELLE_FONT_DIR when set.
+    static std::filesystem::path file(FontStyle style);
+    // Both faces open, or one line saying which file is missing and which package brings it.
+    static Result<void> checkInstalled();
+    static Result<std::shared_ptr<Font>> get(FontStyle style, int pixelSize);
+
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    int pixelSize() const { return pixelSize_; }
+    // The distance from one line's top to the next.
+    int lineSkip() const;
+    int width(std::string_view utf8) const;
+    TTF_Font* handle() const { return font_; }
+
+private:
+    Font(TTF_Font* font, int pixelSize) : font_(font), pixelSize_(pixelSize) {}
+    TTF_Font* font_;
+    int pixelSize_;
+};
+
+} // namespace amorelle

@@ -1,0 +1,62 @@
+#include "platform/GameWindow.h"
+
+#include "platform/DeviceServices.h"
+#include "platform/Log.h"
+
+#include <SDL.h>
+
+namespace amorelle {
+
+Result<std::unique_ptr<GameWindow>> GameWindow::open(const std::string& title, int width, int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return Error{std::string("cannot start the display: ") + SDL_GetError()};
+    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    if (!window) {
+        const std::string reason = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return Error{"cannot open a window: " + reason};
+    }
+    // Typed text goes to a field only while one has the keyboard.
+    SDL_StopTextInput();
+    return std::unique_ptr<GameWindow>(new GameWindow(window));
+}
+
+GameWindow::GameWindow(SDL_Window* window) : window_(window), renderer_(startWidth, startHeight) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    renderer_.resize(width, height);
+}
+
+GameWindow::~GameWindow() {
+    renderer_.setTarget(nullptr);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GameWindow::render(Engine& engine) {
+    // The window's surface changes when the window is resized, so it is asked for every frame.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) {
+        Log::warning(std::string("the window has no surface to draw on: ") + SDL_GetError());
+        return;
+    }
+    renderer_.setTarget(surface);
+    renderer_.render(engine);
+    SDL_UpdateWindowSurface(window_);
+}
+
+void GameWindow::run(Engine& engine, std::optional<int> frames) {
+    for (int frame = 0; !engine.quitRequested() && (!frames || frame < *frames); ++frame) {
+        const Uint64 started = SDL_GetPerformanceCounter();
+        engine.runFrame();
+        const int rate = DeviceServices::current().targetFrameRate();
+        if (rate <= 0) continue;
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - started) /
+                             static_cast<double>(SDL_GetPerformanceFrequency());
+        const double left = 1.0 / rate - spent;
+        if (left > 0) SDL_Delay(static_cast<Uint32>(left * 1000));
+    }
+}
+
+} // namespace amorelle

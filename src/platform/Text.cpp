@@ -1,0 +1,139 @@
+#include "platform/Text.h"
+
+#include "platform/Canvas.h"
+#include "platform/DrawList.h"
+#include "platform/Log.h"
+#include "platform/SoftwareRenderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+
+namespace amorelle {
+namespace {
+
+std::uint64_t layoutCounter = 0;
+std::uint64_t rasterCounter = 0;
+
+} // namespace
+
+void Text::SurfaceDeleter::operator()(SDL_Surface* surface) const {
+    SDL_FreeSurface(surface);
+}
+
+Text::Text() {
+    raycastTarget = false;
+}
+Text::~Text() = default;
+
+std::uint64_t Text::layoutsMade() {
+    return layoutCounter;
+}
+std::uint64_t Text::rastersMade() {
+    return rasterCounter;
+}
+
+void Text::setText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    dropLayout();
+}
+
+void Text::setFontSize(float size) {
+    if (size == fontSize_) return;
+    fontSize_ = size;
+    dropLayout();
+}
+
+void Text::setStyle(FontStyle style) {
+    if (style == style_) return;
+    style_ = style;
+    dropLayout();
+}
+
+void Text::dropLayout() {
+    layout_.reset();
+    layoutWidth_ = -1;
+    dropRaster();
+}
+
+void Text::dropRaster() {
+    lineRasters_.clear();
+    rasterPixelSize_ = 0;
+}
+
+const Font* Text::font(int pixelSize) {
+    auto font = Font::get(style_, pixelSize);
+    if (!font) {
+        if (!fontMissingLogged_) Log::error(font.error());
+        fontMissingLogged_ = true;
+        return nullptr;
+    }
+    return font->get();
+}
+
+const TextLayout& Text::layout() {
+    const std::optional<UiElement> placed = DrawList::place(gameObject());
+    return layoutForWidth(placed ? placed->localRect.width : 0);
+}
+
+const TextLayout& Text::layoutForWidth(float width) {
+    const float wrapWidth = wrap ? width : 0;
+    if (layout_ && layoutWidth_ == wrapWidth) return *layout_;
+    dropRaster();
+    const Font* reference = font(static_cast<int>(std::lround(fontSize_)));
+    layout_ = reference ? TextLayout::wrap(*reference, text_, wrapWidth) : TextLayout{};
+    layoutWidth_ = wrapWidth;
+    ++layoutCounter;
+    return *layout_;
+}
+
+void Text::draw(SoftwareRenderer& renderer, const UiElement& element) {
+    const Color tint = drawnColor();
+    if (tint.a <= 0 || text_.empty()) return;
+    const TextLayout& lines = layoutForWidth(element.localRect.width);
+    if (lines.lineCount() == 0) return;
+    const float toScreen = Canvas::scale() * element.scale.y;
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * toScreen)));
+    if (rasterPixelSize_ != pixelSize) {
+        dropRaster();
+        const Font* raster = font(pixelSize);
+        if (!raster) return;
+        for (const TextLayout::Line& line : lines.lines()) {
+            // Drawn white once; the colour is applied when the line is copied, so a colour tween costs
+            // nothing.
+            SDL_Surface* surface =
+                line.text.empty()
+                    ? nullptr
+                    : TTF_RenderUTF8_Blended(raster->handle(), line.text.c_str(), {255, 255, 255, 255});
+            lineRasters_.emplace_back(surface);
+        }
+        rasterPixelSize_ = pixelSize;
+        ++rasterCounter;
+    }
+
+    const Rect box = element.rect;
+    const float lineHeight = lines.lineHeight() * element.scale.y;
+    const float blockHeight = lineHeight * static_cast<float>(lines.lineCount());
+    float top = box.yMax();
+    if (verticalAlignment == TextVerticalAlign::Middle)
+        top = box.center().y + blockHeight / 2;
+    else if (verticalAlignment == TextVerticalAlign::Bottom)
+        top = box.y + blockHeight;
+    const Rect screenBox = Canvas::canvasToScreen(box);
+    for (size_t i = 0; i < lineRasters_.size(); ++i) {
+        SDL_Surface* surface = lineRasters_[i].get();
+        if (!surface) continue;
+        const Vec2 lineTop = Canvas::canvasToScreen(Vec2{box.x, top - lineHeight * static_cast<float>(i)});
+        float x = screenBox.x;
+        if (alignment == TextAlign::Center)
+            x = screenBox.center().x - static_cast<float>(surface->w) / 2;
+        else if (alignment == TextAlign::Right)
+            x = screenBox.xMax() - static_cast<float>(surface->w);
+        renderer.drawSurface(surface, static_cast<int>(std::lround(x)),
+                             static_cast<int>(std::lround(lineTop.y)), tint);
+    }
+}
+
+} // namespace amorelle

@@ -1,0 +1,201 @@
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/ScrollRect.h"
+#include "platform/SoftwareRenderer.h"
+#include "platform/SpriteRenderer.h"
+#include "support/TempDataDir.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace amorelle {
+namespace {
+
+std::shared_ptr<Sprite> solidSprite(Color color, int width = 100, int height = 100) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr,
+                 SDL_MapRGBA(surface->format, static_cast<Uint8>(color.r * 255),
+                             static_cast<Uint8>(color.g * 255), static_cast<Uint8>(color.b * 255),
+                             static_cast<Uint8>(std::lround(color.a * 255))));
+    return Sprite::whole(Texture::fromSurface(surface, "solid"));
+}
+
+void expectColor(Color actual, Color expected, const char* where) {
+    const float tolerance = 3.0f / 255;
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << where;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << where;
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << where;
+}
+
+const Color red{1, 0, 0, 1};
+const Color blue{0, 0, 1, 1};
+const Color black{0, 0, 0, 1};
+
+class SoftwareRendererTest : public ::testing::Test {
+protected:
+    Engine engine;
+    SoftwareRenderer renderer{414, 896};
+
+    SoftwareRendererTest() {
+        engine.setRenderer(&renderer);
+        engine.createObject("Camera").addComponent<Camera>().orthographicSize = 5;
+    }
+    SpriteRenderer& worldSprite(const char* name, Color color, Vec3 position, int order) {
+        GameObject& object = engine.createObject(name);
+        object.transform().setLocalPosition(position);
+        auto& sprite = object.addComponent<SpriteRenderer>();
+        sprite.sprite = solidSprite(color);
+        sprite.sortingOrder = order;
+        return sprite;
+    }
+    GameObject& canvas() {
+        GameObject& object = engine.createObject("Canvas");
+        object.addComponent<Canvas>();
+        return object;
+    }
+};
+
+TEST_F(SoftwareRendererTest, HalfTransparentSpriteBlendsOverTheOneBelowWhateverTheHierarchyOrder) {
+    // Added first but sorted above: sorting order decides, not the hierarchy.
+    SpriteRenderer& top = worldSprite("top", {1, 1, 1, 1}, {0, 0, 0}, 5);
+    top.color = {1, 1, 1, 0.5f};
+    worldSprite("bottom", red, {0, 0, 0}, 0);
+    engine.runFrame();
+    expectColor(renderer.readPixel(207, 448), {1, 0.5f, 0.5f, 1}, "the overlap");
+}
+
+TEST_F(SoftwareRendererTest, CameraShowsTheOrthographicHalfHeightAboveAndBelowItsPosition) {
+    // A 1 x 1 unit sprite at (2, 0) under a camera at (1, 0): 89.6 pixels a unit at 896 pixels high.
+    worldSprite("sprite", red, {2, 0, 0}, 0);
+    engine.scenes().activeScene().find("Camera")->transform().setLocalPosition({1, 0, 0});
+    engine.runFrame();
+    const float ppu = 896.0f / 10;
+    const int centreX = static_cast<int>(207 + ppu);
+    expectColor(renderer.readPixel(centreX, 448), red, "the sprite's centre");
+    expectColor(renderer.readPixel(static_cast<int>(centreX + ppu / 2 + 2), 448), black, "right of it");
+    expectColor(renderer.readPixel(centreX, static_cast<int>(448 - ppu / 2 - 2)), black, "above it");
+}
+
+TEST_F(SoftwareRendererTest, InterfaceDrawsOverTheWorldInHierarchyOrder) {
+    worldSprite("world", red, {0, 0, 0}, 100);
+    GameObject& root = canvas();
+    GameObject& first = root.createChild("first");
+    first.addRectTransform().stretch();
+    first.addComponent<Image>().color = Color::rgb(0x00FF00);
+    GameObject& second = root.createChild("second");
+    second.addRectTransform().placeAt({0.5f, 0.5f}, {100, 100});
+    second.addComponent<Image>().color = blue;
+    engine.runFrame();
+    expectColor(renderer.readPixel(207, 448), blue, "the later sibling");
+    expectColor(renderer.readPixel(10, 10), Color::rgb(0x00FF00), "the earlier one, over the world");
+}
+
+TEST_F(SoftwareRendererTest, OverlaySceneDrawsAboveTheSceneThatHoldsIt) {
+    auto fullScreen = [](Color color) {
+        return [color](Scene& scene) {
+            GameObject& root = scene.createObject("Canvas");
+            root.addComponent<Canvas>();
+            GameObject& fill = root.createChild("fill");
+            fill.addRectTransform().stretch();
+            fill.addComponent<Image>().color = color;
+        };
+    };
+    engine.scenes().registerScene("base", fullScreen(red));
+    engine.scenes().registerScene("popup", fullScreen(blue));
+    engine.scenes().loadScene("base", LoadMode::Single);
+    engine.scenes().loadScene("popup", LoadMode::Overlay);
+    engine.runFrames(2);
+    expectColor(renderer.readPixel(207, 448), blue, "the overlay");
+}
+
+struct PlacementCase {
+    int width, height;
+};
+
+class AnchorsAtWindowSize : public SoftwareRendererTest,
+                            public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(AnchorsAtWindowSize, AnchorsAndPivotsPlaceInterfaceByTheCanvasScale) {
+    renderer.resize(GetParam().width, GetParam().height);
+    GameObject& root = canvas();
+    // Hung from the top-right corner by its own top-right corner, 20 in and 30 down.
+    GameObject& corner = root.createChild("corner");
+    RectTransform& rt = corner.addRectTransform();
+    rt.anchorMin = rt.anchorMax = rt.pivot = {1, 1};
+    rt.sizeDelta = {200, 100};
+    rt.anchoredPosition = {-20, -30};
+    corner.addComponent<Image>().color = red;
+    // A bar over the bottom fifth, full width, anchors apart.
+    GameObject& bar = root.createChild("bar");
+    RectTransform& barRect = bar.addRectTransform();
+    barRect.anchorMin = {0, 0};
+    barRect.anchorMax = {1, 0.2f};
+    barRect.sizeDelta = {0, 0};
+    bar.addComponent<Image>().color = blue;
+    engine.runFrame();
+
+    const float scale = GetParam().width / 828.0f;
+    const int right = static_cast<int>((828 - 20) * scale), left = static_cast<int>((828 - 220) * scale);
+    const int top = static_cast<int>(30 * scale), bottom = static_cast<int>(130 * scale);
+    expectColor(renderer.readPixel(right - 2, top + 2), red, "inside the top-right corner");
+    expectColor(renderer.readPixel(left + 2, bottom - 2), red, "inside the bottom-left corner");
+    expectColor(renderer.readPixel(right + 2, top + 2), black, "right of it");
+    expectColor(renderer.readPixel(left + 2, top - 2), black, "above it");
+    expectColor(renderer.readPixel(left - 2, bottom - 2), black, "left of it");
+    const int barTop = static_cast<int>(GetParam().height * 0.8f);
+    expectColor(renderer.readPixel(1, barTop + 2), blue, "the bar's top-left");
+    expectColor(renderer.readPixel(GetParam().width - 2, GetParam().height - 1), blue,
+                "the bar's bottom-right");
+    expectColor(renderer.readPixel(GetParam().width / 2, barTop - 3), black, "above the bar");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AnchorsAtWindowSize,
+                         ::testing::Values(PlacementCase{414, 896}, PlacementCase{720, 1280}));
+
+TEST_F(SoftwareRendererTest, ScrollViewCutsItsContentAtItsEdges) {
+    GameObject& root = canvas();
+    GameObject& view = root.createChild("view");
+    view.addRectTransform().placeAt({0.5f, 0.5f}, {400, 400});
+    view.addComponent<ScrollRect>();
+    GameObject& content = view.createChild("content");
+    content.addRectTransform().placeAt({0.5f, 0.5f}, {800, 800});
+    content.addComponent<Image>().color = red;
+    engine.runFrame();
+    const float scale = 414 / 828.0f;
+    expectColor(renderer.readPixel(207, 448), red, "inside the view");
+    expectColor(renderer.readPixel(static_cast<int>(207 + 210 * scale), 448), black, "beside the view");
+}
+
+TEST_F(SoftwareRendererTest, ScaledInterfaceObjectGrowsAboutItsPivot) {
+    GameObject& root = canvas();
+    GameObject& popup = root.createChild("popup");
+    popup.addRectTransform().placeAt({0.5f, 0.5f}, {100, 100});
+    popup.transform().setLocalScale({2, 2, 1});
+    popup.addComponent<Image>().color = red;
+    engine.runFrame();
+    const float scale = 414 / 828.0f;
+    expectColor(renderer.readPixel(static_cast<int>(207 + 95 * scale), 448), red, "inside twice the size");
+    expectColor(renderer.readPixel(static_cast<int>(207 + 105 * scale), 448), black, "outside it");
+}
+
+TEST_F(SoftwareRendererTest, ScreenshotIsAPngOfTheFrame) {
+    testing::TempDataDir dir;
+    worldSprite("sprite", red, {0, 0, 0}, 0);
+    engine.runFrame();
+    const auto path = dir.path() / "frame.png";
+    ASSERT_TRUE(renderer.savePng(path).ok());
+    SDL_Surface* loaded = IMG_Load(path.string().c_str());
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->w, 414);
+    EXPECT_EQ(loaded->h, 896);
+    SDL_FreeSurface(loaded);
+}
+
+} // namespace
+} // namespace amorelle
