@@ -12,6 +12,7 @@ Where the pictures go (relative to novels/):
 import os
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ in the tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from looks import *  # noqa: E402
