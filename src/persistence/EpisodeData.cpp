@@ -197,6 +197,7 @@ nrbf::Document EpisodeData::toNrbf() const {
         {"dialGraphName", {nrbf::BinaryType::String, {}, {}, 0}},
     };
     return recordDocument(className, members, [&](nrbf::Document& document) {
+        document.reserve(keys_.size() + 8);
         const nrbf::Reference valsList = addList(document, intList, vals_.size(), [&] {
             nrbf::ArrayObject items{nrbf::BinaryType::Primitive, nrbf::PrimitiveType::Int32, {}};
             items.items.reserve(vals_.size());

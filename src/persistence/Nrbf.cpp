@@ -9,21 +9,11 @@
 namespace amorelle::nrbf {
 
 Primitive Primitive::int32(int32_t value) {
-    return Primitive{PrimitiveType::Int32, static_cast<uint32_t>(value), {}};
+    return Primitive{PrimitiveType::Int32, static_cast<uint32_t>(value)};
 }
 
 Primitive Primitive::single(float value) {
-    return Primitive{PrimitiveType::Single, std::bit_cast<uint32_t>(value), {}};
-}
-
-std::optional<int32_t> Primitive::asInt32() const {
-    if (type != PrimitiveType::Int32) return std::nullopt;
-    return static_cast<int32_t>(static_cast<uint32_t>(bits));
-}
-
-std::optional<float> Primitive::asSingle() const {
-    if (type != PrimitiveType::Single) return std::nullopt;
-    return std::bit_cast<float>(static_cast<uint32_t>(bits));
+    return Primitive{PrimitiveType::Single, std::bit_cast<uint32_t>(value)};
 }
 
 const Value* ClassObject::member(std::string_view name) const {
@@ -38,40 +28,71 @@ const MemberType* ClassObject::memberType(std::string_view name) const {
     return found == names.end() ? nullptr : &layout->memberTypes[static_cast<size_t>(found - names.begin())];
 }
 
-void Document::add(int32_t id, std::variant<ClassObject, ArrayObject, std::string> body) {
-    if (!index_.empty() && id < index_.back().first) sorted_ = false;
-    index_.emplace_back(id, static_cast<uint32_t>(objects_.size()));
-    objects_.push_back(Object{id, std::move(body)});
-    nextId_ = std::max(nextId_, id + 1);
+void Document::reserve(size_t objects) {
+    objects_.reserve(objects);
 }
 
-Reference Document::addString(std::string text) {
+void Document::add(int32_t id, std::variant<ClassObject, ArrayObject, std::string> body) {
+    objects_.emplace_back(id, std::move(body));
+    nextId_ = std::max(nextId_, id + 1);
+    indexed_ = false;
+}
+
+Reference Document::addString(std::string_view text) {
     const int32_t id = newId();
-    add(id, std::move(text));
+    addString(id, text);
     return Reference{id};
 }
 
-void Document::sortIndex() const {
-    if (sorted_) return;
-    std::stable_sort(index_.begin(), index_.end(),
+void Document::addString(int32_t id, std::string_view text) {
+    objects_.emplace_back(id, text);
+    nextId_ = std::max(nextId_, id + 1);
+    indexed_ = false;
+}
+
+Decimal Document::addDecimal(std::string text) {
+    decimals_.push_back(std::move(text));
+    return Decimal{static_cast<uint32_t>(decimals_.size() - 1)};
+}
+
+void Document::buildIndex() const {
+    indexed_ = true;
+    byId_.clear();
+    sorted_.clear();
+    repeatedId_.reset();
+    if (objects_.empty()) return;
+    const auto [lowest, highest] = std::minmax_element(
+        objects_.begin(), objects_.end(), [](const Object& a, const Object& b) { return a.id < b.id; });
+    lowestId_ = lowest->id;
+    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(highest->id) - lowestId_) + 1;
+    if (span <= 4 * objects_.size() + 64) {
+        byId_.assign(static_cast<size_t>(span), UINT32_MAX);
+        for (uint32_t i = 0; i < objects_.size(); ++i) {
+            uint32_t& slot = byId_[static_cast<size_t>(objects_[i].id - lowestId_)];
+            if (slot != UINT32_MAX && !repeatedId_) repeatedId_ = objects_[i].id;
+            if (slot == UINT32_MAX) slot = i;
+        }
+        return;
+    }
+    sorted_.reserve(objects_.size());
+    for (uint32_t i = 0; i < objects_.size(); ++i) sorted_.emplace_back(objects_[i].id, i);
+    std::stable_sort(sorted_.begin(), sorted_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    sorted_ = true;
+    const auto repeated = std::adjacent_find(sorted_.begin(), sorted_.end(),
+                                             [](const auto& a, const auto& b) { return a.first == b.first; });
+    if (repeated != sorted_.end()) repeatedId_ = repeated->first;
 }
 
 std::optional<int32_t> Document::repeatedId() const {
-    sortIndex();
-    const auto repeated = std::adjacent_find(index_.begin(), index_.end(),
-                                             [](const auto& a, const auto& b) { return a.first == b.first; });
-    if (repeated == index_.end()) return std::nullopt;
-    return repeated->first;
+    if (!indexed_) buildIndex();
+    return repeatedId_;
 }
 
-const Object* Document::find(int32_t id) const {
-    sortIndex();
+const Object* Document::findSparse(int32_t id) const {
     const auto found =
-        std::lower_bound(index_.begin(), index_.end(), id,
+        std::lower_bound(sorted_.begin(), sorted_.end(), id,
                          [](const auto& entry, int32_t wanted) { return entry.first < wanted; });
-    if (found == index_.end() || found->first != id) return nullptr;
+    if (found == sorted_.end() || found->first != id) return nullptr;
     return &objects_[found->second];
 }
 
@@ -90,15 +111,6 @@ const ArrayObject* Document::arrayAt(const Value& value) const {
     const auto* reference = std::get_if<Reference>(&value);
     const Object* object = reference ? find(reference->id) : nullptr;
     return object ? std::get_if<ArrayObject>(&object->body) : nullptr;
-}
-
-std::optional<const std::string*> Document::stringAt(const Value& value) const {
-    if (std::holds_alternative<Null>(value)) return nullptr;
-    const auto* reference = std::get_if<Reference>(&value);
-    const Object* object = reference ? find(reference->id) : nullptr;
-    const auto* text = object ? std::get_if<std::string>(&object->body) : nullptr;
-    if (!text) return std::nullopt;
-    return text;
 }
 
 namespace {
@@ -143,6 +155,7 @@ public:
         : document_(document), claimed_(document.objects().size(), false) {}
 
     std::string run() {
+        out_.reserve(256 + 24 * document_.objects().size());
         byte(RecordType::SerializedStreamHeader);
         int32(document_.rootId);
         int32(-1); // header id: no remoting headers follow
@@ -165,7 +178,9 @@ private:
     void byte(PrimitiveType type) { byte(static_cast<uint8_t>(type)); }
 
     void littleEndian(uint64_t bits, size_t size) {
-        for (size_t i = 0; i < size; ++i) out_.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+        char buffer[8];
+        for (size_t i = 0; i < size; ++i) buffer[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+        out_.append(buffer, size);
     }
     void int32(int32_t value) { littleEndian(static_cast<uint32_t>(value), 4); }
 
@@ -181,11 +196,16 @@ private:
         out_.append(text);
     }
 
+    // A primitive member or element: its bits, or the text of a Decimal.
+    void primitive(const Value& value) {
+        if (const auto* decimal = std::get_if<Decimal>(&value))
+            lengthPrefixedString(document_.decimalText(*decimal));
+        else
+            primitive(std::get<Primitive>(value));
+    }
+
     void primitive(const Primitive& value) {
         switch (value.type) {
-        case PrimitiveType::Decimal:
-            lengthPrefixedString(value.decimal);
-            return;
         case PrimitiveType::Char:
             utf8(static_cast<uint32_t>(value.bits));
             return;
@@ -251,6 +271,12 @@ private:
             primitive(*boxed);
             return;
         }
+        if (std::holds_alternative<Decimal>(value)) {
+            byte(RecordType::MemberPrimitiveTyped);
+            byte(PrimitiveType::Decimal);
+            primitive(value);
+            return;
+        }
         const int32_t id = std::get<Reference>(value).id;
         const Object* target = document_.find(id);
         if (target && std::holds_alternative<std::string>(target->body) && claim(target)) {
@@ -309,7 +335,7 @@ private:
         if (layout.libraryId) int32(layout.libraryId);
         for (size_t i = 0; i < instance.values.size(); ++i) {
             if (layout.memberTypes[i].binaryType == BinaryType::Primitive)
-                primitive(std::get<Primitive>(instance.values[i]));
+                primitive(instance.values[i]);
             else
                 valueRecord(instance.values[i]);
         }
@@ -324,7 +350,7 @@ private:
         int32(static_cast<int32_t>(array.items.size()));
         if (type == RecordType::ArraySinglePrimitive) {
             byte(array.primitive);
-            for (const Value& item : array.items) primitive(std::get<Primitive>(item));
+            for (const Value& item : array.items) primitive(item);
             return;
         }
         for (size_t i = 0; i < array.items.size();) {
@@ -379,7 +405,11 @@ constexpr size_t maxElements = size_t{1} << 20;
 
 class Decoder {
 public:
-    explicit Decoder(std::string_view bytes) : bytes_(bytes) {}
+    explicit Decoder(std::string_view bytes) : bytes_(bytes) {
+        // Every object record takes at least six bytes; growing the list as we go costs more than
+        // this guess.
+        document_.reserve(std::min<size_t>(bytes.size() / 6, maxElements));
+    }
 
     Document run() {
         if (recordType() != RecordType::SerializedStreamHeader)
@@ -444,7 +474,8 @@ private:
         return static_cast<RecordType>(code);
     }
 
-    std::string lengthPrefixedString() {
+    // The text of a length-prefixed string, in place in the stream.
+    std::string_view lengthPrefixedStringView() {
         uint32_t length = 0;
         for (int shift = 0;; shift += 7) {
             if (shift > 28) fail("string length too long");
@@ -454,10 +485,12 @@ private:
         }
         if (length > static_cast<uint32_t>(INT32_MAX)) fail("string length out of range");
         need(length);
-        std::string text(bytes_.substr(position_, length));
+        const std::string_view text = bytes_.substr(position_, length);
         position_ += length;
         return text;
     }
+
+    std::string lengthPrefixedString() { return std::string(lengthPrefixedStringView()); }
 
     PrimitiveType primitiveType() {
         const uint8_t code = byte();
@@ -465,15 +498,10 @@ private:
         return static_cast<PrimitiveType>(code);
     }
 
-    Primitive primitive(PrimitiveType type) {
-        Primitive value{type, 0, {}};
-        if (type == PrimitiveType::Decimal)
-            value.decimal = lengthPrefixedString();
-        else if (type == PrimitiveType::Char)
-            value.bits = utf8();
-        else
-            value.bits = littleEndian(primitiveSize(type));
-        return value;
+    Value primitive(PrimitiveType type) {
+        if (type == PrimitiveType::Decimal) return document_.addDecimal(lengthPrefixedString());
+        if (type == PrimitiveType::Char) return Primitive{type, utf8()};
+        return Primitive{type, littleEndian(primitiveSize(type))};
     }
 
     uint32_t utf8() {
@@ -525,7 +553,7 @@ private:
             return true;
         case RecordType::BinaryObjectString: {
             const int32_t id = int32();
-            addObject(id, lengthPrefixedString());
+            document_.addString(id, lengthPrefixedStringView());
             return true;
         }
         case RecordType::ArraySinglePrimitive:
@@ -673,6 +701,8 @@ private:
             array.items.reserve(size);
             for (size_t i = 0; i < size; ++i) array.items.emplace_back(primitive(array.primitive));
         } else {
+            // Null runs aside, each element takes at least a byte, so the stream bounds the guess.
+            array.items.reserve(std::min(size, bytes_.size() - position_));
             while (array.items.size() < size) {
                 ValueOrNulls next = valueRecord(depth, true);
                 if (next.nulls > size - array.items.size()) fail("null run past the end of the array");

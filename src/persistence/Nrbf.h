@@ -2,6 +2,7 @@
 
 #include "platform/Result.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -73,20 +74,32 @@ struct Reference {
     int32_t id = 0;
 };
 
-// A primitive value as its little-endian bits (a Char as its code point); a Decimal keeps its text.
+// A primitive value as its little-endian bits (a Char as its code point). Decimals, which the
+// format writes as text, are the Decimal alternative of Value instead.
 struct Primitive {
     PrimitiveType type = PrimitiveType::Int32;
     uint64_t bits = 0;
-    std::string decimal;
 
     static Primitive int32(int32_t value);
     static Primitive single(float value);
 
-    std::optional<int32_t> asInt32() const;
-    std::optional<float> asSingle() const;
+    std::optional<int32_t> asInt32() const {
+        if (type != PrimitiveType::Int32) return std::nullopt;
+        return static_cast<int32_t>(static_cast<uint32_t>(bits));
+    }
+    std::optional<float> asSingle() const {
+        if (type != PrimitiveType::Single) return std::nullopt;
+        return std::bit_cast<float>(static_cast<uint32_t>(bits));
+    }
 };
 
-using Value = std::variant<Null, Primitive, Reference>;
+// A Decimal's text lives in the document (Document::decimalText), so values stay plain bytes that
+// copy and vanish for free: documents hold thousands of them and decimals are rare.
+struct Decimal {
+    uint32_t index = 0;
+};
+
+using Value = std::variant<Null, Primitive, Reference, Decimal>;
 
 struct MemberType {
     BinaryType binaryType = BinaryType::Primitive;
@@ -124,6 +137,11 @@ struct ArrayObject {
 };
 
 struct Object {
+    template <typename Body>
+    Object(int32_t objectId, Body&& objectBody) : id(objectId), body(std::forward<Body>(objectBody)) {}
+    Object(int32_t objectId, std::string_view text)
+        : id(objectId), body(std::in_place_type<std::string>, text) {}
+
     int32_t id = 0;
     std::variant<ClassObject, ArrayObject, std::string> body;
 };
@@ -141,30 +159,54 @@ public:
 
     // Ids are handed out from 1 upwards in the order asked for, so the root asks first.
     int32_t newId() { return nextId_++; }
+    void reserve(size_t objects);
     void add(int32_t id, std::variant<ClassObject, ArrayObject, std::string> body);
     // Adds a string object and returns a reference to it.
-    Reference addString(std::string text);
+    Reference addString(std::string_view text);
+    void addString(int32_t id, std::string_view text);
+    Decimal addDecimal(std::string text);
+    const std::string& decimalText(Decimal decimal) const { return decimals_[decimal.index]; }
 
     const std::vector<Object>& objects() const { return objects_; }
-    const Object* find(int32_t id) const;
+    const Object* find(int32_t id) const {
+        if (!indexed_) buildIndex();
+        if (byId_.empty()) return findSparse(id);
+        const int64_t slot = static_cast<int64_t>(id) - lowestId_;
+        if (slot < 0 || slot >= static_cast<int64_t>(byId_.size())) return nullptr;
+        const uint32_t position = byId_[static_cast<size_t>(slot)];
+        return position == UINT32_MAX ? nullptr : &objects_[position];
+    }
     const ClassObject* root() const;
     const ClassObject* classAt(const Value& value) const;
     const ArrayObject* arrayAt(const Value& value) const;
     // For a value that should be a string: nullopt when it is something else, a null pointer for a
     // null string, else the text.
-    std::optional<const std::string*> stringAt(const Value& value) const;
-
+    std::optional<const std::string*> stringAt(const Value& value) const {
+        if (std::holds_alternative<Null>(value)) return nullptr;
+        const auto* reference = std::get_if<Reference>(&value);
+        const Object* object = reference ? find(reference->id) : nullptr;
+        const auto* text = object ? std::get_if<std::string>(&object->body) : nullptr;
+        if (!text) return std::nullopt;
+        return text;
+    }
     // An id given to two objects, which makes references ambiguous; the first such id.
     std::optional<int32_t> repeatedId() const;
 
 private:
-    void sortIndex() const;
+    void buildIndex() const;
+    const Object* findSparse(int32_t id) const;
 
     std::vector<Object> objects_;
-    // (id, position in objects_), kept sorted lazily so lookups are a binary search.
-    mutable std::vector<std::pair<int32_t, uint32_t>> index_;
-    mutable bool sorted_ = true;
+    std::vector<std::string> decimals_;
     int32_t nextId_ = 1;
+
+    // Lookups by id, built on the first lookup after a change. Our files number their objects densely,
+    // so usually a table by id; sparse ids from elsewhere fall back to a sorted list.
+    mutable bool indexed_ = false;
+    mutable int32_t lowestId_ = 0;
+    mutable std::vector<uint32_t> byId_;
+    mutable std::vector<std::pair<int32_t, uint32_t>> sorted_;
+    mutable std::optional<int32_t> repeatedId_;
 };
 
 // The whole stream: header, the objects reachable from the root, message end.
