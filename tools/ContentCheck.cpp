@@ -234,7 +234,7 @@ private:
         auto heroine = byId.find(1);
         if (heroine == byId.end())
             report(episodeFolder, "", "the episode has no heroine (a person with personId 1)");
-        else if (typeid(*heroine->second->person) != typeid(HeroPerson))
+        else if (!isHeroPersonRecord(*heroine->second->person))
             report(heroine->second->file.relative, "heroine",
                    "person 1 is the heroine but is not a heroine record (\"heroine\": true)");
 

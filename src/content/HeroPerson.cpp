@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace amorelle {
 namespace {
@@ -45,6 +46,10 @@ const SpritedDecription* HeroPerson::getAccessoriesForNumber(int number) const {
 std::shared_ptr<Sprite> HeroPerson::getAccessoriesSpriteForNumber(int number) const {
     const SpritedDecription* item = getAccessoriesForNumber(number);
     return item ? item->Sprite() : nullptr;
+}
+
+bool isHeroPersonRecord(const Person& person) {
+    return typeid(person) == typeid(HeroPerson);
 }
 
 } // namespace amorelle

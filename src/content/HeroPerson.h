@@ -27,4 +27,8 @@ public:
     std::vector<std::string> blockedClothes;
 };
 
+// The heroine's presenter and the resource manager take a person as the heroine only when its record is
+// exactly a heroine record.
+bool isHeroPersonRecord(const Person& person);
+
 } // namespace amorelle

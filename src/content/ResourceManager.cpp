@@ -5,8 +5,6 @@
 
 #include "platform/Log.h"
 
-#include <typeinfo>
-
 namespace amorelle {
 namespace {
 
@@ -81,7 +79,7 @@ void ResourceManager::loadResourcesForNovelEpisode(BoolCallback result) {
                         Log::info("Dublicate=" + std::to_string(person->personId));
             peoplesLoaded = true;
             std::shared_ptr<Person> heroine = getPersonForId(1);
-            if (heroine && heroine->personId == 1 && typeid(*heroine) == typeid(HeroPerson)) {
+            if (heroine && heroine->personId == 1 && isHeroPersonRecord(*heroine)) {
                 currentHero = std::static_pointer_cast<HeroPerson>(heroine);
             } else {
                 currentHero = nullptr;
