@@ -1,0 +1,188 @@
+#include "platform/Button.h"
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Input.h"
+#include "platform/SoftwareRenderer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace amorelle {
+namespace {
+
+SDL_Event mouse(Uint32 type, Vec2 at) {
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.x = static_cast<Sint32>(at.x);
+        event.motion.y = static_cast<Sint32>(at.y);
+    } else {
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = static_cast<Sint32>(at.x);
+        event.button.y = static_cast<Sint32>(at.y);
+    }
+    return event;
+}
+
+SDL_Event keyDown(SDL_Keycode key, bool repeat = false) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key;
+    event.key.repeat = repeat ? 1 : 0;
+    return event;
+}
+
+class InputTest : public ::testing::Test {
+protected:
+    Engine engine;
+    SoftwareRenderer renderer{414, 896};
+    Input input{engine};
+    GameObject* canvas = nullptr;
+    std::vector<std::string> clicks;
+
+    InputTest() {
+        engine.setRenderer(&renderer);
+        canvas = &engine.createObject("Canvas");
+        canvas->addComponent<Canvas>();
+    }
+    Button& button(GameObject& parent, const std::string& name, Vec2 size) {
+        GameObject& object = parent.createChild(name);
+        object.addRectTransform().placeAt({0.5f, 0.5f}, size);
+        object.addComponent<Image>();
+        auto& added = object.addComponent<Button>();
+        added.onClick.connect([this, name] { clicks.push_back(name); });
+        return added;
+    }
+    void tapAt(Vec2 screen) {
+        input.handle(mouse(SDL_MOUSEBUTTONDOWN, screen));
+        input.handle(mouse(SDL_MOUSEBUTTONUP, screen));
+        engine.runFrame();
+    }
+    const Vec2 centre{207, 448};
+};
+
+TEST_F(InputTest, TopMostButtonTakesThePressAndTheOneUnderItDoesNot) {
+    button(*canvas, "tap area", {828, 1792});
+    button(*canvas, "option", {300, 100});
+    tapAt(centre);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"option"}));
+    // Beside the option only the full-screen area is there.
+    tapAt({20, 20});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"option", "tap area"}));
+}
+
+TEST_F(InputTest, PanelOverAButtonKeepsThePressFromIt) {
+    button(*canvas, "tap area", {828, 1792});
+    GameObject& veil = canvas->createChild("veil");
+    veil.addRectTransform().stretch();
+    veil.addComponent<Image>().color = {0, 0, 0, 0};
+    tapAt(centre);
+    EXPECT_TRUE(clicks.empty());
+    // A picture that does not catch presses lets them through.
+    veil.getComponent<Image>()->raycastTarget = false;
+    tapAt(centre);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"tap area"}));
+}
+
+TEST_F(InputTest, TextOnAButtonPassesThePressToIt) {
+    Button& option = button(*canvas, "option", {300, 100});
+    GameObject& label = option.gameObject().createChild("label");
+    label.addRectTransform().stretch();
+    label.addComponent<Image>();
+    tapAt(centre);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"option"}));
+}
+
+TEST_F(InputTest, ButtonThatTakesNoPressesOrIsHiddenGetsNoClick) {
+    button(*canvas, "under", {828, 1792});
+    Button& top = button(*canvas, "top", {300, 100});
+    top.setInteractable(false);
+    tapAt(centre);
+    EXPECT_TRUE(clicks.empty());
+    top.gameObject().setActive(false);
+    tapAt(centre);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"under"}));
+}
+
+TEST_F(InputTest, PressReleasedOutsideTheButtonIsNoClick) {
+    Button& option = button(*canvas, "option", {300, 100});
+    input.handle(mouse(SDL_MOUSEBUTTONDOWN, centre));
+    engine.runFrame();
+    EXPECT_TRUE(option.pressed());
+    input.handle(mouse(SDL_MOUSEBUTTONUP, {20, 20}));
+    engine.runFrame();
+    EXPECT_FALSE(option.pressed());
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(InputTest, OverlayButtonsAreAboveTheScene) {
+    engine.scenes().registerScene("popup", [this](Scene& scene) {
+        GameObject& root = scene.createObject("Canvas");
+        root.addComponent<Canvas>();
+        button(root, "popup ok", {300, 100});
+    });
+    button(*canvas, "scene button", {300, 100});
+    engine.scenes().loadScene("popup", LoadMode::Overlay);
+    engine.runFrame();
+    tapAt(centre);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"popup ok"}));
+}
+
+struct KeyCase {
+    SDL_Keycode key;
+    const char* heard;
+};
+
+class DesktopKeys : public InputTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(DesktopKeys, KeyStandsForItsGesture) {
+    std::vector<std::string> heard;
+    input.tap.connect([&] { heard.push_back("tap"); });
+    input.option.connect([&](int n) { heard.push_back("option " + std::to_string(n)); });
+    input.back.connect([&] { heard.push_back("back"); });
+    input.handle(keyDown(GetParam().key));
+    // Held keys repeat; a repeat is not a second gesture.
+    input.handle(keyDown(GetParam().key, true));
+    engine.runFrame();
+    if (*GetParam().heard)
+        EXPECT_EQ(heard, (std::vector<std::string>{GetParam().heard}));
+    else
+        EXPECT_TRUE(heard.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DesktopKeys,
+                         ::testing::Values(KeyCase{SDLK_SPACE, "tap"}, KeyCase{SDLK_RETURN, "tap"},
+                                           KeyCase{SDLK_KP_ENTER, "tap"}, KeyCase{SDLK_1, "option 1"},
+                                           KeyCase{SDLK_9, "option 9"}, KeyCase{SDLK_KP_3, "option 3"},
+                                           KeyCase{SDLK_ESCAPE, "back"}, KeyCase{SDLK_0, ""},
+                                           KeyCase{SDLK_a, ""}));
+
+TEST_F(InputTest, EventsWaitForTheInputPhaseOfTheNextFrame) {
+    bool tapped = false;
+    input.tap.connect([&] { tapped = true; });
+    input.handle(keyDown(SDLK_SPACE));
+    EXPECT_FALSE(tapped);
+    engine.runFrame();
+    EXPECT_TRUE(tapped);
+}
+
+TEST_F(InputTest, QuitAndFocusEventsReachTheEngine) {
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    input.handle(focus);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    input.handle(quit);
+    engine.runFrame();
+    EXPECT_FALSE(engine.hasFocus());
+    EXPECT_TRUE(engine.quitRequested());
+}
+
+} // namespace
+} // namespace amorelle
