@@ -36,9 +36,9 @@ Account accountFromRow(const SqlRow& row) {
     return account;
 }
 
-std::optional<Account> lockOne(SqlSession& sql, const std::string& where, SqlValue value) {
+std::optional<Account> selectOne(SqlSession& sql, const std::string& where, SqlValue value, bool lock) {
     std::string statement = std::string("SELECT ") + accountColumns + " FROM accounts WHERE " + where;
-    if (sql.dialect() == SqlDialect::Postgres) statement += " FOR UPDATE";
+    if (lock && sql.dialect() == SqlDialect::Postgres) statement += " FOR UPDATE";
     auto rows = sql.query(statement, {std::move(value)});
     if (rows.empty()) return std::nullopt;
     return accountFromRow(rows.front());
@@ -71,16 +71,20 @@ std::string randomToken(size_t bytes) {
 }
 
 std::optional<Account> lockAccountByUid(SqlSession& sql, const std::string& uid) {
-    return lockOne(sql, "uid = ?", uid);
+    return selectOne(sql, "uid = ?", uid, true);
 }
 
 std::optional<Account> lockAccountById(SqlSession& sql, int64_t id) {
-    return lockOne(sql, "id = ?", id);
+    return selectOne(sql, "id = ?", id, true);
 }
 
 std::optional<Account> lockAccountBySocial(SqlSession& sql, SocialNetwork network,
                                            const std::string& socialId) {
-    return lockOne(sql, network == SocialNetwork::Vk ? "vk_id = ?" : "fb_id = ?", socialId);
+    return selectOne(sql, network == SocialNetwork::Vk ? "vk_id = ?" : "fb_id = ?", socialId, true);
+}
+
+std::optional<Account> findAccountByUid(SqlSession& sql, const std::string& uid) {
+    return selectOne(sql, "uid = ?", uid, false);
 }
 
 std::optional<int64_t> accountIdByUid(SqlSession& sql, const std::string& uid) {

@@ -33,6 +33,8 @@ std::optional<Account> lockAccountByUid(SqlSession& sql, const std::string& uid)
 std::optional<Account> lockAccountById(SqlSession& sql, int64_t id);
 std::optional<Account> lockAccountBySocial(SqlSession& sql, SocialNetwork network,
                                            const std::string& socialId);
+// Without a lock, for reading only.
+std::optional<Account> findAccountByUid(SqlSession& sql, const std::string& uid);
 std::optional<int64_t> accountIdByUid(SqlSession& sql, const std::string& uid);
 std::optional<int64_t> accountIdByReferralCode(SqlSession& sql, const std::string& code);
 

@@ -129,10 +129,9 @@ EconomySettings EconomySettingsCache::current() {
     auto now = std::chrono::steady_clock::now();
     if (!cached_ || now - loadedAt_ >= refresh_) {
         std::optional<EconomySettings> loaded;
-        auto outcome = database_.transact([&](SqlSession& sql) {
+        auto outcome = database_.read([&](SqlSession& sql) {
             auto settings = loadEconomySettings(sql);
             if (settings) loaded = std::move(settings.value());
-            return Commit::No;
         });
         if (loaded) {
             cached_ = std::move(loaded);

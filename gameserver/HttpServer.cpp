@@ -145,10 +145,7 @@ void HttpServer::routes() {
     server.Get(pattern, game);
 
     server.Get("/health", [this](const httplib::Request&, httplib::Response& response) {
-        auto outcome = database_.transact([](SqlSession& sql) {
-            sql.query("SELECT 1");
-            return Commit::No;
-        });
+        auto outcome = database_.read([](SqlSession& sql) { sql.query("SELECT 1"); });
         response.status = outcome ? 200 : 503;
         response.set_content(outcome ? "ok" : "storage unavailable", "text/plain");
     });

@@ -66,7 +66,7 @@ Reply unlockedContent(EndpointContext& context, const RequestBody& body) {
     if (!uid || !field::isServerUid(*uid) || !novel) return Reply::refuse(status::badRequest);
     auto novelId = field::decimal(*novel, 0, largestNovel);
     if (!novelId) return Reply::refuse(status::badRequest);
-    return inTransaction(context, [&](SqlSession& sql) {
+    return inReadTransaction(context, [&](SqlSession& sql) {
         auto account = accountIdByUid(sql, *uid);
         if (!account) return Reply::refuse(status::notFound);
         ProtoContent content;

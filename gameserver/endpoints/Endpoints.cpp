@@ -61,4 +61,14 @@ Reply inTransaction(EndpointContext& context, const std::function<Reply(SqlSessi
     return reply;
 }
 
+Reply inReadTransaction(EndpointContext& context, const std::function<Reply(SqlSession&)>& body) {
+    Reply reply;
+    auto outcome = context.database.read([&](SqlSession& sql) { reply = body(sql); });
+    if (!outcome) {
+        Log::error("storage failed: " + outcome.error());
+        return Reply::refuse(status::storageFailed);
+    }
+    return reply;
+}
+
 } // namespace amorelle::gameserver

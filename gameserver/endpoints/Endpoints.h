@@ -65,5 +65,7 @@ Reply houseAdEnd(EndpointContext& context, const RequestBody& body);
 // Runs one transaction for an endpoint. A refusal rolls it back, so a refused request changes
 // nothing; a storage failure becomes status 500 and is logged.
 Reply inTransaction(EndpointContext& context, const std::function<Reply(SqlSession&)>& body);
+// The same for a body that only reads.
+Reply inReadTransaction(EndpointContext& context, const std::function<Reply(SqlSession&)>& body);
 
 } // namespace amorelle::gameserver

@@ -34,6 +34,15 @@ Reply login(EndpointContext& context, const RequestBody& body) {
         social = SocialLogin{network, *userId};
     }
 
+    // The everyday log-in of a known account only reads, beside the writes of other players.
+    if (!social && *uid != "-1") {
+        return inReadTransaction(context, [&](SqlSession& sql) {
+            auto current = findAccountByUid(sql, *uid);
+            if (!current) return Reply::refuse(status::notFound);
+            return Reply::json(userRecord(sql, *current, 0, false));
+        });
+    }
+
     EconomySettings settings = context.settings.current();
     int64_t now = context.clock.now();
     return inTransaction(context, [&](SqlSession& sql) {

@@ -60,6 +60,13 @@ public:
     virtual ~Database() = default;
     virtual SqlDialect dialect() const = 0;
     virtual Result<void> transact(const std::function<Commit(SqlSession&)>& body) = 0;
+    // A transaction whose body only reads; engines may run many of these beside the writes.
+    virtual Result<void> read(const std::function<void(SqlSession&)>& body) {
+        return transact([&](SqlSession& sql) {
+            body(sql);
+            return Commit::No;
+        });
+    }
 };
 
 // "sqlite:FILE" or a "postgresql://" / "postgres://" connection string. Migrates the schema to

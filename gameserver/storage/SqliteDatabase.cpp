@@ -2,18 +2,26 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 namespace amorelle::gameserver {
 namespace {
+
+constexpr size_t largestGroup = 512;
 
 class SqliteSession final : public SqlSession {
 public:
     explicit SqliteSession(sqlite3* db) : db_(db) {}
     ~SqliteSession() override {
         for (auto& [sql, statement] : statements_) sqlite3_finalize(statement);
+        sqlite3_close(db_);
     }
 
     SqlDialect dialect() const override { return SqlDialect::Sqlite; }
@@ -64,6 +72,13 @@ public:
         }
     }
 
+    bool inTransaction() const { return !sqlite3_get_autocommit(db_); }
+
+    // Ends whatever transaction an error left behind.
+    void abandon() {
+        if (inTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+
 private:
     sqlite3_stmt* prepare(std::string_view sql, std::initializer_list<SqlValue> params) {
         std::string key(sql);
@@ -106,61 +121,185 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
-class SqliteDatabase final : public Database {
-public:
-    explicit SqliteDatabase(sqlite3* db) : db_(db), session_(std::make_unique<SqliteSession>(db)) {}
-    ~SqliteDatabase() override {
-        session_.reset(); // its statements must go before the connection closes
-        sqlite3_close(db_);
-    }
-
-    SqlDialect dialect() const override { return SqlDialect::Sqlite; }
-
-    Result<void> transact(const std::function<Commit(SqlSession&)>& body) override {
-        std::lock_guard lock(mutex_);
-        try {
-            session_->script("BEGIN IMMEDIATE");
-        } catch (const SqlError& error) {
-            return Error{std::string("cannot begin a transaction: ") + error.what()};
-        }
-        try {
-            Commit commit = body(*session_);
-            session_->script(commit == Commit::Yes ? "COMMIT" : "ROLLBACK");
-            return {};
-        } catch (const SqlError& error) {
-            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-            return Error{error.what()};
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    sqlite3* db_;
-    std::unique_ptr<SqliteSession> session_;
-};
-
-} // namespace
-
-Result<std::unique_ptr<Database>> openSqliteDatabase(const std::filesystem::path& file) {
+Result<std::unique_ptr<SqliteSession>> connect(const std::filesystem::path& file) {
     sqlite3* db = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
         return Error{"cannot open " + file.string() + ": " + message};
     }
-    // WAL with synchronous NORMAL survives a killed process (the log is in the OS page cache at
-    // commit); only a power cut can lose the last transactions.
-    const char* setup = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;";
+    auto session = std::make_unique<SqliteSession>(db);
     sqlite3_busy_timeout(db, 5000); // the admin command may write beside a running server
-    char* message = nullptr;
-    if (sqlite3_exec(db, setup, nullptr, nullptr, &message) != SQLITE_OK) {
-        std::string text = message ? message : "unknown error";
-        sqlite3_free(message);
-        sqlite3_close(db);
-        return Error{"cannot set up " + file.string() + ": " + text};
+    try {
+        // WAL with synchronous NORMAL survives a killed process (the log is in the OS page cache
+        // at commit); only a power cut can lose the last transactions.
+        session->script("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+    } catch (const SqlError& error) {
+        return Error{"cannot set up " + file.string() + ": " + error.what()};
     }
-    std::unique_ptr<Database> database = std::make_unique<SqliteDatabase>(db);
+    return session;
+}
+
+class SqliteDatabase final : public Database {
+public:
+    SqliteDatabase(std::unique_ptr<SqliteSession> writer, std::vector<std::unique_ptr<SqliteSession>> readers)
+        : writer_(std::move(writer)), readers_(std::move(readers)) {
+        for (auto& reader : readers_) idleReaders_.push_back(reader.get());
+        thread_ = std::thread([this] { writeLoop(); });
+    }
+
+    ~SqliteDatabase() override {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        queued_.notify_all();
+        thread_.join();
+    }
+
+    SqlDialect dialect() const override { return SqlDialect::Sqlite; }
+
+    Result<void> transact(const std::function<Commit(SqlSession&)>& body) override {
+        Job job{&body, {}};
+        std::future<Result<void>> done = job.outcome.get_future();
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(&job);
+        }
+        queued_.notify_one();
+        return done.get();
+    }
+
+    Result<void> read(const std::function<void(SqlSession&)>& body) override {
+        SqliteSession* reader = borrowReader();
+        Result<void> outcome;
+        try {
+            reader->script("BEGIN");
+            body(*reader);
+            reader->script("COMMIT");
+        } catch (const SqlError& error) {
+            reader->abandon();
+            outcome = Error{error.what()};
+        }
+        giveBackReader(reader);
+        return outcome;
+    }
+
+private:
+    struct Job {
+        const std::function<Commit(SqlSession&)>* body;
+        std::promise<Result<void>> outcome;
+    };
+
+    void writeLoop() {
+        std::vector<Job*> group;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                queued_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+                if (jobs_.empty()) return;
+                size_t count = std::min(jobs_.size(), largestGroup);
+                group.assign(jobs_.begin(), jobs_.begin() + static_cast<std::ptrdiff_t>(count));
+                jobs_.erase(jobs_.begin(), jobs_.begin() + static_cast<std::ptrdiff_t>(count));
+            }
+            runGroup(group);
+        }
+    }
+
+    void runGroup(const std::vector<Job*>& group) {
+        std::vector<std::optional<std::string>> failures(group.size());
+        try {
+            writer_->execute("BEGIN IMMEDIATE", {});
+        } catch (const SqlError& error) {
+            for (Job* job : group)
+                job->outcome.set_value(Error{std::string("cannot begin: ") + error.what()});
+            return;
+        }
+        for (size_t i = 0; i < group.size(); ++i) {
+            try {
+                writer_->execute("SAVEPOINT request", {});
+                Commit commit = (*group[i]->body)(*writer_);
+                if (commit == Commit::No) writer_->execute("ROLLBACK TO request", {});
+                writer_->execute("RELEASE request", {});
+            } catch (const SqlError& error) {
+                failures[i] = error.what();
+                if (!writer_->inTransaction()) {
+                    // A severe error took the whole transaction with it: the group is lost.
+                    for (size_t j = 0; j < group.size(); ++j)
+                        if (!failures[j]) failures[j] = j < i ? "the transaction was rolled back" : "not run";
+                    break;
+                }
+                try {
+                    writer_->execute("ROLLBACK TO request", {});
+                    writer_->execute("RELEASE request", {});
+                } catch (const SqlError&) {
+                    writer_->abandon();
+                }
+            }
+        }
+        std::optional<std::string> commitFailure;
+        if (writer_->inTransaction()) {
+            try {
+                writer_->execute("COMMIT", {});
+            } catch (const SqlError& error) {
+                commitFailure = error.what();
+                writer_->abandon();
+            }
+        }
+        // Only now, with the group on disk, does any caller hear back.
+        for (size_t i = 0; i < group.size(); ++i) {
+            if (failures[i])
+                group[i]->outcome.set_value(Error{*failures[i]});
+            else if (commitFailure)
+                group[i]->outcome.set_value(Error{"commit failed: " + *commitFailure});
+            else
+                group[i]->outcome.set_value(Result<void>{});
+        }
+    }
+
+    SqliteSession* borrowReader() {
+        std::unique_lock lock(readerMutex_);
+        readerFree_.wait(lock, [&] { return !idleReaders_.empty(); });
+        SqliteSession* reader = idleReaders_.back();
+        idleReaders_.pop_back();
+        return reader;
+    }
+
+    void giveBackReader(SqliteSession* reader) {
+        {
+            std::lock_guard lock(readerMutex_);
+            idleReaders_.push_back(reader);
+        }
+        readerFree_.notify_one();
+    }
+
+    std::unique_ptr<SqliteSession> writer_;
+    std::vector<std::unique_ptr<SqliteSession>> readers_;
+    std::mutex mutex_;
+    std::condition_variable queued_;
+    std::deque<Job*> jobs_;
+    bool stopping_ = false;
+    std::thread thread_;
+    std::mutex readerMutex_;
+    std::condition_variable readerFree_;
+    std::vector<SqliteSession*> idleReaders_;
+};
+
+} // namespace
+
+Result<std::unique_ptr<Database>> openSqliteDatabase(const std::filesystem::path& file) {
+    auto writer = connect(file);
+    if (!writer) return Error{writer.error()};
+    std::vector<std::unique_ptr<SqliteSession>> readers;
+    unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
+    for (unsigned i = 0; i < count; ++i) {
+        auto reader = connect(file);
+        if (!reader) return Error{reader.error()};
+        readers.push_back(std::move(reader.value()));
+    }
+    std::unique_ptr<Database> database =
+        std::make_unique<SqliteDatabase>(std::move(writer.value()), std::move(readers));
     if (auto migrated = migrate(*database); !migrated) return Error{migrated.error()};
     return database;
 }
