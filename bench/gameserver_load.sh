@@ -37,7 +37,7 @@ start_server() {
     local name=$1 db=$2; shift 2
     local port; port=$(free_port)
     mkdir -p "$work/$name"
-    "$server_binary" --data-dir "$work/$name" --db "$db" --listen "127.0.0.1:$port" --threads 600 "$@" \
+    "$server_binary" --data-dir "$work/$name" --db "$db" --listen "127.0.0.1:$port" --threads 600 --db-connections 64 "$@" \
         >"$work/$name.out" 2>"$work/$name.err" &
     server_pid=$!
     for _ in $(seq 1 100); do

@@ -27,7 +27,7 @@ namespace {
 
 constexpr const char* usage = R"(usage:
   amorelle-server [--listen HOST:PORT] [--data-dir DIR] [--db sqlite:FILE | postgresql://...]
-                  [--plain-http] [--content DIR] [--threads N]
+                  [--plain-http] [--content DIR] [--threads N] [--db-connections N]
   amorelle-server init [--data-dir DIR]      makes the certificate, prints the pinned key
   amorelle-server admin [--data-dir DIR] [--db ...] COMMAND
       code create CODE [--crystals N] [--keys N] [--expires UNIX_TIME] [--uses N]
@@ -56,8 +56,8 @@ struct Options {
 };
 
 // Options that take a value; the others are flags.
-const std::vector<std::string> valued = {"--listen",   "--data-dir", "--db",      "--content", "--threads",
-                                         "--crystals", "--keys",     "--expires", "--uses"};
+const std::vector<std::string> valued = {"--listen",  "--data-dir", "--db",   "--db-connections", "--content",
+                                         "--threads", "--crystals", "--keys", "--expires",        "--uses"};
 const std::vector<std::string> flagged = {"--plain-http", "--help"};
 
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& problem) {
@@ -128,10 +128,13 @@ Result<Site> openSite(const Options& options) {
     return site;
 }
 
-Result<std::unique_ptr<Database>> openSiteDatabase(const Options& options, const Site& site) {
+Result<std::unique_ptr<Database>> openSiteDatabase(const Options& options, const Site& site,
+                                                   int connections) {
     std::string location = options.value("--db").value_or(site.setting("AMORELLE_DATABASE", "database"));
     if (location.empty()) location = "sqlite:" + (site.dataDir / "amorelle.db").string();
-    return openDatabase(location);
+    auto count = number(options.value("--db-connections").value_or(std::to_string(connections)));
+    if (!count || *count < 1 || *count > 1000) return Error{"--db-connections takes a number from 1 to 1000"};
+    return openDatabase(location, static_cast<int>(*count));
 }
 
 int fail(std::ostream& err, const std::string& line) {
@@ -154,7 +157,7 @@ int admin(const Options& options, std::ostream& out, std::ostream& err) {
     const auto& words = options.words;
     auto site = openSite(options);
     if (!site) return fail(err, site.error());
-    auto database = openSiteDatabase(options, *site);
+    auto database = openSiteDatabase(options, *site, 1);
     if (!database) return fail(err, database.error());
     Database& db = **database;
     SystemServerClock clock;
@@ -285,7 +288,7 @@ int serve(const Options& options, std::ostream& out, std::ostream& err) {
         if (auto key = pinnedKeyOf(http.certificate.certificate)) Log::info("pinned key " + *key);
     }
 
-    auto database = openSiteDatabase(options, *site);
+    auto database = openSiteDatabase(options, *site, 32);
     if (!database) return fail(err, database.error());
     SystemServerClock clock;
     RefusingSocialVerifier social; // the networks' token checks are configured by the operator

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace amorelle::gameserver::testing {
 namespace {
 
@@ -421,6 +424,22 @@ TEST_P(EndpointTest, AdCallbackIsVerifiedAppliedOnceAndCountedInTheDayWindow) {
     EXPECT_EQ(callback("t3", "2").status, 200) << "a new day window";
     EXPECT_EQ(login(uid)["c"], crystals + 6);
     EXPECT_EQ(login(uid)["ac"], 1);
+}
+
+TEST_P(EndpointTest, ConcurrentClaimsOnOneAccountAreGrantedOnlyAsTheRulesAllow) {
+    std::string uid = s().newAccount(); // two keys to start
+    std::atomic<int> dailies{0}, spent{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 16; ++i) {
+        threads.emplace_back([&] {
+            if (s().call("daily.php", {{"u_id", uid}}).status == 200) ++dailies;
+            if (s().call("spKey.php", {{"u_id", uid}}).status == 200) ++spent;
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(dailies.load(), 1);
+    EXPECT_EQ(spent.load(), 2);
+    EXPECT_EQ(login(uid)["k"], 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, EndpointTest, ::testing::Values(Backend::Sqlite));
