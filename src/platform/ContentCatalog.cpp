@@ -132,43 +132,43 @@ bool ContentCatalog::allCached(const CatalogIndex& index, const std::vector<std:
                        [&](const std::string& file) { return cache_.has(file, index.sizeOf(file)); });
 }
 
-void ContentCatalog::load(const std::string& type, const std::type_index& cppType, const std::string& what,
-                          AssetSelector select, RawDone done) {
-    auto entry = types_.find(type);
+void ContentCatalog::load(Selection selection, const std::type_index& cppType, RawDone done) {
+    auto entry = types_.find(selection.type);
     if (entry == types_.end() || entry->second.cppType != cppType)
-        throw std::logic_error("content type '" + type + "' is not registered for this record type");
+        throw std::logic_error("content type '" + selection.type +
+                               "' is not registered for this record type");
 
     // The usual case (everything prepared beforehand) decodes at once; anything missing is fetched first.
     if (std::shared_ptr<const CatalogIndex> index = currentIndex()) {
-        const std::vector<std::string> files = filesOf(*index, select(*index));
+        const std::vector<std::string> files = filesOf(*index, selection.select(*index));
         if (allCached(*index, files)) {
-            decodeAndAnswer(type, what, select, done);
+            decodeAndAnswer(selection, done);
             return;
         }
     }
     auto ticket = std::make_shared<MainThreadQueue::Ticket>(queue_.beginWork());
-    enqueue([this, type, what, select = std::move(select), done = std::move(done), ticket]() mutable {
+    enqueue([this, selection = std::move(selection), done = std::move(done), ticket]() mutable {
         if (std::shared_ptr<const CatalogIndex> index = ensureIndex()) {
             ContentDownload progress;
-            fetchInto(progress, *index, filesOf(*index, select(*index)));
+            fetchInto(progress, *index, filesOf(*index, selection.select(*index)));
         }
-        queue_.post([this, watch = lifetime_.watch(), type, what, select, done]() {
-            if (watch.alive()) decodeAndAnswer(type, what, select, done);
+        queue_.post([this, watch = lifetime_.watch(), selection, done]() {
+            if (watch.alive()) decodeAndAnswer(selection, done);
         });
         ticket->release();
     });
 }
 
-void ContentCatalog::decodeAndAnswer(const std::string& type, const std::string& what,
-                                     const AssetSelector& select, const RawDone& done) {
+void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& done) {
+    const std::string& type = selection.type;
     std::optional<std::vector<std::shared_ptr<void>>> objects;
     std::vector<std::string> ids;
     std::shared_ptr<const CatalogIndex> index = currentIndex();
     if (!index) {
-        Log::error("no content index: cannot load " + type + " " + what);
+        Log::error("no content index: cannot load " + type + " under " + selection.what);
     } else {
         objects.emplace();
-        for (const CatalogAsset* asset : select(*index)) {
+        for (const CatalogAsset* asset : selection.select(*index)) {
             const std::string id = asset->type + '\n' + asset->key + '\n' + asset->file;
             auto loaded = loaded_.find(id);
             if (loaded == loaded_.end()) {
@@ -194,8 +194,9 @@ void ContentCatalog::decodeAndAnswer(const std::string& type, const std::string&
             objects->push_back(loaded->second.object);
             ids.push_back(id);
         }
-        if (objects && objects->empty() && what.rfind("label ", 0) != 0) {
-            Log::error("no " + type + " under the key '" + what + "' in the catalogue");
+        // A label may carry nothing of a type (an episode without items); a key must name an asset.
+        if (objects && objects->empty() && selection.oneAsset) {
+            Log::error("no " + type + " under " + selection.what + " in the catalogue");
             objects.reset();
         }
     }

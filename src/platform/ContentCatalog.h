@@ -118,10 +118,16 @@ private:
     using AssetSelector = std::function<std::vector<const CatalogAsset*>(const CatalogIndex&)>;
     using RawDone = std::function<void(Handle, std::optional<std::vector<std::shared_ptr<void>>>)>;
 
-    void load(const std::string& type, const std::type_index& cppType, const std::string& what,
-              AssetSelector select, RawDone done);
-    void decodeAndAnswer(const std::string& type, const std::string& what, const AssetSelector& select,
-                         const RawDone& done);
+    // What one load asks for: a single asset under a key, or everything carrying a label.
+    struct Selection {
+        std::string type;
+        std::string what;
+        bool oneAsset = false;
+        AssetSelector select;
+    };
+
+    void load(Selection selection, const std::type_index& cppType, RawDone done);
+    void decodeAndAnswer(const Selection& selection, const RawDone& done);
     std::vector<std::string> filesOf(const CatalogIndex& index,
                                      const std::vector<const CatalogAsset*>& assets) const;
     bool allCached(const CatalogIndex& index, const std::vector<std::string>& files) const;
@@ -170,31 +176,31 @@ template <typename T> void ContentCatalog::registerType(const std::string& type,
 template <typename T>
 void ContentCatalog::loadAsset(const std::string& type, const std::string& key,
                                std::function<void(Handle, std::shared_ptr<T>)> done) {
-    load(
-        type, std::type_index(typeid(T)), key,
-        [type, key](const CatalogIndex& index) {
-            std::vector<const CatalogAsset*> found;
-            if (const CatalogAsset* asset = index.find(type, key)) found.push_back(asset);
-            return found;
-        },
-        [done = std::move(done)](Handle handle, std::optional<std::vector<std::shared_ptr<void>>> objects) {
-            done(handle, objects ? std::static_pointer_cast<T>(objects->front()) : nullptr);
-        });
+    load(Selection{type, "the key '" + key + "'", true,
+                   [type, key](const CatalogIndex& index) {
+                       std::vector<const CatalogAsset*> found;
+                       if (const CatalogAsset* asset = index.find(type, key)) found.push_back(asset);
+                       return found;
+                   }},
+         std::type_index(typeid(T)),
+         [done = std::move(done)](Handle handle, std::optional<std::vector<std::shared_ptr<void>>> objects) {
+             done(handle, objects ? std::static_pointer_cast<T>(objects->front()) : nullptr);
+         });
 }
 
 template <typename T>
 void ContentCatalog::loadAllWithLabel(
     const std::string& type, const std::string& label,
     std::function<void(Handle, std::optional<std::vector<std::shared_ptr<T>>>)> done) {
-    load(
-        type, std::type_index(typeid(T)), "label " + label,
-        [type, label](const CatalogIndex& index) { return index.withLabel(type, label); },
-        [done = std::move(done)](Handle handle, std::optional<std::vector<std::shared_ptr<void>>> objects) {
-            if (!objects) return done(handle, std::nullopt);
-            std::vector<std::shared_ptr<T>> typed;
-            for (auto& object : *objects) typed.push_back(std::static_pointer_cast<T>(object));
-            done(handle, std::move(typed));
-        });
+    load(Selection{type, "the label '" + label + "'", false,
+                   [type, label](const CatalogIndex& index) { return index.withLabel(type, label); }},
+         std::type_index(typeid(T)),
+         [done = std::move(done)](Handle handle, std::optional<std::vector<std::shared_ptr<void>>> objects) {
+             if (!objects) return done(handle, std::nullopt);
+             std::vector<std::shared_ptr<T>> typed;
+             for (auto& object : *objects) typed.push_back(std::static_pointer_cast<T>(object));
+             done(handle, std::move(typed));
+         });
 }
 
 } // namespace amorelle

@@ -15,6 +15,7 @@ constexpr uint64_t maximumIndexBytes = 64ull << 20;
 constexpr long connectTimeoutSeconds = 10;
 // A transfer that moves less than a byte a second for this long has stalled.
 constexpr long stallSeconds = 30;
+constexpr uint64_t reservedBytesAtMost = 16ull << 20;
 
 void initialiseCurlOnce() {
     static std::once_flag once;
@@ -108,7 +109,9 @@ void HttpContentSource::fetchFiles(const std::vector<Wanted>& files, const FileA
             queue.pop_front();
             transfer->limit = transfer->wanted.size;
             transfer->received = &received;
-            transfer->body.reserve(static_cast<size_t>(transfer->limit));
+            // Content files come in at the size the index gives; the index itself has only a ceiling.
+            if (transfer->limit <= reservedBytesAtMost)
+                transfer->body.reserve(static_cast<size_t>(transfer->limit));
             CURL* easy = makeEasy(*transfer, urlFor(transfer->wanted.file));
             running.emplace(easy, std::move(transfer));
             curl_multi_add_handle(multi_, easy);
