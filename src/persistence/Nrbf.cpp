@@ -32,9 +32,14 @@ void Document::reserve(size_t objects) {
     objects_.reserve(objects);
 }
 
+void Document::noteId(int32_t id) {
+    // A decoded stream may use the highest id there is; new ids then simply stop growing past it.
+    if (id >= nextId_ && id < INT32_MAX) nextId_ = id + 1;
+}
+
 void Document::add(int32_t id, std::variant<ClassObject, ArrayObject, std::string> body) {
     objects_.emplace_back(id, std::move(body));
-    nextId_ = std::max(nextId_, id + 1);
+    noteId(id);
     indexed_ = false;
 }
 
@@ -46,7 +51,7 @@ Reference Document::addString(std::string_view text) {
 
 void Document::addString(int32_t id, std::string_view text) {
     objects_.emplace_back(id, text);
-    nextId_ = std::max(nextId_, id + 1);
+    noteId(id);
     indexed_ = false;
 }
 

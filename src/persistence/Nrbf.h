@@ -193,6 +193,7 @@ public:
     std::optional<int32_t> repeatedId() const;
 
 private:
+    void noteId(int32_t id);
     void buildIndex() const;
     const Object* findSparse(int32_t id) const;
 

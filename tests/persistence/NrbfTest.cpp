@@ -172,6 +172,29 @@ TEST(Nrbf, RoundTripsNullRunsAndLongStrings) {
     }
 }
 
+TEST(Nrbf, ExtremeObjectIdsRoundTrip) {
+    for (const int32_t id : {INT32_MAX, INT32_MIN, 0}) {
+        const std::string stream = Bytes{}
+                                       .header(id)
+                                       .u8(4)
+                                       .i32(id)
+                                       .lps("C")
+                                       .i32(1)
+                                       .lps("m")
+                                       .u8(1)
+                                       .u8(6)
+                                       .i32(id == INT32_MAX ? id - 1 : id + 1)
+                                       .lps("x")
+                                       .u8(11)
+                                       .out;
+        Result<Document> decoded = decode(stream);
+        ASSERT_TRUE(decoded.ok()) << id << ": " << decoded.error();
+        Result<Document> again = decode(encode(*decoded));
+        ASSERT_TRUE(again.ok()) << id << ": " << again.error();
+        EXPECT_EQ(**again->stringAt(*again->root()->member("m")), "x");
+    }
+}
+
 TEST(Nrbf, EveryTruncationIsAnError) {
     const std::string whole = encode(sampleDocument({"one", std::nullopt, std::nullopt, "two"}));
     for (size_t length = 0; length < whole.size(); ++length)
