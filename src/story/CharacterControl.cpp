@@ -1,0 +1,189 @@
+#include "story/CharacterControl.h"
+
+#include "platform/Engine.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Transform.h"
+
+namespace amorelle {
+namespace {
+
+constexpr float slideSeconds = 0.3f;
+constexpr float faceSeconds = 0.4f;
+constexpr float faceDelaySeconds = 0.4f;
+
+} // namespace
+
+void CharacterControl::chekPosioinAndStart() {
+    whiteColor = {1, 1, 1, 1};
+    clearColor = {1, 1, 1, 0};
+    startPosition = transform().localPosition();
+
+    TweenSystem& tweens = engine().tweens();
+    auto moveTo = [this](const Vec3& position) { transform().setLocalPosition(position); };
+    // Made once, paused, and restarted for every slide and fade.
+    unshow_pos_tween = tweens.to<Vec3>(lifetime(), showPosition, startPosition, slideSeconds, moveTo)
+                           .ease(Ease::OutQuad)
+                           .keepAlive()
+                           .paused()
+                           .onComplete([this] { slideOutFinished(); });
+    show_pos_tween = tweens.to<Vec3>(lifetime(), startPosition, showPosition, slideSeconds, moveTo)
+                         .ease(Ease::OutQuad)
+                         .keepAlive()
+                         .paused()
+                         .onComplete([this] { slideInFinished(); });
+    if (animEmo) {
+        animEmo->color = clearColor;
+        animateFace = tweens
+                          .to<Color>(lifetime(), clearColor, whiteColor, faceSeconds,
+                                     [this](const Color& color) { animEmo->color = color; })
+                          .delay(faceDelaySeconds)
+                          .ease(Ease::OutQuad)
+                          .keepAlive()
+                          .paused()
+                          .onComplete([this] { faceFadedIn(); });
+    }
+    if (currentEmo) {
+        currentEmo->color = whiteColor;
+        animateFace_toDefault = tweens
+                                    .to<Color>(lifetime(), whiteColor, clearColor, faceSeconds,
+                                               [this](const Color& color) { currentEmo->color = color; })
+                                    .delay(faceDelaySeconds)
+                                    .ease(Ease::OutQuad)
+                                    .keepAlive()
+                                    .paused()
+                                    .onComplete([this] { faceFadedOut(); });
+    }
+}
+
+void CharacterControl::showHidePerson(bool needShow) {
+    if (!curPerson) return;
+    if (needShow != showen && !slideRunning()) {
+        positionAnimated = true;
+        if (showen)
+            unshow_pos_tween.restart();
+        else
+            show_pos_tween.restart();
+        showen = needShow;
+    }
+    if (needShowAfterUnshow) {
+        // The swap's slide out counts as a slide too, so no tap lands while the old person leaves.
+        positionAnimated = true;
+        unshow_pos_tween.restart();
+    }
+}
+
+void CharacterControl::slideOutFinished() {
+    showen = false;
+    resetFace();
+    if (needShowAfterUnshow) {
+        curPerson = std::move(tempPerson);
+        tempPerson.reset();
+        setFigure(curPerson ? curPerson->sprite : nullptr);
+        needShowAfterUnshow = false;
+        showHidePerson(true);
+    } else {
+        positionAnimated = false;
+    }
+}
+
+void CharacterControl::slideInFinished() {
+    positionAnimated = false;
+    if (needAnimateFace) {
+        needAnimateFace = false;
+        if (animateFace.alive())
+            animateFace.restart();
+        else
+            faceFadedIn();
+    }
+}
+
+void CharacterControl::UpdateCharacterWithPerson(std::shared_ptr<Person> person, bool /*needUpdateSkin*/) {
+    if (curPerson) {
+        if (curPerson == person) return;
+        if (showen) {
+            tempPerson = std::move(person);
+            needShowAfterUnshow = true;
+            return;
+        }
+        resetFace();
+    }
+    curPerson = std::move(person);
+    setFigure(curPerson ? curPerson->sprite : nullptr);
+}
+
+int CharacterControl::getSpriteIndexForEmotion(DialogueEmotion emotion) const {
+    // A person's faces are ordered Angry, Fear, Sad, Happy, Surprised, Thinked.
+    switch (emotion) {
+    case DialogueEmotion::Happy:
+        return 3;
+    case DialogueEmotion::Sad:
+        return 2;
+    case DialogueEmotion::Surprised:
+        return 4;
+    case DialogueEmotion::Fear:
+        return 1;
+    case DialogueEmotion::Angry:
+        return 0;
+    case DialogueEmotion::Thinked:
+        return 5;
+    default:
+        return 0;
+    }
+}
+
+std::shared_ptr<Sprite> CharacterControl::getSpriteForEmotion(DialogueEmotion emotion) const {
+    const std::shared_ptr<Person>& person = needShowAfterUnshow ? tempPerson : curPerson;
+    return person ? person->getSpriteForIndex(getSpriteIndexForEmotion(emotion)) : nullptr;
+}
+
+void CharacterControl::UpdateCharacterWithEmotion(DialogueEmotion emotion) {
+    if (emotion == currentEmotion && !needShowAfterUnshow) return;
+    const bool toDefault = emotion == DialogueEmotion::Default;
+    if (animEmo) animEmo->sprite = toDefault ? nullptr : getSpriteForEmotion(emotion);
+    emotionAnimated = true;
+    if (!showen || needShowAfterUnshow) {
+        if (toDefault && currentEmo) currentEmo->sprite = nullptr;
+        needAnimateFace = true;
+    } else if (toDefault) {
+        if (animateFace_toDefault.alive())
+            animateFace_toDefault.restart();
+        else
+            faceFadedOut();
+    } else {
+        if (animateFace.alive())
+            animateFace.restart();
+        else
+            faceFadedIn();
+    }
+    currentEmotion = emotion;
+}
+
+void CharacterControl::faceFadedIn() {
+    if (currentEmo && animEmo) currentEmo->sprite = animEmo->sprite;
+    if (animEmo) animEmo->color = clearColor;
+    needAnimateFace = false;
+    emotionAnimated = false;
+}
+
+void CharacterControl::faceFadedOut() {
+    if (currentEmo) {
+        currentEmo->sprite = nullptr;
+        currentEmo->color = whiteColor;
+    }
+    needAnimateFace = false;
+    emotionAnimated = false;
+}
+
+void CharacterControl::setFigure(const std::shared_ptr<Sprite>& sprite) {
+    if (spriteRenderer) spriteRenderer->sprite = sprite;
+}
+
+void CharacterControl::resetFace() {
+    currentEmotion = DialogueEmotion::Default;
+    if (currentEmo) {
+        currentEmo->sprite = nullptr;
+        currentEmo->color = whiteColor;
+    }
+}
+
+} // namespace amorelle

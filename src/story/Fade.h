@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Tween.h"
+
+#include <functional>
+
+namespace amorelle {
+
+class Image;
+
+// The full-screen fade to black that every scene switch and background change goes through. It
+// starts black, so the first request to clear fades the game in.
+class fade : public Component {
+public:
+    // Set in the scene: the full-screen black image.
+    Image* backImag = nullptr;
+    float durat = 0.5f;
+
+    TweenRef<float> fadeOUT;
+    TweenRef<float> fadeIN;
+
+    // To black (true) or clear (false); the response runs once when the screen is there. A newer
+    // request replaces a response still waiting.
+    void MakeAllBlack(bool allBlack, std::function<void()> response);
+    // Black, or fading either way.
+    bool Faded() const { return faded; }
+
+protected:
+    void start() override { prepare(); }
+
+private:
+    void prepare();
+    void fadeEnded();
+    void answer();
+
+    bool prepared_ = false;
+    bool fadeDirectionToBlack = true;
+    bool faded = true;
+    std::function<void()> currentResponse;
+};
+
+} // namespace amorelle
