@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 
 #include <memory>
+#include <stdexcept>
 #include <system_error>
 
 namespace amorelle {
@@ -19,6 +20,18 @@ std::filesystem::path DiscSaveable::recordPath(std::string_view fileName) {
     return DataDirectory::file(std::string(fileName) + ".dat");
 }
 
+std::optional<std::filesystem::path> DiscSaveable::checkedRecordPath(std::string_view fileName) {
+    // Record names are built from catalogue identifiers, which come from outside; one that would
+    // leave the data directory is refused here rather than allowed to end the game.
+    try {
+        return recordPath(fileName);
+    } catch (const std::invalid_argument&) {
+        Log::error("record name \"" + std::string(fileName) +
+                   "\" is not a file name; nothing is read or written");
+        return std::nullopt;
+    }
+}
+
 void DiscSaveable::saveToDisc() {
     if (!loadedPath) {
         Log::error(" DiscSaveable saveToDisc() with EMPTY loadedPath ");
@@ -29,8 +42,9 @@ void DiscSaveable::saveToDisc() {
 
 void DiscSaveable::saveToDisc(std::string_view fileName) {
     if (!isDirty) return;
-    const std::filesystem::path path = recordPath(fileName);
-    const Result<void> written = writeFileAtomically(path, nrbf::encode(toNrbf()));
+    const std::optional<std::filesystem::path> path = checkedRecordPath(fileName);
+    if (!path) return;
+    const Result<void> written = writeFileAtomically(*path, nrbf::encode(toNrbf()));
     if (!written) Log::error("record " + std::string(fileName) + ".dat was not saved: " + written.error());
 }
 
@@ -56,10 +70,11 @@ DiscSaveable::recordDocument(std::string_view className, const std::vector<Membe
 
 std::optional<nrbf::Document> DiscSaveable::readRecordFile(std::string_view fileName,
                                                            std::string_view className) {
-    const std::filesystem::path path = recordPath(fileName);
+    const std::optional<std::filesystem::path> path = checkedRecordPath(fileName);
+    if (!path) return std::nullopt;
     std::error_code error;
-    if (!std::filesystem::exists(path, error)) return std::nullopt;
-    Result<std::string> bytes = readWholeFile(path);
+    if (!std::filesystem::exists(*path, error)) return std::nullopt;
+    Result<std::string> bytes = readWholeFile(*path);
     if (!bytes) {
         logUnreadable(fileName, bytes.error());
         return std::nullopt;

@@ -46,6 +46,7 @@ public:
         return std::move(record).value();
     }
 
+    // Where a record lives; throws for a name that is not a plain file name.
     static std::filesystem::path recordPath(std::string_view fileName);
 
     // The object graph written to the record's file.
@@ -69,6 +70,7 @@ protected:
                    const std::function<std::vector<nrbf::Value>(nrbf::Document&)>& values);
 
 private:
+    static std::optional<std::filesystem::path> checkedRecordPath(std::string_view fileName);
     static std::optional<nrbf::Document> readRecordFile(std::string_view fileName,
                                                         std::string_view className);
     static void logUnreadable(std::string_view fileName, std::string_view why);

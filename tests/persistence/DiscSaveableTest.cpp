@@ -244,6 +244,19 @@ TEST(DiscSaveable, FailedWriteIsLoggedAndTheValueKept) {
     EXPECT_TRUE(record.isDirty);
 }
 
+TEST(DiscSaveable, NameThatWouldLeaveTheDataDirectoryIsRefused) {
+    testing::TempDataDir dir;
+    testing::LogCapture log;
+    IntSaveData record("../n1_LastEpisodeIndex");
+    record.setData(4);
+    record.saveToDisc();
+    EXPECT_EQ(EpisodeData::loadIntData("../n1_LastEpisodeIndex").data(), 0);
+    EXPECT_EQ(
+        log.count("record name \"../n1_LastEpisodeIndex\" is not a file name; nothing is read or written"),
+        2);
+    EXPECT_FALSE(std::filesystem::exists(dir.path().parent_path() / "n1_LastEpisodeIndex.dat"));
+}
+
 TEST(DiscSaveable, FilesOfAnEarlierBuildStillLoad) {
     testing::TempDataDir dir;
     const std::filesystem::path fixtures = std::filesystem::path(AMORELLE_FIXTURES_DIR) / "persistence";
