@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
-#include <future>
+#include <atomic>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -143,9 +144,7 @@ Result<std::unique_ptr<SqliteSession>> connect(const std::filesystem::path& file
 
 class SqliteDatabase final : public Database {
 public:
-    SqliteDatabase(std::unique_ptr<SqliteSession> writer, std::vector<std::unique_ptr<SqliteSession>> readers)
-        : writer_(std::move(writer)), readers_(std::move(readers)) {
-        for (auto& reader : readers_) idleReaders_.push_back(reader.get());
+    explicit SqliteDatabase(std::unique_ptr<SqliteSession> writer) : writer_(std::move(writer)) {
         thread_ = std::thread([this] { writeLoop(); });
     }
 
@@ -161,36 +160,56 @@ public:
     SqlDialect dialect() const override { return SqlDialect::Sqlite; }
 
     Result<void> transact(const std::function<Commit(SqlSession&)>& body) override {
-        Job job{&body, {}};
-        std::future<Result<void>> done = job.outcome.get_future();
-        {
-            std::lock_guard lock(mutex_);
-            jobs_.push_back(&job);
-        }
-        queued_.notify_one();
-        return done.get();
+        Job job{&body, nullptr, std::nullopt};
+        return run(job);
     }
 
+    // Reads join the writer's groups too: SQLite takes its file locks once per transaction, and
+    // threads of one process contend for them, so one connection answering everything in groups
+    // outruns a pool of readers.
     Result<void> read(const std::function<void(SqlSession&)>& body) override {
-        SqliteSession* reader = borrowReader();
-        Result<void> outcome;
-        try {
-            reader->script("BEGIN");
-            body(*reader);
-            reader->script("COMMIT");
-        } catch (const SqlError& error) {
-            reader->abandon();
-            outcome = Error{error.what()};
-        }
-        giveBackReader(reader);
-        return outcome;
+        Job job{nullptr, &body, std::nullopt};
+        return run(job);
     }
 
 private:
     struct Job {
         const std::function<Commit(SqlSession&)>* body;
-        std::promise<Result<void>> outcome;
+        const std::function<void(SqlSession&)>* readBody;
+        std::optional<Result<void>> outcome;
+        Job* wakes[2] = {nullptr, nullptr};
+        std::atomic<bool> ready{false};
     };
+
+    Result<void> run(Job& job) {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(&job);
+        }
+        queued_.notify_one();
+        job.ready.wait(false);
+        // Waking hundreds of callers one by one would keep the writer from its next group, so
+        // the writer wakes one and every woken caller wakes two more.
+        for (Job* next : job.wakes) {
+            if (!next) continue;
+            next->ready = true;
+            next->ready.notify_one();
+        }
+        return std::move(*job.outcome);
+    }
+
+    // Hands every job of the group its outcome (none before the group's commit has ended).
+    static void answer(const std::vector<Job*>& group, const std::function<Result<void>(size_t)>& outcomeOf) {
+        for (size_t i = 0; i < group.size(); ++i) {
+            group[i]->outcome = outcomeOf(i);
+            for (size_t child = 0; child < 2; ++child) {
+                size_t index = 2 * i + 1 + child;
+                group[i]->wakes[child] = index < group.size() ? group[index] : nullptr;
+            }
+        }
+        group.front()->ready = true;
+        group.front()->ready.notify_one();
+    }
 
     void writeLoop() {
         std::vector<Job*> group;
@@ -212,12 +231,16 @@ private:
         try {
             writer_->execute("BEGIN IMMEDIATE", {});
         } catch (const SqlError& error) {
-            for (Job* job : group)
-                job->outcome.set_value(Error{std::string("cannot begin: ") + error.what()});
+            std::string message = std::string("cannot begin: ") + error.what();
+            answer(group, [&](size_t) { return Result<void>{Error{message}}; });
             return;
         }
         for (size_t i = 0; i < group.size(); ++i) {
             try {
+                if (group[i]->readBody) {
+                    (*group[i]->readBody)(*writer_);
+                    continue;
+                }
                 writer_->execute("SAVEPOINT request", {});
                 Commit commit = (*group[i]->body)(*writer_);
                 if (commit == Commit::No) writer_->execute("ROLLBACK TO request", {});
@@ -248,42 +271,19 @@ private:
             }
         }
         // Only now, with the group on disk, does any caller hear back.
-        for (size_t i = 0; i < group.size(); ++i) {
-            if (failures[i])
-                group[i]->outcome.set_value(Error{*failures[i]});
-            else if (commitFailure)
-                group[i]->outcome.set_value(Error{"commit failed: " + *commitFailure});
-            else
-                group[i]->outcome.set_value(Result<void>{});
-        }
-    }
-
-    SqliteSession* borrowReader() {
-        std::unique_lock lock(readerMutex_);
-        readerFree_.wait(lock, [&] { return !idleReaders_.empty(); });
-        SqliteSession* reader = idleReaders_.back();
-        idleReaders_.pop_back();
-        return reader;
-    }
-
-    void giveBackReader(SqliteSession* reader) {
-        {
-            std::lock_guard lock(readerMutex_);
-            idleReaders_.push_back(reader);
-        }
-        readerFree_.notify_one();
+        answer(group, [&](size_t i) -> Result<void> {
+            if (failures[i]) return Error{*failures[i]};
+            if (commitFailure) return Error{"commit failed: " + *commitFailure};
+            return {};
+        });
     }
 
     std::unique_ptr<SqliteSession> writer_;
-    std::vector<std::unique_ptr<SqliteSession>> readers_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::deque<Job*> jobs_;
     bool stopping_ = false;
     std::thread thread_;
-    std::mutex readerMutex_;
-    std::condition_variable readerFree_;
-    std::vector<SqliteSession*> idleReaders_;
 };
 
 } // namespace
@@ -291,15 +291,7 @@ private:
 Result<std::unique_ptr<Database>> openSqliteDatabase(const std::filesystem::path& file) {
     auto writer = connect(file);
     if (!writer) return Error{writer.error()};
-    std::vector<std::unique_ptr<SqliteSession>> readers;
-    unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
-    for (unsigned i = 0; i < count; ++i) {
-        auto reader = connect(file);
-        if (!reader) return Error{reader.error()};
-        readers.push_back(std::move(reader.value()));
-    }
-    std::unique_ptr<Database> database =
-        std::make_unique<SqliteDatabase>(std::move(writer.value()), std::move(readers));
+    std::unique_ptr<Database> database = std::make_unique<SqliteDatabase>(std::move(writer.value()));
     if (auto migrated = migrate(*database); !migrated) return Error{migrated.error()};
     return database;
 }
