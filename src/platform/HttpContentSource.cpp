@@ -1,11 +1,12 @@
 #include "platform/HttpContentSource.h"
 
+#include "platform/CurlGlobal.h"
+
 #include <curl/curl.h>
 
 #include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 
 namespace amorelle {
 namespace {
@@ -16,11 +17,6 @@ constexpr long connectTimeoutSeconds = 10;
 // A transfer that moves less than a byte a second for this long has stalled.
 constexpr long stallSeconds = 30;
 constexpr uint64_t reservedBytesAtMost = 16ull << 20;
-
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Transfer {
     CURL* easy = nullptr;

@@ -1,0 +1,345 @@
+#include "server/SocialManager.h"
+
+#include "persistence/SavedEpisodes.h"
+#include "platform/GameObject.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/SettingsStore.h"
+#include "server/FlowServices.h"
+
+#include <stdexcept>
+
+namespace amorelle {
+namespace {
+
+constexpr const char* uidKey = "u_id";
+// Shorter answers to a log-in are the server's failure texts, not user records.
+constexpr size_t shortestUserRecord = 6;
+
+bool isUserRecordLength(const ServerAnswer& answer) {
+    return answer && answer->size() >= shortestUserRecord;
+}
+
+void call(ServerResponse& response, ServerAnswer answer) {
+    if (!response) return;
+    ServerResponse callback = std::move(response);
+    response = nullptr;
+    callback(std::move(answer));
+}
+
+} // namespace
+
+void SocialManager::start() {
+    _coinCount = 0;
+    _keysCount = 0;
+    serverUID.reset();
+    gcUID.reset();
+    vkUID.reset();
+    fbUID.reset();
+    requests();
+}
+
+RequestManager& SocialManager::requests() {
+    if (!requestManager) requestManager = gameObject().getComponent<RequestManager>();
+    if (!requestManager) throw std::logic_error("SocialManager needs a RequestManager on its object");
+    return *requestManager;
+}
+
+std::string SocialManager::uidForRequest() {
+    return getServerUID().value_or("");
+}
+
+void SocialManager::setCoinsCount(int32_t value) {
+    _coinCount = value;
+    CoinsUpdated.emit();
+}
+
+void SocialManager::setKeysCount(int32_t value) {
+    _keysCount = value;
+    KeysUpdated.emit();
+}
+
+std::optional<std::string> SocialManager::getServerUID() {
+    if (!serverUID && SettingsStore::shared().hasKey(uidKey))
+        serverUID = SettingsStore::shared().getString(uidKey);
+    return serverUID;
+}
+
+void SocialManager::loginWithCompletion(ServerResponse response) {
+    if (userDataUpdated) {
+        call(response, getServerUID());
+        return;
+    }
+    waitingForLogin_.push_back(std::move(response));
+    if (waitingForLogin_.size() > 1) return;
+    const std::optional<std::string> stored = getServerUID();
+    if (!stored || stored->empty()) _noviyUser = true;
+    loginMyServerWithCompletion();
+}
+
+void SocialManager::loginMyServerWithCompletion() {
+    const std::optional<std::string> uid = getServerUID();
+    if (!uid || *uid == "-1") _noviyUser = true;
+    startRoutine(requests().loginWithID(uid.value_or("-1"), [this](ServerAnswer answer) {
+        if (isUserRecordLength(answer) && loginCompletedWithUser(*answer, false))
+            answerLogins(serverUID);
+        else
+            answerLogins(answer);
+    }));
+}
+
+void SocialManager::answerLogins(const ServerAnswer& answer) {
+    std::vector<ServerResponse> waiting = std::move(waitingForLogin_);
+    waitingForLogin_.clear();
+    for (ServerResponse& response : waiting) call(response, answer);
+}
+
+std::optional<UserClass> SocialManager::loginCompletedWithUser(const std::string& json, bool needRewriteUID) {
+    const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+    // Anything but a JSON object (a proxy's error page, say) would zero the balances: not a record.
+    if (!parsed.is_object()) {
+        Log::warning("log-in: the answer is not a user record");
+        return std::nullopt;
+    }
+    const UserClass user = parsed.get<UserClass>();
+
+    if (!user.sav.empty()) {
+        if (dataKeeper)
+            FillSaveDataFromJsonString(*dataKeeper, user.sav);
+        else
+            Log::error("log-in: no counter cache to merge the saved episodes into");
+    }
+    userDataUpdated = true;
+    vassal = user.s;
+    referId = user.m;
+    setCoinsCount(user.c);
+    setKeysCount(user.k);
+    _daylyDayCount = user.dyCnt;
+    lastDaylyTimestamp = user.ldyGd;
+    gcLogined = user.g;
+    vkLogined = user.v;
+    fbLogined = user.f;
+
+    const bool restoredAccount = needRewriteUID && user.n > 0;
+    const std::optional<std::string> stored = getServerUID();
+    const bool noValidIdentifier = !stored || stored->empty() || *stored == "-1";
+    // An empty identifier is never adopted: it would make the next run a new player again.
+    if ((restoredAccount || noValidIdentifier) && !user.u_id.empty()) {
+        serverUID = user.u_id;
+        SettingsStore::shared().setString(uidKey, user.u_id);
+        SettingsStore::shared().save();
+    }
+
+    lastKeyGetedTimestamp = user.lkey;
+    lastAdverTimestamp = user.lad;
+    lastkeyAdverTimestamp = user.lkad;
+    lastAdverDayTimestamp = user.dad;
+    lastAdverKeyDayTimestamp = user.dadk;
+    ad_count = user.ac;
+    adkey_count = user.akc;
+    return user;
+}
+
+void SocialManager::showBusy(bool show) {
+    if (busyOverlay) busyOverlay->showOrHideSimpleLoader(show);
+}
+
+void SocialManager::SocialAlert() {
+    if (!alerts) return;
+    const Localization& texts = Localization::instance();
+    alerts->showAlert(texts.getText("Внимание"), texts.getText("soc_err"), false, true, nullptr);
+}
+
+void SocialManager::UserAfterLoginAndAlerts(const ServerAnswer& userJson) {
+    std::optional<UserClass> user;
+    if (isUserRecordLength(userJson)) user = loginCompletedWithUser(*userJson, true);
+    if (!user) {
+        SocialAlert();
+        return;
+    }
+    if (!alerts) return;
+    const Localization& texts = Localization::instance();
+    alerts->showAlert(texts.getText("успешно"), texts.getText(user->n > 0 ? "soc_restore" : "soc_reg"), false,
+                      true, nullptr);
+}
+
+void SocialManager::login_VK_WithCompletion(ServerResponse response) {
+    showBusy(true);
+    if (vkLogin && vkLogin->isLoggedIn()) {
+        vkLogined = true;
+        vkUID = vkLogin->currentToken().userId;
+        continueVkLogin(vkUID, std::move(response));
+        return;
+    }
+    cachedAction = [this, response = std::move(response)](std::optional<std::string> identifier) mutable {
+        continueVkLogin(std::move(identifier), std::move(response));
+    };
+    if (!vkLogin) {
+        Log::warning("VK log-in: no VK service on this device");
+        std::exchange(cachedAction, nullptr)(std::nullopt);
+        return;
+    }
+    vkLogin->setForceWebAuthorisation(false);
+    vkLoggedIn_ = vkLogin->LoggedIn.connect([this] {
+        vkLoggedIn_ = {};
+        vkLoginFailed_ = {};
+        vkLogined = true;
+        vkUID = vkLogin->currentToken().userId;
+        if (cachedAction) std::exchange(cachedAction, nullptr)(vkUID);
+    });
+    vkLoginFailed_ = vkLogin->LoginFailed.connect([this] {
+        vkLoggedIn_ = {};
+        vkLoginFailed_ = {};
+        if (cachedAction) std::exchange(cachedAction, nullptr)(std::nullopt);
+    });
+    vkLogin->startLogin();
+}
+
+void SocialManager::continueVkLogin(std::optional<std::string> vkIdentifier, ServerResponse response) {
+    if (!vkIdentifier || vkIdentifier->empty()) {
+        SocialAlert();
+        call(response, std::nullopt);
+        showBusy(false);
+        return;
+    }
+    const std::string token = vkLogin ? vkLogin->currentToken().accessToken : "";
+    startRoutine(requests().loginWith_VK(uidForRequest(), *vkIdentifier, token,
+                                         [this, response = std::move(response)](ServerAnswer answer) mutable {
+                                             showBusy(false);
+                                             UserAfterLoginAndAlerts(answer);
+                                             call(response, std::nullopt);
+                                         }));
+}
+
+bool SocialManager::isLogined_FB() const {
+    return (facebookLogin && facebookLogin->isLoggedIn()) || fbLogined;
+}
+
+void SocialManager::login_FB_WithCompletion(ServerResponse response) {
+    showBusy(true);
+    if (facebookLogin && facebookLogin->isLoggedIn()) {
+        fbLogined = true;
+        fbUID = facebookLogin->currentUser().userId;
+        continueFacebookLogin(fbUID, std::move(response));
+        return;
+    }
+    cachedAction = [this, response = std::move(response)](std::optional<std::string> identifier) mutable {
+        continueFacebookLogin(std::move(identifier), std::move(response));
+    };
+    if (!facebookLogin) {
+        Log::warning("Facebook log-in: no Facebook service on this device");
+        std::exchange(cachedAction, nullptr)(std::nullopt);
+        return;
+    }
+    facebookLogin->logInWithReadPermissions(
+        {"public_profile"},
+        guarded(lifetime(), [this](std::optional<FacebookLoginResult> result) { FBLoginHandle(result); }));
+}
+
+void SocialManager::FBLoginHandle(const std::optional<FacebookLoginResult>& result) {
+    std::optional<std::string> identifier;
+    if (result && result->error.empty() && !result->cancelled && !result->rawResult.empty()) {
+        fbLogined = true;
+        if (result->resultDictionary) {
+            const auto found = result->resultDictionary->find("user_id");
+            fbUID = found != result->resultDictionary->end() ? found->second : std::string();
+            SettingsStore::shared().setString("fbid", *fbUID);
+            SettingsStore::shared().save();
+        }
+        identifier = fbUID;
+    }
+    if (cachedAction) std::exchange(cachedAction, nullptr)(identifier);
+}
+
+void SocialManager::continueFacebookLogin(std::optional<std::string> facebookIdentifier,
+                                          ServerResponse response) {
+    if (!facebookIdentifier || facebookIdentifier->empty()) {
+        SocialAlert();
+        call(response, std::nullopt);
+        showBusy(false);
+        return;
+    }
+    const std::string token = facebookLogin ? facebookLogin->currentUser().accessToken : "";
+    startRoutine(requests().loginFB(uidForRequest(), *facebookIdentifier, token,
+                                    [this, response = std::move(response)](ServerAnswer answer) mutable {
+                                        showBusy(false);
+                                        UserAfterLoginAndAlerts(answer);
+                                        call(response, std::nullopt);
+                                    }));
+}
+
+void SocialManager::operateFBdata() {
+    if (facebookLogin && facebookLogin->isLoggedIn()) fbUID = facebookLogin->currentUser().userId;
+}
+
+void SocialManager::spendKey() {
+    setKeysCount(_keysCount - 1);
+    startRoutine(requests().spendKey(uidForRequest(), nullptr));
+}
+
+void SocialManager::preparePayingContentForEpisode(std::string novel, ServerResponse response) {
+    startRoutine(requests().getContent(std::move(novel), uidForRequest(),
+                                       [this, response = std::move(response)](ServerAnswer answer) mutable {
+                                           if (!currentContent)
+                                               currentContent = std::make_unique<UnlockedContentKeeper>();
+                                           currentContent->InitWithJsonString(answer);
+                                           call(response, std::move(answer));
+                                       }));
+}
+
+void SocialManager::fakeContent() {
+    currentContent = std::make_unique<UnlockedContentKeeper>();
+}
+
+void SocialManager::showVideoIntersitial(std::function<void(bool)> response) {
+    response(false);
+}
+
+bool SocialManager::isNeedPayFor(const std::string& idishnik, ContentType contentType) const {
+    return currentContent && currentContent->isNeedPayFor(idishnik, contentType);
+}
+
+void SocialManager::ulockContent(std::string novel, std::string idishnik, std::string price,
+                                 ContentType contentType, ServerResponse response) {
+    std::string key = ProtoContentOrder::getKeyForContentType(contentType);
+    if (currentContent) currentContent->unlockContent(idishnik, contentType);
+    startRoutine(requests().unlockContent(std::move(novel), uidForRequest(), std::move(key),
+                                          std::move(idishnik), std::move(price), std::move(response)));
+}
+
+void SocialManager::ulockMultiContent(std::string novel, const std::vector<ProtoContentOrder>& orders,
+                                      ServerResponse response) {
+    nlohmann::ordered_json items = nlohmann::ordered_json::array();
+    for (const ProtoContentOrder& order : orders) {
+        if (currentContent) currentContent->unlockContent(order.idishnik, order.contentType);
+        nlohmann::ordered_json item = nlohmann::ordered_json::object();
+        item["v"] = order.idishnik;
+        item["p"] = order.price;
+        item["m"] = order.getContentKey();
+        items.push_back(std::move(item));
+    }
+    startRoutine(
+        requests().unlockContent(std::move(novel), uidForRequest(), std::move(items), std::move(response)));
+}
+
+void SocialManager::saveEpisode(std::string novelID, std::string episode, ServerResponse) {
+    startRoutine(requests().saveEpisode(uidForRequest(), std::move(novelID), std::move(episode), nullptr));
+}
+
+void SocialManager::completeNovel(std::string novelID, ServerResponse response) {
+    const std::string flag = novelID + "_comp";
+    if (SettingsStore::shared().getInt(flag) != 0) {
+        call(response, std::nullopt);
+        return;
+    }
+    startRoutine(
+        requests().completeNovel(uidForRequest(), std::move(novelID),
+                                 [flag, response = std::move(response)](ServerAnswer answer) mutable {
+                                     // Marked whatever the answer: the novel is not reported twice.
+                                     SettingsStore::shared().setInt(flag, 1);
+                                     SettingsStore::shared().save();
+                                     call(response, std::move(answer));
+                                 }));
+}
+
+} // namespace amorelle

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Signal.h"
+#include "server/ContentType.h"
+#include "server/ProtoContentOrder.h"
+#include "server/RequestManager.h"
+#include "server/SocialLogin.h"
+#include "server/UnlockedContentKeeper.h"
+#include "server/wire/WireRecords.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace amorelle {
+
+class AlertPresenter;
+class BusyOverlay;
+class DataKeeper;
+
+// The account manager: logs the player in by the server identifier kept in the settings store (or
+// anonymously), binds a VK or Facebook identity on request, applies the user record every log-in
+// returns, and keeps the balances and the unlocked content of the novel being played. The server is
+// the authority: figures changed here between log-ins are replaced by the next user record.
+//
+// Lives on one object with its RequestManager, as long as the game manager.
+class SocialManager : public Component {
+public:
+    // Set in the scene.
+    AlertPresenter* alerts = nullptr;
+    BusyOverlay* busyOverlay = nullptr;
+    VkLoginService* vkLogin = nullptr;
+    FacebookLoginService* facebookLogin = nullptr;
+    // The game manager's counter cache, into which the server's episode counters are merged.
+    DataKeeper* dataKeeper = nullptr;
+
+    int32_t ad_count = 0;
+    int32_t adkey_count = 0;
+    std::unique_ptr<UnlockedContentKeeper> currentContent;
+    RequestManager* requestManager = nullptr;
+    // The one social log-in waiting for its network's user identifier.
+    std::function<void(std::optional<std::string>)> cachedAction;
+    bool userDataUpdated = false;
+    bool vassal = false;
+    std::string referId;
+    std::optional<std::string> serverUID;
+    std::optional<std::string> gcUID;
+    std::optional<std::string> vkUID;
+    std::optional<std::string> fbUID;
+    bool vkLogined = false;
+    bool gcLogined = false;
+    bool fbLogined = false;
+    int64_t lastKeyGetedTimestamp = 0;
+    int64_t lastAdverTimestamp = 0;
+    int64_t lastkeyAdverTimestamp = 0;
+    int64_t lastAdverDayTimestamp = 0;
+    int64_t lastAdverKeyDayTimestamp = 0;
+    int64_t lastDaylyTimestamp = 0;
+    Signal<> CoinsUpdated;
+    Signal<> KeysUpdated;
+    bool episodeWasLoaded = false;
+    bool _noviyUser = false;
+
+    // The balances; setting one raises its event.
+    int32_t coinsCount() const { return _coinCount; }
+    void setCoinsCount(int32_t value);
+    int32_t keysCount() const { return _keysCount; }
+    void setKeysCount(int32_t value);
+    int32_t DaylyDayCount() const { return _daylyDayCount; }
+
+    // Account and log-in.
+    std::optional<std::string> getServerUID();
+    // Answers the identifier, or the server's short failure text (or nothing) unchanged.
+    void loginWithCompletion(ServerResponse response);
+    // Both answer nothing, always; the outcome is shown in an alert.
+    void login_VK_WithCompletion(ServerResponse response);
+    void login_FB_WithCompletion(ServerResponse response);
+    void operateFBdata();
+    bool isServerLogined() const { return userDataUpdated && serverUID.has_value(); }
+    bool isLogined_FB() const;
+    bool isLogined_VK() const { return vkUID.has_value() || vkLogined; }
+    bool isLogined_GC() const { return gcUID.has_value() || gcLogined; }
+    bool isNeedLoadEpisodeFirst() const { return _noviyUser && !episodeWasLoaded; }
+    // Applies a user record; nothing when the text is not one (then nothing changes).
+    std::optional<UserClass> loginCompletedWithUser(const std::string& json, bool needRewriteUID);
+
+    // Wallet and unlocked content.
+    void spendKey();
+    void preparePayingContentForEpisode(std::string novel, ServerResponse response);
+    void fakeContent();
+    // The story's advertisement: none is shown, and the story is answered false at once.
+    void showVideoIntersitial(std::function<void(bool)> response);
+    bool isNeedPayFor(const std::string& idishnik, ContentType contentType) const;
+    void ulockContent(std::string novel, std::string idishnik, std::string price, ContentType contentType,
+                      ServerResponse response);
+    void ulockMultiContent(std::string novel, const std::vector<ProtoContentOrder>& orders,
+                           ServerResponse response);
+    // The answer is not wanted, so the callback is never called.
+    void saveEpisode(std::string novelID, std::string episode, ServerResponse response);
+    void completeNovel(std::string novelID, ServerResponse response);
+
+protected:
+    void start() override;
+
+private:
+    RequestManager& requests();
+    std::string uidForRequest();
+    void loginMyServerWithCompletion();
+    void answerLogins(const ServerAnswer& answer);
+    void UserAfterLoginAndAlerts(const ServerAnswer& userJson);
+    void SocialAlert();
+    void continueVkLogin(std::optional<std::string> vkIdentifier, ServerResponse response);
+    void continueFacebookLogin(std::optional<std::string> facebookIdentifier, ServerResponse response);
+    void FBLoginHandle(const std::optional<FacebookLoginResult>& result);
+    void showBusy(bool show);
+
+    int32_t _coinCount = 0;
+    int32_t _keysCount = 0;
+    int32_t _daylyDayCount = 0;
+    // Callers of loginWithCompletion while a log-in is out all get its answer; only one is sent.
+    std::vector<ServerResponse> waitingForLogin_;
+    Signal<>::ScopedConnection vkLoggedIn_;
+    Signal<>::ScopedConnection vkLoginFailed_;
+};
+
+} // namespace amorelle
