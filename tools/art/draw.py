@@ -60,13 +60,14 @@ def heroine(root):
 
 
 def dressed_heroine(c, body=0, hair=0, clothes=0, accessory=None, emotion=None):
+    """The heroine's layers stacked in the order the game draws them: body, face, clothes, hair, accessory."""
     figure_base(c, "woman", SKINS[body], "#D8CFC4")
     slip(c, "woman", "#EDE3EA")
     if emotion:
         face_patch(c, "woman", SKINS[body])
     features(c, "woman", emotion, EYES[body], mix(HAIR[0], INK, 0.4))
-    HAIRSTYLES[hair][1](c, HAIR[hair])
     CLOTHES[clothes][1](c)
+    HAIRSTYLES[hair][1](c, HAIR[hair])
     if accessory is not None:
         ACCESSORIES[accessory][1](c)
 
