@@ -54,17 +54,19 @@ void InputField::deleteBackward() {
 
 void InputField::endEdit() {
     if (!focused_) return;
-    focused_ = false;
-    if (Input::exists() && Input::current().focusedField() == this) Input::current().setFocusedField(nullptr);
+    releaseKeyboard();
     onEndEdit.emit(text_);
 }
 
-void InputField::onDisable() {
-    endEdit();
+void InputField::releaseKeyboard() {
+    focused_ = false;
+    if (Input::exists() && Input::current().focusedField() == this) Input::current().setFocusedField(nullptr);
 }
 
-void InputField::onDestroy() {
-    if (Input::exists() && Input::current().focusedField() == this) Input::current().setFocusedField(nullptr);
+// A field that goes away (its panel closed, its scene unloaded) lets the keyboard go without ending an
+// edit: its listeners may already be gone.
+void InputField::onDisable() {
+    releaseKeyboard();
 }
 
 void InputField::showText() {

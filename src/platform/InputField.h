@@ -41,10 +41,10 @@ public:
 
 protected:
     void onDisable() override;
-    void onDestroy() override;
 
 private:
     void showText();
+    void releaseKeyboard();
 
     std::string text_;
     Text* textComponent_ = nullptr;

@@ -39,11 +39,11 @@ SDL_Event click(Uint32 type, float x, float y) {
 
 class InputFieldTest : public ::testing::Test {
 protected:
+    std::vector<std::string> ended;
     Engine engine;
     Input input{engine};
     InputField* field = nullptr;
     Text* shown = nullptr;
-    std::vector<std::string> ended;
 
     InputFieldTest() {
         Canvas::setScreenSize({414, 896});
@@ -106,6 +106,14 @@ TEST_F(InputFieldTest, CharacterLimitCountsCharactersNotBytes) {
     input.handle(typed("абвгд"));
     engine.runFrame();
     EXPECT_EQ(field->text(), "абв");
+}
+
+TEST_F(InputFieldTest, HiddenFieldLetsTheKeyboardGoWithoutEndingAnEdit) {
+    pressAt(207, 448);
+    field->gameObject().setActive(false);
+    EXPECT_FALSE(field->focused());
+    EXPECT_EQ(input.focusedField(), nullptr);
+    EXPECT_TRUE(ended.empty());
 }
 
 TEST_F(InputFieldTest, PressElsewhereEndsTheEdit) {
