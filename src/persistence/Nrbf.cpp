@@ -633,17 +633,15 @@ private:
             if (member.binaryType == BinaryType::Primitive)
                 instance.values.emplace_back(primitive(member.primitive));
             else
-                instance.values.push_back(valueRecord(depth, false).value);
+                valueRecord(depth, false, instance.values.emplace_back());
         }
         addObject(id, std::move(instance));
     }
 
-    struct ValueOrNulls {
-        Value value;
-        size_t nulls = 0; // a run of nulls, only inside arrays
-    };
-
-    ValueOrNulls valueRecord(int depth, bool inArray) {
+    // Reads a value record into out, where it is stored in place (a value built elsewhere and copied
+    // in costs a stall per element). Inside arrays a record may stand for a run of nulls instead: the
+    // run's length is returned and out is left alone.
+    size_t valueRecord(int depth, bool inArray, Value& out) {
         RecordType type = recordType();
         while (type == RecordType::BinaryLibrary) {
             readLibrary();
@@ -651,20 +649,26 @@ private:
         }
         switch (type) {
         case RecordType::ObjectNull:
-            return {Null{}, 0};
+            out = Null{};
+            return 0;
         case RecordType::MemberReference:
-            return {Reference{int32()}, 0};
+            out = Reference{int32()};
+            return 0;
         case RecordType::MemberPrimitiveTyped:
-            return {primitive(primitiveType()), 0};
+            out = primitive(primitiveType());
+            return 0;
         case RecordType::ObjectNullMultiple256:
-            if (inArray) return {Null{}, byte()};
+            if (inArray) return byte();
             break;
         case RecordType::ObjectNullMultiple:
-            if (inArray) return {Null{}, static_cast<size_t>(count())};
+            if (inArray) return static_cast<size_t>(count());
             break;
         default:
             // Nested records add their objects first, so the object just read is the last one added.
-            if (readObjectRecord(type, depth + 1)) return {Reference{document_.objects().back().id}, 0};
+            if (readObjectRecord(type, depth + 1)) {
+                out = Reference{document_.objects().back().id};
+                return 0;
+            }
         }
         fail("unexpected record " + std::to_string(static_cast<int>(type)) + " in a value");
     }
@@ -704,17 +708,21 @@ private:
             // Each primitive takes at least one byte, so a length the stream cannot hold fails here.
             need(size * std::max<size_t>(1, primitiveSize(array.primitive)));
             array.items.reserve(size);
-            for (size_t i = 0; i < size; ++i) array.items.emplace_back(primitive(array.primitive));
+            const size_t width = primitiveSize(array.primitive);
+            if (width)
+                for (size_t i = 0; i < size; ++i)
+                    array.items.emplace_back(Primitive{array.primitive, littleEndian(width)});
+            else
+                for (size_t i = 0; i < size; ++i) array.items.emplace_back(primitive(array.primitive));
         } else {
             // Null runs aside, each element takes at least a byte, so the stream bounds the guess.
             array.items.reserve(std::min(size, bytes_.size() - position_));
             while (array.items.size() < size) {
-                ValueOrNulls next = valueRecord(depth, true);
-                if (next.nulls > size - array.items.size()) fail("null run past the end of the array");
-                if (next.nulls)
-                    array.items.resize(array.items.size() + next.nulls, Null{});
-                else
-                    array.items.push_back(std::move(next.value));
+                const size_t nulls = valueRecord(depth, true, array.items.emplace_back());
+                if (!nulls) continue;
+                array.items.pop_back();
+                if (nulls > size - array.items.size()) fail("null run past the end of the array");
+                array.items.resize(array.items.size() + nulls, Null{});
             }
         }
         addObject(id, std::move(array));
