@@ -1,11 +1,13 @@
 #include "scenes/BuiltInScenes.h"
 
 #include "scenes/EngineCheckScene.h"
+#include "scenes/Test_panoramaTO.h"
 
 namespace amorelle {
 
 void registerBuiltInScenes(SceneSystem& scenes) {
     registerEngineCheckScene(scenes);
+    registerTest_panoramaTOScene(scenes);
 }
 
 std::string_view defaultSceneName() {
