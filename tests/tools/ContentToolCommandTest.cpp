@@ -1,0 +1,75 @@
+#include "support/TempDataDir.h"
+
+#include "platform/FileIO.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path fixtureNovel = fs::path(AMORELLE_FIXTURES_DIR) / "content" / "novel";
+
+struct ToolRun {
+    int status;
+    std::string output;
+};
+
+// Runs the tool with the arguments, its standard output and error together.
+ToolRun tool(const std::string& arguments) {
+    const std::string command = std::string("'") + AMORELLE_CONTENT_TOOL + "' " + arguments + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string output;
+    char buffer[4096];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(ContentToolCommand, LintOfCleanSourcesSucceedsSilently) {
+    const ToolRun run = tool("lint '" + fixtureNovel.string() + "'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+}
+
+TEST(ContentToolCommand, LintOfBrokenSourcesPrintsEachErrorAndFails) {
+    amorelle::testing::TempDataDir dir;
+    const fs::path sources = dir.path() / "novels";
+    fs::copy(fixtureNovel, sources, fs::copy_options::recursive);
+    fs::remove(sources / "n1/sounds/door.wav");
+    const ToolRun run = tool("lint '" + sources.string() + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(
+        run.output.find("n1/ep1/graph.json: node 4: the sound 'door' is not among the episode's sounds\n"),
+        std::string::npos)
+        << run.output;
+
+    const ToolRun build = tool("build '" + sources.string() + "' -o '" + (dir.path() / "out").string() + "'");
+    EXPECT_EQ(build.status, 1);
+    EXPECT_FALSE(fs::exists(dir.path() / "out" / "catalog.json"));
+}
+
+TEST(ContentToolCommand, BuildWritesTheCatalogue) {
+    amorelle::testing::TempDataDir dir;
+    const ToolRun run =
+        tool("build '" + fixtureNovel.string() + "' -o '" + (dir.path() / "out").string() + "'");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::exists(dir.path() / "out" / "catalog.json"));
+}
+
+TEST(ContentToolCommand, BadArgumentsFailWithOneLine) {
+    for (const char* arguments : {"", "publish x", "build x", "lint"}) {
+        const ToolRun run = tool(arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    }
+    EXPECT_EQ(tool("--help").status, 0);
+}
+
+} // namespace
