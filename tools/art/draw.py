@@ -30,16 +30,20 @@ def save(root, relative, canvas, comment):
             f.write(text)
 
 
+# Brows dark enough to read on each skin.
+BROWS = [mix(HAIR[0], INK, 0.4), mix(HAIR[0], INK, 0.55), mix(HAIR[0], INK, 0.85)]
+
+
 def heroine(root):
     for b, skin in enumerate(SKINS):
         c = Canvas(FIGURE_W, FIGURE_H)
         figure_base(c, "woman", skin, "#D8CFC4")
         slip(c, "woman", "#EDE3EA")
-        features(c, "woman", None, EYES[b], mix(HAIR[0], INK, 0.4))
+        features(c, "woman", None, EYES[b], BROWS[b])
         save(root, "art/heroine/body%d.svg" % b, c, "Heroine, body %d" % b)
         for i, emotion in enumerate(EMOTIONS):
             save(root, "art/heroine/face%d_%d_%s.svg" % (b, i, emotion),
-                 face_overlay("woman", skin, EYES[b], mix(HAIR[0], INK, 0.4), emotion),
+                 face_overlay("woman", skin, EYES[b], BROWS[b], emotion),
                  "Heroine, body %d, face %s" % (b, emotion))
     for n, (name, draw) in enumerate(HAIRSTYLES):
         c = Canvas(FIGURE_W, FIGURE_H)
@@ -65,7 +69,7 @@ def dressed_heroine(c, body=0, hair=0, clothes=0, accessory=None, emotion=None):
     slip(c, "woman", "#EDE3EA")
     if emotion:
         face_patch(c, "woman", SKINS[body])
-    features(c, "woman", emotion, EYES[body], mix(HAIR[0], INK, 0.4))
+    features(c, "woman", emotion, EYES[body], BROWS[body])
     CLOTHES[clothes][1](c)
     HAIRSTYLES[hair][1](c, HAIR[hair])
     if accessory is not None:

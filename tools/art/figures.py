@@ -165,10 +165,15 @@ def face_patch(c, shape, skin):
     cx, cy, rx, ry = SHAPES[shape]["head"]
     d = face_d(shape)
     inner = c.clip('<path d="%s"/>' % d)
-    band = c.clip('<rect x="%g" y="%g" width="%g" height="%g" rx="30"/>' % (cx - rx + 12, cy - 30, 2 * rx - 24, ry + 16))
-    c.add('<g clip-path="url(#%s)"><g clip-path="url(#%s)"><path d="%s" fill="%s"/>'
-          '<path d="%s" fill="%s" transform="translate(-16,-6)"/></g></g>'
-          % (inner, band, d, shade_of(skin), d, skin))
+    # A mask, not a clip: the patch is cut out after its two colours are laid, so its edge does not
+    # show the shade through the antialiasing.
+    c.clips += 1
+    mask = "m%d" % c.clips
+    c.defs.append('<mask id="%s" maskUnits="userSpaceOnUse" x="-100" y="-100" width="800" height="1500">'
+                  '<g clip-path="url(#%s)"><rect x="%g" y="%g" width="%g" height="%g" rx="30" fill="#FFFFFF"/></g>'
+                  '</mask>' % (mask, inner, cx - rx + 12, cy - 30, 2 * rx - 24, ry + 16))
+    c.add('<g mask="url(#%s)"><path d="%s" fill="%s"/><path d="%s" fill="%s" transform="translate(-16,-6)"/></g>'
+          % (mask, d, shade_of(skin), d, skin))
 
 
 EMOTIONS = ["angry", "fear", "sad", "happy", "surprised", "thinking"]  # the order of a person's faces
