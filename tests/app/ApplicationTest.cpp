@@ -1,0 +1,50 @@
+#include "app/Application.h"
+#include "support/TempDataDir.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace amorelle {
+namespace {
+
+int runWith(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "amorelle");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    return runApplication(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(Application, HeadlessScreenshotIsWrittenWithNoDisplayAtAll) {
+    testing::TempDataDir dir;
+    const std::string shot = (dir.path() / "check.png").string();
+    ASSERT_EQ(
+        runWith({"--headless", "--data-dir", dir.path().string(), "--screenshot", shot, "--frames", "3"}), 0);
+    SDL_Surface* loaded = IMG_Load(shot.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    EXPECT_EQ(loaded->w, 414);
+    EXPECT_EQ(loaded->h, 896);
+    // Not a blank frame: the check scene's paper card is in the middle.
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    const auto* middle = static_cast<const Uint8*>(rgba->pixels) + 560 * rgba->pitch + 207 * 4;
+    EXPECT_GT(middle[0], 240);
+    EXPECT_GT(middle[1], 240);
+    SDL_FreeSurface(rgba);
+    SDL_FreeSurface(loaded);
+}
+
+TEST(Application, UnknownSceneIsOneClearLineAndABadExit) {
+    testing::TempDataDir dir;
+    ::testing::internal::CaptureStderr();
+    const int code =
+        runWith({"--headless", "--data-dir", dir.path().string(), "--scene", "Nowhere", "--frames", "1"});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 2);
+    EXPECT_NE(said.find("amorelle: there is no scene named Nowhere"), std::string::npos) << said;
+}
+
+} // namespace
+} // namespace amorelle
