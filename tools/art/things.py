@@ -1,7 +1,10 @@
 """Story items (320 x 320, on a transparent ground) and the catalogue's posters."""
 
 
+import random
+
 import scenes
+from scenes import star_points
 from looks import *
 
 ITEM_SIZE = 320
@@ -123,6 +126,7 @@ def posters(dressed_heroine):
 
     mark, vera, ignat = person_figure("mark"), person_figure("vera"), person_figure("ignat")
     tall = (720, 1033)
+    konkurs_size = (680, 860)
     wide = (788, 400)
     k = tall[1] / scenes.BG_H
 
@@ -163,6 +167,28 @@ def posters(dressed_heroine):
         figure_at(c, vera, 380, 30, 0.36)
         veil_bottom(c, *wide, "#2E3A5E")
 
-    return [("n1_poster", tall, n1_poster), ("n1_wide", wide, n1_wide),
+    def konkurs(c):
+        # The contest announcement: prizes on a festive ground, no words (the popup says them).
+        w, h = konkurs_size
+        c.add('<rect width="%d" height="%d" fill="%s"/>' % (w, h, PLUM))
+        c.add('<circle cx="%d" cy="%d" r="260" fill="%s" fill-opacity="0.18"/>' % (w / 2, h / 2 - 40, GOLD))
+        crystal = poly_d([(w / 2, 170), (w / 2 + 150, 300), (w / 2, 560), (w / 2 - 150, 300)])
+        part(c, crystal, "#8FD3F4", (30, 14), 6)
+        c.add(outline("M %d,300 L %d,300 M %d,170 L %d,560" % (w / 2 - 150, w / 2 + 150, w / 2, w / 2), 4, INK, 0.4))
+        part(c, rect_d(w / 2 - 230, 520, 170, 150, 10), ROSE, (12, 10), 5)
+        part(c, rect_d(w / 2 - 155, 520, 20, 150), GOLD, (0, 0), 3)
+        part(c, rect_d(w / 2 + 70, 560, 160, 120, 10), MINT, (12, 10), 5)
+        part(c, rect_d(w / 2 + 140, 560, 20, 120), GOLD, (0, 0), 3)
+        heart(c, w / 2, 700, 70)
+        for x, y, r in ((120, 140, 30), (560, 120, 24), (600, 640, 28), (90, 700, 22)):
+            part(c, poly_d(star_points(x, y, r, r * 0.45)), GOLD, (4, 4), 4)
+        # Confetti falling in front of everything.
+        rnd = random.Random(5)
+        for _ in range(70):
+            x, y = rnd.uniform(0, w), rnd.uniform(0, h)
+            c.add('<rect x="%d" y="%d" width="14" height="8" rx="3" fill="%s" transform="rotate(%d %d %d)"/>'
+                  % (x, y, rnd.choice([ROSE, GOLD, MINT, PAPER, "#8FD3F4"]), rnd.uniform(0, 180), x, y))
+
+    return [("konkurs", konkurs_size, konkurs), ("n1_poster", tall, n1_poster), ("n1_wide", wide, n1_wide),
             ("n2_poster", tall, n2_poster), ("n2_wide", wide, n2_wide),
             ("n3_poster", tall, n3_poster), ("n3_wide", wide, n3_wide)]
