@@ -1,12 +1,14 @@
 #include "scenes/BuiltInScenes.h"
 
 #include "scenes/EngineCheckScene.h"
+#include "scenes/Novel.h"
 #include "scenes/Test_panoramaTO.h"
 
 namespace amorelle {
 
 void registerBuiltInScenes(SceneSystem& scenes) {
     registerEngineCheckScene(scenes);
+    registerNovelScene(scenes);
     registerTest_panoramaTOScene(scenes);
 }
 

@@ -1,0 +1,43 @@
+#include "flow/AlertManager.h"
+
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+
+namespace amorelle {
+
+AlertManager* AlertManager::instance = nullptr;
+
+void AlertManager::awake() {
+    instance = this;
+}
+
+void AlertManager::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void AlertManager::showAlert(const std::string& titleText, const std::string& text, bool cancel, bool /*ok*/,
+                             std::function<void()> okPressed) {
+    Log::info("alert: " + titleText + ": " + text);
+    if (okPressed)
+        pressOK = [action = std::move(okPressed)](bool) { action(); };
+    else
+        pressOK = nullptr;
+    if (alertTitle) alertTitle->setText(titleText);
+    if (alertText) alertText->setText(text);
+    if (CancelButton) CancelButton->setActive(cancel);
+    if (alertView)
+        alertView->setActive(true);
+    else
+        Log::warning("AlertManager: no alert view in this scene");
+}
+
+void AlertManager::showInternetAlert() {
+    showAlert(internetTitle, internetText, false, true, nullptr);
+}
+
+void AlertManager::presbuttonOK() {
+    if (auto action = std::exchange(pressOK, nullptr)) action(true);
+}
+
+} // namespace amorelle

@@ -1,0 +1,260 @@
+#include "flow/MyGameManager.h"
+
+#include "persistence/EpisodeData.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Scene.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/SettingsStore.h"
+#include "server/SocialManager.h"
+#include "story/AudioManager.h"
+#include "story/Fade.h"
+
+#include <utility>
+
+namespace amorelle {
+
+MyGameManager* MyGameManager::instance = nullptr;
+
+namespace {
+constexpr const char* episodeGroup = "_LastEpisodeIndex";
+constexpr const char* payEpisodeGroup = "_LastPayEpisodeIndex";
+} // namespace
+
+void MyGameManager::awake() {
+    if (instance && instance != this) {
+        // The scene that made the manager was entered again: the first one stays the only one.
+        gameObject().destroy();
+        return;
+    }
+    instance = this;
+    sceneManager = std::make_unique<MySceneManager>(engine().scenes());
+    resourceManager = std::make_unique<ResourceManager>(catalog_);
+    dataKeeper = std::make_unique<DataKeeper>();
+    fade = gameObject().getComponent<class fade>();
+    selectLanguage();
+    if (!gameObject().parent() && gameObject().scene().kind() != Scene::Kind::Persistent)
+        gameObject().dontDestroyOnLoad();
+}
+
+void MyGameManager::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void MyGameManager::selectLanguage() {
+    SettingsStore& settings = SettingsStore::shared();
+    Localization& localization = Localization::instance();
+    if (settings.getInt("firstStart") == 1) {
+        localization.setSelectedIndex(settings.getInt("lang", 0));
+        return;
+    }
+    for (const char* key : {"firstStart", "sound", "vibro", "FX"}) settings.setInt(key, 1);
+    const int language = localization.deviceLanguageIndex() == 0 ? 0 : 1;
+    localization.setSelectedIndex(language);
+    settings.setInt("lang", language);
+    settings.save();
+}
+
+IntSaveData& MyGameManager::episodeCounter() {
+    if (!currentlastEpNum) {
+        IntSaveData& counter = dataKeeper->getData(currentNovelName, episodeGroup);
+        if (counter.data() == 0) counter.setData(1);
+        currentlastEpNum = &counter;
+    }
+    return *currentlastEpNum;
+}
+
+void MyGameManager::prepareGameForNovel(const std::string& novelName, const std::string& episodeName,
+                                        bool restart, std::function<void(bool)> callback,
+                                        bool fromResourses) {
+    if (fromResourses) {
+        if (socialManager) socialManager->fakeContent();
+        loadEpisodeDataForNovelName(novelName, true);
+        callback(true);
+        return;
+    }
+    loadEpisodeDataForNovelName(novelName, restart);
+    prepareResourcesFor(currentNovelName, episodeName, std::move(callback));
+}
+
+void MyGameManager::loadEpisodeDataForNovelName(const std::string& novelName, bool restart) {
+    if (currentNovelName != novelName) currentlastEpNum = nullptr;
+    currentNovelName = novelName;
+    if (restart) {
+        createNovSaveData();
+        return;
+    }
+    std::optional<EpisodeData> stored = DiscSaveable::LoadFromDisc<EpisodeData>(novelName);
+    if (!stored) {
+        createNovSaveData();
+        return;
+    }
+    auto record = std::make_unique<EpisodeData>(std::move(*stored));
+    record->setCurrentNovel(novelName);
+    record->loadFastData();
+    EpisodeData::instance = std::move(record);
+    currentEpisodeData = EpisodeData::instance.get();
+}
+
+void MyGameManager::createNovSaveData() {
+    auto record = std::make_unique<EpisodeData>(currentNovelName);
+    record->clearFastData();
+    record->markDirty();
+    EpisodeData::instance = std::move(record);
+    currentEpisodeData = EpisodeData::instance.get();
+    IntSaveData& counter = episodeCounter();
+    counter.setData(1);
+    IntSaveData& payCounter = dataKeeper->getData(currentNovelName, payEpisodeGroup);
+    payCounter.setData(1);
+    currentEpisodeData->saveToDisc();
+    counter.markDirty();
+    counter.saveToDisc();
+    payCounter.markDirty();
+    payCounter.saveToDisc();
+}
+
+void MyGameManager::prepareResourcesFor(const std::string& novelName, const std::string& episodeName,
+                                        std::function<void(bool)> callback) {
+    resLoaded = false;
+    contentLoaded = false;
+    cachedResult = std::move(callback);
+    if (socialManager) {
+        socialManager->preparePayingContentForEpisode(currentNovelId,
+                                                      guarded(lifetime(), [this](ServerAnswer) {
+                                                          contentLoaded = true;
+                                                          chekLoadResourcesAndPayingContent();
+                                                      }));
+    } else {
+        contentLoaded = true;
+    }
+    resourceManager->prepareForNovelEpisode(novelName, episodeName,
+                                            guarded(lifetime(),
+                                                    [this](bool) {
+                                                        resourceManager->loadResourcesForNovelEpisode(
+                                                            guarded(lifetime(), [this](bool) {
+                                                                resLoaded = true;
+                                                                chekLoadResourcesAndPayingContent();
+                                                            }));
+                                                    }),
+                                            *this, [](float) {});
+}
+
+void MyGameManager::chekLoadResourcesAndPayingContent() {
+    if (!resLoaded || !contentLoaded) return;
+    auto callback = std::exchange(cachedResult, nullptr);
+    if (!callback) {
+        Log::info("cachedResult = null");
+        return;
+    }
+    callback(true);
+}
+
+bool MyGameManager::isEndOfCurrentNovel() const {
+    return currentNovelInfo && currentlastEpNum && currentNovelInfo->EndNovel() < currentlastEpNum->data();
+}
+
+void MyGameManager::completeCurrentEpisode() {
+    showOrHideSimpleLoader(true);
+    IntSaveData& counter = episodeCounter();
+    // No analytics service on this platform: the two events go to the log.
+    Log::info("event ep_ended_all v=" + currentNovelId + "_" + std::to_string(counter.data()));
+    Log::info("event ep_ended_" + currentNovelId + " v=" + std::to_string(counter.data()));
+    counter.setData(counter.data() + 1);
+    counter.markDirty();
+    counter.saveToDisc();
+    if (socialManager)
+        socialManager->saveEpisode(currentNovelId, std::to_string(counter.data()), [](ServerAnswer) {});
+    if (EpisodeData::instance) EpisodeData::instance->curEpisodeEnded();
+    if (socialManager && isEndOfCurrentNovel()) {
+        socialManager->completeNovel(
+            currentNovelId, guarded(lifetime(), [this](ServerAnswer) { showOrHideSimpleLoader(false); }));
+        return;
+    }
+    showOrHideSimpleLoader(false);
+}
+
+void MyGameManager::loadSceneName(const std::string& name) {
+    if (!fade || fade->Faded()) {
+        sceneManager->loadSceneName(name);
+        return;
+    }
+    if (AudioManager::instance)
+        AudioManager::instance->masterVolumeAnimate(true, [](bool) {
+            if (AudioManager::instance) AudioManager::instance->pauseAll();
+        });
+    fade->MakeAllBlack(true, guarded(lifetime(), [this, name] { sceneManager->loadSceneName(name); }));
+}
+
+void MyGameManager::loadMainMenu() {
+    loadSceneName("LoadEpisode");
+    resourceManager->clearMemoryForEpisode();
+}
+
+void MyGameManager::loadEditorScene() {
+    loadSceneName("SkinEditorScene");
+}
+
+void MyGameManager::loadEditorScene(std::vector<int32_t> clothes) {
+    availableClothes = std::move(clothes);
+    loadEditorScene();
+}
+
+void MyGameManager::loadEndedScene() {
+    sceneManager->loadSceneAdditive("EpisodeEnded");
+}
+
+void MyGameManager::closeAdditiveScene(const std::string& name) {
+    sceneManager->closeAdditiveScene(name);
+    if (auto callback = std::exchange(cachedResult, nullptr)) callback(true);
+}
+
+void MyGameManager::showOrHideSimpleLoader(bool show) {
+    if (show)
+        sceneManager->loadSceneAdditive("simpleLoader");
+    else
+        closeAdditiveScene("simpleLoader");
+}
+
+void MyGameManager::showUseGetItem(bool useItem, const std::string& itemId,
+                                   std::function<void(bool)> callback) {
+    isUseItem = useItem;
+    cachedResult = std::move(callback);
+    currentItem = resourceManager->getItemDescriptioForId(itemId);
+    sceneManager->loadSceneAdditive("ShowItem");
+}
+
+void MyGameManager::showBugReport(std::function<void(std::string)> callback) {
+    cachedStringResult = std::move(callback);
+    sceneManager->loadSceneAdditive("Popap_report");
+}
+
+void MyGameManager::topMenuButtonTaped(int code) {
+    switch (code) {
+    case 0:
+        sceneManager->loadSceneAdditive("settings");
+        break;
+    case 1: {
+        if (AudioManager::instance) AudioManager::instance->pauseAll();
+        auto leave = guarded(lifetime(), [this] {
+            if (EpisodeData::instance) EpisodeData::instance->saveToDisc();
+            loadMainMenu();
+        });
+        if (fade)
+            fade->MakeAllBlack(true, leave);
+        else
+            leave();
+        break;
+    }
+    case 4:
+        loadEditorScene();
+        break;
+    case 7:
+        sceneManager->loadSceneAdditive(Localization::instance().selectedIndex() == 0 ? "Bonus" : "Bonus_en");
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace amorelle

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "content/ResourceManager.h"
+#include "content/SpritedDecription.h"
+#include "content/SpritedDescriptionNovel.h"
+#include "flow/MySceneManager.h"
+#include "persistence/DataKeeper.h"
+#include "persistence/IntSaveData.h"
+#include "platform/Component.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace amorelle {
+
+class ContentCatalog;
+class EpisodeData;
+class SocialManager;
+class fade;
+
+// The one manager that lives through the whole run: it owns scene switching, the content loader and
+// the counter cache, holds the account manager and the fade, and knows which novel and episode are
+// being played. Every scene reaches it through instance.
+class MyGameManager : public Component {
+public:
+    static MyGameManager* instance;
+
+    explicit MyGameManager(ContentCatalog& catalog) : catalog_(catalog) {}
+
+    // Set in the scene.
+    SocialManager* socialManager = nullptr;
+    std::unique_ptr<DataKeeper> dataKeeper;
+    std::unique_ptr<ResourceManager> resourceManager;
+    std::unique_ptr<MySceneManager> sceneManager;
+    // The full-screen fade on the manager's own object.
+    class fade* fade = nullptr;
+
+    bool popapShowed = false;
+    EpisodeData* currentEpisodeData = nullptr;
+    // The catalogue record of the selected novel; none until the menu selects one.
+    std::shared_ptr<SpritedDescriptionNovel> currentNovelInfo;
+    std::string currentNovelId;
+    std::string currentNovelName;
+    bool SkinEditorFirstChoises = false;
+    bool SkinEditorCpmpleted = false;
+    // The clothes the story offers in the editor; empty means every clothes item not blocked.
+    std::vector<int32_t> availableClothes;
+    std::shared_ptr<SpritedDecription> currentItem;
+    bool isUseItem = false;
+    bool loginALertShowed = false;
+    // The one pending completion: of an episode preparation or of the item overlay.
+    std::function<void(bool)> cachedResult;
+    std::function<void(std::string)> cachedStringResult;
+    // The selected novel's episode counter, a record of the counter cache; bound to the novel being
+    // prepared when nothing was selected (the preview).
+    IntSaveData* currentlastEpNum = nullptr;
+    bool resLoaded = false;
+    bool contentLoaded = false;
+
+    // Prepares a named episode. With fromResourses the content is taken as already loaded: an empty
+    // unlocked-content record is installed, the progress starts over and the callback is called at once.
+    void prepareGameForNovel(const std::string& novelName, const std::string& episodeName, bool restart,
+                             std::function<void(bool)> callback, bool fromResourses = false);
+    void loadEpisodeDataForNovelName(const std::string& novelName, bool restart);
+    void createNovSaveData();
+
+    // The episode is played: counts it, tells the server, clears the resume point.
+    void completeCurrentEpisode();
+    // The selected novel's final episode has been played.
+    bool isEndOfCurrentNovel() const;
+
+    // Scene switching behind the fade, and the overlays.
+    void loadSceneName(const std::string& name);
+    void loadMainMenu();
+    void loadEditorScene();
+    void loadEditorScene(std::vector<int32_t> clothes);
+    void loadEndedScene();
+    void closeAdditiveScene(const std::string& name);
+    void showOrHideSimpleLoader(bool show);
+    void showUseGetItem(bool useItem, const std::string& itemId, std::function<void(bool)> callback);
+    void showBugReport(std::function<void(std::string)> callback);
+    void topMenuButtonTaped(int code);
+
+protected:
+    void awake() override;
+    void onDestroy() override;
+
+private:
+    void selectLanguage();
+    IntSaveData& episodeCounter();
+    void prepareResourcesFor(const std::string& novelName, const std::string& episodeName,
+                             std::function<void(bool)> callback);
+    void chekLoadResourcesAndPayingContent();
+
+    ContentCatalog& catalog_;
+};
+
+} // namespace amorelle

@@ -1,0 +1,388 @@
+#include "scenes/Novel.h"
+
+#include "flow/AlertManager.h"
+#include "flow/MyGameManager.h"
+#include "platform/AudioSource.h"
+#include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/Image.h"
+#include "platform/Input.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/SceneSystem.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Text.h"
+#include "server/KeyDiamondCountObserver.h"
+#include "story/AudioManager.h"
+#include "story/BG_Mover.h"
+#include "story/CharacterControl.h"
+#include "story/Character_HERO.h"
+#include "story/DialogVariantsUI.h"
+#include "story/Fade.h"
+#include "story/NovelSceneController.h"
+#include "story/SceneController.h"
+#include "story/TextDisplay.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace amorelle {
+namespace {
+
+const Color ink = Color::rgb(0x2B2233);
+const Color white = Color::rgb(0xFFFFFF);
+const Color plum = Color::rgb(0x3B2A4D, 0.92f);
+
+// The camera shows 10 world units of height; figures stand 70 % of it tall, feet on the bottom edge.
+constexpr float viewHalfHeight = 5;
+constexpr float figureScale = 7.0f / 13.0f;
+constexpr float backgroundScale = 10.0f / 17.92f;
+constexpr float topBarHeight = 120;
+
+std::shared_ptr<Sprite> picture(std::string_view name) {
+    auto sprite = Sprite::loadBuiltIn("ui/story/" + std::string(name) + ".png");
+    if (!sprite) {
+        Log::error(sprite.error());
+        return nullptr;
+    }
+    return sprite.value();
+}
+
+// A bubble picture hangs from the bubble's anchor by its pivot, placed so that its body frames the
+// text box wherever the text's own pivot puts it.
+std::shared_ptr<Sprite> bubble(std::string_view name, float pivotY) {
+    std::shared_ptr<Sprite> whole = picture(name);
+    if (!whole) return nullptr;
+    return std::make_shared<Sprite>(whole->texture(), whole->region(), Vec2{0.5f, pivotY},
+                                    whole->pixelsPerUnit(), std::string(name));
+}
+
+Text& addText(GameObject& object, float size, Color color, FontStyle style = FontStyle::Regular,
+              TextAlign align = TextAlign::Center) {
+    auto& text = object.addComponent<Text>();
+    text.setFontSize(size);
+    text.setStyle(style);
+    text.color = color;
+    text.alignment = align;
+    text.verticalAlignment = TextVerticalAlign::Middle;
+    text.raycastTarget = false;
+    return text;
+}
+
+Image& addImage(GameObject& object, std::shared_ptr<Sprite> sprite, Color color = white) {
+    auto& image = object.addComponent<Image>();
+    image.sprite = std::move(sprite);
+    image.color = color;
+    return image;
+}
+
+// Space and Enter tap on a desktop, as a finger would.
+class StoryKeys : public Component {
+public:
+    explicit StoryKeys(NovelSceneController& controller) : controller_(controller) {}
+
+protected:
+    void start() override {
+        if (Input::exists()) tap_ = Input::current().tap.connect([this] { controller_.screen_taped(); });
+    }
+
+private:
+    NovelSceneController& controller_;
+    Signal<>::ScopedConnection tap_;
+};
+
+CharacterControl& addPresenter(Scene& scene, const char* name, bool heroine, float side, int order) {
+    GameObject& object = scene.createObject(name);
+    object.transform().setLocalScale({figureScale, figureScale, 1});
+    auto layer = [&](const char* layerName, int sortingOrder) -> SpriteRenderer& {
+        GameObject& child = object.createChild(layerName);
+        auto& renderer = child.addComponent<SpriteRenderer>();
+        renderer.sortingOrder = sortingOrder;
+        return renderer;
+    };
+    auto& figure = object.addComponent<SpriteRenderer>();
+    figure.sortingOrder = order;
+    CharacterControl* presenter = nullptr;
+    if (heroine) {
+        auto& hero = object.addComponent<Character_HERO>();
+        hero.clothSpriteRender = &layer("Clothes", order + 1);
+        hero.hairSpriteRender = &layer("Hair", order + 2);
+        hero.accessSpriteRender = &layer("Accessory", order + 3);
+        presenter = &hero;
+    } else {
+        presenter = &object.addComponent<CharacterControl>();
+    }
+    presenter->spriteRenderer = &figure;
+    presenter->currentEmo = &layer("Face", order + 4);
+    presenter->animEmo = &layer("FaceFading", order + 5);
+    presenter->showPosition = {side * 1.1f, -viewHalfHeight, 0};
+    presenter->startPosition = {side * 4.6f, -viewHalfHeight, 0};
+    object.transform().setLocalPosition(presenter->startPosition);
+    return *presenter;
+}
+
+GameObject& iconButton(GameObject& bar, const char* name, const char* icon, float x,
+                       std::function<void()> onTap) {
+    GameObject& button = bar.createChild(name);
+    button.addRectTransform().placeAt({0, 0.5f}, {88, 88}, {x, 0});
+    addImage(button, picture(icon));
+    button.addComponent<Button>().onClick.connect(std::move(onTap));
+    return button;
+}
+
+void buildTopBar(GameObject& canvas, NovelSceneController& controller) {
+    GameObject& bar = canvas.createChild("TopBar");
+    RectTransform& rect = bar.addRectTransform();
+    rect.anchorMin = {0, 1};
+    rect.anchorMax = {1, 1};
+    rect.pivot = {0.5f, 1};
+    rect.sizeDelta = {0, topBarHeight};
+    addImage(bar, nullptr, plum);
+    auto tapped = [&controller](int code) {
+        return [&controller, code] { controller.topMenuButtonTaped(code); };
+    };
+    iconButton(bar, "Home", "icon_home", 32, tapped(1));
+    iconButton(bar, "Clothes", "icon_hanger", 140, tapped(4));
+    iconButton(bar, "Report", "icon_flag", 248, tapped(6));
+    iconButton(bar, "Settings", "icon_gear", 828 - 32 - 88, tapped(0));
+
+    GameObject& chip = bar.createChild("Crystals");
+    chip.addRectTransform().placeAt({0, 0.5f}, {200, 64}, {440, 0});
+    addImage(chip, picture("chip_gold"));
+    GameObject& icon = chip.createChild("Icon");
+    icon.addRectTransform().placeAt({0, 0.5f}, {56, 56}, {12, 0});
+    addImage(icon, picture("crystal")).raycastTarget = false;
+    GameObject& count = chip.createChild("Count");
+    count.addRectTransform().stretch(76, 0, 16, 0);
+    Text& countText = addText(count, 30, ink, FontStyle::Bold);
+    countText.setText("0");
+    auto& observer = chip.addComponent<KeyDiamondCountObserver>();
+    observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
+    observer.diamonds = [&countText](const std::string& value) { countText.setText(value); };
+}
+
+void buildBubble(GameObject& canvas, TextDisplay& display) {
+    // The bubble rests in the upper middle, over the figures' heads; its own position is the one the
+    // bring-in moves are measured from.
+    GameObject& area = canvas.createChild("BubbleArea");
+    area.addRectTransform().placeAt({0.5f, 1}, {0, 0}, {0, -377});
+    GameObject& view = area.createChild("Bubble");
+    RectTransform& viewRect = view.addRectTransform();
+    viewRect.placeAt({0.5f, 0.5f}, {700, 300});
+    viewRect.pivot = {0.5f, 0.5f};
+    viewRect.anchoredPosition = {0, 85};
+
+    GameObject& pictureObject = view.createChild("Picture");
+    pictureObject.addRectTransform();
+    Image& bubbleImage = addImage(pictureObject, nullptr);
+    bubbleImage.raycastTarget = false;
+
+    GameObject& line = view.createChild("Line");
+    line.addRectTransform().placeAt({0.5f, 0.5f}, {600, 300});
+    Text& lineText = addText(line, 34, ink);
+
+    GameObject& plate = view.createChild("NamePlate");
+    plate.addRectTransform().placeAt({0.5f, 0.5f}, {240, 56});
+    addImage(plate, picture("name_plate")).raycastTarget = false;
+    GameObject& name = plate.createChild("Name");
+    name.addRectTransform().stretch(12, 0, 12, 0);
+    Text& nameText = addText(name, 30, white, FontStyle::Bold);
+
+    display.textview = &view;
+    display.text = &lineText;
+    display.personaName = &nameText;
+    display.namePlate = &plate;
+    display.bubleImage = &bubbleImage;
+    // Pivots: where the bubble's anchor lies in each picture, so that the text box (its centre moved by
+    // the text pivot) sits inside the body.
+    display.think = bubble("think", 1.346f);
+    display.think_Big = bubble("think_Big", 1.05f);
+    display.talk_left = bubble("talk_left", 1.02f);
+    display.talk_left_Big = bubble("talk_left_Big", 0.833f);
+    display.talk_right = bubble("talk_right", 1.02f);
+    display.talk_right_Big = bubble("talk_right_Big", 0.833f);
+    display.talk_center = bubble("talk_center", 0.545f);
+    display.talk_center_Big = bubble("talk_center_Big", 0.526f);
+}
+
+void buildReaction(GameObject& canvas, TextDisplay& display) {
+    GameObject& chip = canvas.createChild("Reaction");
+    chip.addRectTransform().placeAt({0.5f, 1}, {420, 64}, {0, -(topBarHeight + 24)});
+    Image& back = addImage(chip, picture("chip_gold"));
+    back.raycastTarget = false;
+    GameObject& label = chip.createChild("Text");
+    label.addRectTransform().stretch(16, 0, 16, 0);
+    Text& text = addText(label, 28, ink, FontStyle::Bold);
+    chip.setActive(false);
+    display.reactionGameObject = &chip;
+    display.reactionText = &text;
+    // Pops in, stays a moment and goes.
+    chip.engine()
+        .tweens()
+        .to<float>(chip.lifetime(), 0, 1, 2.4f,
+                   [&back, &text](const float& t) {
+                       const float alpha = std::clamp(std::min(t * 8, (1 - t) * 5), 0.0f, 1.0f);
+                       back.color.a = alpha;
+                       text.color.a = alpha;
+                   })
+        .id("react_show")
+        .keepAlive()
+        .paused()
+        .onComplete([&chip] { chip.setActive(false); });
+}
+
+void buildChoices(GameObject& canvas, TextDisplay& display) {
+    GameObject& list = canvas.createChild("Choices");
+    list.addRectTransform().stretch(0, 0, 0, topBarHeight);
+    addImage(list, nullptr, Color::rgb(0x000000, 0.6f));
+    auto& variants = list.addComponent<DialogVariantsUI>();
+
+    GameObject& column = list.createChild("Column");
+    column.addRectTransform().placeAt({0.5f, 0.47f}, {740, 0});
+    column.rectTransform()->pivot = {0.5f, 1};
+
+    auto option = [&](int index, bool paid) -> GameObject& {
+        GameObject& button = column.createChild(paid ? "Paid" : "Option" + std::to_string(index));
+        button.addRectTransform().placeAt({0.5f, 1}, {740, 110});
+        variants.images.push_back(&addImage(button, picture(paid ? "choice_paid" : "choice")));
+        const int code = paid ? -1 : index;
+        button.addComponent<Button>().onClick.connect([&variants, code] { variants.variantSelected(code); });
+        GameObject& label = button.createChild("Label");
+        label.addRectTransform().stretch(40, 0, paid ? 170 : 40, 0);
+        variants.texts.push_back(&addText(label, 36, paid ? ink : white));
+        variants.buttons.push_back(&button);
+        return button;
+    };
+    for (int i = 0; i < 4; ++i) option(i, false);
+    GameObject& paid = option(4, true);
+    GameObject& crystal = paid.createChild("Crystal");
+    crystal.addRectTransform().placeAt({1, 0.5f}, {56, 56}, {-110, 0});
+    addImage(crystal, picture("crystal")).raycastTarget = false;
+    GameObject& price = paid.createChild("Price");
+    price.addRectTransform().placeAt({1, 0.5f}, {90, 110}, {-20, 0});
+    variants.texts.push_back(&addText(price, 36, ink, FontStyle::Bold, TextAlign::Left));
+
+    GameObject& coins = list.createChild("CoinInfo");
+    coins.addRectTransform().placeAt({0.5f, 0.47f}, {320, 64}, {0, 48});
+    Image& coinsBack = addImage(coins, picture("chip_gold"));
+    GameObject& coinsIcon = coins.createChild("Icon");
+    coinsIcon.addRectTransform().placeAt({0, 0.5f}, {56, 56}, {14, 0});
+    addImage(coinsIcon, picture("crystal")).raycastTarget = false;
+    GameObject& coinsCount = coins.createChild("Count");
+    coinsCount.addRectTransform().stretch(80, 0, 16, 0);
+    Text& coinsText = addText(coinsCount, 30, ink, FontStyle::Bold);
+    auto& observer = coins.addComponent<KeyDiamondCountObserver>();
+    observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
+    observer.diamonds = [&coinsText](const std::string& value) { coinsText.setText(value); };
+    coins.setActive(false);
+    variants.coinInfo = &coins;
+    TweenSystem& tweens = canvas.engine().tweens();
+    auto setAlpha = [&coinsBack](const float& alpha) { coinsBack.color.a = alpha; };
+    tweens.to<float>(coins.lifetime(), 0, 1, 0.3f, setAlpha)
+        .id("money_show")
+        .ease(Ease::OutQuad)
+        .keepAlive()
+        .paused();
+    tweens.to<float>(coins.lifetime(), 1, 0, 0.3f, setAlpha)
+        .id("money_hide")
+        .ease(Ease::OutQuad)
+        .keepAlive()
+        .paused()
+        .onComplete([&coins] { coins.setActive(false); });
+
+    list.setActive(false);
+    display.dialogVariantsUI = &variants;
+}
+
+void buildPreviewLabels(GameObject& canvas, SceneController& controller) {
+    GameObject& chip = canvas.createChild("Position");
+    chip.addRectTransform().placeAt({0, 1}, {300, 96}, {16, -(topBarHeight + 16)});
+    addImage(chip, nullptr, plum).raycastTarget = false;
+    auto label = [&](const char* name, float y) -> Text& {
+        GameObject& object = chip.createChild(name);
+        object.addRectTransform().placeAt({0, 0.5f}, {280, 44}, {12, y});
+        return addText(object, 26, white, FontStyle::Regular, TextAlign::Left);
+    };
+    controller.nodeindex = &label("Node", 22);
+    controller.replicaindex = &label("Line", -22);
+}
+
+} // namespace
+
+GameObject& createStoryServices(Engine& engine, ContentCatalog& catalog) {
+    GameObject& services = engine.scenes().persistentScene().createObject("GameManager");
+    services.addComponent<Canvas>();
+    GameObject& black = services.createChild("Fade");
+    black.addRectTransform().stretch();
+    auto& blackImage = addImage(black, nullptr, Color::rgb(0x000000));
+    auto& screenFade = services.addComponent<fade>();
+    screenFade.backImag = &blackImage;
+
+    auto& audio = services.addComponent<AudioManager>();
+    audio.episodeSource = &services.createChild("Music").addComponent<AudioSource>();
+    audio.episodeSource->loop = true;
+    for (int i = 0; i < 3; ++i)
+        audio.sources.push_back(
+            &services.createChild("Effect" + std::to_string(i)).addComponent<AudioSource>());
+    services.addComponent<AlertManager>();
+    services.addComponent<MyGameManager>(catalog);
+    return services;
+}
+
+void buildStoryStage(Scene& scene, NovelSceneController& controller) {
+    GameObject& cameraObject = scene.createObject("Camera");
+    auto& camera = cameraObject.addComponent<Camera>();
+    camera.orthographicSize = viewHalfHeight;
+
+    GameObject& background = scene.createObject("Background");
+    background.transform().setLocalScale({backgroundScale, backgroundScale, 1});
+    auto& backgroundSprite = background.addComponent<SpriteRenderer>();
+    backgroundSprite.sortingOrder = -10;
+    auto& mover = background.addComponent<BG_Mover>();
+    mover.camera = &camera;
+
+    controller.LeftChar = &addPresenter(scene, "Heroine", true, -1, 10);
+    controller.RightChar = &addPresenter(scene, "Person", false, 1, 20);
+    controller.bgMover = &mover;
+    controller.bgSprite = &backgroundSprite;
+
+    GameObject& canvas = scene.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& tapArea = canvas.createChild("TapArea");
+    tapArea.addRectTransform().stretch();
+    addImage(tapArea, nullptr, Color{0, 0, 0, 0});
+    tapArea.addComponent<Button>().onClick.connect([&controller] { controller.screen_taped(); });
+
+    auto& display = canvas.addComponent<TextDisplay>();
+    buildBubble(canvas, display);
+    buildReaction(canvas, display);
+    buildChoices(canvas, display);
+    buildTopBar(canvas, controller);
+    controller.textDisplay = &display;
+    controller.gameObject().addComponent<StoryKeys>(controller);
+}
+
+void buildNovelScene(Scene& scene) {
+    auto& controller = scene.createObject("Story").addComponent<NovelSceneController>();
+    buildStoryStage(scene, controller);
+}
+
+void registerNovelScene(SceneSystem& scenes) {
+    scenes.registerScene(std::string(novelSceneName), buildNovelScene);
+}
+
+void registerPreviewScene(SceneSystem& scenes, PreviewTarget target) {
+    scenes.registerScene(std::string(previewSceneName), [target](Scene& scene) {
+        auto& controller = scene.createObject("Story").addComponent<SceneController>();
+        controller.Novel = target.novel;
+        controller.Episod = target.episode;
+        controller.startIndex = target.node;
+        buildStoryStage(scene, controller);
+        buildPreviewLabels(*scene.find("Canvas"), controller);
+    });
+}
+
+} // namespace amorelle

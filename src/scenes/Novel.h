@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string_view>
+
+namespace amorelle {
+
+class ContentCatalog;
+class Engine;
+class GameObject;
+class NovelSceneController;
+class Scene;
+class SceneSystem;
+
+inline constexpr std::string_view novelSceneName = "Novel";
+inline constexpr std::string_view previewSceneName = "Preview";
+
+// What the preview plays: novel n<novel>, episode ep<episode>, from a node (below 0: the start node).
+struct PreviewTarget {
+    int novel = 1;
+    int episode = 1;
+    int node = -1;
+};
+
+// The objects that live through the whole run and that the story needs: the game manager with the
+// full-screen fade, the audio manager and the alert. Made once, before the first story scene.
+GameObject& createStoryServices(Engine& engine, ContentCatalog& catalog);
+
+// The story scene's objects around a controller already on the scene's root "Story": background,
+// both presenters, bubble, name plate, reaction label, choice list, top bar and the tap area.
+void buildStoryStage(Scene& scene, NovelSceneController& controller);
+void buildNovelScene(Scene& scene);
+void registerNovelScene(SceneSystem& scenes);
+void registerPreviewScene(SceneSystem& scenes, PreviewTarget target);
+
+} // namespace amorelle

@@ -1,0 +1,112 @@
+#include "story/DialogVariantsUI.h"
+
+#include "flow/MyGameManager.h"
+#include "persistence/EpisodeData.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Localization.h"
+#include "platform/Text.h"
+#include "server/SocialManager.h"
+
+#include <utility>
+
+namespace amorelle {
+
+std::string DialogVariantsUI::optionText(const std::string& key, bool needPoly) {
+    if (needPoly) return Localization::instance().getText(key);
+    const MyGameManager* manager = MyGameManager::instance;
+    if (manager && manager->resourceManager && manager->resourceManager->curLocal)
+        return manager->resourceManager->curLocal->getTextForKey(key);
+    return key;
+}
+
+bool DialogVariantsUI::conditionHolds(const DialogueCaseVariant& option) {
+    if (!option.isCondition) return true;
+    const int32_t value =
+        EpisodeData::instance ? EpisodeData::instance->getValueForKey(option.condParName, 0) : 0;
+    return option.condition.holds(value);
+}
+
+void DialogVariantsUI::prepareWith(const std::vector<DialogueCaseVariant>& options, bool needPayCanitel,
+                                   std::function<void(int)> callback) {
+    prepareWith(options, needPayCanitel, false, std::move(callback));
+}
+
+void DialogVariantsUI::prepareWith(const std::vector<DialogueCaseVariant>& options, bool needPayCanitel,
+                                   bool needPoly, std::function<void(int)> callback) {
+    needpay = -1;
+    if (needPayCanitel) {
+        for (size_t i = 0; i < options.size(); ++i) {
+            if (!options[i].isPaid) continue;
+            needpay = static_cast<int>(i);
+            currentPrice = options[i].price;
+            if (texts.size() >= 2) {
+                texts[texts.size() - 2]->setText(optionText(options[i].text, needPoly));
+                texts.back()->setText(std::to_string(currentPrice));
+            }
+            break;
+        }
+    }
+    responseCallback = std::move(callback);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (i >= options.size() || static_cast<int>(i) == needpay) {
+            buttons[i]->setActive(false);
+            continue;
+        }
+        buttons[i]->setActive(true);
+        const Color tint = conditionHolds(options[i]) ? Color{1, 1, 1, 1} : Color{1, 1, 1, dimmedAlpha};
+        if (i < texts.size()) {
+            texts[i]->color = tint;
+            texts[i]->setText(optionText(options[i].text, needPoly));
+        }
+        if (i < images.size()) images[i]->color = tint;
+    }
+    if (needpay >= 0) {
+        if (coinInfo) coinInfo->setActive(true);
+        engine().tweens().restartById("money_show");
+        if (!buttons.empty()) buttons.back()->setActive(true);
+    }
+    stackButtons();
+}
+
+// The buttons that are on stand in one column from the list's top, in order, with no gaps where an
+// option is missing or moved to the paid button.
+void DialogVariantsUI::stackButtons() {
+    float top = 0;
+    for (GameObject* button : buttons) {
+        RectTransform* rect = button->rectTransform();
+        if (!button->activeSelf() || !rect) continue;
+        rect->anchorMin = {0.5f, 1};
+        rect->anchorMax = {0.5f, 1};
+        rect->pivot = {0.5f, 1};
+        rect->anchoredPosition = {0, -top};
+        top += rect->sizeDelta.y + buttonSpacing;
+    }
+}
+
+void DialogVariantsUI::close() {
+    gameObject().setActive(false);
+}
+
+void DialogVariantsUI::variantSelected(int variant) {
+    if (needpay >= 0) {
+        if (variant == -1) {
+            const MyGameManager* manager = MyGameManager::instance;
+            const int32_t balance =
+                manager && manager->socialManager ? manager->socialManager->coinsCount() : 0;
+            if (balance >= currentPrice) {
+                close();
+                const int picked = std::exchange(needpay, -1);
+                if (auto callback = std::exchange(responseCallback, nullptr)) callback(picked);
+            }
+            engine().tweens().restartById("money_hide");
+            return;
+        }
+        engine().tweens().restartById("money_hide");
+    }
+    close();
+    if (auto callback = std::exchange(responseCallback, nullptr)) callback(variant);
+}
+
+} // namespace amorelle

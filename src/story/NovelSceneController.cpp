@@ -1,0 +1,471 @@
+#include "story/NovelSceneController.h"
+
+#include "flow/MyGameManager.h"
+#include "persistence/EpisodeData.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/SpriteRenderer.h"
+#include "server/SocialManager.h"
+#include "story/ActionParameter.h"
+#include "story/AudioManager.h"
+#include "story/BG_Mover.h"
+#include "story/CharacterControl.h"
+#include "story/Character_HERO.h"
+#include "story/Fade.h"
+#include "story/TextDisplay.h"
+
+namespace amorelle {
+
+namespace {
+
+MyGameManager& manager() {
+    return *MyGameManager::instance;
+}
+
+class fade* screenFade() {
+    return MyGameManager::instance ? MyGameManager::instance->fade : nullptr;
+}
+
+bool screenIsBlack() {
+    const class fade* black = screenFade();
+    return black && black->Faded();
+}
+
+EpisodeData* progress() {
+    return EpisodeData::instance.get();
+}
+
+} // namespace
+
+std::function<void()> NovelSceneController::goOn() {
+    return guarded(lifetime(), [this] { getNextInfo(0); });
+}
+
+void NovelSceneController::skipUnparsed(const DialogueActionInfo& action, std::string_view why) {
+    Log::error("node " + std::to_string(action.nodeId) + ": action parameter \"" + action.StringParametr +
+               "\" " + std::string(why) + "; the action is skipped");
+    getNextInfo(0);
+}
+
+void NovelSceneController::startEpisode() {
+    if (AudioManager::instance) {
+        AudioManager::instance->playEpisodeMusic();
+        AudioManager::instance->masterVolumeAnimate(false);
+    }
+    getNovelInfo();
+    prepare();
+}
+
+void NovelSceneController::getNovelInfo() {
+    ResourceManager& resources = *manager().resourceManager;
+    LeftChar->UpdateCharacterWithPerson(resources.currentHero, false);
+    dialGraph = resources.curGraph;
+    if (!dialGraph) {
+        Log::error("NovelSceneController: no dialogue graph is loaded; the story cannot start");
+        ended = true;
+        return;
+    }
+    dialGraph->restartGraph(progress() ? progress()->getLastNodeIndex() : -1);
+    currentIndexInfo = progress() ? progress()->getLastNodeCounter() : 0;
+}
+
+void NovelSceneController::prepare() {
+    HeroCHar = dynamic_cast<Character_HERO*>(LeftChar);
+    getFirstInfo();
+}
+
+void NovelSceneController::getFirstInfo() {
+    if (!dialGraph) return;
+    currentINfo = dialGraph->getCurrentNode();
+    makeActionForCurrentInfo();
+}
+
+void NovelSceneController::makeActionForCurrentInfo() {
+    if (ended || !currentINfo) return;
+    const auto* action = currentINfo->kind() == NodeKind::Action
+                             ? static_cast<const DialogueActionInfo*>(currentINfo)
+                             : nullptr;
+    if (screenIsBlack()) {
+        const NodeKind kind = currentINfo->kind();
+        if (kind == NodeKind::Line || kind == NodeKind::Choice) {
+            unfadeAndStart();
+            return;
+        }
+        if (action) {
+            switch (action->actionType) {
+            case ActionType::PanoramaTo:
+            case ActionType::UseItem:
+            case ActionType::GetItem:
+                unfadeAndStart();
+                return;
+            case ActionType::ChangeClothes_scene:
+                // Back from the editor this node opened: it is done.
+                if (manager().SkinEditorCpmpleted) {
+                    getNextInfo(0);
+                    return;
+                }
+                break;
+            case ActionType::ChangeBGMusic:
+                cMusic = true;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    switch (currentINfo->kind()) {
+    case NodeKind::Action:
+        makeAction(*action);
+        break;
+    case NodeKind::Line:
+        showNextLine(static_cast<const DialogueInfo&>(*currentINfo));
+        break;
+    case NodeKind::Choice:
+        showChoice(static_cast<const DialogueCaseInfo&>(*currentINfo));
+        break;
+    case NodeKind::Branch: {
+        const auto& branch = static_cast<const DialogueKeyOutsInfo&>(*currentINfo);
+        getNextInfo(progress() ? progress()->getValueForKey(branch.key, 0) : 0);
+        break;
+    }
+    }
+}
+
+// A line index at or past the end (the content changed under a saved game) moves on as the tap
+// after the last line would.
+void NovelSceneController::showNextLine(const DialogueInfo& line) {
+    if (currentIndexInfo < 0 || currentIndexInfo >= static_cast<int>(line.replicas.size())) {
+        getNextInfo(0);
+        return;
+    }
+    const DialogueReplica& replica = line.replicas[static_cast<size_t>(currentIndexInfo)];
+    showReplica(line.personId, replica.replicaTex, replica.emotion);
+    if (progress()) progress()->updateLastNode_count(currentIndexInfo);
+    ++currentIndexInfo;
+}
+
+void NovelSceneController::hidePersons() {
+    LeftChar->showHidePerson(false);
+    RightChar->showHidePerson(false);
+}
+
+void NovelSceneController::makeAction(const DialogueActionInfo& action) {
+    textDisplay->needShow = false;
+    textDisplay->unshowTextView();
+    const std::string& parameter = action.StringParametr;
+    switch (action.actionType) {
+    case ActionType::ChangeBG:
+        changeBackground(action);
+        return;
+    case ActionType::ChangeClothes_scene:
+        if (!showClothesChange(parameter)) skipUnparsed(action, "is not a list of clothes numbers");
+        return;
+    case ActionType::StartClothes:
+        hidePersons();
+        if (!parameter.empty()) {
+            const std::optional<int32_t> clothes = parseActionInteger(parameter);
+            if (!clothes) {
+                skipUnparsed(action, "is not a clothes number");
+                return;
+            }
+            if (HeroCHar) HeroCHar->changeClothes(*clothes);
+        }
+        getNextInfo(0);
+        return;
+    case ActionType::MakeSound:
+        if (AudioManager::instance) AudioManager::instance->playSoundWithName(parameter);
+        getNextInfo(0);
+        return;
+    case ActionType::ChangeBGMusic:
+        changeBGMusic(parameter);
+        getNextInfo(0);
+        return;
+    case ActionType::PanoramaTo:
+        hidePersons();
+        if (parameter.empty()) {
+            getNextInfo(0);
+            return;
+        }
+        bgMover->doMove(parameter, guarded(lifetime(), [this](bool) { getNextInfo(0); }));
+        return;
+    case ActionType::UseItem:
+    case ActionType::GetItem:
+        manager().showUseGetItem(action.actionType == ActionType::UseItem, parameter,
+                                 guarded(lifetime(), [this](bool) { getNextInfo(0); }));
+        return;
+    case ActionType::FadeInOut: {
+        hidePersons();
+        float hold = 0.3f;
+        if (!parameter.empty()) {
+            const std::optional<float> seconds = parseActionNumber(parameter);
+            if (!seconds || *seconds < 0) {
+                skipUnparsed(action, "is not a number of seconds");
+                return;
+            }
+            hold = *seconds;
+        }
+        fadePause(hold);
+        return;
+    }
+    case ActionType::ShowAd:
+        if (SocialManager* social = manager().socialManager) {
+            social->showVideoIntersitial(guarded(lifetime(), [this](bool) { getNextInfo(0); }));
+            return;
+        }
+        getNextInfo(0);
+        return;
+    case ActionType::SetParamVal:
+    case ActionType::DeltaParamVal: {
+        const std::vector<std::string> parts = splitActionParameter(parameter);
+        const std::optional<int32_t> number = parts.size() == 2 ? parseActionInteger(parts[1]) : std::nullopt;
+        if (!number || parts[0].empty()) {
+            skipUnparsed(action, "is not a parameter name, a comma and a whole number");
+            return;
+        }
+        if (progress()) {
+            if (action.actionType == ActionType::SetParamVal) {
+                progress()->setValueForKey(parts[0], *number);
+            } else {
+                const int32_t value = progress()->getValueForKey(parts[0], 0) + *number;
+                progress()->setValueForKey(parts[0], value);
+                textDisplay->showDelta(parts[0], value);
+            }
+        }
+        getNextInfo(0);
+        return;
+    }
+    case ActionType::GO_TO:
+    case ActionType::LoadScene:
+        break;
+    }
+    getNextInfo(0);
+}
+
+void NovelSceneController::changeBackground(const DialogueActionInfo& action) {
+    hidePersons();
+    const std::vector<std::string> parts = splitActionParameter(action.StringParametr);
+    float position = 0;
+    if (parts.size() > 1) {
+        const std::optional<float> parsed = parseActionNumber(parts[1]);
+        if (!parsed) {
+            skipUnparsed(action, "has no pan position after its comma");
+            return;
+        }
+        position = *parsed;
+    }
+    const std::string name = parts[0];
+    class fade* black = screenFade();
+    if (screenIsBlack()) {
+        // Nothing is seen yet: record it, and the rebuild puts it up.
+        if (progress()) {
+            progress()->updateLastBackground(name);
+            progress()->updateLastBGPosition(position);
+        }
+        updateCharacterBGAndMusic(
+            guarded(lifetime(), [this, black](bool) { black->MakeAllBlack(false, goOn()); }));
+        return;
+    }
+    if (!black) {
+        bgMover->moveTo(BG_Position::Centred, false);
+        changeBg(name, position, goOn());
+        return;
+    }
+    black->MakeAllBlack(true, guarded(lifetime(), [this, black, name, position] {
+                            bgMover->moveTo(BG_Position::Centred, false);
+                            changeBg(name, position, guarded(lifetime(), [this, black] {
+                                         black->MakeAllBlack(false, goOn());
+                                     }));
+                        }));
+}
+
+void NovelSceneController::fadePause(float holdSeconds) {
+    onPause = true;
+    class fade* black = screenFade();
+    if (!black) {
+        startRoutine(holdThenClear(holdSeconds));
+        return;
+    }
+    black->MakeAllBlack(
+        true, guarded(lifetime(), [this, holdSeconds] { startRoutine(holdThenClear(holdSeconds)); }));
+}
+
+Routine NovelSceneController::holdThenClear(float holdSeconds) {
+    co_await WaitSeconds{holdSeconds};
+    auto cleared = guarded(lifetime(), [this] {
+        onPause = false;
+        getNextInfo(0);
+    });
+    if (class fade* black = screenFade())
+        black->MakeAllBlack(false, cleared);
+    else
+        cleared();
+}
+
+void NovelSceneController::showChoice(const DialogueCaseInfo& choice) {
+    showReplica(0, choice.textInfo, DialogueEmotion::Thinked);
+    bool needPay = false;
+    const SocialManager* social = manager().socialManager;
+    if (choice.payVariants && social && social->currentContent)
+        needPay = social->currentContent->isNeedPayFor(choice.key, ContentType::DialogType);
+    textDisplay->showVariants(choice.caseVariants, needPay,
+                              guarded(lifetime(), [this, &choice, needPay](int picked) {
+                                  variantPicked(choice, needPay, picked);
+                              }));
+}
+
+void NovelSceneController::variantPicked(const DialogueCaseInfo& choice, bool needPay, int index) {
+    if (index < 0 || index >= static_cast<int>(choice.caseVariants.size())) {
+        Log::error("node " + std::to_string(choice.nodeId) + ": option " + std::to_string(index) +
+                   " does not exist");
+        return;
+    }
+    const DialogueCaseVariant& option = choice.caseVariants[static_cast<size_t>(index)];
+    if (needPay && choice.isPayedVariant(index)) {
+        if (SocialManager* social = manager().socialManager) {
+            social->setCoinsCount(social->coinsCount() - option.price);
+            social->ulockContent(manager().currentNovelId, choice.key, std::to_string(option.price),
+                                 ContentType::DialogType, [](ServerAnswer) {});
+        }
+    }
+    if (progress()) {
+        if (option.isReaction) {
+            progress()->setValueForKey(option.reactParName,
+                                       progress()->getValueForKey(option.reactParName, 0) +
+                                           option.reactParDelta);
+            textDisplay->showDelta(option.reactParName, option.reactParDelta);
+        }
+        progress()->setValueForKey(choice.key, index);
+    }
+    getNextInfo(index);
+}
+
+void NovelSceneController::showReplica(int32_t personId, const std::string& textKey,
+                                       DialogueEmotion emotion) {
+    const ResourceManager& resources = *manager().resourceManager;
+    std::string line = textKey;
+    if (resources.curLocal)
+        line = resources.curLocal->getTextForKey(textKey);
+    else
+        Log::warning("MyGameManager.instance.resourceManager.curLocal == null");
+
+    if (personId < 0) {
+        textDisplay->nextBubleType = BubleType::Talk;
+        textDisplay->nextDisplayString = line;
+        textDisplay->nextDisplayPersonaName = "";
+        textDisplay->showTextFrom(Direction::Center);
+        hidePersons();
+        return;
+    }
+    const std::shared_ptr<Person> person = resources.getPersonForId(personId);
+    textDisplay->nextDisplayString = line;
+    textDisplay->nextDisplayPersonaName = person ? person->personName() : "";
+    if (personId >= 2) {
+        textDisplay->nextBubleType = BubleType::Talk;
+        bgMover->moveTo(BG_Position::Left, true);
+        RightChar->UpdateCharacterWithPerson(person);
+        RightChar->UpdateCharacterWithEmotion(emotion);
+        LeftChar->showHidePerson(false);
+        RightChar->showHidePerson(true);
+        textDisplay->showTextFrom(Direction::Right);
+        return;
+    }
+    textDisplay->nextBubleType = personId == 0 ? BubleType::Think : BubleType::Talk;
+    bgMover->moveTo(BG_Position::Right, true);
+    textDisplay->showTextFrom(Direction::Left);
+    LeftChar->UpdateCharacterWithEmotion(emotion);
+    LeftChar->showHidePerson(true);
+    RightChar->showHidePerson(false);
+}
+
+bool NovelSceneController::CanITouchThis() const {
+    return !onPause && !ended && !textDisplay->Paused() && !screenIsBlack() && !LeftChar->isAnimated() &&
+           !RightChar->isAnimated() && !bgMover->isLocked();
+}
+
+void NovelSceneController::screenTaped() {
+    if (!CanITouchThis() || !currentINfo || currentINfo->kind() != NodeKind::Line) return;
+    showNextLine(static_cast<const DialogueInfo&>(*currentINfo));
+}
+
+void NovelSceneController::changeBGMusic(const std::string& music) {
+    if (progress()) progress()->updateLastBGMusic(music);
+    if (AudioManager::instance) AudioManager::instance->playBGMusic(music);
+}
+
+void NovelSceneController::changeBg(const std::string& name, float position, std::function<void()> done) {
+    manager().resourceManager->getBackGroundForName(
+        name,
+        guarded(lifetime(), [this, name, position, done = std::move(done)](std::shared_ptr<Sprite> picture) {
+            bgSprite->sprite = std::move(picture);
+            if (progress()) progress()->updateLastBackground(name);
+            bgMover->setBGOffset(position);
+            done();
+        }));
+}
+
+void NovelSceneController::updateCharacterBGAndMusic(std::function<void(bool)> done) {
+    if (HeroCHar) HeroCHar->updateSkinFromSave();
+    if (cMusic)
+        cMusic = false;
+    else
+        changeBGMusic(progress() ? progress()->getLastBGMusic() : "");
+    const std::string name = progress() ? progress()->getLastBG() : "";
+    const float position = progress() ? progress()->getLastBGposition() : 0;
+    changeBg(name, position, [done = std::move(done)] { done(true); });
+}
+
+void NovelSceneController::unfadeAndStart() {
+    updateCharacterBGAndMusic(guarded(lifetime(), [this](bool) {
+        screenFade()->MakeAllBlack(false, guarded(lifetime(), [this] { makeActionForCurrentInfo(); }));
+    }));
+}
+
+bool NovelSceneController::showClothesChange(const std::string& parameter) {
+    if (!parameter.empty()) {
+        std::vector<int32_t> clothes;
+        for (const std::string& part : splitActionParameter(parameter)) {
+            const std::optional<int32_t> number = parseActionInteger(part);
+            if (!number) return false;
+            clothes.push_back(*number);
+        }
+        if (progress()) progress()->updateLastClothes(parameter);
+        manager().availableClothes = std::move(clothes);
+    }
+    manager().SkinEditorCpmpleted = false;
+    manager().loadEditorScene();
+    return true;
+}
+
+void NovelSceneController::topMenuButtonTaped(int code) {
+    switch (code) {
+    case 1:
+        ended = true;
+        manager().topMenuButtonTaped(code);
+        return;
+    case 4: {
+        const std::string clothes = progress() ? progress()->getLastClothes() : "";
+        if (!showClothesChange(clothes))
+            Log::error("stored clothes list \"" + clothes + "\" is not a list of clothes numbers");
+        return;
+    }
+    default:
+        manager().topMenuButtonTaped(code);
+        return;
+    }
+}
+
+void NovelSceneController::getNextInfo(int index) {
+    if (!dialGraph) return;
+    currentINfo = dialGraph->getNextNode(index);
+    if (currentINfo) {
+        if (progress()) progress()->updateLastNodeIndex(currentINfo->nodeId);
+        currentIndexInfo = 0;
+        makeActionForCurrentInfo();
+        return;
+    }
+    ended = true;
+    manager().completeCurrentEpisode();
+    manager().loadEndedScene();
+}
+
+} // namespace amorelle

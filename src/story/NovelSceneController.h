@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "story/DialogueGraph.h"
+#include "story/DialogueReplica.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace amorelle {
+
+class BG_Mover;
+class CharacterControl;
+class Character_HERO;
+class SpriteRenderer;
+class TextDisplay;
+
+// The story scene's controller: walks the episode's dialogue graph node by node and turns each node
+// into a line, a choice, a branch or a stage action, records the resume point after every step, and
+// rebuilds the stage from the progress record whenever the screen is black before something is shown.
+class NovelSceneController : public Component {
+public:
+    // Set in the scene.
+    TextDisplay* textDisplay = nullptr;
+    Character_HERO* HeroCHar = nullptr;
+    CharacterControl* LeftChar = nullptr;
+    CharacterControl* RightChar = nullptr;
+    BG_Mover* bgMover = nullptr;
+    std::shared_ptr<DialogueGraph> dialGraph;
+    // None after the graph has ended.
+    const BaseNodeInfo* currentINfo = nullptr;
+    // In a line node, the index of the next line to show.
+    int currentIndexInfo = 0;
+    SpriteRenderer* bgSprite = nullptr;
+    // The episode is over or the player is leaving: nothing more is dispatched and taps are ignored.
+    bool ended = false;
+    // A fade pause is running.
+    bool onPause = false;
+    // A music change was met while black: the next stage rebuild keeps it.
+    bool cMusic = false;
+
+    virtual void getNovelInfo();
+    virtual void prepare();
+    virtual void getNextInfo(int index);
+    virtual void screenTaped();
+    void getNextInfo() { getNextInfo(0); }
+
+    void startEpisode();
+    void getFirstInfo();
+    // The full-screen tap area.
+    void screen_taped() { screenTaped(); }
+    // The top bar: 1 home, 4 clothes, 6 problem report, anything else to the game manager (0 settings).
+    void topMenuButtonTaped(int code);
+    // Whether a tap may be taken now: nothing is moving, fading or pausing.
+    bool CanITouchThis() const;
+
+protected:
+    void start() override { startEpisode(); }
+
+    void makeActionForCurrentInfo();
+
+private:
+    void makeAction(const DialogueActionInfo& action);
+    void showChoice(const DialogueCaseInfo& choice);
+    void variantPicked(const DialogueCaseInfo& choice, bool needPay, int index);
+    void showReplica(int32_t personId, const std::string& textKey, DialogueEmotion emotion);
+    void showNextLine(const DialogueInfo& line);
+    void hidePersons();
+    void changeBGMusic(const std::string& music);
+    void changeBg(const std::string& name, float position, std::function<void()> done);
+    void updateCharacterBGAndMusic(std::function<void(bool)> done);
+    void unfadeAndStart();
+    // False, with nothing done, when the list does not parse.
+    bool showClothesChange(const std::string& parameter);
+    void changeBackground(const DialogueActionInfo& action);
+    void fadePause(float holdSeconds);
+    Routine holdThenClear(float holdSeconds);
+    // A continuation that only runs while this controller is alive.
+    std::function<void()> goOn();
+    // A parameter that does not parse is a content error: logged with its node, and the action is
+    // skipped so the story goes on.
+    void skipUnparsed(const DialogueActionInfo& action, std::string_view why);
+};
+
+} // namespace amorelle

@@ -1,0 +1,55 @@
+#include "story/SceneController.h"
+
+#include "flow/MyGameManager.h"
+#include "platform/Text.h"
+#include "story/AudioManager.h"
+#include "story/CharacterControl.h"
+
+namespace amorelle {
+
+void SceneController::start() {
+    getNovelInfo();
+    if (AudioManager::instance) AudioManager::instance->masterVolumeAnimate(false);
+}
+
+void SceneController::getNovelInfo() {
+    MyGameManager& manager = *MyGameManager::instance;
+    manager.prepareGameForNovel("n" + std::to_string(Novel), "ep" + std::to_string(Episod), false,
+                                guarded(lifetime(),
+                                        [this](bool) {
+                                            ResourceManager& resources =
+                                                *MyGameManager::instance->resourceManager;
+                                            LeftChar->UpdateCharacterWithPerson(resources.currentHero);
+                                            dialGraph = resources.curGraph;
+                                            if (!dialGraph) {
+                                                ended = true;
+                                                return;
+                                            }
+                                            dialGraph->restartGraph(startIndex);
+                                            prepare();
+                                        }),
+                                true);
+}
+
+void SceneController::prepare() {
+    NovelSceneController::prepare();
+    showPosition();
+}
+
+void SceneController::getNextInfo(int index) {
+    NovelSceneController::getNextInfo(index);
+    showPosition();
+}
+
+void SceneController::screenTaped() {
+    NovelSceneController::screenTaped();
+    showPosition();
+}
+
+void SceneController::showPosition() {
+    if (!currentINfo) return;
+    if (nodeindex) nodeindex->setText("node " + std::to_string(currentINfo->nodeId));
+    if (replicaindex) replicaindex->setText("line " + std::to_string(currentIndexInfo));
+}
+
+} // namespace amorelle

@@ -1,0 +1,389 @@
+#include "StoryScene.h"
+
+#include "platform/Image.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Text.h"
+#include "story/BG_Mover.h"
+#include "story/CharacterControl.h"
+#include "story/DialogVariantsUI.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace amorelle {
+namespace {
+
+using testing::action;
+using testing::lines;
+using testing::StoryScene;
+
+const std::string table = "a0\tА ноль\tA zero\n"
+                          "a1\tА один\tA one\n"
+                          "a2\tА два\tA two\n"
+                          "b0\tБэ\tB zero\n"
+                          "q\tКуда?\tWhere to?\n"
+                          "left\tНалево\tLeft\n"
+                          "right\tНаправо\tRight\n"
+                          "love\tЛюбовь\tLove\n";
+
+class NovelSceneControllerTest : public ::testing::Test {
+protected:
+    // A line node 1 of three lines by Max, then a line node 2 by the narrator, then the end.
+    static DialogueGraph threeLinesThenOne() {
+        DialogueGraph graph;
+        graph.startIndex = 1;
+        graph.dialogNodes.push_back(lines(1, 2, {"a0", "a1", "a2"}, 2));
+        graph.dialogNodes.push_back(lines(2, -1, {"b0"}, -1));
+        return graph;
+    }
+
+    // Taps until the line changes or the story ends, letting each tap settle.
+    void tapAndSettle() {
+        scene.tap();
+        scene.settle();
+    }
+
+    StoryScene scene;
+};
+
+TEST_F(NovelSceneControllerTest, ThreeLineNodeShowsEachLineThenMovesOn) {
+    scene.useEpisode(threeLinesThenOne(), table);
+    scene.open();
+    EXPECT_EQ(scene.shownLine(), "A zero");
+    EXPECT_EQ(scene.progress().getLastNodeIndex(), -1) << "the start node is not a move";
+    EXPECT_EQ(scene.progress().getLastNodeCounter(), 0);
+    tapAndSettle();
+    EXPECT_EQ(scene.shownLine(), "A one");
+    EXPECT_EQ(scene.progress().getLastNodeCounter(), 1);
+    tapAndSettle();
+    EXPECT_EQ(scene.shownLine(), "A two");
+    tapAndSettle();
+    EXPECT_EQ(scene.shownLine(), "B zero");
+    EXPECT_EQ(scene.progress().getLastNodeIndex(), 2);
+    EXPECT_EQ(scene.progress().getLastNodeCounter(), 0);
+    EXPECT_EQ(scene.bubble().bubleImage->sprite->name(), "talk_center");
+}
+
+TEST_F(NovelSceneControllerTest, ResumingInsideALineShowsThatLineAgainAfterTheStageIsBuilt) {
+    scene.useEpisode(threeLinesThenOne(), table);
+    scene.progress().updateLastNodeIndex(1);
+    scene.progress().updateLastNode_count(1);
+    scene.progress().updateLastBackground("cafe");
+    scene.progress().updateLastBGPosition(0.5f);
+    scene.progress().updateLastBGMusic("theme");
+    ASSERT_TRUE(scene.screenFade().Faded());
+    scene.open();
+    EXPECT_FALSE(scene.screenFade().Faded()) << "the fade cleared";
+    EXPECT_EQ(scene.shownLine(), "A one");
+    EXPECT_EQ(scene.controller->currentIndexInfo, 2);
+    // The rebuild recorded the stage again from the record.
+    EXPECT_EQ(scene.progress().getLastBG(), "cafe");
+    EXPECT_FLOAT_EQ(scene.progress().getLastBGposition(), 0.5f);
+    EXPECT_EQ(scene.progress().getLastBGMusic(), "theme");
+}
+
+TEST_F(NovelSceneControllerTest, ResumingAtTheClothesChangeAfterTheEditorSkipsIt) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.actionNodes.push_back(action(1, ActionType::ChangeClothes_scene, "2,3", 2));
+    graph.dialogNodes.push_back(lines(2, 1, {"b0"}, -1));
+    scene.useEpisode(graph, table);
+    scene.progress().updateLastNodeIndex(1);
+    scene.manager->SkinEditorCpmpleted = true;
+    scene.open();
+    EXPECT_EQ(scene.shownLine(), "B zero");
+    EXPECT_EQ(scene.progress().getLastNodeIndex(), 2);
+    EXPECT_FALSE(scene.engine.scenes().isLoading("SkinEditorScene"));
+}
+
+TEST_F(NovelSceneControllerTest, ClothesChangeOpensTheEditorWithTheOfferedClothes) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.dialogNodes.push_back(lines(1, 1, {"a0"}, 2));
+    graph.actionNodes.push_back(action(2, ActionType::ChangeClothes_scene, "2,3", 3));
+    graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
+    scene.useEpisode(graph, table);
+    scene.manager->SkinEditorCpmpleted = true;
+    scene.open();
+    scene.engine.scenes().registerScene("SkinEditorScene", [](Scene&) {});
+    scene.tap();
+    EXPECT_EQ(scene.manager->availableClothes, (std::vector<int32_t>{2, 3}));
+    EXPECT_FALSE(scene.manager->SkinEditorCpmpleted);
+    EXPECT_EQ(scene.progress().getLastClothes(), "2,3");
+    EXPECT_TRUE(scene.screenFade().Faded()) << "the switch goes through the fade";
+    scene.engine.runFor(1);
+    EXPECT_TRUE(scene.engine.scenes().isLoaded("SkinEditorScene"));
+}
+
+TEST_F(NovelSceneControllerTest, MusicChangedWhileBlackSurvivesTheRebuild) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.actionNodes.push_back(action(1, ActionType::ChangeBGMusic, "storm", 2));
+    graph.dialogNodes.push_back(lines(2, 1, {"a0"}, -1));
+    scene.useEpisode(graph, table);
+    scene.progress().updateLastBGMusic("calm");
+    scene.open();
+    EXPECT_EQ(scene.shownLine(), "A zero");
+    EXPECT_EQ(scene.progress().getLastBGMusic(), "storm");
+    EXPECT_FALSE(scene.controller->cMusic) << "used up by the rebuild";
+}
+
+TEST_F(NovelSceneControllerTest, BackgroundChangeWhileBlackOnlyRecordsAndRebuilds) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.actionNodes.push_back(action(1, ActionType::ChangeBG, "cafe,-0.5", 2));
+    graph.dialogNodes.push_back(lines(2, 1, {"a0"}, -1));
+    scene.useEpisode(graph, table);
+    scene.progress().updateLastBackground("street");
+    scene.open();
+    EXPECT_EQ(scene.shownLine(), "A zero");
+    EXPECT_EQ(scene.progress().getLastBG(), "cafe");
+    EXPECT_FLOAT_EQ(scene.progress().getLastBGposition(), -0.5f);
+}
+
+TEST_F(NovelSceneControllerTest, BackgroundChangeWhileClearFadesOutAndIn) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.dialogNodes.push_back(lines(1, 1, {"a0"}, 2));
+    graph.actionNodes.push_back(action(2, ActionType::ChangeBG, "street", 3));
+    graph.dialogNodes.push_back(lines(3, 2, {"b0"}, -1));
+    scene.useEpisode(graph, table);
+    scene.progress().updateLastBackground("cafe");
+    scene.progress().updateLastBGPosition(0.7f);
+    scene.open();
+    scene.tap();
+    EXPECT_TRUE(scene.screenFade().Faded()) << "fading to black";
+    EXPECT_EQ(scene.progress().getLastBG(), "cafe") << "not before the screen is black";
+    scene.settle();
+    EXPECT_FALSE(scene.screenFade().Faded());
+    EXPECT_EQ(scene.progress().getLastBG(), "street");
+    EXPECT_FLOAT_EQ(scene.progress().getLastBGposition(), 0) << "no position given";
+    EXPECT_EQ(scene.shownLine(), "B zero");
+}
+
+TEST_F(NovelSceneControllerTest, TapsWhileAnythingMovesAreIgnored) {
+    scene.useEpisode(threeLinesThenOne(), table);
+    scene.open();
+    struct Busy {
+        const char* what;
+        std::function<void()> start;
+    };
+    const Busy cases[] = {
+        {"bubble moving", [&] { scene.bubble().showTextFrom(Direction::Right); }},
+        {"presenter sliding", [&] { scene.controller->RightChar->showHidePerson(false); }},
+        {"background panning", [&] { scene.controller->bgMover->doMove("1;0", [](bool) {}); }},
+        {"fade running",
+         [&] { scene.screenFade().MakeAllBlack(true, [&] { scene.screenFade().MakeAllBlack(false, {}); }); }},
+        {"fade pause", [&] { scene.controller->onPause = true; }},
+    };
+    for (const Busy& busy : cases) {
+        SCOPED_TRACE(busy.what);
+        const int index = scene.controller->currentIndexInfo;
+        busy.start();
+        EXPECT_FALSE(scene.controller->CanITouchThis());
+        scene.tap();
+        EXPECT_EQ(scene.controller->currentIndexInfo, index);
+        scene.controller->onPause = false;
+        scene.settle();
+        ASSERT_TRUE(scene.controller->CanITouchThis());
+    }
+}
+
+TEST_F(NovelSceneControllerTest, FadePauseHoldsBlackThenGoesOn) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.dialogNodes.push_back(lines(1, 1, {"a0"}, 2));
+    graph.actionNodes.push_back(action(2, ActionType::FadeInOut, "1.5", 3));
+    graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
+    scene.useEpisode(graph, table);
+    scene.open();
+    scene.tap();
+    EXPECT_TRUE(scene.controller->onPause);
+    scene.engine.runFor(1.8);
+    EXPECT_TRUE(scene.controller->onPause) << "0.5 s to black and 1.5 s held";
+    scene.settle();
+    EXPECT_FALSE(scene.controller->onPause);
+    EXPECT_EQ(scene.shownLine(), "B zero");
+}
+
+DialogueCaseInfo paidChoice(int32_t id, int32_t again) {
+    DialogueCaseInfo choice("road", "q", id);
+    choice.payVariants = true;
+    DialogueCaseVariant free;
+    free.text = "left";
+    DialogueCaseVariant paid;
+    paid.text = "right";
+    paid.isPaid = true;
+    paid.price = 10;
+    paid.isReaction = true;
+    paid.reactParName = "love";
+    paid.reactParDelta = 2;
+    choice.caseVariants = {free, paid};
+    choice.outNodesids = {again, again};
+    return choice;
+}
+
+TEST_F(NovelSceneControllerTest, ChoicePaidOnceIsFreeTheNextTime) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.caseNodes.push_back(paidChoice(1, 2));
+    graph.caseNodes.push_back(paidChoice(2, 3));
+    graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
+    scene.useEpisode(graph, table);
+    scene.social->fakeContent();
+    scene.open();
+    scene.social->setCoinsCount(25);
+    int coinEvents = 0;
+    auto counted = scene.social->CoinsUpdated.connect([&] { ++coinEvents; });
+    DialogVariantsUI& list = *scene.bubble().dialogVariantsUI;
+    ASSERT_TRUE(list.gameObject().activeSelf());
+    EXPECT_EQ(scene.shownLine(), "Where to?");
+    EXPECT_EQ(scene.bubble().bubleImage->sprite->name(), "think");
+    EXPECT_EQ(list.needpay, 1);
+    list.variantSelected(-1);
+    EXPECT_EQ(scene.social->coinsCount(), 15);
+    EXPECT_EQ(coinEvents, 1);
+    EXPECT_TRUE(std::any_of(scene.http.urls.begin(), scene.http.urls.end(),
+                            [](const std::string& url) { return url.ends_with("unlockContent.php"); }));
+    EXPECT_EQ(scene.progress().getValueForKey("road"), 1);
+
+    scene.settle();
+    ASSERT_EQ(scene.progress().getLastNodeIndex(), 2);
+    ASSERT_TRUE(list.gameObject().activeSelf());
+    EXPECT_EQ(list.needpay, -1) << "the same key is unlocked now";
+    EXPECT_TRUE(list.buttons[1]->activeSelf());
+    list.variantSelected(1);
+    EXPECT_EQ(scene.social->coinsCount(), 15) << "nothing charged the second time";
+}
+
+TEST_F(NovelSceneControllerTest, ReactionShowsTheDeltaAndAnAddActionTheNewValue) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    DialogueCaseInfo choice = paidChoice(1, 2);
+    choice.payVariants = false;
+    graph.caseNodes.push_back(choice);
+    graph.actionNodes.push_back(action(2, ActionType::DeltaParamVal, "love,3", 3));
+    graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
+    scene.useEpisode(graph, table);
+    scene.open();
+    scene.progress().setValueForKey("love", 4);
+    DialogVariantsUI& list = *scene.bubble().dialogVariantsUI;
+    ASSERT_EQ(list.needpay, -1);
+    std::vector<std::string> shown;
+    list.variantSelected(1);
+    EXPECT_EQ(scene.progress().getValueForKey("love"), 9) << "4, the reaction's 2 and the action's 3";
+    EXPECT_EQ(scene.bubble().reactionText->text(), "Love +9") << "the action shows the new value";
+}
+
+TEST_F(NovelSceneControllerTest, ReactionAloneShowsItsDelta) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    DialogueCaseInfo choice = paidChoice(1, 2);
+    choice.payVariants = false;
+    graph.caseNodes.push_back(choice);
+    graph.dialogNodes.push_back(lines(2, 1, {"b0"}, -1));
+    scene.useEpisode(graph, table);
+    scene.open();
+    scene.progress().setValueForKey("love", 4);
+    scene.bubble().dialogVariantsUI->variantSelected(1);
+    EXPECT_EQ(scene.progress().getValueForKey("love"), 6);
+    EXPECT_EQ(scene.bubble().reactionText->text(), "Love +2");
+}
+
+TEST_F(NovelSceneControllerTest, AfterTheLastNodeTheEndPanelOpensAndTapsDoNothing) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.dialogNodes.push_back(lines(1, 1, {"a0"}, -1));
+    scene.useEpisode(graph, table);
+    scene.progress().updateLastBackground("cafe");
+    scene.open();
+    scene.tap();
+    EXPECT_TRUE(scene.controller->ended);
+    const auto& open = scene.manager->sceneManager->addedScenes;
+    EXPECT_NE(std::find(open.begin(), open.end(), "EpisodeEnded"), open.end());
+    EXPECT_EQ(scene.manager->currentlastEpNum->data(), 2) << "the episode is counted";
+    EXPECT_EQ(scene.progress().getLastBG(), "") << "the resume point is cleared";
+    EXPECT_TRUE(std::any_of(scene.http.urls.begin(), scene.http.urls.end(),
+                            [](const std::string& url) { return url.ends_with("saveEp.php"); }));
+    const std::string line = scene.shownLine();
+    scene.tap();
+    scene.settle();
+    EXPECT_EQ(scene.shownLine(), line);
+}
+
+TEST_F(NovelSceneControllerTest, BranchFollowsTheStoredParameter) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    DialogueKeyOutsInfo branch("road", 1);
+    branch.outNodesids = {2, 3};
+    graph.conditionNodes.push_back(branch);
+    graph.dialogNodes.push_back(lines(2, 1, {"a0"}, -1));
+    graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
+    scene.useEpisode(graph, table);
+    scene.progress().setValueForKey("road", 1);
+    scene.open();
+    EXPECT_EQ(scene.shownLine(), "B zero");
+}
+
+TEST_F(NovelSceneControllerTest, StoredLineIndexPastTheEndMovesOn) {
+    scene.useEpisode(threeLinesThenOne(), table);
+    scene.progress().updateLastNodeIndex(1);
+    scene.progress().updateLastNode_count(7);
+    scene.open();
+    EXPECT_EQ(scene.shownLine(), "B zero");
+}
+
+// Each case needs a scene of its own, so this one makes its own instead of the fixture's.
+TEST(NovelSceneControllerContentTest, ParametersThatDoNotParseAreLoggedAndSkipped) {
+    const std::pair<ActionType, const char*> cases[] = {
+        {ActionType::SetParamVal, "love"},        {ActionType::SetParamVal, "love,many"},
+        {ActionType::DeltaParamVal, "love,1.5"},  {ActionType::FadeInOut, "soon"},
+        {ActionType::StartClothes, "red"},        {ActionType::ChangeBG, "cafe,left"},
+        {ActionType::ChangeClothes_scene, "2,x"},
+    };
+    for (const auto& [type, parameter] : cases) {
+        SCOPED_TRACE(parameter);
+        StoryScene fresh;
+        DialogueGraph graph;
+        graph.startIndex = 1;
+        graph.dialogNodes.push_back(lines(1, 1, {"a0"}, 2));
+        graph.actionNodes.push_back(action(2, type, parameter, 3));
+        graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
+        fresh.useEpisode(graph, table);
+        fresh.open();
+        testing::LogCapture log;
+        fresh.tap();
+        fresh.settle();
+        EXPECT_EQ(fresh.shownLine(), "B zero");
+        const std::string named = "node 2: action parameter \"" + std::string(parameter) + "\"";
+        EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [&](const auto& line) {
+            return line.level == LogLevel::Error && line.text.starts_with(named);
+        }));
+        EXPECT_EQ(fresh.progress().getValueForKey("love"), 0);
+    }
+}
+
+TEST_F(NovelSceneControllerTest, MissingTextTableShowsKeysAndWarns) {
+    scene.useEpisode(threeLinesThenOne(), "");
+    testing::LogCapture log;
+    scene.open();
+    EXPECT_EQ(scene.shownLine(), "a0");
+    EXPECT_TRUE(log.contains("MyGameManager.instance.resourceManager.curLocal == null"));
+}
+
+TEST_F(NovelSceneControllerTest, HomeEndsTheStoryAndGoesToTheMenu) {
+    scene.useEpisode(threeLinesThenOne(), table);
+    scene.open();
+    scene.engine.scenes().registerScene("LoadEpisode", [](Scene&) {});
+    scene.controller->topMenuButtonTaped(1);
+    EXPECT_TRUE(scene.controller->ended);
+    scene.tap();
+    EXPECT_EQ(scene.controller->currentIndexInfo, 1);
+    scene.engine.runFor(1);
+    EXPECT_TRUE(scene.engine.scenes().isLoaded("LoadEpisode"));
+}
+
+} // namespace
+} // namespace amorelle

@@ -1,0 +1,148 @@
+#pragma once
+
+#include "content/EpisodeLocal.h"
+#include "content/HeroPerson.h"
+#include "content/Person.h"
+#include "flow/MyGameManager.h"
+#include "persistence/EpisodeData.h"
+#include "platform/Canvas.h"
+#include "platform/ContentCatalog.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/HttpClient.h"
+#include "platform/Localization.h"
+#include "platform/SettingsStore.h"
+#include "scenes/Novel.h"
+#include "server/RequestManager.h"
+#include "server/SocialManager.h"
+#include "story/DialogueGraph.h"
+#include "story/Fade.h"
+#include "story/NovelSceneController.h"
+#include "story/TextDisplay.h"
+#include "support/TempDataDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace amorelle::testing {
+
+// A game server that is never there: every post is recorded and answered as a network error.
+class OfflineHttp final : public HttpClient {
+public:
+    void post(HttpRequest request, Completion done) override {
+        urls.push_back(request.url);
+        HttpResponse response;
+        response.isNetworkError = true;
+        response.errorText = "offline in tests";
+        done(std::move(response));
+    }
+    std::vector<std::string> urls;
+};
+
+// The real story scene with the run's services, on the virtual clock, playing a graph and a text table
+// the test makes. Nothing is downloaded: the content sits in the resource manager as a loaded
+// episode's would.
+class StoryScene {
+public:
+    static constexpr const char* novel = "n9";
+
+    StoryScene() {
+        Canvas::setScreenSize({828, 1792});
+        SettingsStore::reopenShared();
+        Localization::instance().setSelectedIndex(1);
+        std::filesystem::create_directories(data.path() / "content");
+        catalog = std::make_unique<ContentCatalog>(engine.mainThread(), (data.path() / "content").string(),
+                                                   data.path() / "cache");
+        services = &createStoryServices(engine, *catalog);
+        services->addComponent<RequestManager>(http, ServerSettings{"http://127.0.0.1:9/", ""});
+        social = &services->addComponent<SocialManager>();
+        manager = services->getComponent<MyGameManager>();
+        manager->socialManager = social;
+        manager->currentNovelId = "9";
+        manager->currentNovelName = novel;
+        engine.runFrame();
+
+        auto record = std::make_unique<EpisodeData>(novel);
+        record->clearFastData();
+        EpisodeData::instance = std::move(record);
+        manager->currentEpisodeData = EpisodeData::instance.get();
+
+        heroine = std::make_shared<HeroPerson>("Аня", "Anna");
+        heroine->personId = 1;
+        heroine->clothesDesc.emplace_back("Casual", "", nullptr, "0", 0, false);
+        max = std::make_shared<Person>("Макс", "Max");
+        max->personId = 2;
+        ResourceManager& resources = *manager->resourceManager;
+        resources.loadedNovelName = novel;
+        resources.currentHero = heroine;
+        resources.peoplesDic[1] = heroine;
+        resources.peoplesDic[2] = max;
+    }
+    ~StoryScene() { EpisodeData::instance.reset(); }
+    StoryScene(const StoryScene&) = delete;
+    StoryScene& operator=(const StoryScene&) = delete;
+
+    EpisodeData& progress() { return *EpisodeData::instance; }
+
+    void useEpisode(DialogueGraph graph, const std::string& table) {
+        manager->resourceManager->curGraph = std::make_shared<DialogueGraph>(std::move(graph));
+        manager->resourceManager->curLocal = table.empty() ? nullptr : std::make_shared<EpisodeLocal>(table);
+    }
+
+    // Opens "Novel" as the game manager does and runs until its first step has settled.
+    void open() {
+        engine.scenes().registerScene(std::string(novelSceneName), buildNovelScene);
+        engine.scenes().loadScene(std::string(novelSceneName), LoadMode::Single);
+        engine.runFrame();
+        controller = engine.scenes().activeScene().find("Story")->getComponent<NovelSceneController>();
+        ASSERT_NE(controller, nullptr);
+        settle();
+    }
+
+    // Frames until the story takes taps again (or the episode is over), at most a few seconds.
+    void settle() {
+        engine.runUntil([this] { return controller->ended || controller->CanITouchThis(); }, 5);
+        engine.runFrames(2);
+    }
+
+    void tap() { controller->screen_taped(); }
+    TextDisplay& bubble() { return *controller->textDisplay; }
+    std::string shownLine() { return bubble().nextDisplayString; }
+    class fade& screenFade() {
+        return *manager->fade;
+    }
+
+    TempDataDir data;
+    Engine engine;
+    OfflineHttp http;
+    std::unique_ptr<ContentCatalog> catalog;
+    GameObject* services = nullptr;
+    MyGameManager* manager = nullptr;
+    SocialManager* social = nullptr;
+    NovelSceneController* controller = nullptr;
+    std::shared_ptr<HeroPerson> heroine;
+    std::shared_ptr<Person> max;
+};
+
+// Graph building in a line each.
+inline DialogueInfo lines(int32_t id, int32_t person, std::vector<std::string> keys, int32_t next) {
+    DialogueInfo node(person, id);
+    node.replicas.clear();
+    for (std::string& key : keys) node.replicas.push_back({std::move(key), DialogueEmotion::Default});
+    node.outNodesids = {next};
+    return node;
+}
+
+inline DialogueActionInfo action(int32_t id, ActionType type, std::string parameter, int32_t next) {
+    DialogueActionInfo node(id);
+    node.actionType = type;
+    node.StringParametr = std::move(parameter);
+    node.outNodesids = {next};
+    return node;
+}
+
+} // namespace amorelle::testing
