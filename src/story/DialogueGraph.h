@@ -28,7 +28,7 @@ public:
     // with one id the first is kept and the clash is logged. Built once, on the first walk.
     void createDictiomary();
 
-    // Cursor to node 0.
+    // Cursor to node 0 (to startIndex, as below, in a graph without a node 0).
     void restartGraph();
     // Cursor to startIndex for a negative index, else to that node. A resume point that no longer
     // exists (the content changed under a saved game) starts the episode over instead.

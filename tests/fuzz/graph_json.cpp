@@ -16,12 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)quiet;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     Result<DialogueGraph> graph = parseGraphJson(text, "fuzz.json");
-    if (!graph)
-        return 0;
+    if (!graph) return 0;
     (void)graph->findProblems();
     graph->restartGraph(-1);
     for (int32_t step = 0; step < 256; ++step)
-        if (!graph->getNextNode(step % 7 - 2))
-            break;
+        if (!graph->getNextNode(step % 7 - 2)) break;
     return 0;
 }
