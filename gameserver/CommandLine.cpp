@@ -4,6 +4,7 @@
 #include "Certificate.h"
 #include "EconomySettings.h"
 #include "HttpServer.h"
+#include "NetworkSocialVerifier.h"
 #include "PriceBook.h"
 #include "ServerClock.h"
 #include "SocialVerifier.h"
@@ -38,7 +39,9 @@ constexpr const char* usage = R"(usage:
 
 Settings that are secrets never go on the command line: the ad network's shared secret comes from
 AMORELLE_AD_SECRET or "ad_callback_secret" in DATA_DIR/server.json, and a database address with a
-password from AMORELLE_DATABASE or "database" in the same file.
+password from AMORELLE_DATABASE or "database" in the same file. Social log-in checks tokens with
+AMORELLE_VK_SERVICE_TOKEN / "vk_service_token" and AMORELLE_FB_APP_TOKEN / "facebook_app_token"
+(and AMORELLE_FB_APP_ID / "facebook_app_id").
 )";
 
 struct Options {
@@ -291,7 +294,13 @@ int serve(const Options& options, std::ostream& out, std::ostream& err) {
     auto database = openSiteDatabase(options, *site, 32);
     if (!database) return fail(err, database.error());
     SystemServerClock clock;
-    RefusingSocialVerifier social; // the networks' token checks are configured by the operator
+    SocialCheckSettings socialSettings;
+    socialSettings.vkServiceToken = site->setting("AMORELLE_VK_SERVICE_TOKEN", "vk_service_token");
+    socialSettings.facebookAppToken = site->setting("AMORELLE_FB_APP_TOKEN", "facebook_app_token");
+    socialSettings.facebookAppId = site->setting("AMORELLE_FB_APP_ID", "facebook_app_id");
+    if (socialSettings.vkServiceToken.empty() && socialSettings.facebookAppToken.empty())
+        Log::warning("no social network tokens: VK and Facebook log-ins are refused");
+    NetworkSocialVerifier social(socialSettings);
     EconomySettingsCache settings(**database, std::chrono::seconds(5));
     std::string secret = site->setting("AMORELLE_AD_SECRET", "ad_callback_secret");
     if (secret.empty()) Log::warning("no ad callback secret: the ad network's callback is refused");

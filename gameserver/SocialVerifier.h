@@ -16,12 +16,6 @@ public:
     virtual bool verify(SocialNetwork network, std::string_view userId, std::string_view token) = 0;
 };
 
-// Refuses every token: social log-in stays off until the operator configures a real check.
-class RefusingSocialVerifier final : public SocialVerifier {
-public:
-    bool verify(SocialNetwork, std::string_view, std::string_view) override { return false; }
-};
-
 // Knows a fixed set of (user, token) pairs per network; for tests and for closed test servers.
 class FixedSocialVerifier final : public SocialVerifier {
 public:

@@ -84,7 +84,7 @@ TEST(CommandLine, AdminCreatesCodesSetsTheConfigurationAndShowsAccounts) {
         ASSERT_TRUE(database.ok()) << database.error();
         ManualServerClock clock(startTime);
         PriceBook prices;
-        RefusingSocialVerifier social;
+        FixedSocialVerifier social;
         EconomySettingsCache settings(**database, std::chrono::milliseconds(0));
         Endpoints endpoints({**database, clock, prices, social, settings, ""});
         Reply login = endpoints.handle("login9.php", R"({"u_id":"-1","u_gc":"-1"})");
