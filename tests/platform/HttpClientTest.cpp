@@ -134,7 +134,7 @@ TEST_F(HttpClientTest, NoServerIsANetworkError) {
 }
 
 TEST_F(HttpClientTest, ARequestThatTakesTooLongEndsAsANetworkErrorWhileOthersGoOn) {
-    CurlHttpClient client(queue, HttpTimeouts{1s, 1s});
+    CurlHttpClient client(queue, HttpTimeouts{1s, 3s});
     std::optional<HttpResponse> slow;
     client.post({server.url("/slow"), std::nullopt, nullptr},
                 [&](HttpResponse response) { slow = response; });

@@ -214,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
 
 struct DateCase {
+    const char* name;
     const char* header;
     std::optional<int64_t> unixSeconds;
 };
@@ -225,15 +226,17 @@ TEST_P(DateHeaders, ParseOnlyInTheFixedForm) {
         << GetParam().header;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, DateHeaders,
-                         ::testing::Values(DateCase{"Thu, 01 Jan 1970 00:00:00 GMT", 0},
-                                           DateCase{"Wed, 23 Dec 2026 05:06:04 GMT", 1798002364},
-                                           DateCase{"Tue, 29 Feb 2028 23:59:59 GMT", 1835481599},
-                                           DateCase{"Wed, 30 Feb 2026 05:06:04 GMT", std::nullopt},
-                                           DateCase{"Wed, 23 Dec 2026 05:06:04 UTC", std::nullopt},
-                                           DateCase{"Wednesday, 23-Dec-26 05:06:04 GMT", std::nullopt},
-                                           DateCase{"Wed, 23 Dek 2026 05:06:04 GMT", std::nullopt},
-                                           DateCase{"", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, DateHeaders,
+    ::testing::Values(DateCase{"epoch", "Thu, 01 Jan 1970 00:00:00 GMT", 0},
+                      DateCase{"today", "Wed, 23 Dec 2026 05:06:04 GMT", 1798002364},
+                      DateCase{"leapDay", "Tue, 29 Feb 2028 23:59:59 GMT", 1835481599},
+                      DateCase{"noSuchDay", "Wed, 30 Feb 2026 05:06:04 GMT", std::nullopt},
+                      DateCase{"notGmt", "Wed, 23 Dec 2026 05:06:04 UTC", std::nullopt},
+                      DateCase{"otherForm", "Wednesday, 23-Dec-26 05:06:04 GMT", std::nullopt},
+                      DateCase{"noSuchMonth", "Wed, 23 Dek 2026 05:06:04 GMT", std::nullopt},
+                      DateCase{"empty", "", std::nullopt}),
+    [](const ::testing::TestParamInfo<DateCase>& info) { return std::string(info.param.name); });
 
 TEST(RequestManagerClock, AMissingOrUnreadableDateLeavesTheEstimate) {
     ClientSide client;

@@ -8,6 +8,7 @@ namespace amorelle {
 namespace {
 
 struct PayCase {
+    const char* name;
     const char* id;
     ContentType kind;
     bool mustPay;
@@ -23,14 +24,17 @@ TEST_P(ExampleAnswer, TellsWhatIsFree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Items, ExampleAnswer,
-                         ::testing::Values(PayCase{"12", ContentType::DialogType, false},
-                                           PayCase{"15", ContentType::DialogType, false},
-                                           PayCase{"7", ContentType::DialogType, true},
-                                           PayCase{"1", ContentType::ClothesType, true},
-                                           PayCase{"", ContentType::ClothesType, false},
-                                           PayCase{"7", ContentType::AccessType, false},
-                                           PayCase{"3", ContentType::HairType, false},
-                                           PayCase{"3", ContentType::AccessType, true}));
+                         ::testing::Values(PayCase{"choice12", "12", ContentType::DialogType, false},
+                                           PayCase{"choice15", "15", ContentType::DialogType, false},
+                                           PayCase{"choice7", "7", ContentType::DialogType, true},
+                                           PayCase{"clothes1", "1", ContentType::ClothesType, true},
+                                           PayCase{"clothesEmptyId", "", ContentType::ClothesType, false},
+                                           PayCase{"accessory7", "7", ContentType::AccessType, false},
+                                           PayCase{"hair3", "3", ContentType::HairType, false},
+                                           PayCase{"accessory3", "3", ContentType::AccessType, true}),
+                         [](const ::testing::TestParamInfo<PayCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(UnlockedContentKeeper, ListsAreSplitAtCommasWithoutTrimming) {
     EXPECT_EQ(UnlockedContentKeeper::listFromString("12, 15"), (std::vector<std::string>{"12", " 15"}));
