@@ -147,6 +147,21 @@ public:
         return outcome;
     }
 
+    // A read runs its statements without BEGIN and COMMIT, which saves two round trips; each
+    // statement sees a consistent snapshot of its own, which is all our reads need.
+    Result<void> read(const std::function<void(SqlSession&)>& body) override {
+        PostgresSession* session = borrow();
+        Result<void> outcome;
+        try {
+            if (!session->healthy()) session->reconnect();
+            body(*session);
+        } catch (const SqlError& error) {
+            outcome = Error{error.what()};
+        }
+        giveBack(session);
+        return outcome;
+    }
+
 private:
     Result<void> runWithRetries(PostgresSession& session, const std::function<Commit(SqlSession&)>& body) {
         // Two requests touching the same two accounts in opposite order can deadlock; the loser
@@ -217,7 +232,11 @@ Result<std::unique_ptr<Database>> openPostgresDatabase(const std::string& connec
             return Error{"cannot connect to PostgreSQL: " + message};
         }
         auto session = std::make_unique<PostgresSession>(connection);
-        session->script("SET client_min_messages TO WARNING");
+        try {
+            session->script("SET client_min_messages TO WARNING");
+        } catch (const SqlError& error) {
+            return Error{std::string("cannot set up the PostgreSQL connection: ") + error.what()};
+        }
         sessions.push_back(std::move(session));
     }
     std::unique_ptr<Database> database = std::make_unique<PostgresDatabase>(std::move(sessions));
