@@ -235,13 +235,17 @@ void buildReaction(GameObject& canvas, TextDisplay& display) {
 }
 
 void buildChoices(GameObject& canvas, TextDisplay& display) {
+    // The veil covers the lower part only, so the question stays readable above the options.
     GameObject& list = canvas.createChild("Choices");
-    list.addRectTransform().stretch(0, 0, 0, topBarHeight);
+    RectTransform& listRect = list.addRectTransform();
+    listRect.anchorMin = {0, 0};
+    listRect.anchorMax = {1, 0.56f};
+    listRect.sizeDelta = {0, 0};
     addImage(list, nullptr, Color::rgb(0x000000, 0.6f));
     auto& variants = list.addComponent<DialogVariantsUI>();
 
     GameObject& column = list.createChild("Column");
-    column.addRectTransform().placeAt({0.5f, 0.47f}, {740, 0});
+    column.addRectTransform().placeAt({0.5f, 0.84f}, {740, 0});
     column.rectTransform()->pivot = {0.5f, 1};
 
     auto option = [&](int index, bool paid) -> GameObject& {
@@ -266,7 +270,7 @@ void buildChoices(GameObject& canvas, TextDisplay& display) {
     variants.texts.push_back(&addText(price, 36, ink, FontStyle::Bold, TextAlign::Left));
 
     GameObject& coins = list.createChild("CoinInfo");
-    coins.addRectTransform().placeAt({0.5f, 0.47f}, {320, 64}, {0, 48});
+    coins.addRectTransform().placeAt({0.5f, 0.84f}, {320, 64}, {0, 48});
     Image& coinsBack = addImage(coins, picture("chip_gold"));
     GameObject& coinsIcon = coins.createChild("Icon");
     coinsIcon.addRectTransform().placeAt({0, 0.5f}, {56, 56}, {14, 0});
