@@ -127,7 +127,7 @@ void AudioManager::playEpisodeMusic() {
     prepare();
     if (!soundOn) return;
     if (!episodMusic) {
-        Log::info("episodMusic == null");
+        Log::warning("episodMusic == null");
     } else if (episodeSource) {
         if (episodeSource->clip != episodMusic) {
             episodeSource->clip = episodMusic;

@@ -124,6 +124,10 @@ TEST_F(AudioManagerTest, SecondRequestDownDoesNothingAndItsCallbackWaitsForTheNe
     engine.runFor(1.1);
     EXPECT_EQ(second, 1) << "called when the next fade, the way up, completed";
     EXPECT_EQ(first, 1);
+
+    manager->masterVolumeAnimate(true);
+    engine.runFor(0.5);
+    EXPECT_EQ(second, 1) << "a callback is called once";
 }
 
 TEST_F(AudioManagerTest, MusicChangeWhileMusicPlaysDucksSwapsAndComesBack) {
