@@ -26,10 +26,6 @@ def shade_of(colour):
     return mix(colour, "#3B2A4D", 0.28)
 
 
-def light_of(colour, amount=0.35):
-    return mix(colour, "#FFFFFF", amount)
-
-
 class Canvas:
     """Collects SVG elements; clip ids are unique per picture."""
 
