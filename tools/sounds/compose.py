@@ -94,40 +94,40 @@ def music(studio, folder):
     yield "n1/sounds/theme_home", lambda p: song(studio, p, 72, home_chords, home_melody)
     # Café: a lilting swing in D.
     cafe_chords = ["D4+F#4+A4", "B3+D4+F#4", "G3+B3+D4", "A3+C#4+E4"] * 3
-    cafe_melody = ([("F#5", 0.75), ("A5", 0.25), ("B5", 1), ("A5", 1), ("F#5", 1),
-                          ("D5", 0.75), ("F#5", 0.25), ("B5", 1), ("A5", 2),
-                          ("G5", 0.75), ("B5", 0.25), ("D6", 1), ("B5", 1), ("G5", 1),
-                          ("E5", 0.75), ("A5", 0.25), ("C#6", 1), ("A5", 2)]) * 3
+    cafe_melody = [("F#5", 0.75), ("A5", 0.25), ("B5", 1), ("A5", 1), ("F#5", 1),
+                   ("D5", 0.75), ("F#5", 0.25), ("B5", 1), ("A5", 2),
+                   ("G5", 0.75), ("B5", 0.25), ("D6", 1), ("B5", 1), ("G5", 1),
+                   ("E5", 0.75), ("A5", 0.25), ("C#6", 1), ("A5", 2)] * 3
     yield "n1/sounds/theme_cafe", lambda p: song(studio, p, 96, cafe_chords, cafe_melody)
     # Rain: A minor, sparse notes like drops.
     rain_chords = ["A3+C4+E4", "F3+A3+C4", "C4+E4+G4", "E3+G#3+B3"] * 2
-    rain_melody = ([("E6", 0.5), (None, 1), ("C6", 0.5), ("A5", 1), (None, 1),
-                          ("B5", 0.5), (None, 0.5), ("C6", 1), ("E6", 1), (None, 1),
-                          ("G5", 0.5), ("A5", 0.5), ("C6", 2), (None, 1),
-                          ("B5", 1), ("G#5", 1), ("E5", 2)]) * 2
+    rain_melody = [("E6", 0.5), (None, 1), ("C6", 0.5), ("A5", 1), (None, 1),
+                   ("B5", 0.5), (None, 0.5), ("C6", 1), ("E6", 1), (None, 1),
+                   ("G5", 0.5), ("A5", 0.5), ("C6", 2), (None, 1),
+                   ("B5", 1), ("G#5", 1), ("E5", 2)] * 2
     yield "n1/sounds/theme_rain", lambda p: song(studio, p, 66, rain_chords, rain_melody, room=70)
     # Night on the roof: slow bells over open chords.
     night_chords = ["F3+A3+C4+E4", "D3+F3+A3+C4", "A#3+D4+F4+A4", "C4+E4+G4"] * 2
-    night_melody = ([("A5", 2), ("C6", 1), ("E6", 1), ("D6", 3), (None, 1),
-                           ("F5", 2), ("A5", 1), ("C6", 1), ("G5", 4)]) * 2
+    night_melody = [("A5", 2), ("C6", 1), ("E6", 1), ("D6", 3), (None, 1),
+                    ("F5", 2), ("A5", 1), ("C6", 1), ("G5", 4)] * 2
     yield "n1/sounds/theme_night", lambda p: song(studio, p, 60, night_chords, night_melody, room=80,
                                                    melody_instrument="bell")
     # The northern sea: D dorian, wide and slow.
     sea_chords = ["D3+A3+D4+F4", "C3+G3+C4+E4", "A#2+F3+A#3+D4", "C3+G3+C4+E4"] * 2
-    sea_melody = ([("D5", 3), ("E5", 1), ("F5", 2), ("A5", 2), ("G5", 3), ("E5", 1), ("C5", 4),
-                         ("D5", 2), ("F5", 2), ("A5", 3), ("G5", 1), ("E5", 4)]) + [(None, 4)]
+    sea_melody = [("D5", 3), ("E5", 1), ("F5", 2), ("A5", 2), ("G5", 3), ("E5", 1), ("C5", 4),
+                  ("D5", 2), ("F5", 2), ("A5", 3), ("G5", 1), ("E5", 4)] + [(None, 4)]
     yield "n2/sounds/theme_sea", lambda p: song(studio, p, 70, sea_chords, sea_melody, "1", room=85)
     # The keeper's lamp: a small waltz-like tune, tick-tock in the bass.
     lamp_chords = ["G3+B3+D4", "E3+G3+B3", "C4+E4+G4", "D4+F#4+A4"] * 2
-    lamp_melody = ([("B5", 1), ("D6", 1), ("B5", 1), ("A5", 1), ("G5", 2), ("E5", 2),
-                          ("C6", 1), ("E6", 1), ("C6", 1), ("B5", 1), ("A5", 4)]) * 2
+    lamp_melody = [("B5", 1), ("D6", 1), ("B5", 1), ("A5", 1), ("G5", 2), ("E5", 2),
+                   ("C6", 1), ("E6", 1), ("C6", 1), ("B5", 1), ("A5", 4)] * 2
     yield "n2/sounds/theme_lamp", lambda p: song(studio, p, 84, lamp_chords, lamp_melody, room=50)
     # Winter: bells in G.
     winter_chords = ["G3+B3+D4", "C4+E4+G4", "A3+C4+E4", "D4+F#4+A4"] * 3
-    winter_melody = ([("D6", 0.5), ("B5", 0.5), ("G5", 1), ("B5", 1), ("D6", 1),
-                            ("E6", 0.5), ("D6", 0.5), ("C6", 1), ("G5", 2),
-                            ("A5", 0.5), ("C6", 0.5), ("E6", 1), ("C6", 1), ("A5", 1),
-                            ("F#5", 0.5), ("A5", 0.5), ("D6", 1), ("F#6", 2)]) * 3
+    winter_melody = [("D6", 0.5), ("B5", 0.5), ("G5", 1), ("B5", 1), ("D6", 1),
+                     ("E6", 0.5), ("D6", 0.5), ("C6", 1), ("G5", 2),
+                     ("A5", 0.5), ("C6", 0.5), ("E6", 1), ("C6", 1), ("A5", 1),
+                     ("F#5", 0.5), ("A5", 0.5), ("D6", 1), ("F#6", 2)] * 3
     yield "n3/sounds/theme_winter", lambda p: song(studio, p, 100, winter_chords, winter_melody, room=60,
                                                     melody_instrument="bell")
     # The menu: the home theme's chords, a brighter tune.
