@@ -155,7 +155,7 @@ public:
         try {
             if (!session->healthy()) session->reconnect();
             body(*session);
-        } catch (const SqlError& error) {
+        } catch (const std::exception& error) {
             outcome = Error{error.what()};
         }
         giveBack(session);
@@ -179,7 +179,7 @@ private:
                 rollback(session);
                 lastError = error.what();
                 if (error.state != "40001" && error.state != "40P01") break;
-            } catch (const SqlError& error) {
+            } catch (const std::exception& error) {
                 rollback(session);
                 lastError = error.what();
                 break;

@@ -245,19 +245,24 @@ private:
                 Commit commit = (*group[i]->body)(*writer_);
                 if (commit == Commit::No) writer_->execute("ROLLBACK TO request", {});
                 writer_->execute("RELEASE request", {});
-            } catch (const SqlError& error) {
+            } catch (const std::exception& error) {
+                // Whatever a body throws fails its own request, never the writer.
                 failures[i] = error.what();
-                if (!writer_->inTransaction()) {
+                bool intact = writer_->inTransaction();
+                if (intact && !group[i]->readBody) {
+                    try {
+                        writer_->execute("ROLLBACK TO request", {});
+                        writer_->execute("RELEASE request", {});
+                    } catch (const SqlError&) {
+                        intact = false;
+                    }
+                }
+                if (!intact) {
                     // A severe error took the whole transaction with it: the group is lost.
+                    writer_->abandon();
                     for (size_t j = 0; j < group.size(); ++j)
                         if (!failures[j]) failures[j] = j < i ? "the transaction was rolled back" : "not run";
                     break;
-                }
-                try {
-                    writer_->execute("ROLLBACK TO request", {});
-                    writer_->execute("RELEASE request", {});
-                } catch (const SqlError&) {
-                    writer_->abandon();
                 }
             }
         }
