@@ -35,6 +35,117 @@ SDL_Rect pixelRect(const Rect& screen) {
             static_cast<int>(std::lround(screen.yMax())) - y};
 }
 
+struct Tint {
+    Uint32 r, g, b, a;
+    bool whiteRgb() const { return r == 255 && g == 255 && b == 255; }
+};
+
+// How a source's pixels become colour: a picture keeps its own colour (times the tint); a mask, such as
+// text drawn white, lends only its alpha to the tint's colour.
+enum class Paint { Picture, Mask };
+
+// x * y / 255 for bytes, exact to one step and without a division.
+inline Uint32 scaleByte(Uint32 x, Uint32 y) {
+    const Uint32 t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// Straight-alpha "over" of one 0x..RRGGBB colour onto another, two channels per multiply. Frames are
+// cleared opaque, so what is drawn over stays opaque.
+inline Uint32 over(Uint32 colour, Uint32 alpha, Uint32 under) {
+    const Uint32 a = alpha + (alpha >> 7);
+    const Uint32 keep = 256 - a;
+    const Uint32 rb = (((colour & 0xFF00FFu) * a + (under & 0xFF00FFu) * keep) >> 8) & 0xFF00FFu;
+    const Uint32 g = (((colour & 0x00FF00u) * a + (under & 0x00FF00u) * keep) >> 8) & 0x00FF00u;
+    return 0xFF000000u | rb | g;
+}
+
+struct Span {
+    const Uint32* sourceRow;
+    Uint32* targetRow;
+    int fromX, toX;
+    Uint32 fx, stepX;
+};
+
+// One row, with the choices that do not change along it made at compile time.
+template <bool sourceRgba, Paint paint, bool keepColour, bool fullAlpha>
+void blendRow(const Span& span, Tint tint) {
+    const Uint32 tintColour = (tint.r << 16) | (tint.g << 8) | tint.b;
+    Uint32 fx = span.fx;
+    for (int x = span.fromX; x < span.toX; ++x, fx += span.stepX) {
+        const Uint32 texel = span.sourceRow[fx >> 16];
+        Uint32 a = texel >> 24;
+        if constexpr (!fullAlpha) a = scaleByte(a, tint.a);
+        if (a == 0) continue;
+        Uint32 colour;
+        if constexpr (paint == Paint::Mask) {
+            colour = tintColour;
+        } else {
+            // RGBA32 holds 0xAABBGGRR: red and blue change places.
+            if constexpr (sourceRgba)
+                colour = (texel & 0x00FF00u) | ((texel & 0xFFu) << 16) | ((texel >> 16) & 0xFFu);
+            else
+                colour = texel & 0xFFFFFFu;
+            if constexpr (!keepColour)
+                colour = (scaleByte((colour >> 16) & 0xFF, tint.r) << 16) |
+                         (scaleByte((colour >> 8) & 0xFF, tint.g) << 8) | scaleByte(colour & 0xFF, tint.b);
+        }
+        span.targetRow[x] = a == 255 ? 0xFF000000u | colour : over(colour, a, span.targetRow[x]);
+    }
+}
+
+using RowBlender = void (*)(const Span&, Tint);
+
+template <bool sourceRgba, Paint paint> RowBlender chooseRow(bool keepColour, bool fullAlpha) {
+    if (keepColour)
+        return fullAlpha ? blendRow<sourceRgba, paint, true, true> : blendRow<sourceRgba, paint, true, false>;
+    return fullAlpha ? blendRow<sourceRgba, paint, false, true> : blendRow<sourceRgba, paint, false, false>;
+}
+
+// Nearest-pixel scaling with straight-alpha blending, written out for the two 32-bit layouts pictures and
+// text arrive in and the 32-bit layouts of our surfaces and of window surfaces; a frame of a story scene
+// spends most of its time here. Gives false for any other layouts, which then go through SDL.
+bool blendScaled(SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target, const SDL_Rect& to,
+                 Tint tint, Paint paint) {
+    if (SDL_BYTEORDER != SDL_LIL_ENDIAN) return false;
+    const Uint32 sourceFormat = source->format->format;
+    const Uint32 targetFormat = target->format->format;
+    const bool sourceRgba = sourceFormat == SDL_PIXELFORMAT_RGBA32;
+    if (!sourceRgba && sourceFormat != SDL_PIXELFORMAT_ARGB8888) return false;
+    if (targetFormat != SDL_PIXELFORMAT_ARGB8888 && targetFormat != SDL_PIXELFORMAT_RGB888) return false;
+    if (SDL_MUSTLOCK(source) || SDL_MUSTLOCK(target)) return false;
+    SDL_Rect area;
+    if (!SDL_IntersectRect(&to, &target->clip_rect, &area)) return true;
+    const bool keepColour = paint == Paint::Picture && tint.whiteRgb();
+    const bool fullAlpha = tint.a == 255;
+    RowBlender row = paint == Paint::Mask
+                         ? (sourceRgba ? chooseRow<true, Paint::Mask>(keepColour, fullAlpha)
+                                       : chooseRow<false, Paint::Mask>(keepColour, fullAlpha))
+                         : (sourceRgba ? chooseRow<true, Paint::Picture>(keepColour, fullAlpha)
+                                       : chooseRow<false, Paint::Picture>(keepColour, fullAlpha));
+    const Uint32 stepX = (static_cast<Uint32>(from.w) << 16) / static_cast<Uint32>(to.w);
+    const Uint32 stepY = (static_cast<Uint32>(from.h) << 16) / static_cast<Uint32>(to.h);
+    Span span;
+    span.fromX = area.x;
+    span.toX = area.x + area.w;
+    span.stepX = stepX;
+    span.fx = static_cast<Uint32>(area.x - to.x) * stepX + stepX / 2;
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const Uint32 sy =
+            static_cast<Uint32>(from.y) + ((static_cast<Uint32>(y - to.y) * stepY + stepY / 2) >> 16);
+        span.sourceRow = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source->pixels) +
+                                                         sy * static_cast<Uint32>(source->pitch)) +
+                         from.x;
+        span.targetRow = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch);
+        row(span, tint);
+    }
+    return true;
+}
+
+Tint tintBytes(Color tint) {
+    return {channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a)};
+}
+
 void applyTint(SDL_Surface* surface, Color tint) {
     SDL_SetSurfaceColorMod(surface, channel(tint.r), channel(tint.g), channel(tint.b));
     SDL_SetSurfaceAlphaMod(surface, channel(tint.a));
@@ -136,6 +247,7 @@ void SoftwareRenderer::drawSprite(const Sprite& sprite, const Rect& screen, Colo
                   static_cast<int>(region.height)};
     SDL_Rect to = pixelRect(screen);
     if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return;
+    if (blendScaled(source, from, target_, to, tintBytes(tint), Paint::Picture)) return;
     applyTint(source, tint);
     SDL_BlitScaled(source, &from, target_, &to);
 }
@@ -148,14 +260,18 @@ void SoftwareRenderer::fillRect(const Rect& screen, Color color) {
                      SDL_MapRGBA(target_->format, channel(color.r), channel(color.g), channel(color.b), 255));
         return;
     }
+    const SDL_Rect from{0, 0, 1, 1};
+    if (blendScaled(whitePixel_.get(), from, target_, to, tintBytes(color), Paint::Mask)) return;
     applyTint(whitePixel_.get(), color);
     SDL_BlitScaled(whitePixel_.get(), nullptr, target_, &to);
 }
 
-void SoftwareRenderer::drawSurface(SDL_Surface* surface, int x, int y, Color tint) {
+void SoftwareRenderer::drawMask(SDL_Surface* surface, int x, int y, Color tint) {
     if (!surface || tint.a <= 0) return;
-    applyTint(surface, tint);
     SDL_Rect to{x, y, surface->w, surface->h};
+    if (blendScaled(surface, {0, 0, surface->w, surface->h}, target_, to, tintBytes(tint), Paint::Mask))
+        return;
+    applyTint(surface, tint);
     SDL_BlitSurface(surface, nullptr, target_, &to);
 }
 

@@ -43,7 +43,8 @@ public:
     // Drawing in screen pixels from the top-left, y down; the colour tints and fades what is drawn.
     void drawSprite(const Sprite& sprite, const Rect& screen, Color tint);
     void fillRect(const Rect& screen, Color color);
-    void drawSurface(SDL_Surface* surface, int x, int y, Color tint);
+    // A white picture (rasterised text) lends its alpha to the colour, unscaled.
+    void drawMask(SDL_Surface* surface, int x, int y, Color color);
     // Drawing stays inside this canvas rectangle until the next call.
     void clipToCanvas(const Rect& canvas);
     void clearClip();

@@ -131,8 +131,8 @@ void Text::draw(SoftwareRenderer& renderer, const UiElement& element) {
             x = screenBox.center().x - static_cast<float>(surface->w) / 2;
         else if (alignment == TextAlign::Right)
             x = screenBox.xMax() - static_cast<float>(surface->w);
-        renderer.drawSurface(surface, static_cast<int>(std::lround(x)),
-                             static_cast<int>(std::lround(lineTop.y)), tint);
+        renderer.drawMask(surface, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(lineTop.y)),
+                          tint);
     }
 }
 
