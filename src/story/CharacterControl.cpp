@@ -81,6 +81,8 @@ void CharacterControl::slideOutFinished() {
         setFigure(curPerson ? curPerson->sprite : nullptr);
         needShowAfterUnshow = false;
         showHidePerson(true);
+        // Swapped for nobody: nothing comes in, and the story must not wait for it.
+        if (!slideRunning()) positionAnimated = false;
     } else {
         positionAnimated = false;
     }

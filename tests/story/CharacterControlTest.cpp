@@ -181,6 +181,16 @@ TEST_F(CharacterControlTest, SwapSlidesTheOldPersonOutThenTheNewOneInAndOnlyThen
     EXPECT_FALSE(stage.presenter.isAnimated());
 }
 
+TEST_F(CharacterControlTest, SwapForNobodyLeavesThePresenterHiddenAndTheStoryFree) {
+    annaShownHappy();
+    stage.presenter.UpdateCharacterWithPerson(nullptr);
+    stage.presenter.showHidePerson(true);
+    stage.engine.runFor(0.5);
+    EXPECT_FLOAT_EQ(stage.x(), offStage.x);
+    EXPECT_FALSE(stage.presenter.isShown());
+    EXPECT_FALSE(stage.presenter.isAnimated());
+}
+
 TEST_F(CharacterControlTest, SamePersonAgainChangesNothing) {
     annaShownHappy();
     stage.presenter.UpdateCharacterWithPerson(anna);
