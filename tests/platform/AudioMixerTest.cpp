@@ -1,10 +1,13 @@
 #include "platform/AudioClip.h"
 #include "platform/AudioMixer.h"
 #include "platform/AudioSource.h"
+#include "platform/Assets.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/NullAudioDevice.h"
+#include "platform/FileIO.h"
 #include "support/LogCapture.h"
+#include "support/TempDataDir.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +193,21 @@ TEST(AudioClipLength, ComesFromTheContainerHeaders) {
     EXPECT_NEAR(AudioClip::fromEncoded(ogg, "ogg").value()->duration(), 2.0, 1e-6);
     // A stream cut short reads as no length instead of failing.
     EXPECT_EQ(AudioClip::fromEncoded("OggS", "cut").value()->duration(), 0);
+}
+
+TEST(AudioClipLength, BuiltInClipLoadsByItsPathBelowTheAssets) {
+    testing::TempDataDir dir;
+    const auto previous = Assets::root();
+    Assets::setRoot(dir.path());
+    std::filesystem::create_directories(dir.path() / "sounds");
+    ASSERT_TRUE(writeFileAtomically(dir.path() / "sounds" / "tap.wav", wavBytes(0.25)).ok());
+    auto loaded = AudioClip::loadBuiltIn("sounds/tap.wav");
+    auto missing = AudioClip::loadBuiltIn("sounds/none.wav");
+    Assets::setRoot(previous);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_EQ((*loaded)->name(), "sounds/tap.wav");
+    EXPECT_NEAR((*loaded)->duration(), 0.25, 1e-3);
+    EXPECT_FALSE(missing.ok());
 }
 
 } // namespace
