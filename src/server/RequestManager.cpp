@@ -50,7 +50,10 @@ std::optional<int> indexOf(std::string_view name, const std::array<std::string_v
 RequestManager::RequestManager(HttpClient& client, ServerSettings settings)
     : SERVER_ADDR(std::move(settings.SERVER_ADDR)), client_(client),
       certificateCheck_(std::make_shared<AcceptAllCertificatesSignedWithASpecificKeyPublicKey>(
-          std::move(settings.PUB_KEY))) {}
+          std::move(settings.PUB_KEY))) {
+    // Endpoint names are appended as they are, so an address set without its last "/" still works.
+    if (!SERVER_ADDR.empty() && SERVER_ADDR.back() != '/') SERVER_ADDR += '/';
+}
 
 std::optional<int64_t> RequestManager::parseDateHeader(const std::string& text) {
     // ddd, dd MMM yyyy HH:mm:ss GMT

@@ -213,6 +213,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "referal.php", R"({"u_id":"57","m":"abc\"}"})"}),
     [](const ::testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
 
+TEST(RequestManagerAddress, AnAddressWithoutItsLastSlashStillNamesTheEndpoints) {
+    ClientSide client;
+    ScriptedHttpClient http(client.engine.mainThread());
+    client.startRun(http, ServerSettings{"https://game.test/Vesperine", "AB"});
+    client.requests->startRoutine(client.requests->getConf(nullptr));
+    ASSERT_EQ(http.sent.size(), 1u);
+    EXPECT_EQ(http.sent[0].url, "https://game.test/Vesperine/confa.cnf");
+}
+
 struct DateCase {
     const char* name;
     const char* header;
