@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "platform/AudioMixer.h"
+#include "platform/ContentCatalog.h"
 #include "platform/DataDirectory.h"
 #include "platform/DeviceServices.h"
 #include "platform/Engine.h"
@@ -15,6 +16,7 @@
 #include "platform/SdlMixerDevice.h"
 #include "platform/SoftwareRenderer.h"
 #include "scenes/BuiltInScenes.h"
+#include "scenes/Novel.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,9 +86,18 @@ int run(const CommandLine& options) {
     }
 
     registerBuiltInScenes(engine.scenes());
-    const std::string scene = options.scene.value_or(std::string(defaultSceneName()));
-    if (!engine.scenes().isRegistered(scene)) return fail("there is no scene named " + scene, 2);
-    engine.scenes().loadScene(scene, LoadMode::Single);
+    // The preview opens its scene itself, once the episode's content is in.
+    std::unique_ptr<ContentCatalog> previewContent;
+    if (options.preview) {
+        auto opened = openPreview(engine, options.preview->novel, options.preview->episode,
+                                  options.preview->node.value_or(-1), options.content.value_or(""));
+        if (!opened) return fail(opened.error(), 2);
+        previewContent = std::move(opened.value());
+    } else {
+        const std::string scene = options.scene.value_or(std::string(defaultSceneName()));
+        if (!engine.scenes().isRegistered(scene)) return fail("there is no scene named " + scene, 2);
+        engine.scenes().loadScene(scene, LoadMode::Single);
+    }
 
     if (window)
         window->run(engine, options.frames);

@@ -1,9 +1,11 @@
 #include "scenes/Novel.h"
 
+#include "content/ContentTypes.h"
 #include "flow/AlertManager.h"
 #include "flow/MyGameManager.h"
 #include "platform/AudioSource.h"
 #include "platform/Button.h"
+#include "platform/ContentCatalog.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
@@ -26,6 +28,7 @@
 #include "story/TextDisplay.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <string>
 
@@ -303,7 +306,7 @@ void buildChoices(GameObject& canvas, TextDisplay& display) {
 
 void buildPreviewLabels(GameObject& canvas, SceneController& controller) {
     GameObject& chip = canvas.createChild("Position");
-    chip.addRectTransform().placeAt({0, 1}, {300, 96}, {16, -(topBarHeight + 16)});
+    chip.addRectTransform().placeAt({0, 0}, {300, 96}, {16, 16});
     addImage(chip, nullptr, plum).raycastTarget = false;
     auto label = [&](const char* name, float y) -> Text& {
         GameObject& object = chip.createChild(name);
@@ -387,6 +390,45 @@ void registerPreviewScene(SceneSystem& scenes, PreviewTarget target) {
         buildStoryStage(scene, controller);
         buildPreviewLabels(*scene.find("Canvas"), controller);
     });
+}
+
+Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel, int episode,
+                                                    int node, const std::string& content) {
+    const std::string_view digits = novel.starts_with('n') ? std::string_view(novel).substr(1) : novel;
+    PreviewTarget target{0, episode, node};
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), target.novel);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || target.novel < 0)
+        return Error{"--preview: \"" + novel + "\" is not a novel name such as n1"};
+    if (content.empty()) return Error{"--preview needs --content URL|DIR to take the episode from"};
+
+    auto catalog = std::make_unique<ContentCatalog>(engine.mainThread(), content);
+    registerContentTypes(*catalog);
+    createStoryServices(engine, *catalog);
+    MyGameManager& manager = *MyGameManager::instance;
+    manager.currentNovelId = std::to_string(target.novel);
+    registerPreviewScene(engine.scenes(), target);
+    const std::string novelName = "n" + std::to_string(target.novel);
+    const std::string episodeName = "ep" + std::to_string(episode);
+    ResourceManager& resources = *manager.resourceManager;
+    resources.prepareForNovelEpisode(
+        novelName, episodeName,
+        [&engine, &resources, tag = novelName + "_" + episodeName](bool downloaded) {
+            if (!downloaded) {
+                Log::error("preview: the content of " + tag + " could not be downloaded");
+                engine.requestQuit();
+                return;
+            }
+            resources.loadResourcesForNovelEpisode([&engine, &resources, tag](bool) {
+                if (!resources.curGraph) {
+                    Log::error("preview: " + tag + " has no dialogue graph");
+                    engine.requestQuit();
+                    return;
+                }
+                engine.scenes().loadScene(std::string(previewSceneName), LoadMode::Single);
+            });
+        },
+        manager, [](float) {});
+    return catalog;
 }
 
 } // namespace amorelle

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/Result.h"
+
+#include <memory>
+#include <string>
 #include <string_view>
 
 namespace amorelle {
@@ -31,5 +35,11 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller);
 void buildNovelScene(Scene& scene);
 void registerNovelScene(SceneSystem& scenes);
 void registerPreviewScene(SceneSystem& scenes, PreviewTarget target);
+
+// The preview command: reads the novel's number from its name ("n3" or "3"), opens the content catalogue,
+// makes the run's services, downloads and loads the episode and only then opens the preview scene.
+// The catalogue must outlive the engine's last frame; an episode that cannot be had ends the run.
+Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel, int episode,
+                                                    int node, const std::string& content);
 
 } // namespace amorelle

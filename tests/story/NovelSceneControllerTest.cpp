@@ -387,3 +387,22 @@ TEST_F(NovelSceneControllerTest, HomeEndsTheStoryAndGoesToTheMenu) {
 
 } // namespace
 } // namespace amorelle
+
+namespace amorelle {
+namespace {
+
+TEST(PreviewCommandTest, RefusesWhatItCannotPlay) {
+    testing::TempDataDir data;
+    Engine engine;
+    const std::pair<const char*, const char*> cases[] = {
+        {"novel", "/nowhere"}, {"n", "/nowhere"}, {"n1x", "/nowhere"}, {"n1", ""}};
+    for (const auto& [novel, content] : cases) {
+        SCOPED_TRACE(novel);
+        auto opened = openPreview(engine, novel, 1, -1, content);
+        EXPECT_FALSE(opened.ok());
+    }
+    EXPECT_EQ(MyGameManager::instance, nullptr) << "nothing is made for a refused preview";
+}
+
+} // namespace
+} // namespace amorelle
