@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 
 namespace amorelle {
 namespace {
@@ -69,6 +70,11 @@ struct LevelCase {
     float master, music, episode, effects;
     float expectedEpisodeMusic, expectedEffect;
 };
+
+void PrintTo(const LevelCase& c, std::ostream* out) {
+    *out << "master " << c.master << " music " << c.music << " episode " << c.episode << " effects "
+         << c.effects;
+}
 
 class MixerLevels : public AudioMixerTest, public ::testing::WithParamInterface<LevelCase> {};
 

@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,10 @@ struct KeyCase {
     SDL_Keycode key;
     const char* heard;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+    *out << SDL_GetKeyName(c.key);
+}
 
 class DesktopKeys : public InputTest, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace amorelle {
 namespace {
@@ -117,6 +118,10 @@ TEST_F(SoftwareRendererTest, OverlaySceneDrawsAboveTheSceneThatHoldsIt) {
 struct PlacementCase {
     int width, height;
 };
+
+void PrintTo(const PlacementCase& size, std::ostream* out) {
+    *out << size.width << 'x' << size.height;
+}
 
 class AnchorsAtWindowSize : public SoftwareRendererTest,
                             public ::testing::WithParamInterface<PlacementCase> {};

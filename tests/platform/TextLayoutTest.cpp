@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <ostream>
 
 namespace amorelle {
 namespace {
@@ -27,6 +27,10 @@ struct WrapCase {
     const char* text;
     float width;
 };
+
+void PrintTo(const WrapCase& c, std::ostream* out) {
+    *out << c.width << " wide";
+}
 
 class WrapsInsideWidth : public TextLayoutTest, public ::testing::WithParamInterface<WrapCase> {};
 

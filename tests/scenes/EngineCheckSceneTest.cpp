@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 namespace amorelle {
 namespace {
@@ -20,6 +21,10 @@ namespace {
 struct WindowSize {
     int width, height;
 };
+
+void PrintTo(const WindowSize& size, std::ostream* out) {
+    *out << size.width << 'x' << size.height;
+}
 
 Color mix(Color over, Color under) {
     return {over.r * over.a + under.r * (1 - over.a), over.g * over.a + under.g * (1 - over.a),
