@@ -35,18 +35,29 @@ void collectPrices(const nlohmann::json& node, int64_t novel, PriceBook& book) {
         return;
     }
     if (!node.is_object()) return;
-    const std::pair<const char*, std::string_view> lists[] = {{"clothesDesc", contentKey::clothes},
-                                                              {"accessDesc", contentKey::access},
-                                                              {"hairDesc", contentKey::hair}};
-    for (auto [listName, kind] : lists) {
-        auto list = node.find(listName);
-        if (list == node.end() || !list->is_array()) continue;
-        for (const auto& item : *list) {
+    // The heroine's item lists: by the record's own field names, or by the names the content
+    // tool writes for a heroine's person record.
+    struct List {
+        const char* name;
+        std::string_view kind;
+        bool onlyInHeroine;
+    };
+    const List lists[] = {
+        {"clothesDesc", contentKey::clothes, false}, {"accessDesc", contentKey::access, false},
+        {"hairDesc", contentKey::hair, false},       {"clothes", contentKey::clothes, true},
+        {"accessories", contentKey::access, true},   {"hair", contentKey::hair, true}};
+    bool heroine = node.value("heroine", false);
+    for (const List& list : lists) {
+        if (list.onlyInHeroine && !heroine) continue;
+        auto items = node.find(list.name);
+        if (items == node.end() || !items->is_array()) continue;
+        for (const auto& item : *items) {
             if (!item.is_object()) continue;
-            auto id = item.find("_id");
+            auto id = item.contains("_id") ? item.find("_id") : item.find("id");
             if (id == item.end() || !id->is_string()) continue;
-            book.set(novel, kind, id->get<std::string>(),
-                     std::max<int64_t>(0, integerOr(item, "_intfield", 0)));
+            int64_t price =
+                item.contains("_intfield") ? integerOr(item, "_intfield", 0) : integerOr(item, "price", 0);
+            book.set(novel, list.kind, id->get<std::string>(), std::max<int64_t>(0, price));
         }
     }
     auto key = node.find("key");

@@ -157,8 +157,8 @@ TEST(HttpServer, ServesTheCatalogueAndNothingOutsideIt) {
     auto catalogue = client.Get("/content/catalog.json");
     ASSERT_TRUE(catalogue);
     EXPECT_EQ(catalogue->status, 200);
-    EXPECT_NE(catalogue->body.find("n3_hero"), std::string::npos);
-    std::string hash = "bf3cfb5732c7d25fc1e190f439fd29b6ad4ac4482c47488af138af914046ce3d";
+    EXPECT_NE(catalogue->body.find("n3_person_heroine"), std::string::npos);
+    std::string hash = "f94309c3cdccc13656397915a183f4dc7844ace31bf1f19a37eaed81df77df2f";
     EXPECT_EQ(client.Get(("/content/" + hash).c_str())->status, 200);
 
     for (const char* path :

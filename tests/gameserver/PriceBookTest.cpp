@@ -24,6 +24,8 @@ TEST_P(CataloguePrices, AreReadFromTheBuiltContent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixture, CataloguePrices,
+                         // Clothes 15 costs 50 although another person of novel 3 lists it at 1:
+                         // only the heroine's lists are prices.
                          ::testing::Values(PriceCase{3, "2", "15", 50}, PriceCase{3, "2", "1", 0},
                                            PriceCase{3, "4", "3", 20},
                                            PriceCase{3, "3", "7", 0},        // a negative price means free
@@ -31,7 +33,9 @@ INSTANTIATE_TEST_SUITE_P(Fixture, CataloguePrices,
                                            PriceCase{3, "1", "freeKey", 0},  // a choice without paid options
                                            PriceCase{3, "2", "99", std::nullopt},
                                            PriceCase{4, "2", "15", std::nullopt},
-                                           PriceCase{3, "4", "15", std::nullopt}));
+                                           PriceCase{3, "4", "15", std::nullopt},
+                                           PriceCase{4, "2", "2", 45}, // by the record's own field names
+                                           PriceCase{4, "4", "1", 0}));
 
 TEST(PriceBookLoad, MissingOrBrokenCatalogueIsAnError) {
     EXPECT_FALSE(PriceBook::load(content / "no-such-folder").ok());
