@@ -5,6 +5,7 @@
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Lifetime.h"
 #include "platform/Log.h"
 #include "platform/SettingsStore.h"
 
@@ -239,12 +240,27 @@ void AudioManager::prepareForEpispde(std::string_view name) {
     prepare();
     if (name == ep_path) return;
     ep_path = std::string(name);
-    episodMusic = loadBuiltInClip(name);
-    if (name == "ep1" && FXOn) {
-        dictClips.clear();
-        for (const char* effect : {"Door", "Taxi drive", "Click"})
-            if (auto clip = loadBuiltInClip(effect)) dictClips.emplace(effect, std::move(clip));
-    }
+    const bool withEffects = name == "ep1" && FXOn;
+    const std::uint64_t load = ++builtInLoads_;
+    if (builtInLoader_.joinable()) builtInLoader_.join();
+    // Decoding the files is left to a worker so that the frame goes on; the answer comes back on the
+    // main thread, and only the latest episode's answer is taken.
+    MainThreadQueue& mainThread = engine().mainThread();
+    builtInLoader_ = std::jthread([&mainThread, ticket = mainThread.beginWork(), name = ep_path, withEffects,
+                                   load, receiver = lifetime(), this]() mutable {
+        BuiltInClips clips{loadBuiltInClip(name), {}};
+        if (withEffects)
+            for (const char* effect : {"Door", "Taxi drive", "Click"})
+                if (auto clip = loadBuiltInClip(effect)) clips.effects.emplace_back(effect, std::move(clip));
+        mainThread.post(guarded(receiver, [this, load, withEffects, clips = std::move(clips)]() mutable {
+            if (load != builtInLoads_) return;
+            episodMusic = std::move(clips.music);
+            if (!withEffects) return;
+            dictClips.clear();
+            for (auto& [effect, clip] : clips.effects) dictClips.emplace(effect, std::move(clip));
+        }));
+        ticket.release();
+    });
 }
 
 } // namespace amorelle

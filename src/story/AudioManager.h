@@ -4,11 +4,14 @@
 #include "platform/Routine.h"
 #include "platform/Tween.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace amorelle {
@@ -59,6 +62,8 @@ public:
     // The first clip of a name stays.
     void addClipForName(const std::string& name, std::shared_ptr<AudioClip> clip);
     void clearAll() { dictClips.clear(); }
+    // The built-in clip "Audio/" + name becomes the episode music, loaded in the background; the first
+    // episode also brings its built-in effects when effects are on.
     void prepareForEpispde(std::string_view name);
     void prepareForEpispde(std::string_view name, std::shared_ptr<AudioClip> clip);
 
@@ -91,6 +96,14 @@ private:
     std::function<void(bool)> currentCallback;
     // When each pool source last started, so a full pool gives up its longest-playing effect.
     std::map<const AudioSource*, double> effectStartedAt_;
+
+    struct BuiltInClips {
+        std::shared_ptr<AudioClip> music;
+        std::vector<std::pair<std::string, std::shared_ptr<AudioClip>>> effects;
+    };
+    std::uint64_t builtInLoads_ = 0;
+    // Last, so that it is joined before anything it reports to goes.
+    std::jthread builtInLoader_;
 };
 
 } // namespace amorelle

@@ -253,6 +253,7 @@ TEST_F(AudioManagerTest, EpisodeMusicPlaysOnTheEpisodeLevelsUnlessTheMusicIsOff)
 TEST_F(AudioManagerTest, FirstEpisodeTakesTheBuiltInClips) {
     startManager();
     manager->prepareForEpispde("ep1");
+    engine.runFrame();
     ASSERT_NE(manager->episodMusic, nullptr);
     EXPECT_EQ(manager->dictClips.size(), 3u) << "the episode's own clips replace what was there";
     for (const char* name : {"Door", "Taxi drive", "Click"})
