@@ -4,6 +4,7 @@
 #include "platform/AudioMixer.h"
 #include "platform/ContentCatalog.h"
 #include "platform/DataDirectory.h"
+#include "platform/FileIO.h"
 #include "platform/DeviceServices.h"
 #include "platform/Engine.h"
 #include "platform/Font.h"
@@ -129,6 +130,8 @@ int runApplication(int argc, char** argv) {
     }
     if (options->dataDir) DataDirectory::setPath(*options->dataDir);
     Log::setFile(DataDirectory::file("amorelle.log"));
+    if (const int swept = removeInterruptedWrites(DataDirectory::path()); swept > 0)
+        Log::info("removed " + std::to_string(swept) + " files of saves cut short");
     return run(*options);
 }
 

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 namespace amorelle {
@@ -17,6 +20,22 @@ Error systemError(std::string_view what, const std::filesystem::path& path) {
 std::filesystem::path temporaryBeside(const std::filesystem::path& path) {
     static std::atomic<unsigned> counter{0};
     return path.string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
+}
+
+// The writer's process id when the name is one temporaryBeside makes ("<name>.tmp<pid>_<n>").
+std::optional<pid_t> temporaryWriter(const std::string& name) {
+    const size_t mark = name.rfind(".tmp");
+    if (mark == std::string::npos)
+        return std::nullopt;
+    const std::string tail = name.substr(mark + 4);
+    const size_t underscore = tail.find('_');
+    auto digits = [](std::string_view s) {
+        return !s.empty() && s.size() < 12 && s.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (underscore == std::string::npos || !digits(std::string_view(tail).substr(0, underscore)) ||
+        !digits(std::string_view(tail).substr(underscore + 1)))
+        return std::nullopt;
+    return static_cast<pid_t>(std::stol(tail.substr(0, underscore)));
 }
 
 } // namespace
@@ -81,6 +100,24 @@ Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_
         ::close(dirFd);
     }
     return {};
+}
+
+int removeInterruptedWrites(const std::filesystem::path& folder) {
+    int removed = 0;
+    std::error_code error;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        if (!it->is_regular_file(error))
+            continue;
+        const std::optional<pid_t> writer = temporaryWriter(it->path().filename().string());
+        // kill(pid, 0) succeeds or fails with EPERM only while that process lives.
+        if (!writer || (::kill(*writer, 0) == 0 || errno == EPERM))
+            continue;
+        std::error_code ignored;
+        if (std::filesystem::remove(it->path(), ignored))
+            ++removed;
+    }
+    return removed;
 }
 
 } // namespace amorelle

@@ -15,4 +15,8 @@ Result<std::string> readWholeFile(const std::filesystem::path& path);
 // so a crash or power cut leaves either the old file or the new one, never a torn one.
 Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Removes the temporaries that writes cut short by a crash left in the folder and below it; a
+// temporary of a process still running is left alone. Returns how many were removed.
+int removeInterruptedWrites(const std::filesystem::path& folder);
+
 } // namespace amorelle

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace amorelle {
 namespace {
 
@@ -32,6 +34,23 @@ TEST(FileIO, ReportsMissingFileAndUnwritableFolder) {
     testing::TempDataDir dir;
     EXPECT_FALSE(readWholeFile(dir.path() / "missing.dat").ok());
     EXPECT_FALSE(writeFileAtomically(dir.path() / "no-such-folder" / "x.dat", "x").ok());
+}
+
+TEST(FileIO, SweepRemovesOnlyTemporariesOfDeadWriters) {
+    testing::TempDataDir dir;
+    std::filesystem::create_directories(dir.path() / "cache");
+    const std::string live = ".tmp" + std::to_string(::getpid()) + "_3";
+    for (const auto& name : {"n1.dat.tmp999999999_0", "cache/ab.tmp999999999_12", "n1.dat", "notes.tmp",
+                             "n1_LastBg.dat.tmpx_1"})
+        ASSERT_TRUE(writeFileAtomically(dir.path() / name, "x").ok());
+    ASSERT_TRUE(writeFileAtomically(dir.path() / ("n2.dat" + live), "x").ok());
+
+    EXPECT_EQ(removeInterruptedWrites(dir.path()), 2);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "n1.dat.tmp999999999_0"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "cache/ab.tmp999999999_12"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / ("n2.dat" + live))) << "a running writer's file stays";
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "n1.dat"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "notes.tmp"));
 }
 
 } // namespace
