@@ -32,6 +32,7 @@ class RequestManagerServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { server = std::make_unique<GameServerProcess>(); }
     static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override { ASSERT_TRUE(server) << "the game server did not start"; }
 
     RequestManager& connect(std::string pinnedKey) {
         client.startRun(http, ServerSettings{server->baseAddress(), std::move(pinnedKey)});

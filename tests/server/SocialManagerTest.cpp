@@ -34,6 +34,7 @@ protected:
             GameServerProcess::Options{std::filesystem::path(AMORELLE_FIXTURES_DIR) / "server/content"});
     }
     static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override { ASSERT_TRUE(server) << "the game server did not start"; }
 
     SocialManager& startRun() {
         return client.startRun(http, ServerSettings{server->baseAddress(), server->pinnedKey()});
