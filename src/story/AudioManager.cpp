@@ -94,16 +94,21 @@ Routine AudioManager::changeLevelVol(std::string key, float target) {
 
 void AudioManager::masterVolumeAnimate(bool toLow) {
     prepare();
+    // Already there or on the way: nothing to do.
+    if (toLow == masterIsLow_) return;
+    startMasterFade(toLow);
+}
+
+void AudioManager::startMasterFade(bool toLow) {
+    masterIsLow_ = toLow;
+    // From wherever the level is, so a fade turned back halfway does not jump.
+    const float from = level("master");
     if (toLow) {
-        if (masterIsLow_) return;
-        masterIsLow_ = true;
         masterToHight.pause();
-        masterToLow.restart();
+        masterToLow.changeStartValue(from).restart();
     } else {
-        if (!masterIsLow_) return;
-        masterIsLow_ = false;
         masterToLow.pause();
-        masterToHight.restart();
+        masterToHight.changeStartValue(from).restart();
     }
 }
 
@@ -177,9 +182,7 @@ void AudioManager::playBGMusic(std::string_view name) {
     // Duck everything, swap the clip in the silence, and bring the sound back.
     currentCallback = [this, clip](bool) { chngeEpisodeSourceMusic(clip); };
     if (!masterIsLow_) {
-        masterIsLow_ = true;
-        masterToHight.pause();
-        masterToLow.restart();
+        startMasterFade(true);
     }
 }
 
@@ -188,9 +191,7 @@ void AudioManager::chngeEpisodeSourceMusic(std::shared_ptr<AudioClip> clip) {
     episodeSource->loop = true;
     episodeSource->play();
     if (masterIsLow_) {
-        masterIsLow_ = false;
-        masterToLow.pause();
-        masterToHight.restart();
+        startMasterFade(false);
     }
 }
 

@@ -87,6 +87,7 @@ private:
     float level(std::string_view parameter);
     // Five equal steps 0.2 s apart, then one more frame.
     Routine changeLevelVol(std::string key, float level);
+    void startMasterFade(bool toLow);
     void afterAnimation();
     void chngeEpisodeSourceMusic(std::shared_ptr<AudioClip> clip);
     static std::shared_ptr<AudioClip> loadBuiltInClip(std::string_view name);

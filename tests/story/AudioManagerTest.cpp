@@ -105,6 +105,20 @@ TEST_F(AudioManagerTest, MasterStartsDownAndTheFirstRaiseFadesInOverTwoSeconds) 
     EXPECT_FLOAT_EQ(level("master"), 0);
 }
 
+TEST_F(AudioManagerTest, MasterTurnedBackHalfwayGoesOnFromWhereItIs) {
+    startManager();
+    manager->masterVolumeAnimate(false);
+    engine.runFor(0.5);
+    const float halfway = level("master");
+    ASSERT_GT(halfway, -80);
+    ASSERT_LT(halfway, 0);
+    manager->masterVolumeAnimate(true);
+    engine.runFrame();
+    EXPECT_LE(level("master"), halfway) << "no jump up to full before going down";
+    engine.runFor(0.5);
+    EXPECT_FLOAT_EQ(level("master"), -80);
+}
+
 TEST_F(AudioManagerTest, SecondRequestDownDoesNothingAndItsCallbackWaitsForTheNextFade) {
     startManager();
     masterUp();
