@@ -154,6 +154,15 @@ bool MyGameManager::isEndOfCurrentNovel() const {
     return currentNovelInfo && currentlastEpNum && currentNovelInfo->EndNovel() < currentlastEpNum->data();
 }
 
+void MyGameManager::loadFirstScene() {
+    if (currentEpisodeData && !currentEpisodeData->keys().empty()) {
+        loadSceneName("Novel");
+        return;
+    }
+    SkinEditorFirstChoises = true;
+    loadEditorScene();
+}
+
 void MyGameManager::completeCurrentEpisode() {
     showOrHideSimpleLoader(true);
     IntSaveData& counter = episodeCounter();

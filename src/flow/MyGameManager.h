@@ -71,6 +71,9 @@ public:
     void completeCurrentEpisode();
     // The selected novel's final episode has been played.
     bool isEndOfCurrentNovel() const;
+    // Opens the prepared episode: the story when its progress record holds parameters (the look is
+    // stored), otherwise the appearance editor for the heroine's first look.
+    void loadFirstScene();
 
     // Scene switching behind the fade, and the overlays.
     void loadSceneName(const std::string& name);
