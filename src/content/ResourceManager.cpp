@@ -10,16 +10,8 @@ namespace {
 
 constexpr float progressPollSeconds = 0.05f;
 
-// clang 14 fails to emit the function sanitizer's check for a coroutine in the fuzzing build ("cannot
-// represent a difference across sections"); a routine is never called through a cast pointer anyway.
-#if defined(__clang__)
-#define AMORELLE_ROUTINE_BODY __attribute__((no_sanitize("function")))
-#else
-#define AMORELLE_ROUTINE_BODY
-#endif
-
 // Tells the loader how far the download is until it is done or complete.
-AMORELLE_ROUTINE_BODY Routine reportProgress(std::shared_ptr<const ContentDownload> download,
+Routine reportProgress(std::shared_ptr<const ContentDownload> download,
                                              ResourceManager::ProgressCallback progress) {
     for (;;) {
         if (download->isDone()) co_return;
