@@ -23,7 +23,6 @@ class ManualServerClock final : public ServerClock {
 public:
     explicit ManualServerClock(int64_t start) : now_(start) {}
     int64_t now() const override { return now_.load(); }
-    void set(int64_t seconds) { now_.store(seconds); }
     void advance(int64_t seconds) { now_.fetch_add(seconds); }
 
 private:

@@ -9,11 +9,10 @@ namespace {
 
 std::mutex mutex;
 std::FILE* file = nullptr;
-bool echo = true;
 
 void write(const char* level, std::string_view line) {
     std::lock_guard lock(mutex);
-    if (echo) std::fprintf(stderr, "%s %.*s\n", level, static_cast<int>(line.size()), line.data());
+    std::fprintf(stderr, "%s %.*s\n", level, static_cast<int>(line.size()), line.data());
     if (file) {
         std::fprintf(file, "%s %.*s\n", level, static_cast<int>(line.size()), line.data());
         std::fflush(file);
@@ -36,11 +35,6 @@ void Log::setFile(const std::filesystem::path& path) {
     std::lock_guard lock(mutex);
     if (file) std::fclose(file);
     file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
-}
-
-void Log::setEchoToStderr(bool on) {
-    std::lock_guard lock(mutex);
-    echo = on;
 }
 
 } // namespace amorelle::gameserver

@@ -13,7 +13,6 @@ public:
     static void warning(std::string_view line);
     static void error(std::string_view line);
     static void setFile(const std::filesystem::path& path);
-    static void setEchoToStderr(bool echo);
 };
 
 } // namespace amorelle::gameserver
