@@ -3,41 +3,12 @@
 #include "platform/FileIO.h"
 #include "platform/Sha256.h"
 
-#include <atomic>
-#include <fstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace amorelle {
 namespace {
 
 constexpr const char* indexFileName = "catalog.json";
-
-// Written beside the target and renamed over it, so a reader sees the whole file or none. Unlike the
-// save records there is no flush to disc: a file torn by a power cut fails its hash when it is next
-// read, is deleted and comes down again, and a hundred flushes would slow a download to a crawl.
-Result<void> writeReplacing(const std::filesystem::path& path, std::string_view bytes) {
-    static std::atomic<unsigned> counter{0};
-    const std::filesystem::path temporary =
-        path.string() + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return Error{"cannot write " + temporary.string()};
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        return Error{"cannot replace " + path.string()};
-    }
-    return {};
-}
 
 } // namespace
 
@@ -74,7 +45,8 @@ Result<void> ContentCache::store(const std::string& hash, std::string_view bytes
     if (sha256Hex(bytes) != hash) return Error{"content file " + hash + " does not match its hash"};
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
-    return writeReplacing(path, bytes);
+    // A torn file fails its hash when next read, is deleted and comes down again.
+    return writeFileAtomically(path, bytes, Durability::Unflushed);
 }
 
 Result<std::string> ContentCache::readIndex() const {

@@ -63,7 +63,7 @@ Result<std::string> readWholeFile(const std::filesystem::path& path) {
     return bytes;
 }
 
-Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {
+Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, Durability durability) {
     const std::filesystem::path temporary = temporaryBeside(path);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -82,7 +82,8 @@ Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_
         }
         written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    const bool flushed = durability == Durability::Unflushed || ::fsync(fd) == 0;
+    if (!flushed || ::close(fd) != 0) {
         Error error = systemError("cannot flush", temporary);
         ::unlink(temporary.c_str());
         return error;
@@ -92,6 +93,8 @@ Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_
         ::unlink(temporary.c_str());
         return error;
     }
+    if (durability == Durability::Unflushed)
+        return {};
     // The rename itself is only durable once the directory entry is on disc.
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
     const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

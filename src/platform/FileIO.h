@@ -11,9 +11,19 @@ namespace amorelle {
 // Whole-file reads and writes for everything the game keeps on disc.
 Result<std::string> readWholeFile(const std::filesystem::path& path);
 
-// Writes to a temporary file beside the target, flushes it to disc and renames it over the target,
-// so a crash or power cut leaves either the old file or the new one, never a torn one.
-Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+enum class Durability {
+    // Flushed to disc before the rename: after a power cut the file is the old one or the new one.
+    Flushed,
+    // Renamed without a flush: readers never see a partial file, but a power cut may leave a torn
+    // one. Only for files checked on every read (content named by its hash), where a flush per file
+    // would slow downloads to a crawl.
+    Unflushed,
+};
+
+// Writes to a temporary file beside the target and renames it over the target, so a crash leaves
+// either the old file or the new one, never a torn one.
+Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                 Durability durability = Durability::Flushed);
 
 // Removes the temporaries that writes cut short by a crash left in the folder and below it; a
 // temporary of a process still running is left alone. Returns how many were removed.
