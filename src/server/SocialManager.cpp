@@ -7,6 +7,7 @@
 #include "platform/SettingsStore.h"
 #include "server/FlowServices.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 namespace amorelle {
@@ -37,6 +38,7 @@ void SocialManager::start() {
     vkUID.reset();
     fbUID.reset();
     requests();
+    lastViewedPopap = std::strtoll(SettingsStore::shared().getString("lViewPop", "0").c_str(), nullptr, 10);
 }
 
 RequestManager& SocialManager::requests() {
@@ -137,6 +139,8 @@ std::optional<UserClass> SocialManager::loginCompletedWithUser(const std::string
     lastAdverKeyDayTimestamp = user.dadk;
     ad_count = user.ac;
     adkey_count = user.akc;
+    chekFreeKey();
+    CreateLocalNotification();
     return user;
 }
 
@@ -274,6 +278,7 @@ void SocialManager::operateFBdata() {
 
 void SocialManager::spendKey() {
     setKeysCount(_keysCount - 1);
+    keyWasChanged();
     startRoutine(requests().spendKey(uidForRequest(), nullptr));
 }
 

@@ -3,8 +3,11 @@
 #include "platform/Component.h"
 #include "platform/Signal.h"
 #include "server/ContentType.h"
+#include "server/LocalNotifications.h"
 #include "server/ProtoContentOrder.h"
 #include "server/RequestManager.h"
+#include "server/RewardEnum.h"
+#include "server/RewardManager.h"
 #include "server/SocialLogin.h"
 #include "server/UnlockedContentKeeper.h"
 #include "server/wire/WireRecords.h"
@@ -65,6 +68,21 @@ public:
     bool episodeWasLoaded = false;
     bool _noviyUser = false;
 
+    // Timed rewards. Set in the scene: the advertisement network, its units, and the device's local
+    // notifications; the presenter is made from them on first use.
+    AdNetwork* adNetwork = nullptr;
+    AdUnits adUnits;
+    std::unique_ptr<RewardManager> rewardManager;
+    LocalNotifications* notificationManger = nullptr;
+
+    // The remote configuration: nothing until fetched, and nothing for the run when that failed.
+    std::optional<ProtoConfig> confaDic;
+    bool confGetted = false;
+    // When the contest announcement was last closed, server Unix seconds.
+    int64_t lastViewedPopap = 0;
+    // Set in the scene: the game manager's report form, which answers the typed text ("" for none).
+    std::function<void(std::function<void(std::string)>)> showBugReport;
+
     // The balances; setting one raises its event.
     int32_t coinsCount() const { return _coinCount; }
     void setCoinsCount(int32_t value);
@@ -95,6 +113,29 @@ public:
     // The story's advertisement: none is shown, and the story is answered false at once.
     void showVideoIntersitial(std::function<void(bool)> response);
     bool isNeedPayFor(const std::string& idishnik, ContentType contentType) const;
+
+    // Timed rewards, on server time.
+    static int32_t dailyRewardForDay(int32_t day);
+    void chekFreeKey();
+    void keyWasChanged();
+    int64_t secondsToRewardWithType(RewardEnum type) const;
+    bool canGetRewardWithType(RewardEnum type);
+    // Answers whether the advertisement was started; response is called once in every case.
+    bool getRewardWithType(RewardEnum type, std::function<void(bool)> response);
+    void CreateLocalNotification();
+    RewardManager& rewards();
+
+    // Configuration, codes, reports and the contest.
+    void getConfig(std::function<void(const std::optional<ProtoConfig>&)> response);
+    void sendReferal(std::string referak, ServerResponse response);
+    void postReport(std::string nov, std::string ep, std::string nod, std::string rep,
+                    std::function<void(bool)> response);
+    void postReportOnserver(std::string obj);
+    int64_t getTimeStampToKonkurs() const;
+    int32_t codeForPlaskaKonkurs() const;
+    bool isNeedPopapForKonkurs() const;
+    void KonkursPopapViewed();
+    bool openKonkursLinkFromPlashka(bool isPlashka) const;
     void ulockContent(std::string novel, std::string idishnik, std::string price, ContentType contentType,
                       ServerResponse response);
     void ulockMultiContent(std::string novel, const std::vector<ProtoContentOrder>& orders,
@@ -117,6 +158,10 @@ private:
     void continueFacebookLogin(std::optional<std::string> facebookIdentifier, ServerResponse response);
     void FBLoginHandle(const std::optional<FacebookLoginResult>& result);
     void showBusy(bool show);
+    void showRewardWithType(RewardEnum type, std::function<void(bool)> response);
+    void rewardShown(RewardEnum type, int32_t code, std::function<void(bool)> response);
+    void okAlert(const char* titleKey, const std::string& text);
+    int64_t now() const;
 
     int32_t _coinCount = 0;
     int32_t _keysCount = 0;

@@ -1,0 +1,101 @@
+// The account manager's smaller server features: the remote configuration, codes, problem reports
+// and the contest announcement.
+#include "server/SocialManager.h"
+
+#include "platform/DeviceServices.h"
+#include "platform/Lifetime.h"
+#include "platform/Log.h"
+#include "platform/SettingsStore.h"
+
+#include <utility>
+
+namespace amorelle {
+namespace {
+
+constexpr int64_t announcementPauseSeconds = 86400;
+constexpr const char* lastViewedPopapKey = "lViewPop";
+
+} // namespace
+
+void SocialManager::getConfig(std::function<void(const std::optional<ProtoConfig>&)> response) {
+    if (confGetted) {
+        if (response) response(confaDic);
+        return;
+    }
+    startRoutine(requests().getConf([this, response = std::move(response)](ServerAnswer answer) {
+        // A failed fetch is not repeated in this run: the menu goes on without it.
+        confGetted = true;
+        confaDic.reset();
+        if (answer) {
+            const nlohmann::json parsed = nlohmann::json::parse(*answer, nullptr, false);
+            if (parsed.is_object())
+                confaDic = parsed.get<ProtoConfig>();
+            else
+                Log::warning("configuration: the answer is not a configuration record");
+        }
+        if (response) response(confaDic);
+    }));
+}
+
+void SocialManager::sendReferal(std::string referak, ServerResponse response) {
+    startRoutine(requests().refer(uidForRequest(), std::move(referak), std::move(response)));
+}
+
+void SocialManager::postReport(std::string nov, std::string ep, std::string nod, std::string rep,
+                               std::function<void(bool)> response) {
+    if (!showBugReport) {
+        Log::warning("report: no report form");
+        if (response) response(false);
+        return;
+    }
+    showBugReport(
+        guarded(lifetime(), [this, nov = std::move(nov), ep = std::move(ep), nod = std::move(nod),
+                             rep = std::move(rep), response = std::move(response)](std::string typed) {
+            if (typed.empty()) {
+                if (response) response(false);
+                return;
+            }
+            showBusy(true);
+            // Told true whatever the answer: a report is not kept for later.
+            startRoutine(requests().postBugReport(uidForRequest(), nov, ep, nod, rep, std::move(typed),
+                                                  [this, response](ServerAnswer) {
+                                                      showBusy(false);
+                                                      if (response) response(true);
+                                                  }));
+        }));
+}
+
+void SocialManager::postReportOnserver(std::string obj) {
+    showBusy(true);
+    startRoutine(requests().postBugReport("-100", "-1", "-1", "-1", "-1", std::move(obj),
+                                          [this](ServerAnswer) { showBusy(false); }));
+}
+
+int64_t SocialManager::getTimeStampToKonkurs() const {
+    if (!confaDic) return -1;
+    return confaDic->k - now();
+}
+
+int32_t SocialManager::codeForPlaskaKonkurs() const {
+    if (!confaDic || !confaDic->ka) return -1;
+    return getTimeStampToKonkurs() <= 0 ? 2 : 1;
+}
+
+bool SocialManager::isNeedPopapForKonkurs() const {
+    if (!confaDic || !confaDic->ka) return false;
+    return getTimeStampToKonkurs() > 0 && now() - lastViewedPopap > announcementPauseSeconds;
+}
+
+void SocialManager::KonkursPopapViewed() {
+    lastViewedPopap = now();
+    SettingsStore::shared().setString(lastViewedPopapKey, std::to_string(lastViewedPopap));
+    SettingsStore::shared().save();
+}
+
+bool SocialManager::openKonkursLinkFromPlashka(bool isPlashka) const {
+    if (!confaDic) return false;
+    const std::string& address = isPlashka && getTimeStampToKonkurs() <= 0 ? confaDic->r : confaDic->l;
+    return DeviceServices::current().openAddress(address);
+}
+
+} // namespace amorelle

@@ -1,0 +1,216 @@
+// The account manager's timed rewards: free keys, rewarded advertisements, the daily bonus and the
+// local notifications that call the player back.
+#include "server/SocialManager.h"
+
+#include "platform/Lifetime.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/SettingsStore.h"
+#include "server/FlowServices.h"
+
+#include <array>
+#include <stdexcept>
+#include <utility>
+
+namespace amorelle {
+namespace {
+
+constexpr int64_t keyTimerSeconds = 28800;
+constexpr int64_t halfKeyTimerSeconds = 14400;
+// Four hours less ten seconds of tolerance: the half-time key is given when at most this remains.
+constexpr int64_t halfKeyGrantSeconds = 14410;
+constexpr int32_t freeKeyLimit = 2;
+constexpr int64_t advertisementGapSeconds = 5;
+constexpr int64_t dayWindowSeconds = 86400;
+constexpr int64_t longAbsenceSeconds = 72 * 3600;
+constexpr int64_t crystalNotificationLeastSeconds = 20;
+constexpr int64_t keyNotificationLeastSeconds = 10;
+constexpr const char* pushIteratorKey = "_PIter";
+constexpr std::array<const char*, 6> crystalPushTexts = {"not_text_5", "not_text_6", "not_text_7",
+                                                         "not_text_8", "not_text_9", "not_text_10"};
+
+std::string text(const char* key) {
+    return Localization::instance().getText(key);
+}
+
+} // namespace
+
+int64_t SocialManager::now() const {
+    return requestManager ? requestManager->ServerTimeStamp() : 0;
+}
+
+int32_t SocialManager::dailyRewardForDay(int32_t day) {
+    constexpr std::array<int32_t, 7> table = {5, 5, 5, 5, 5, 5, 60};
+    return day >= 0 && day < static_cast<int32_t>(table.size()) ? table[static_cast<size_t>(day)] : 0;
+}
+
+void SocialManager::chekFreeKey() {
+    if (!requestManager || !isServerLogined()) return;
+    const int32_t need = freeKeyLimit - _keysCount;
+    if (need <= 0) return;
+    const int64_t remaining = lastKeyGetedTimestamp + keyTimerSeconds - now();
+    int32_t granted = 0;
+    if (remaining <= 0)
+        granted = need;
+    else if (remaining <= halfKeyGrantSeconds)
+        granted = 1;
+    if (granted == 0) return;
+    // Granted whatever the server answers: its figures replace ours at the next log-in anyway.
+    startRoutine(requestManager->getFreeKey(*serverUID, [this, granted](ServerAnswer) {
+        setKeysCount(_keysCount + granted);
+        lastKeyGetedTimestamp = now();
+    }));
+}
+
+void SocialManager::keyWasChanged() {
+    lastKeyGetedTimestamp = now();
+    CreateLocalNotification();
+}
+
+int64_t SocialManager::secondsToRewardWithType(RewardEnum type) const {
+    // Without a configuration no advertisement is allowed, so the limits read as 0.
+    const int32_t crystalLimit = confaDic ? confaDic->adc : 0;
+    const int32_t keyLimit = confaDic ? confaDic->adk : 0;
+    switch (type) {
+    case RewardEnum::TwoCrystalls:
+        return ad_count < crystalLimit ? lastAdverTimestamp + advertisementGapSeconds - now()
+                                       : lastAdverDayTimestamp + dayWindowSeconds - now();
+    case RewardEnum::KeysForAd:
+        return adkey_count < keyLimit ? lastkeyAdverTimestamp + advertisementGapSeconds - now()
+                                      : lastAdverKeyDayTimestamp + dayWindowSeconds - now();
+    case RewardEnum::DailyReward:
+        return lastDaylyTimestamp + dayWindowSeconds - now();
+    case RewardEnum::Intersitial:
+    case RewardEnum::EpisodeEnded:
+        break;
+    }
+    return 0;
+}
+
+bool SocialManager::canGetRewardWithType(RewardEnum type) {
+    const int64_t seconds = secondsToRewardWithType(type);
+    const bool available = seconds < advertisementGapSeconds;
+    switch (type) {
+    case RewardEnum::TwoCrystalls:
+        if (!confaDic) return false;
+        if (ad_count < confaDic->adc) return available;
+        if (available) ad_count = 0;
+        return available;
+    case RewardEnum::KeysForAd:
+        if (!confaDic) return false;
+        if (adkey_count < confaDic->adk) return available;
+        if (available) adkey_count = 0;
+        return available;
+    case RewardEnum::EpisodeEnded:
+        return true;
+    case RewardEnum::Intersitial:
+    case RewardEnum::DailyReward:
+        break;
+    }
+    return available;
+}
+
+RewardManager& SocialManager::rewards() {
+    if (!rewardManager) {
+        if (!adNetwork) throw std::logic_error("SocialManager needs an advertisement network");
+        rewardManager =
+            std::make_unique<RewardManager>(*adNetwork, adUnits, [this] { return uidForRequest(); });
+    }
+    return *rewardManager;
+}
+
+bool SocialManager::getRewardWithType(RewardEnum type, std::function<void(bool)> response) {
+    if (!canGetRewardWithType(type)) {
+        if (response) response(false);
+        return false;
+    }
+    showRewardWithType(type, std::move(response));
+    return true;
+}
+
+void SocialManager::showRewardWithType(RewardEnum type, std::function<void(bool)> response) {
+    rewards().showReward(
+        type, guarded(lifetime(), [this, type, response = std::move(response)](int32_t code) mutable {
+            rewardShown(type, code, std::move(response));
+        }));
+}
+
+void SocialManager::okAlert(const char* titleKey, const std::string& message) {
+    if (alerts) alerts->showAlert(text(titleKey), message, false, true, nullptr);
+}
+
+void SocialManager::rewardShown(RewardEnum type, int32_t code, std::function<void(bool)> response) {
+    auto answer = [&response](bool result) {
+        if (response) std::exchange(response, nullptr)(result);
+    };
+    if (code <= 0) {
+        if (code == RewardManager::failedToShow) okAlert("Внимание", text("ads_err_1"));
+        if (code == RewardManager::notLoaded) okAlert("Внимание", text("ads_err_2"));
+        answer(false);
+        return;
+    }
+    switch (type) {
+    case RewardEnum::TwoCrystalls:
+        lastAdverTimestamp = now();
+        if (ad_count == 0) lastAdverDayTimestamp = lastAdverTimestamp;
+        ++ad_count;
+        setCoinsCount(_coinCount + code);
+        break;
+    case RewardEnum::KeysForAd:
+        lastkeyAdverTimestamp = now();
+        if (adkey_count == 0) lastAdverKeyDayTimestamp = lastkeyAdverTimestamp;
+        setKeysCount(_keysCount + 1);
+        ++adkey_count;
+        break;
+    case RewardEnum::EpisodeEnded:
+    case RewardEnum::Intersitial:
+        break;
+    case RewardEnum::DailyReward:
+        // The bonus counts only once the server has taken it; the caller hears once, then.
+        startRoutine(
+            requests().dialy(uidForRequest(), [this, response = std::move(response)](ServerAnswer got) {
+                if (!got) {
+                    Log::warning("daily bonus: no answer from the server");
+                    if (response) response(false);
+                    return;
+                }
+                setCoinsCount(_coinCount + dailyRewardForDay(_daylyDayCount));
+                ++_daylyDayCount;
+                lastDaylyTimestamp = now();
+                CreateLocalNotification();
+                if (response) response(true);
+            }));
+        return;
+    }
+    CreateLocalNotification();
+    answer(true);
+}
+
+void SocialManager::CreateLocalNotification() {
+    if (!notificationManger) return;
+    notificationManger->cancelAll();
+    if (!isServerLogined()) return;
+
+    const int64_t crystalDelay = lastAdverDayTimestamp + dayWindowSeconds - now();
+    if (crystalDelay > crystalNotificationLeastSeconds) {
+        int iterator = SettingsStore::shared().getInt(pushIteratorKey, 0);
+        if (iterator < 0 || iterator >= static_cast<int>(crystalPushTexts.size())) iterator = 0;
+        notificationManger->schedule(text("not_title_2"),
+                                     text(crystalPushTexts[static_cast<size_t>(iterator)]), crystalDelay);
+        SettingsStore::shared().setInt(pushIteratorKey, iterator + 1);
+    }
+
+    if (_keysCount < freeKeyLimit) {
+        const int64_t toFull = lastKeyGetedTimestamp + keyTimerSeconds - now();
+        if (toFull > keyNotificationLeastSeconds) {
+            int64_t delay = toFull;
+            if (_keysCount == 1 && toFull - halfKeyTimerSeconds >= keyNotificationLeastSeconds + 1)
+                delay = toFull - halfKeyTimerSeconds;
+            notificationManger->schedule(text("not_title_2"), text("not_text_freeKey"), delay);
+        }
+    }
+
+    notificationManger->schedule(text("not_title_1"), text("not_text_1"), longAbsenceSeconds);
+}
+
+} // namespace amorelle
