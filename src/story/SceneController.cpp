@@ -14,7 +14,12 @@ void SceneController::start() {
 
 void SceneController::getNovelInfo() {
     MyGameManager& manager = *MyGameManager::instance;
-    manager.prepareGameForNovel("n" + std::to_string(Novel), "ep" + std::to_string(Episod), false,
+    // Appended rather than concatenated: GCC 12 wrongly warns about "literal" + temporary here.
+    std::string novelName = "n";
+    novelName += std::to_string(Novel);
+    std::string episodeName = "ep";
+    episodeName += std::to_string(Episod);
+    manager.prepareGameForNovel(novelName, episodeName, false,
                                 guarded(lifetime(),
                                         [this](bool) {
                                             ResourceManager& resources =
