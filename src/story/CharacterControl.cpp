@@ -14,6 +14,10 @@ constexpr float faceDelaySeconds = 0.4f;
 } // namespace
 
 void CharacterControl::chekPosioinAndStart() {
+    started_ = true;
+    // Started again: the tweens of the last start give way to the new ones.
+    for (TweenRef<Vec3>* slide : {&show_pos_tween, &unshow_pos_tween}) slide->kill();
+    for (TweenRef<Color>* face : {&animateFace, &animateFace_toDefault}) face->kill();
     whiteColor = {1, 1, 1, 1};
     clearColor = {1, 1, 1, 0};
     startPosition = transform().localPosition();
@@ -56,6 +60,7 @@ void CharacterControl::chekPosioinAndStart() {
 }
 
 void CharacterControl::showHidePerson(bool needShow) {
+    startOnce();
     if (!curPerson) return;
     if (needShow != showen && !slideRunning()) {
         positionAnimated = true;
@@ -139,6 +144,7 @@ std::shared_ptr<Sprite> CharacterControl::getSpriteForEmotion(DialogueEmotion em
 }
 
 void CharacterControl::UpdateCharacterWithEmotion(DialogueEmotion emotion) {
+    startOnce();
     if (emotion == currentEmotion && !needShowAfterUnshow) return;
     const bool toDefault = emotion == DialogueEmotion::Default;
     if (animEmo) animEmo->sprite = toDefault ? nullptr : getSpriteForEmotion(emotion);

@@ -54,7 +54,11 @@ public:
     void updatePositionCostilVerstka() {}
 
 protected:
-    void start() override { chekPosioinAndStart(); }
+    // The story may give its first orders before this presenter's own start: they start it first.
+    void start() override { startOnce(); }
+    void startOnce() {
+        if (!started_) chekPosioinAndStart();
+    }
 
     std::shared_ptr<Person> curPerson;
     std::shared_ptr<Person> tempPerson;
@@ -63,6 +67,7 @@ protected:
     bool emotionAnimated = false;
     bool positionAnimated = false;
     bool needShowAfterUnshow = false;
+    bool started_ = false;
     Color clearColor{1, 1, 1, 0};
     Color whiteColor{1, 1, 1, 1};
 

@@ -207,6 +207,21 @@ TEST_F(CharacterControlTest, FacePastTheListGivesNoOverlay) {
     EXPECT_EQ(nameOf(stage.presenter.getSpriteForEmotion(DialogueEmotion::Fear)), "faceless_face1");
 }
 
+TEST(CharacterControlBeforeItsStart, OrdersGivenBeforeTheSceneStartAreCarriedOut) {
+    Stage<CharacterControl> stage;
+    stage.presenter.UpdateCharacterWithPerson(personWithFaces("anna", 6));
+    stage.presenter.showHidePerson(true);
+    stage.presenter.UpdateCharacterWithEmotion(DialogueEmotion::Fear);
+    stage.engine.runFor(1.2);
+    EXPECT_FLOAT_EQ(stage.x(), onStage.x);
+    EXPECT_EQ(nameOf(stage.currentFace.sprite), "anna_face1");
+    EXPECT_FALSE(stage.presenter.isAnimated());
+
+    stage.presenter.showHidePerson(false);
+    stage.engine.runFor(0.4);
+    EXPECT_FLOAT_EQ(stage.x(), offStage.x) << "the scene start did not make a second set of slides";
+}
+
 struct FaceCase {
     DialogueEmotion emotion;
     int body;
