@@ -189,10 +189,37 @@ void SoftwareRenderer::render(Engine& engine) {
     SDL_FillRect(target_, nullptr,
                  SDL_MapRGBA(target_->format, channel(background.r), channel(background.g),
                              channel(background.b), 255));
+    ++frame_;
     drawList_.collect(engine);
     drawWorld();
     drawInterface();
     clearClip();
+    forgetUnusedCopies();
+}
+
+SDL_Surface* SoftwareRenderer::smoothCopy(const Sprite& sprite, const ScaledKey& key) {
+    auto [entry, added] = scaled_.try_emplace(key);
+    ScaledCopy& copy = entry->second;
+    const bool sameTexture = !copy.texture.expired() && copy.texture.lock() == sprite.texture();
+    if (added || !sameTexture) {
+        copy = ScaledCopy{sprite.texture(), nullptr, frame_};
+        return nullptr;
+    }
+    const bool seenLastFrame = copy.lastFrame + 1 >= frame_;
+    copy.lastFrame = frame_;
+    if (copy.surface || !seenLastFrame) return copy.surface.get();
+    SDL_Surface* source = sprite.texture()->surface();
+    OwnedSurface scaled(SDL_CreateRGBSurfaceWithFormat(0, key.toW, key.toH, 32, source->format->format));
+    SDL_Rect from{key.x, key.y, key.w, key.h};
+    if (!scaled || SDL_SoftStretchLinear(source, &from, scaled.get(), nullptr) != 0) return nullptr;
+    copy.surface = std::move(scaled);
+    return copy.surface.get();
+}
+
+void SoftwareRenderer::forgetUnusedCopies() {
+    std::erase_if(scaled_, [this](const auto& entry) {
+        return entry.second.lastFrame + 1 < frame_ || entry.second.texture.expired();
+    });
 }
 
 void SoftwareRenderer::drawWorld() {
