@@ -2,6 +2,7 @@
 
 #include "scenes/EngineCheckScene.h"
 #include "scenes/Novel.h"
+#include "scenes/SkinEditorScene.h"
 #include "scenes/Test_panoramaTO.h"
 
 namespace amorelle {
@@ -9,6 +10,7 @@ namespace amorelle {
 void registerBuiltInScenes(SceneSystem& scenes) {
     registerEngineCheckScene(scenes);
     registerNovelScene(scenes);
+    registerSkinEditorScene(scenes);
     registerTest_panoramaTOScene(scenes);
 }
 

@@ -1,0 +1,355 @@
+#include "scenes/SkinEditorScene.h"
+
+#include "flow/MyGameManager.h"
+#include "flow/SkinEditor.h"
+#include "platform/Assets.h"
+#include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/Image.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/SceneSystem.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Text.h"
+#include "platform/TweenSystem.h"
+#include "server/KeyDiamondCountObserver.h"
+#include "story/Character_HERO.h"
+#include "story/DialogVariantsUI.h"
+#include "story/GraphJson.h"
+#include "story/TextDisplay.h"
+
+#include <array>
+#include <string>
+
+namespace amorelle {
+namespace {
+
+const Color ink = Color::rgb(0x2B2233);
+const Color white = Color::rgb(0xFFFFFF);
+const Color plum = Color::rgb(0x3B2A4D, 0.92f);
+
+// The camera shows 10 world units of height; the heroine stands 78 % of it tall in the middle, her
+// feet a little above the mode icons.
+constexpr float viewHalfHeight = 5;
+constexpr float figureScale = 7.8f / 13.0f;
+constexpr float feetY = -4.1f;
+constexpr float backgroundScale = 10.0f / 17.92f;
+constexpr float topBarHeight = 120;
+constexpr float controlsSlide = 420;
+
+std::shared_ptr<Sprite> picture(std::string_view folder, std::string_view name) {
+    auto sprite = Sprite::loadBuiltIn("ui/" + std::string(folder) + "/" + std::string(name) + ".png");
+    if (!sprite) {
+        Log::error(sprite.error());
+        return nullptr;
+    }
+    return sprite.value();
+}
+
+std::shared_ptr<Sprite> story(std::string_view name) {
+    return picture("story", name);
+}
+std::shared_ptr<Sprite> editorPicture(std::string_view name) {
+    return picture("editor", name);
+}
+
+// A bubble picture hung by its pivot, as the story scene hangs it, so the text box sits in its body.
+std::shared_ptr<Sprite> bubble(std::string_view name, float pivotY) {
+    std::shared_ptr<Sprite> whole = story(name);
+    if (!whole) return nullptr;
+    return std::make_shared<Sprite>(whole->texture(), whole->region(), Vec2{0.5f, pivotY},
+                                    whole->pixelsPerUnit(), std::string(name));
+}
+
+Text& addText(GameObject& object, float size, Color color, FontStyle style = FontStyle::Regular,
+              TextAlign align = TextAlign::Center) {
+    auto& text = object.addComponent<Text>();
+    text.setFontSize(size);
+    text.setStyle(style);
+    text.color = color;
+    text.alignment = align;
+    text.verticalAlignment = TextVerticalAlign::Middle;
+    text.raycastTarget = false;
+    return text;
+}
+
+Image& addImage(GameObject& object, std::shared_ptr<Sprite> sprite, Color color = white) {
+    auto& image = object.addComponent<Image>();
+    image.sprite = std::move(sprite);
+    image.color = color;
+    return image;
+}
+
+GameObject& button(GameObject& parent, const char* name, std::shared_ptr<Sprite> sprite, Vec2 anchor,
+                   Vec2 size, Vec2 offset, std::function<void()> onTap) {
+    GameObject& object = parent.createChild(name);
+    object.addRectTransform().placeAt(anchor, size, offset);
+    addImage(object, std::move(sprite));
+    object.addComponent<Button>().onClick.connect(std::move(onTap));
+    return object;
+}
+
+Character_HERO& addHeroine(Scene& scene) {
+    GameObject& object = scene.createObject("Heroine");
+    object.transform().setLocalScale({figureScale, figureScale, 1});
+    auto layer = [&](const char* name, int order) -> SpriteRenderer& {
+        auto& renderer = object.createChild(name).addComponent<SpriteRenderer>();
+        renderer.sortingOrder = order;
+        return renderer;
+    };
+    auto& figure = object.addComponent<SpriteRenderer>();
+    figure.sortingOrder = 10;
+    auto& hero = object.addComponent<Character_HERO>();
+    hero.spriteRenderer = &figure;
+    hero.clothSpriteRender = &layer("Clothes", 11);
+    hero.hairSpriteRender = &layer("Hair", 12);
+    hero.accessSpriteRender = &layer("Accessory", 13);
+    hero.currentEmo = &layer("Face", 14);
+    hero.animEmo = &layer("FaceFading", 15);
+    // She stands in place: nothing slides her in.
+    hero.showPosition = hero.startPosition = {0, feetY, 0};
+    object.transform().setLocalPosition(hero.showPosition);
+    return hero;
+}
+
+void buildTopBar(GameObject& canvas, SkinEditor& editor) {
+    GameObject& bar = canvas.createChild("TopBar");
+    RectTransform& rect = bar.addRectTransform();
+    rect.anchorMin = {0, 1};
+    rect.anchorMax = {1, 1};
+    rect.pivot = {0.5f, 1};
+    rect.sizeDelta = {0, topBarHeight};
+    addImage(bar, nullptr, plum);
+    button(bar, "Home", story("icon_home"), {0, 0.5f}, {88, 88}, {32, 0},
+           [&editor] { editor.topButtonTaped(true); });
+    button(bar, "Settings", story("icon_gear"), {1, 0.5f}, {88, 88}, {-32, 0},
+           [&editor] { editor.topButtonTaped(false); });
+
+    GameObject& chip = bar.createChild("Crystals");
+    chip.addRectTransform().placeAt({0.5f, 0.5f}, {200, 64});
+    addImage(chip, story("chip_gold"));
+    GameObject& icon = chip.createChild("Icon");
+    icon.addRectTransform().placeAt({0, 0.5f}, {56, 56}, {12, 0});
+    addImage(icon, story("crystal")).raycastTarget = false;
+    GameObject& count = chip.createChild("Count");
+    count.addRectTransform().stretch(76, 0, 16, 0);
+    Text& countText = addText(count, 30, ink, FontStyle::Bold);
+    countText.setText("0");
+    auto& observer = chip.addComponent<KeyDiamondCountObserver>();
+    observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
+    observer.diamonds = [&countText](const std::string& value) { countText.setText(value); };
+}
+
+// The editing controls come in from the edges ("ed_show") and leave ("ed_hide"): the arrows sideways,
+// the bottom panel downwards.
+void buildControls(GameObject& canvas, SkinEditor& editor) {
+    GameObject& controls = canvas.createChild("Controls");
+    controls.addRectTransform().stretch();
+
+    GameObject& prev = button(controls, "Previous", editorPicture("arrow_prev"), {0, 0.5f}, {110, 110},
+                              {24, 60}, [&editor] { editor.prevTaped(0); });
+    GameObject& next = button(controls, "Next", editorPicture("arrow_next"), {1, 0.5f}, {110, 110}, {-24, 60},
+                              [&editor] { editor.nextTaped(0); });
+
+    GameObject& panel = controls.createChild("Panel");
+    panel.addRectTransform().placeAt({0.5f, 0}, {828, 360}, {0, 0});
+    addImage(panel, nullptr, Color::rgb(0xFFFDF8, 0.85f)).raycastTarget = false;
+
+    static constexpr std::array<const char*, 4> icons{"mode_body", "mode_hair", "mode_clothes",
+                                                      "mode_access"};
+    static constexpr std::array<const char*, 4> labels{"ed_body", "ed_hair", "ed_clothes", "ed_access"};
+    Localization& localization = Localization::instance();
+    for (int mode = 0; mode < 4; ++mode) {
+        const float x = (static_cast<float>(mode) - 1.5f) * 180;
+        GameObject& icon = button(panel, icons[mode], editorPicture(icons[mode]), {0.5f, 0}, {120, 120},
+                                  {x, 78}, [&editor, mode] { editor.modeSelected(mode); });
+        icon.rectTransform()->pivot = {0.5f, 0.5f};
+        icon.rectTransform()->anchoredPosition = {x, 138};
+        editor.modeIcons.push_back(icon.getComponent<Image>());
+        GameObject& label = panel.createChild(std::string(labels[mode]));
+        label.addRectTransform().placeAt({0.5f, 0}, {176, 40}, {x, 24});
+        addText(label, 26, ink).setText(localization.getText(labels[mode]));
+    }
+
+    GameObject& apply = button(panel, "Apply", editorPicture("button_apply"), {0.5f, 0}, {420, 110}, {0, 226},
+                               [&editor] { editor.completeTAped(); });
+    GameObject& applyLabel = apply.createChild("Label");
+    applyLabel.addRectTransform().stretch(24, 0, 24, 0);
+    addText(applyLabel, 36, white, FontStyle::Bold).setText(localization.getText("ed_apply"));
+    editor.aplyBtn = &apply;
+
+    GameObject& buy = button(panel, "Buy", editorPicture("button_buy"), {0.5f, 0}, {420, 110}, {0, 226},
+                             [&editor] { editor.buyTaped(); });
+    GameObject& buyLabel = buy.createChild("Label");
+    buyLabel.addRectTransform().stretch(40, 0, 200, 0);
+    addText(buyLabel, 36, ink, FontStyle::Bold).setText(localization.getText("ed_buy"));
+    buy.setActive(false);
+    editor.buyButton = &buy;
+
+    // The price badge rides on the buy button's right end.
+    GameObject& badge = buy.createChild("Price");
+    badge.addRectTransform().placeAt({1, 0.5f}, {180, 68}, {-16, 0});
+    Image& badgeBack = addImage(badge, editorPicture("badge"));
+    badgeBack.raycastTarget = false;
+    GameObject& crystal = badge.createChild("Crystal");
+    crystal.addRectTransform().placeAt({0, 0.5f}, {52, 52}, {14, 0});
+    Image& crystalImage = addImage(crystal, story("crystal"));
+    crystalImage.raycastTarget = false;
+    GameObject& price = badge.createChild("Count");
+    price.addRectTransform().stretch(70, 0, 14, 0);
+    Text& priceText = addText(price, 34, ink, FontStyle::Bold);
+    badge.setActive(false);
+    editor.coinInfo = &badge;
+    editor.priceOfItem = &priceText;
+
+    TweenSystem& tweens = canvas.engine().tweens();
+    auto badgeAlpha = [&badgeBack, &crystalImage, &priceText](const float& alpha) {
+        badgeBack.color.a = crystalImage.color.a = priceText.color.a = alpha;
+    };
+    tweens.to<float>(badge.lifetime(), 0, 1, 0.25f, badgeAlpha)
+        .id("money_show")
+        .ease(Ease::OutQuad)
+        .keepAlive()
+        .paused();
+    tweens.to<float>(badge.lifetime(), 1, 0, 0.25f, badgeAlpha)
+        .id("money_hide")
+        .ease(Ease::OutQuad)
+        .keepAlive()
+        .paused()
+        .onComplete([&badge] { badge.setActive(false); });
+
+    // Out of sight until the editor calls them in.
+    auto place = [&prev, &next, &panel](const float& shown) {
+        const float away = (1 - shown) * controlsSlide;
+        prev.rectTransform()->anchoredPosition = {24 - away, 60};
+        next.rectTransform()->anchoredPosition = {-24 + away, 60};
+        panel.rectTransform()->anchoredPosition = {0, -away};
+    };
+    place(0);
+    tweens.to<float>(controls.lifetime(), 0, 1, 0.35f, place)
+        .id("ed_show")
+        .ease(Ease::OutQuad)
+        .keepAlive()
+        .paused();
+    tweens.to<float>(controls.lifetime(), 1, 0, 0.3f, place)
+        .id("ed_hide")
+        .ease(Ease::InOutSine)
+        .keepAlive()
+        .paused();
+}
+
+void buildBubble(GameObject& canvas, TextDisplay& display) {
+    GameObject& area = canvas.createChild("BubbleArea");
+    area.addRectTransform().placeAt({0.5f, 1}, {0, 0}, {0, -377});
+    GameObject& view = area.createChild("Bubble");
+    RectTransform& viewRect = view.addRectTransform();
+    viewRect.placeAt({0.5f, 0.5f}, {700, 300});
+    viewRect.anchoredPosition = {0, 85};
+    GameObject& pictureObject = view.createChild("Picture");
+    pictureObject.addRectTransform();
+    Image& bubbleImage = addImage(pictureObject, nullptr);
+    bubbleImage.raycastTarget = false;
+    GameObject& line = view.createChild("Line");
+    line.addRectTransform().placeAt({0.5f, 0.5f}, {600, 300});
+    Text& lineText = addText(line, 34, ink);
+    GameObject& plate = view.createChild("NamePlate");
+    plate.addRectTransform().placeAt({0.5f, 0.5f}, {240, 56});
+    addImage(plate, story("name_plate")).raycastTarget = false;
+    GameObject& name = plate.createChild("Name");
+    name.addRectTransform().stretch(12, 0, 12, 0);
+    Text& nameText = addText(name, 30, white, FontStyle::Bold);
+
+    display.textview = &view;
+    display.text = &lineText;
+    display.personaName = &nameText;
+    display.namePlate = &plate;
+    display.bubleImage = &bubbleImage;
+    // The heroine only ever speaks here; the other pictures stand in for completeness of the look.
+    display.think = bubble("think", 1.346f);
+    display.think_Big = bubble("think_Big", 1.05f);
+    display.talk_left = bubble("talk_left", 1.02f);
+    display.talk_left_Big = bubble("talk_left_Big", 0.833f);
+    display.talk_right = bubble("talk_right", 1.02f);
+    display.talk_right_Big = bubble("talk_right_Big", 0.833f);
+    display.talk_center = bubble("talk_center", 0.545f);
+    display.talk_center_Big = bubble("talk_center_Big", 0.526f);
+}
+
+void buildChoices(GameObject& canvas, TextDisplay& display) {
+    GameObject& list = canvas.createChild("Choices");
+    RectTransform& listRect = list.addRectTransform();
+    listRect.anchorMin = {0, 0};
+    listRect.anchorMax = {1, 0.5f};
+    listRect.sizeDelta = {0, 0};
+    addImage(list, nullptr, Color::rgb(0x000000, 0.6f));
+    auto& variants = list.addComponent<DialogVariantsUI>();
+    GameObject& column = list.createChild("Column");
+    column.addRectTransform().placeAt({0.5f, 0.8f}, {740, 0});
+    column.rectTransform()->pivot = {0.5f, 1};
+    auto option = [&](int index, bool paid) -> GameObject& {
+        GameObject& choice = column.createChild(paid ? "Paid" : "Option" + std::to_string(index));
+        choice.addRectTransform().placeAt({0.5f, 1}, {740, 110});
+        variants.images.push_back(&addImage(choice, story(paid ? "choice_paid" : "choice")));
+        const int code = paid ? -1 : index;
+        choice.addComponent<Button>().onClick.connect([&variants, code] { variants.variantSelected(code); });
+        GameObject& label = choice.createChild("Label");
+        label.addRectTransform().stretch(40, 0, paid ? 170 : 40, 0);
+        variants.texts.push_back(&addText(label, 36, paid ? ink : white));
+        variants.buttons.push_back(&choice);
+        return choice;
+    };
+    // The editor's questions have at most three answers, one of them paid.
+    for (int i = 0; i < 3; ++i) option(i, false);
+    GameObject& paid = option(3, true);
+    GameObject& crystal = paid.createChild("Crystal");
+    crystal.addRectTransform().placeAt({1, 0.5f}, {56, 56}, {-110, 0});
+    addImage(crystal, story("crystal")).raycastTarget = false;
+    GameObject& price = paid.createChild("Price");
+    price.addRectTransform().placeAt({1, 0.5f}, {90, 110}, {-20, 0});
+    variants.texts.push_back(&addText(price, 36, ink, FontStyle::Bold, TextAlign::Left));
+    list.setActive(false);
+    display.dialogVariantsUI = &variants;
+}
+
+} // namespace
+
+void buildSkinEditorScene(Scene& scene) {
+    GameObject& cameraObject = scene.createObject("Camera");
+    cameraObject.addComponent<Camera>().orthographicSize = viewHalfHeight;
+
+    GameObject& background = scene.createObject("Background");
+    background.transform().setLocalScale({backgroundScale, backgroundScale, 1});
+    auto& backgroundSprite = background.addComponent<SpriteRenderer>();
+    backgroundSprite.sortingOrder = -10;
+    if (auto whole = editorPicture("background"))
+        backgroundSprite.sprite = std::make_shared<Sprite>(
+            whole->texture(), whole->region(), Vec2{0.5f, 0.5f}, whole->pixelsPerUnit(), "background");
+
+    Character_HERO& heroine = addHeroine(scene);
+
+    GameObject& canvas = scene.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    auto& editorComponent = scene.createObject("Editor").addComponent<SkinEditor>();
+    editorComponent.LeftChar = &heroine;
+    auto graph = loadGraphJson(Assets::file("editor_dialogue.json"));
+    if (graph)
+        editorComponent.dialGraph = std::move(graph.value());
+    else
+        Log::error(graph.error());
+
+    buildControls(canvas, editorComponent);
+    auto& display = canvas.addComponent<TextDisplay>();
+    buildBubble(canvas, display);
+    buildChoices(canvas, display);
+    buildTopBar(canvas, editorComponent);
+    editorComponent.textDisplay = &display;
+}
+
+void registerSkinEditorScene(SceneSystem& scenes) {
+    scenes.registerScene(std::string(skinEditorSceneName), buildSkinEditorScene);
+}
+
+} // namespace amorelle

@@ -1,0 +1,354 @@
+#include "EditorStage.h"
+
+#include "platform/Image.h"
+#include "platform/SpriteRenderer.h"
+#include "platform/Text.h"
+#include "story/Character_HERO.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace amorelle {
+namespace {
+
+using testing::EditorStage;
+
+class SkinEditorTest : public ::testing::Test {
+protected:
+    SkinEditor& editor() { return *stage.editor; }
+    SpriteRenderer& layer(const char* name) {
+        return *stage.engine.scenes()
+                    .activeScene()
+                    .find(std::string("Heroine/") + name)
+                    ->getComponent<SpriteRenderer>();
+    }
+    // Finishing with the look as it is: "yes" to the heroine's first question.
+    void finish() {
+        editor().completeTAped();
+        stage.waitForQuestion();
+        stage.answers().variantSelected(0);
+    }
+    void store(int body, int hair, int clothes, int accessory) {
+        stage.progress().setValueForKey("bodyNum", body);
+        stage.progress().setValueForKey("hairNum", hair);
+        stage.progress().setValueForKey("clothesNum", clothes);
+        stage.progress().setAccessoriesNum(accessory);
+    }
+    std::vector<std::string> lookUpAnswers() {
+        return {Localization::instance().getText("ed_look_yes"),
+                Localization::instance().getText("ed_look_back")};
+    }
+
+    EditorStage stage;
+};
+
+TEST_F(SkinEditorTest, FreshNovelOpensInBodyModeWithTheFirstOfferedLook) {
+    stage.manager->SkinEditorFirstChoises = true;
+    stage.open();
+    EXPECT_EQ(editor().currentMode, SkinEditor::BodyMode);
+    EXPECT_EQ(editor().bodyNum, 0);
+    EXPECT_EQ(editor().hairNum, 0);
+    EXPECT_EQ(editor().clothesNum, 11) << "clothes 10 is blocked";
+    EXPECT_EQ(editor().clothesNums, (std::vector<int32_t>{11, 16}));
+    EXPECT_EQ(editor().acessNum, -1);
+    EXPECT_EQ(stage.engine.scenes().activeScene().find("Heroine")->getComponent<SpriteRenderer>()->sprite,
+              stage.heroine->bodies[0]);
+    EXPECT_EQ(layer("Hair").sprite, stage.heroine->hairDesc[0].Sprite());
+    EXPECT_EQ(layer("Clothes").sprite, stage.heroine->clothesDesc[1].Sprite());
+    EXPECT_EQ(layer("Accessory").sprite, nullptr);
+    // The selected mode's icon is full white and larger, the others dimmed.
+    EXPECT_FLOAT_EQ(editor().modeIcons[0]->color.a, 1);
+    EXPECT_FLOAT_EQ(editor().modeIcons[0]->transform().localScale().x, 1.2f);
+    EXPECT_FLOAT_EQ(editor().modeIcons[2]->color.a, 0.8f);
+    EXPECT_TRUE(editor().aplyBtn->activeSelf());
+    EXPECT_FALSE(editor().buyButton->activeSelf());
+}
+
+TEST_F(SkinEditorTest, StoryClothesChangeOffersExactlyItsNumbersEvenWhenBlocked) {
+    stage.manager->availableClothes = {12, 15};
+    store(1, 2, 15, 1);
+    stage.open();
+    EXPECT_EQ(editor().currentMode, SkinEditor::ClothesMode);
+    EXPECT_EQ(editor().clothesNums, (std::vector<int32_t>{12, 15}));
+    EXPECT_EQ(editor().clothesIterator, 1);
+    EXPECT_EQ(editor().clothesNum, 15);
+    EXPECT_EQ(editor().acessNum, 1);
+    EXPECT_EQ(editor().accessIterator, 1);
+    std::vector<int32_t> seen;
+    for (int i = 0; i < 3; ++i) {
+        editor().nextTaped(0);
+        seen.push_back(editor().clothesNum);
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{12, 15, 12}));
+}
+
+TEST_F(SkinEditorTest, StoredNumbersNotOfferedFallBackToTheFirstClothesAndNoAccessory) {
+    store(0, 0, 12, 7);
+    stage.open();
+    EXPECT_EQ(editor().clothesNum, 11);
+    EXPECT_EQ(editor().clothesIterator, 0);
+    EXPECT_EQ(editor().acessNum, -1);
+    EXPECT_EQ(editor().accessIterator, -1);
+}
+
+struct WrapCase {
+    const char* name;
+    int32_t mode;
+    int step;
+    std::vector<int32_t> seen;
+};
+
+class SkinEditorWrapTest : public SkinEditorTest, public ::testing::WithParamInterface<WrapCase> {};
+
+// What the mode's number is after each tap, from the first look of a fresh novel.
+int32_t shownNumber(const SkinEditor& editor) {
+    switch (editor.currentMode) {
+    case SkinEditor::BodyMode:
+        return editor.bodyNum;
+    case SkinEditor::HairMode:
+        return editor.hairNum;
+    case SkinEditor::ClothesMode:
+        return editor.clothesNum;
+    default:
+        return editor.acessNum;
+    }
+}
+
+TEST_P(SkinEditorWrapTest, StepsWrapAroundTheList) {
+    stage.open();
+    editor().modeSelected(GetParam().mode);
+    std::vector<int32_t> seen;
+    for (size_t i = 0; i < GetParam().seen.size(); ++i) {
+        if (GetParam().step > 0)
+            editor().nextTaped(0);
+        else
+            editor().prevTaped(0);
+        seen.push_back(shownNumber(editor()));
+    }
+    EXPECT_EQ(seen, GetParam().seen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryMode, SkinEditorWrapTest,
+    ::testing::Values(WrapCase{"BodyForward", SkinEditor::BodyMode, 1, {1, 2, 0}},
+                      WrapCase{"BodyBack", SkinEditor::BodyMode, -1, {2, 1, 0}},
+                      WrapCase{"HairBack", SkinEditor::HairMode, -1, {2, 1, 0}},
+                      WrapCase{"ClothesForward", SkinEditor::ClothesMode, 1, {16, 11}},
+                      WrapCase{"ClothesBack", SkinEditor::ClothesMode, -1, {16, 11}},
+                      WrapCase{"AccessoryForward", SkinEditor::AccessoryMode, 1, {0, 1, 2, -1, 0}},
+                      WrapCase{"AccessoryBack", SkinEditor::AccessoryMode, -1, {2, 1, 0, -1, 2}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SkinEditorTest, AccessoryLayerFollowsTheChosenAccessoryAndIsEmptyForNone) {
+    stage.open();
+    editor().modeSelected(SkinEditor::AccessoryMode);
+    editor().nextTaped(0);
+    EXPECT_EQ(layer("Accessory").sprite, stage.heroine->accessDesc[0].Sprite());
+    editor().prevTaped(0);
+    EXPECT_EQ(layer("Accessory").sprite, nullptr);
+}
+
+TEST_F(SkinEditorTest, PriceBadgeComesOnceForALockedItemAndGoesOnceForAFreeOne) {
+    stage.social->currentContent->hairs = {"1"};
+    stage.open();
+    GameObject& badge = *editor().coinInfo;
+    Image& badgeBack = *badge.getComponent<Image>();
+    editor().modeSelected(SkinEditor::HairMode);
+
+    editor().nextTaped(0);
+    EXPECT_EQ(editor().hairNum, 1);
+    EXPECT_EQ(editor().shownPrice(), 0) << "hair 1 costs 30 but is unlocked";
+    EXPECT_TRUE(editor().aplyBtn->activeSelf());
+    EXPECT_FALSE(badge.activeInHierarchy());
+
+    editor().nextTaped(0);
+    EXPECT_EQ(editor().shownPrice(), 20);
+    EXPECT_TRUE(editor().diamondShowedd);
+    EXPECT_TRUE(editor().buyButton->activeSelf());
+    EXPECT_FALSE(editor().aplyBtn->activeSelf());
+    EXPECT_EQ(editor().priceOfItem->text(), "20");
+    stage.engine.runFor(0.5);
+    EXPECT_FLOAT_EQ(badgeBack.color.a, 1);
+    // Shown already: refreshing the same paid item does not bring the badge in again.
+    editor().modeSelected(SkinEditor::HairMode);
+    stage.engine.runFrame();
+    EXPECT_FLOAT_EQ(badgeBack.color.a, 1);
+
+    editor().nextTaped(0);
+    EXPECT_EQ(editor().hairNum, 0);
+    EXPECT_FALSE(editor().diamondShowedd);
+    EXPECT_TRUE(editor().aplyBtn->activeSelf());
+    stage.engine.runFor(0.5);
+    EXPECT_FALSE(badge.activeSelf());
+}
+
+TEST_F(SkinEditorTest, WithoutAnUnlockedContentRecordNothingIsCharged) {
+    stage.social->currentContent.reset();
+    stage.open();
+    editor().modeSelected(SkinEditor::HairMode);
+    editor().nextTaped(0);
+    EXPECT_EQ(editor().shownPrice(), 0);
+}
+
+TEST_F(SkinEditorTest, BuyingOneItemChargesItOnceTheServerAnswers) {
+    stage.social->setCoinsCount(35);
+    stage.open();
+    editor().modeSelected(SkinEditor::HairMode);
+    editor().nextTaped(0);
+    ASSERT_EQ(editor().shownPrice(), 30);
+    editor().buyTaped();
+    stage.engine.runFor(0.5);
+    ASSERT_EQ(stage.http.postsTo("unlockContent.php").size(), 1u);
+    const auto sent = nlohmann::json::parse(stage.http.postsTo("unlockContent.php")[0].data);
+    EXPECT_EQ(sent["v"], "1");
+    EXPECT_EQ(sent["p"], "30");
+    EXPECT_EQ(sent["n_n"], "9");
+    EXPECT_EQ(stage.social->coinsCount(), 5);
+    EXPECT_EQ(editor().shownPrice(), 0) << "the bought hair now shows as free";
+    EXPECT_TRUE(editor().aplyBtn->activeSelf());
+
+    // Hair 2 costs 20: with 5 crystals left nothing is bought.
+    editor().nextTaped(0);
+    editor().buyTaped();
+    stage.engine.runFor(0.5);
+    EXPECT_EQ(stage.http.postsTo("unlockContent.php").size(), 1u);
+    EXPECT_EQ(stage.social->coinsCount(), 5);
+}
+
+TEST_F(SkinEditorTest, FinishingWithLockedClothesAndHairPaysTheTotalInTwoOrders) {
+    stage.manager->availableClothes = {11, 12};
+    store(0, 2, 12, -1);
+    stage.social->setCoinsCount(100);
+    stage.open();
+    finish();
+    stage.waitForQuestion();
+    ASSERT_EQ(stage.answers().needpay, 2);
+    EXPECT_EQ(stage.answers().currentPrice, 70);
+    EXPECT_EQ(stage.answers().texts.back()->text(), "70");
+    stage.answers().variantSelected(-1);
+    stage.engine.runFor(2);
+
+    EXPECT_EQ(stage.social->coinsCount(), 30);
+    const auto orders = stage.http.postsTo("unlockMultiContent.php");
+    ASSERT_EQ(orders.size(), 1u);
+    const auto sent = nlohmann::json::parse(orders[0].data)["j"];
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0]["v"], "12");
+    EXPECT_EQ(sent[0]["p"], "50");
+    EXPECT_EQ(sent[0]["m"], ProtoContentOrder::getKeyForContentType(ContentType::ClothesType));
+    EXPECT_EQ(sent[1]["v"], "2");
+    EXPECT_EQ(sent[1]["p"], "20");
+    EXPECT_EQ(sent[1]["m"], ProtoContentOrder::getKeyForContentType(ContentType::HairType));
+    EXPECT_EQ(stage.activeSceneName(), "Novel");
+    EXPECT_EQ(stage.progress().getValueForKey("clothesNum"), 12);
+}
+
+TEST_F(SkinEditorTest, TooFewCrystalsForTheTotalKeepsTheQuestionOpen) {
+    stage.manager->availableClothes = {11, 12};
+    store(0, 2, 12, -1);
+    stage.social->setCoinsCount(60);
+    stage.open();
+    finish();
+    stage.waitForQuestion();
+    stage.answers().variantSelected(-1);
+    stage.engine.runFor(1);
+    EXPECT_EQ(stage.social->coinsCount(), 60);
+    EXPECT_TRUE(stage.http.postsTo("unlockMultiContent.php").empty());
+    EXPECT_EQ(stage.activeSceneName(), std::string(skinEditorSceneName));
+}
+
+TEST_F(SkinEditorTest, FreeItemsAnswerTakesFreeOnesAndAsksTheLookAgain) {
+    stage.manager->availableClothes = {12, 11};
+    store(0, 2, 12, 1);
+    stage.open();
+    finish();
+    stage.waitForQuestion();
+    stage.answers().variantSelected(1);
+    EXPECT_EQ(editor().hairNum, 0);
+    EXPECT_EQ(layer("Hair").sprite, stage.heroine->hairDesc[0].Sprite());
+    EXPECT_EQ(editor().clothesNum, 11);
+    EXPECT_EQ(editor().clothesIterator, 1);
+    EXPECT_EQ(layer("Clothes").sprite, stage.heroine->clothesDesc[1].Sprite());
+    EXPECT_EQ(editor().acessNum, -1);
+    EXPECT_EQ(layer("Accessory").sprite, nullptr);
+    stage.waitForQuestion();
+    EXPECT_EQ(stage.answers().needpay, -1);
+    EXPECT_EQ(stage.answers().texts[0]->text(), lookUpAnswers()[0]);
+    // Nothing left to pay: yes now completes at once.
+    stage.answers().variantSelected(0);
+    stage.engine.runFor(2);
+    EXPECT_EQ(stage.activeSceneName(), "Novel");
+    EXPECT_TRUE(stage.http.postsTo("unlockMultiContent.php").empty());
+}
+
+TEST_F(SkinEditorTest, GoingBackFromEitherQuestionResumesEditing) {
+    stage.manager->availableClothes = {12};
+    store(0, 0, 12, -1);
+    stage.open();
+    editor().completeTAped();
+    stage.waitForQuestion();
+    stage.answers().variantSelected(1);
+    EXPECT_EQ(stage.activeSceneName(), std::string(skinEditorSceneName));
+    finish();
+    stage.waitForQuestion();
+    ASSERT_EQ(stage.answers().needpay, 2);
+    stage.answers().variantSelected(0);
+    stage.engine.runFor(1);
+    EXPECT_EQ(stage.activeSceneName(), std::string(skinEditorSceneName));
+    EXPECT_EQ(editor().clothesNum, 12);
+    EXPECT_EQ(
+        stage.engine.scenes().activeScene().find("Heroine")->getComponent<Character_HERO>()->currentEmotion,
+        DialogueEmotion::Default);
+}
+
+TEST_F(SkinEditorTest, CompletionStoresTheFourNumbersAndOpensTheStory) {
+    stage.manager->SkinEditorFirstChoises = true;
+    stage.social->setCoinsCount(10);
+    stage.open();
+    editor().nextTaped(0); // body 1
+    editor().modeSelected(SkinEditor::AccessoryMode);
+    editor().nextTaped(0);
+    editor().nextTaped(0);
+    editor().nextTaped(0); // accessory 2, free
+    finish();
+    stage.engine.runFor(2);
+    EXPECT_EQ(stage.activeSceneName(), "Novel");
+    EXPECT_TRUE(stage.manager->SkinEditorCpmpleted);
+    EXPECT_EQ(stage.social->coinsCount(), 10);
+    auto stored = DiscSaveable::LoadFromDisc<EpisodeData>(EditorStage::novel);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->getValueForKey("bodyNum"), 1);
+    EXPECT_EQ(stored->getValueForKey("hairNum"), 0);
+    EXPECT_EQ(stored->getValueForKey("clothesNum"), 11);
+    EXPECT_EQ(stored->getAccessoriesNum(), 2);
+}
+
+struct IdListCase {
+    const char* name;
+    std::vector<std::string> ids;
+    std::vector<std::string> blocked;
+    std::vector<int32_t> expected;
+};
+
+class IdListTest : public ::testing::TestWithParam<IdListCase> {};
+
+TEST_P(IdListTest, NumbersInOrderWithoutTheBlocked) {
+    std::vector<SpritedDecription> items;
+    for (const std::string& id : GetParam().ids) items.emplace_back("", "", nullptr, id, 0, false);
+    EXPECT_EQ(SkinEditor::CreateMassiveIdsFromListDescr(items, GetParam().blocked), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, IdListTest,
+    ::testing::Values(IdListCase{"NoBlockedList", {"3", "1", "20"}, {}, {3, 1, 20}},
+                      IdListCase{"BlockedSkipped", {"3", "1", "20"}, {"1"}, {3, 20}},
+                      // A blocked identifier the heroine does not have leaves no zero behind.
+                      IdListCase{"BlockedMissing", {"3", "1"}, {"7", "7", "1"}, {3}},
+                      IdListCase{"NotANumberLeftOut", {"3", "x", "4a", "5"}, {}, {3, 5}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace amorelle
