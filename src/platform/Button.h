@@ -4,6 +4,8 @@
 #include "platform/Math.h"
 #include "platform/Signal.h"
 
+#include <string>
+
 namespace amorelle {
 
 class Graphic;
@@ -15,6 +17,9 @@ public:
     Signal<> onClick;
     Color pressedTint{0.85f, 0.85f, 0.85f, 1};
     Color disabledTint{1, 1, 1, 0.5f};
+    // What the button does in words, for the terminal player and screen readers; when empty they take
+    // the button's own texts.
+    std::string label;
 
     bool interactable() const { return interactable_; }
     void setInteractable(bool interactable);
