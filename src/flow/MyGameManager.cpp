@@ -78,6 +78,86 @@ void MyGameManager::prepareGameForNovel(const std::string& novelName, const std:
     prepareResourcesFor(currentNovelName, episodeName, std::move(callback));
 }
 
+void MyGameManager::prepareGameForNovel(const SpritedDecription& novel, bool restart,
+                                        std::function<void(bool)> callback) {
+    currentNovelId = novel.Id();
+    SettingsStore& settings = SettingsStore::shared();
+    settings.setString("_LPN", currentNovelId);
+    settings.save();
+    prepareGameForNovel("n" + currentNovelId, restart, std::move(callback));
+}
+
+void MyGameManager::prepareGameForNovel(const std::string& novelName, bool restart,
+                                        std::function<void(bool)> callback) {
+    loadEpisodeDataForNovelName(novelName, restart);
+    prepareResourcesFor(currentNovelName, "ep" + std::to_string(episodeCounter().data()),
+                        std::move(callback));
+}
+
+void MyGameManager::prepareNovelListResources(std::function<void(bool)> callback) {
+    resourceManager->prepareListsOfNovels(
+        guarded(lifetime(), [callback = std::move(callback)](bool ok) { callback(ok); }), *this,
+        [](float) {});
+}
+
+void MyGameManager::selectNovelInUI(std::shared_ptr<SpritedDescriptionNovel> novel) {
+    currentNovelInfo = std::move(novel);
+    if (!currentNovelInfo) return;
+    currentNovelName = "n" + currentNovelInfo->Id();
+    currentlastEpNum = nullptr;
+    episodeCounter();
+}
+
+std::string MyGameManager::getLastPlayedNovel() {
+    std::string identifier = SettingsStore::shared().getString("_LPN");
+    if (identifier.empty()) identifier = "1";
+    IntSaveData& counter = dataKeeper->getData("n" + identifier, episodeGroup);
+    if (counter.data() == 0) counter.setData(1);
+    lastPlayedEpNum = &counter;
+    return identifier;
+}
+
+bool MyGameManager::isWaitNewSerias() const {
+    return currentNovelInfo && currentlastEpNum &&
+           currentNovelInfo->episodesAvailable(Localization::instance().selectedIndex()) <
+               currentlastEpNum->data();
+}
+
+bool MyGameManager::needKeyForCurrentEpisodeNovel() {
+    const int32_t counter = episodeCounter().data();
+    IntSaveData& paid = dataKeeper->getData(currentNovelName, payEpisodeGroup);
+    if (paid.data() == 0) paid.setData(1);
+    return counter != 1 && counter != paid.data();
+}
+
+void MyGameManager::updateLastPayedEpisode() {
+    IntSaveData& paid = dataKeeper->getData(currentNovelName, payEpisodeGroup);
+    paid.setData(episodeCounter().data());
+    paid.markDirty();
+    paid.saveToDisc();
+}
+
+void MyGameManager::showLoginAlert() {
+    if (loginALertShowed) return;
+    if (socialManager && (socialManager->isLogined_VK() || socialManager->isLogined_FB())) return;
+    loginALertShowed = true;
+    SettingsStore& settings = SettingsStore::shared();
+    if (settings.getInt("loginAlert") == 1) {
+        sceneManager->loadSceneAdditive("loginAlert");
+        return;
+    }
+    settings.setInt("loginAlert", 1);
+    settings.save();
+}
+
+void MyGameManager::chekAndShowPopap() {
+    if (popapShowed) return;
+    popapShowed = true;
+    if (socialManager && socialManager->isNeedPopapForKonkurs() &&
+        Localization::instance().selectedIndex() == 0)
+        sceneManager->loadSceneAdditive("konkursPop");
+}
+
 void MyGameManager::loadEpisodeDataForNovelName(const std::string& novelName, bool restart) {
     if (currentNovelName != novelName) currentlastEpNum = nullptr;
     currentNovelName = novelName;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "content/EpisodeLocal.h"
 #include "content/ResourceManager.h"
 #include "content/SpritedDecription.h"
 #include "content/SpritedDescriptionNovel.h"
@@ -38,6 +39,8 @@ public:
     // The full-screen fade on the manager's own object.
     class fade* fade = nullptr;
 
+    // Titles and descriptions of the novels; the menu fills it from "loc_nov_desc".
+    std::shared_ptr<EpisodeLocal> novelsDescr;
     bool popapShowed = false;
     EpisodeData* currentEpisodeData = nullptr;
     // The catalogue record of the selected novel; none until the menu selects one.
@@ -57,6 +60,8 @@ public:
     // The selected novel's episode counter, a record of the counter cache; bound to the novel being
     // prepared when nothing was selected (the preview).
     IntSaveData* currentlastEpNum = nullptr;
+    // The last played novel's episode counter, for the menu's resume panel.
+    IntSaveData* lastPlayedEpNum = nullptr;
     bool resLoaded = false;
     bool contentLoaded = false;
 
@@ -64,6 +69,28 @@ public:
     // unlocked-content record is installed, the progress starts over and the callback is called at once.
     void prepareGameForNovel(const std::string& novelName, const std::string& episodeName, bool restart,
                              std::function<void(bool)> callback, bool fromResourses = false);
+    // The novel's current episode (a restart prepares "ep1"); the record form also remembers the
+    // novel as the last played one.
+    void prepareGameForNovel(const SpritedDecription& novel, bool restart,
+                             std::function<void(bool)> callback);
+    void prepareGameForNovel(const std::string& novelName, bool restart, std::function<void(bool)> callback);
+    // Downloads the catalogue's content; the callback gets whether all of it could be had.
+    void prepareNovelListResources(std::function<void(bool)> callback);
+    // Makes the novel the one the menu's rules apply to.
+    void selectNovelInUI(std::shared_ptr<SpritedDescriptionNovel> novel);
+    // The identifier of the last prepared novel ("1" when none); loads its counter into lastPlayedEpNum.
+    std::string getLastPlayedNovel();
+    // The selected novel's next episode is not out yet.
+    bool isWaitNewSerias() const;
+    // Opening the selected novel's current episode costs a key: not the first episode, and not one
+    // already opened with a key.
+    bool needKeyForCurrentEpisodeNovel();
+    void updateLastPayedEpisode();
+    // The log-in suggestion, from the second run on, once a run, until a social log-in.
+    void showLoginAlert();
+    // The contest announcement, once a run.
+    void chekAndShowPopap();
+    ContentCatalog& catalog() const { return catalog_; }
     void loadEpisodeDataForNovelName(const std::string& novelName, bool restart);
     void createNovSaveData();
 
