@@ -89,16 +89,18 @@ int64_t SocialManager::secondsToRewardWithType(RewardEnum type) const {
 
 bool SocialManager::canGetRewardWithType(RewardEnum type) {
     const int64_t seconds = secondsToRewardWithType(type);
+    // A window or the daily bonus counts as over a little early; two advertisements keep their full gap.
     const bool available = seconds < advertisementGapSeconds;
+    const bool gapPassed = seconds <= 0;
     switch (type) {
     case RewardEnum::TwoCrystalls:
         if (!confaDic) return false;
-        if (ad_count < confaDic->adc) return available;
+        if (ad_count < confaDic->adc) return gapPassed;
         if (available) ad_count = 0;
         return available;
     case RewardEnum::KeysForAd:
         if (!confaDic) return false;
-        if (adkey_count < confaDic->adk) return available;
+        if (adkey_count < confaDic->adk) return gapPassed;
         if (available) adkey_count = 0;
         return available;
     case RewardEnum::EpisodeEnded:
