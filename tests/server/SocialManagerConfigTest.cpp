@@ -1,0 +1,240 @@
+#include "server/SocialManager.h"
+
+#include "platform/HeadlessDeviceServices.h"
+#include "platform/Localization.h"
+#include "platform/SettingsStore.h"
+#include "platform/WallClock.h"
+#include "server/CodeRedemption.h"
+#include "server/ConfigRules.h"
+#include "support/ClientSide.h"
+#include "support/ScriptedHttpClient.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace amorelle {
+namespace {
+
+using testing::ClientSide;
+using testing::ScriptedHttpClient;
+
+constexpr int64_t hour = 3600;
+
+std::string text(const char* key) {
+    return Localization::instance().getText(key);
+}
+
+struct VersionCase {
+    const char* name;
+    const char* installed;
+    bool update;
+};
+
+class UpdateRuleTest : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(UpdateRuleTest, ComparesEachPartOnItsOwn) {
+    ProtoConfig config;
+    config.v = "1.4.2";
+    EXPECT_EQ(isNeedUpdate(config, GetParam().installed), GetParam().update);
+}
+
+INSTANTIATE_TEST_SUITE_P(Against142, UpdateRuleTest,
+                         ::testing::Values(VersionCase{"Older", "1.4.1", true},
+                                           VersionCase{"Same", "1.4.2", false},
+                                           VersionCase{"NewerMinor", "1.5.0", true},
+                                           VersionCase{"NewerMajor", "2.0.0", true},
+                                           VersionCase{"MissingPartIsZero", "1.4", true},
+                                           VersionCase{"NotANumber", "1.x.9", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class ConfigTest : public ::testing::Test {
+protected:
+    ConfigTest() {
+        auto manual = std::make_unique<ManualWallClock>();
+        clock = manual.get();
+        client.engine.setWallClock(std::move(manual));
+        social = &client.startRun(http, ServerSettings{"https://game.test/", "AB"});
+    }
+    void contest(int64_t endsIn) {
+        ProtoConfig config;
+        config.ka = true;
+        config.k = clock->unixSeconds() + endsIn;
+        config.l = "https://contest.test/page";
+        config.r = "https://contest.test/results";
+        social->confaDic = config;
+    }
+    void logIn() {
+        ASSERT_TRUE(social->loginCompletedWithUser(R"({"u_id":"u-1","c":10,"k":0,"m":"own42","lkey":)" +
+                                                       std::to_string(clock->unixSeconds()) + "}",
+                                                   false));
+    }
+
+    ClientSide client;
+    ScriptedHttpClient http{client.engine.mainThread()};
+    ManualWallClock* clock = nullptr;
+    SocialManager* social = nullptr;
+};
+
+TEST_F(ConfigTest, AFailedFetchIsNotRepeatedInTheRun) {
+    std::vector<bool> got;
+    auto record = [&](const std::optional<ProtoConfig>& config) { got.push_back(config.has_value()); };
+    social->getConfig(record);
+    client.settle();
+    social->getConfig(record);
+    EXPECT_EQ(got, (std::vector<bool>{false, false}));
+    EXPECT_EQ(http.bodiesTo("confa.cnf").size(), 1u);
+}
+
+TEST_F(ConfigTest, TheConfigurationIsReadByFieldName) {
+    http.answerText("confa.cnf", R"({"v":"1.4.2","adc":3,"adk":1,"ka":true,"k":5})");
+    std::optional<ProtoConfig> got;
+    social->getConfig([&](const std::optional<ProtoConfig>& config) { got = config; });
+    client.settle();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->v, "1.4.2");
+    EXPECT_EQ(got->adc, 3);
+    EXPECT_EQ(got->adk, 1);
+    EXPECT_TRUE(social->confaDic);
+}
+
+TEST_F(ConfigTest, TheAnnouncementIsDueADayAfterItWasClosed) {
+    contest(hour);
+    social->lastViewedPopap = clock->unixSeconds() - 25 * hour;
+    EXPECT_TRUE(social->isNeedPopapForKonkurs());
+    social->lastViewedPopap = clock->unixSeconds() - 23 * hour;
+    EXPECT_FALSE(social->isNeedPopapForKonkurs());
+
+    social->KonkursPopapViewed();
+    EXPECT_EQ(SettingsStore(SettingsStore::shared().file()).getString("lViewPop"),
+              std::to_string(clock->unixSeconds()));
+    clock->advance(25 * hour);
+    EXPECT_FALSE(social->isNeedPopapForKonkurs()) << "the contest has ended";
+}
+
+TEST_F(ConfigTest, AnEndedContestLinksItsResultsFromThePanelOnly) {
+    auto& device = dynamic_cast<HeadlessDeviceServices&>(DeviceServices::current());
+    const size_t before = device.openedAddresses().size();
+    contest(-10);
+    EXPECT_EQ(social->codeForPlaskaKonkurs(), 2);
+    social->openKonkursLinkFromPlashka(true);
+    social->openKonkursLinkFromPlashka(false);
+    ASSERT_EQ(device.openedAddresses().size(), before + 2);
+    EXPECT_EQ(device.openedAddresses()[before], "https://contest.test/results");
+    EXPECT_EQ(device.openedAddresses()[before + 1], "https://contest.test/page");
+
+    contest(hour);
+    EXPECT_EQ(social->codeForPlaskaKonkurs(), 1);
+    social->confaDic->ka = false;
+    EXPECT_EQ(social->codeForPlaskaKonkurs(), -1);
+    social->confaDic.reset();
+    EXPECT_EQ(social->getTimeStampToKonkurs(), -1);
+    EXPECT_FALSE(social->openKonkursLinkFromPlashka(false));
+}
+
+TEST_F(ConfigTest, AStoryReportIsSentOnlyWithText) {
+    std::function<void(std::string)> form;
+    social->showBugReport = [&](std::function<void(std::string)> answer) { form = std::move(answer); };
+    std::vector<bool> got;
+    social->postReport("3", "2", "17", "4", [&](bool sent) { got.push_back(sent); });
+    std::exchange(form, nullptr)("");
+    social->postReport("3", "2", "17", "4", [&](bool sent) { got.push_back(sent); });
+    std::exchange(form, nullptr)("the door opens twice");
+    client.settle();
+    EXPECT_EQ(got, (std::vector<bool>{false, true})) << "a failed request is reported as sent all the same";
+    const auto bodies = http.bodiesTo("report.php");
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_NE(bodies[0].find("the door opens twice"), std::string::npos);
+    EXPECT_FALSE(client.busy.showing());
+}
+
+struct CodeRuleCase {
+    const char* name;
+    const char* typed;
+    bool vassal;
+    const char* alertKey;
+};
+
+class CodeRuleTest : public ConfigTest, public ::testing::WithParamInterface<CodeRuleCase> {};
+
+TEST_P(CodeRuleTest, RefusesWithoutARequest) {
+    logIn();
+    social->vassal = GetParam().vassal;
+    CodeRedemption codes(*social, &client.alerts, &client.busy);
+    codes.submit(GetParam().typed);
+    client.settle();
+    EXPECT_TRUE(http.bodiesTo("referal.php").empty());
+    ASSERT_EQ(client.alerts.shown.size(), 1u);
+    EXPECT_EQ(client.alerts.shown[0].title, text("error"));
+    EXPECT_EQ(client.alerts.shown[0].text, text(GetParam().alertKey));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, CodeRuleTest,
+    ::testing::Values(CodeRuleCase{"FourCharactersWithUnderscore", "ab_c", false, "referal_lostSymbol"},
+                      CodeRuleCase{"OwnCode", "own42", false, "referal_self"},
+                      CodeRuleCase{"SecondReferral", "friend7", true, "referal_dublicate"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConfigTest, KeysFromACodeRestartTheKeyTimer) {
+    logIn();
+    http.answerText("referal.php", R"({"c":"0","k":"2"})");
+    CodeRedemption codes(*social, &client.alerts, &client.busy);
+    bool closed = false;
+    codes.closePopup = [&] { closed = true; };
+    clock->advance(100);
+    codes.submit("Spring_Gift");
+    client.settle();
+    EXPECT_EQ(social->keysCount(), 2);
+    EXPECT_EQ(social->coinsCount(), 10);
+    EXPECT_EQ(social->lastKeyGetedTimestamp, clock->unixSeconds());
+    ASSERT_EQ(client.alerts.shown.size(), 1u);
+    EXPECT_EQ(client.alerts.shown[0].title, text("успешно"));
+    EXPECT_EQ(client.alerts.shown[0].text, text("code_activ") + "2" + text("keys"));
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(client.busy.showing());
+    EXPECT_NE(http.bodiesTo("referal.php")[0].find("spring_gift"), std::string::npos) << "sent lower-cased";
+}
+
+TEST_F(ConfigTest, AReferralCodeMakesThePlayerAVassal) {
+    logIn();
+    http.answerText("referal.php", R"({"c":"40","k":"1"})");
+    CodeRedemption codes(*social, &client.alerts, &client.busy);
+    codes.submit("friend7");
+    client.settle();
+    EXPECT_TRUE(social->vassal);
+    EXPECT_EQ(social->coinsCount(), 50);
+    ASSERT_EQ(client.alerts.shown.size(), 1u);
+    EXPECT_EQ(client.alerts.shown[0].text,
+              text("code_activ") + "40" + text("cryst_and") + "1" + text("keys"));
+}
+
+TEST_F(ConfigTest, ACodeUsedBeforeIsRememberedAndRefusedLocally) {
+    logIn();
+    http.answerText("referal.php", R"({"c":"-1","k":"0","red":"spring_gift"})");
+    CodeRedemption codes(*social, &client.alerts, &client.busy);
+    codes.submit("SPRING_GIFT");
+    client.settle();
+    codes.submit("spring_gift");
+    client.settle();
+    EXPECT_EQ(http.bodiesTo("referal.php").size(), 1u);
+    ASSERT_EQ(client.alerts.shown.size(), 2u);
+    EXPECT_EQ(client.alerts.shown[0].text, text("code_duble"));
+    EXPECT_EQ(client.alerts.shown[1].text, text("code_duble"));
+    EXPECT_NE(UsedCodes::getRedem().find("spring_gift"), std::string::npos);
+}
+
+TEST_F(ConfigTest, NoAnswerKeepsThePopupOpen) {
+    logIn();
+    CodeRedemption codes(*social, &client.alerts, &client.busy);
+    bool closed = false;
+    codes.closePopup = [&] { closed = true; };
+    codes.submit("spring_gift");
+    client.settle();
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(client.alerts.shown.size(), 1u);
+    EXPECT_EQ(client.alerts.shown[0].text, text("lost_connect"));
+    EXPECT_FALSE(client.busy.showing());
+}
+
+} // namespace
+} // namespace amorelle
