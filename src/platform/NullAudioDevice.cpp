@@ -66,9 +66,4 @@ float NullAudioDevice::volume(Voice voice) const {
     return state ? state->volume : -1;
 }
 
-bool NullAudioDevice::isPaused(Voice voice) const {
-    const State* state = find(voice);
-    return state && state->paused && !state->stopped;
-}
-
 } // namespace amorelle

@@ -22,7 +22,6 @@ public:
 
     // What the voice was last told to play at; negative for an unknown voice.
     float volume(Voice voice) const;
-    bool isPaused(Voice voice) const;
     // Seconds of the clip heard so far.
     double position(Voice voice) const;
 

@@ -30,7 +30,6 @@ public:
     void beginDrag();
     void dragBy(float canvasDeltaY);
     void endDrag();
-    bool dragging() const { return dragging_; }
     // The mouse wheel moves it directly, within its ends; positive moves toward the top.
     void scrollBy(float canvasDeltaY);
 

@@ -39,7 +39,6 @@ public:
     Color background = Color::rgb(0x000000);
 
     void render(Engine& engine) override;
-    const DrawList& lastDrawList() const { return drawList_; }
 
     Result<void> savePng(const std::filesystem::path& path) const;
     Color readPixel(int x, int y) const;

@@ -87,10 +87,4 @@ TextLayout TextLayout::wrap(const Font& font, std::string_view text, float maxWi
     return layout;
 }
 
-float TextLayout::widestLine() const {
-    float widest = 0;
-    for (const Line& line : lines_) widest = std::max(widest, line.width);
-    return widest;
-}
-
 } // namespace amorelle

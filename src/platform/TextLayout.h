@@ -25,7 +25,6 @@ public:
     int lineCount() const { return static_cast<int>(lines_.size()); }
     float lineHeight() const { return lineHeight_; }
     float height() const { return lineHeight_ * static_cast<float>(lines_.size()); }
-    float widestLine() const;
 
 private:
     std::vector<Line> lines_;
