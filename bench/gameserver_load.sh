@@ -2,11 +2,12 @@
 # Load benchmark of amorelle-server with wrk: saveEp.php and login9.php over reused connections
 # against a no-op endpoint of the same server, then a new TLS connection per request, on SQLite
 # and on a private PostgreSQL cluster. Everything runs on loopback and stops by itself.
-#   bench/gameserver_load.sh [SECONDS]       (default 5 s per run)
+#   bench/gameserver_load.sh [SECONDS [sqlite|postgresql]]    (default 5 s per run, both engines)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-5}
+engines=${2:-sqlite postgresql}
 connections=256
 wrk_threads=$(( $(nproc) > 8 ? 8 : $(nproc) ))
 
@@ -90,7 +91,8 @@ measure() {
     stop_server
 }
 
-measure sqlite "sqlite:$work/bench.db"
+if [[ " $engines " == *" sqlite "* ]]; then measure sqlite "sqlite:$work/bench.db"; fi
+[[ " $engines " == *" postgresql "* ]] || exit 0
 
 # A private PostgreSQL cluster on loopback, as the tests make one.
 pg_bin=/usr/lib/postgresql/15/bin

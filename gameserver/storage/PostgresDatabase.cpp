@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <unordered_map>
 
@@ -196,26 +197,42 @@ private:
         }
     }
 
+    // Requests wait for a connection in the order they came: a condition variable alone lets a
+    // late one overtake, and under load some would wait for seconds.
+    struct Waiter {
+        std::condition_variable wake;
+        PostgresSession* session = nullptr;
+    };
+
     PostgresSession* borrow() {
         std::unique_lock lock(mutex_);
-        available_.wait(lock, [&] { return !idle_.empty(); });
-        PostgresSession* session = idle_.back();
-        idle_.pop_back();
-        return session;
+        if (!idle_.empty()) {
+            PostgresSession* session = idle_.back();
+            idle_.pop_back();
+            return session;
+        }
+        Waiter waiter;
+        waiters_.push_back(&waiter);
+        waiter.wake.wait(lock, [&] { return waiter.session != nullptr; });
+        return waiter.session;
     }
 
     void giveBack(PostgresSession* session) {
-        {
-            std::lock_guard lock(mutex_);
+        std::lock_guard lock(mutex_);
+        if (waiters_.empty()) {
             idle_.push_back(session);
+            return;
         }
-        available_.notify_one();
+        Waiter* next = waiters_.front();
+        waiters_.pop_front();
+        next->session = session;
+        next->wake.notify_one();
     }
 
     std::vector<std::unique_ptr<PostgresSession>> sessions_;
     std::vector<PostgresSession*> idle_;
+    std::deque<Waiter*> waiters_;
     std::mutex mutex_;
-    std::condition_variable available_;
 };
 
 } // namespace
