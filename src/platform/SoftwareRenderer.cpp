@@ -293,13 +293,14 @@ void SoftwareRenderer::fillRect(const Rect& screen, Color color) {
     SDL_BlitScaled(whitePixel_.get(), nullptr, target_, &to);
 }
 
-void SoftwareRenderer::drawMask(SDL_Surface* surface, int x, int y, Color tint) {
+void SoftwareRenderer::drawMask(SDL_Surface* surface, const Rect& screen, Color tint) {
     if (!surface || tint.a <= 0) return;
-    SDL_Rect to{x, y, surface->w, surface->h};
+    SDL_Rect to = pixelRect(screen);
+    if (to.w <= 0 || to.h <= 0) return;
     if (blendScaled(surface, {0, 0, surface->w, surface->h}, target_, to, tintBytes(tint), Paint::Mask))
         return;
     applyTint(surface, tint);
-    SDL_BlitSurface(surface, nullptr, target_, &to);
+    SDL_BlitScaled(surface, nullptr, target_, &to);
 }
 
 void SoftwareRenderer::clipToCanvas(const Rect& canvas) {

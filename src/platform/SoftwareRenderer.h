@@ -46,8 +46,8 @@ public:
     // Drawing in screen pixels from the top-left, y down; the colour tints and fades what is drawn.
     void drawSprite(const Sprite& sprite, const Rect& screen, Color tint);
     void fillRect(const Rect& screen, Color color);
-    // A white picture (rasterised text) lends its alpha to the colour, unscaled.
-    void drawMask(SDL_Surface* surface, int x, int y, Color color);
+    // A white picture (rasterised text) lends its alpha to the colour.
+    void drawMask(SDL_Surface* surface, const Rect& screen, Color color);
     // Drawing stays inside this canvas rectangle until the next call.
     void clipToCanvas(const Rect& canvas);
     void clearClip();

@@ -94,8 +94,9 @@ void Text::draw(SoftwareRenderer& renderer, const UiElement& element) {
     if (tint.a <= 0 || text_.empty()) return;
     const TextLayout& lines = layoutForWidth(element.localRect.width);
     if (lines.lineCount() == 0) return;
-    const float toScreen = Canvas::scale() * element.scale.y;
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * toScreen)));
+    // Rasterised for the window's scale only: a text growing in a popup's scale tween is stretched, not
+    // rasterised again every frame.
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * Canvas::scale())));
     if (rasterPixelSize_ != pixelSize) {
         dropRaster();
         const Font* raster = font(pixelSize);
@@ -126,13 +127,15 @@ void Text::draw(SoftwareRenderer& renderer, const UiElement& element) {
         SDL_Surface* surface = lineRasters_[i].get();
         if (!surface) continue;
         const Vec2 lineTop = Canvas::canvasToScreen(Vec2{box.x, top - lineHeight * static_cast<float>(i)});
+        const float width = static_cast<float>(surface->w) * element.scale.x;
+        const float height = static_cast<float>(surface->h) * element.scale.y;
         float x = screenBox.x;
         if (alignment == TextAlign::Center)
-            x = screenBox.center().x - static_cast<float>(surface->w) / 2;
+            x = screenBox.center().x - width / 2;
         else if (alignment == TextAlign::Right)
-            x = screenBox.xMax() - static_cast<float>(surface->w);
-        renderer.drawMask(surface, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(lineTop.y)),
-                          tint);
+            x = screenBox.xMax() - width;
+        // Whole pixels, so unscaled text is copied pixel for pixel.
+        renderer.drawMask(surface, {std::round(x), std::round(lineTop.y), width, height}, tint);
     }
 }
 

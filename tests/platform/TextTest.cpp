@@ -69,6 +69,28 @@ TEST_F(TextTest, UnchangedTextIsNeitherLaidOutNorRasterisedAgain) {
     EXPECT_EQ(text->lineCount(), 1);
 }
 
+TEST_F(TextTest, ScaleTweenStretchesTheLinesWithoutRasterisingThemAgain) {
+    text->setText("Hi");
+    text->alignment = TextAlign::Center;
+    auto inkWidth = [this] {
+        int minX = renderer.width(), maxX = -1;
+        for (int y = 0; y < renderer.height(); ++y)
+            for (int x = 0; x < renderer.width(); ++x)
+                if (renderer.readPixel(x, y).r > 0.5f) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                }
+        return maxX - minX + 1;
+    };
+    engine.runFrame();
+    const int plain = inkWidth();
+    const auto rasters = Text::rastersMade();
+    text->gameObject().transform().setLocalScale({2, 2, 1});
+    engine.runFrame();
+    EXPECT_NEAR(inkWidth(), 2 * plain, 2);
+    EXPECT_EQ(Text::rastersMade(), rasters);
+}
+
 TEST_F(TextTest, AlignmentPlacesTheLineInsideTheBox) {
     text->setText("Hi");
     struct Case {
