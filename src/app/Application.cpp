@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/CommandLine.h"
+#include "app/TerminalDescriptions.h"
 #include "platform/AudioMixer.h"
 #include "platform/ContentCatalog.h"
 #include "platform/DataDirectory.h"
@@ -16,12 +17,14 @@
 #include "platform/SdlDeviceServices.h"
 #include "platform/SdlMixerDevice.h"
 #include "platform/SoftwareRenderer.h"
+#include "platform/TerminalPlayer.h"
 #include "scenes/BuiltInScenes.h"
 #include "scenes/Novel.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <unistd.h>
 
 namespace amorelle {
 namespace {
@@ -50,8 +53,9 @@ std::unique_ptr<AudioDevice> openAudio(bool windowed) {
 }
 
 int run(const CommandLine& options) {
-    if (options.display == CommandLine::Display::Terminal)
-        return fail("the terminal player is not part of this build yet; use the window or --headless", 2);
+    const bool terminal = options.display == CommandLine::Display::Terminal;
+    if (terminal && options.screenshot)
+        return fail("--screenshot needs pictures; the terminal player has none", 2);
     const bool windowRequested = options.display == CommandLine::Display::Window;
     if (!windowRequested) {
         // Nothing in a headless run may reach for a display or a sound card.
@@ -72,8 +76,15 @@ int run(const CommandLine& options) {
     }
 
     AudioMixer mixer(openAudio(window != nullptr));
-    Engine engine(window ? FrameClock::Mode::Real : FrameClock::Mode::Virtual);
+    Engine engine(window || terminal ? FrameClock::Mode::Real : FrameClock::Mode::Virtual);
     Input input(engine);
+    std::unique_ptr<TerminalPlayer> player;
+    if (terminal) {
+        // The screen is the terminal's: log lines go to the log file only.
+        Log::setEchoToStderr(false);
+        player = std::make_unique<TerminalPlayer>(input, stdout);
+        describeGameForTerminal(player->view());
+    }
     input.setReadsSdlEvents(window != nullptr);
     ServicesForRun services(window ? std::unique_ptr<DeviceServices>(std::make_unique<SdlDeviceServices>())
                                    : std::make_unique<HeadlessDeviceServices>());
@@ -81,6 +92,8 @@ int run(const CommandLine& options) {
     std::unique_ptr<SoftwareRenderer> offscreen;
     if (window) {
         engine.setRenderer(window.get());
+    } else if (player) {
+        engine.setRenderer(player.get());
     } else if (options.screenshot) {
         offscreen = std::make_unique<SoftwareRenderer>(GameWindow::startWidth, GameWindow::startHeight);
         engine.setRenderer(offscreen.get());
@@ -102,6 +115,8 @@ int run(const CommandLine& options) {
 
     if (window)
         window->run(engine, options.frames);
+    else if (player)
+        player->run(engine, STDIN_FILENO, options.frames);
     else if (options.frames)
         engine.runFrames(*options.frames);
     else
