@@ -227,7 +227,8 @@ TEST_F(SocialManagerScriptedTest, LogInsAskedForMeanwhileShareOneRequest) {
     social.loginWithCompletion([&](ServerAnswer answer) { answers.push_back(answer); });
     social.loginWithCompletion([&](ServerAnswer answer) { answers.push_back(answer); });
     client.settle();
-    EXPECT_EQ(http.sent.size(), 1u);
+    // The record holds no key, so the free key is asked for as well; the log-in itself goes once.
+    EXPECT_EQ(http.bodiesTo("login9.php").size(), 1u);
     EXPECT_EQ(answers, (std::vector<ServerAnswer>{"58", "58"}));
 }
 
