@@ -83,6 +83,19 @@ TEST_F(SoftwareRendererTest, CameraShowsTheOrthographicHalfHeightAboveAndBelowIt
     expectColor(renderer.readPixel(centreX, static_cast<int>(448 - ppu / 2 - 2)), black, "above it");
 }
 
+TEST_F(SoftwareRendererTest, SpriteSaysItsOwnPixelsPerUnitAndPivot) {
+    // 100 pixels at 50 a unit stand 2 units tall on their bottom-middle pivot, from the origin upward.
+    SpriteRenderer& feet = worldSprite("feet", red, {0, 0, 0}, 0);
+    const auto& solid = feet.sprite;
+    feet.sprite = std::make_shared<Sprite>(solid->texture(), solid->region(), Vec2{0.5f, 0}, 50.0f, "feet");
+    engine.runFrame();
+    const float ppu = 896.0f / 10;
+    expectColor(renderer.readPixel(207, static_cast<int>(448 - 2 * ppu + 2)), red, "just below its top");
+    expectColor(renderer.readPixel(207, static_cast<int>(448 - 2 * ppu - 2)), black, "above it");
+    expectColor(renderer.readPixel(207, 448 + 2), black, "below its pivot");
+    expectColor(renderer.readPixel(static_cast<int>(207 + ppu - 2), 440), red, "inside its right edge");
+}
+
 TEST_F(SoftwareRendererTest, InterfaceDrawsOverTheWorldInHierarchyOrder) {
     worldSprite("world", red, {0, 0, 0}, 100);
     GameObject& root = canvas();
