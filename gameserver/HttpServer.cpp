@@ -83,6 +83,7 @@ HttpServer::HttpServer(Endpoints& endpoints, Database& database, const ServerClo
         auto server = std::make_unique<TunedServer<httplib::SSLServer>>(
             options_.certificate.certificate.c_str(), options_.certificate.privateKey.c_str());
         widenBacklog_ = [raw = server.get()] { raw->widenBacklog(); };
+        if (SSL_CTX* context = server->ssl_context()) SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
         server_ = std::move(server);
     }
     if (!options_.accessLog.empty()) accessLog_ = std::make_unique<AccessLog>(options_.accessLog);
