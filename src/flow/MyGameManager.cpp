@@ -1,9 +1,14 @@
 #include "flow/MyGameManager.h"
 
+#include "flow/AlertManager.h"
+#include "flow/LoaderUI.h"
 #include "persistence/EpisodeData.h"
+#include "persistence/SavedEpisodes.h"
+#include "platform/DeviceServices.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
+#include "platform/SceneSystem.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/SettingsStore.h"
@@ -20,6 +25,7 @@ MyGameManager* MyGameManager::instance = nullptr;
 namespace {
 constexpr const char* episodeGroup = "_LastEpisodeIndex";
 constexpr const char* payEpisodeGroup = "_LastPayEpisodeIndex";
+constexpr const char* redemptionRecord = "acRed";
 } // namespace
 
 void MyGameManager::awake() {
@@ -33,6 +39,7 @@ void MyGameManager::awake() {
     resourceManager = std::make_unique<ResourceManager>(catalog_);
     dataKeeper = std::make_unique<DataKeeper>();
     fade = gameObject().getComponent<class fade>();
+    DeviceServices::current().setKeepScreenAwake(true);
     selectLanguage();
     if (!gameObject().parent() && gameObject().scene().kind() != Scene::Kind::Persistent)
         gameObject().dontDestroyOnLoad();
@@ -40,6 +47,44 @@ void MyGameManager::awake() {
 
 void MyGameManager::onDestroy() {
     if (instance == this) instance = nullptr;
+}
+
+void MyGameManager::onApplicationFocus(bool focused) {
+    if (focused && socialManager) socialManager->chekFreeKey();
+}
+
+void MyGameManager::showLoader(bool show) {
+    if (!loader) return;
+    loader->gameObject().setActive(show);
+    loader->setProcent(0);
+}
+
+void MyGameManager::setLoaderProcent(float procent) {
+    if (loader) loader->setProcent(procent);
+}
+
+void MyGameManager::updateStatusForMusicVibro() {
+    if (AudioManager::instance) AudioManager::instance->updateStatus(true);
+}
+
+void MyGameManager::FillSaveDataFromJsonString(const std::string& saveText) {
+    amorelle::FillSaveDataFromJsonString(*dataKeeper, saveText);
+}
+
+std::string MyGameManager::getRedem() {
+    if (!activatedRedemption) {
+        activatedRedemption = DiscSaveable::LoadFromDisc<StringSaveData>(redemptionRecord);
+        if (!activatedRedemption) activatedRedemption.emplace(redemptionRecord);
+        activatedRedemption->loadedPath = redemptionRecord;
+    }
+    return activatedRedemption->text();
+}
+
+void MyGameManager::addRedem(const std::string& code) {
+    const std::string used = getRedem();
+    if (used.find(code) != std::string::npos) return;
+    activatedRedemption->setData(used + "," + code);
+    activatedRedemption->saveToDisc();
 }
 
 void MyGameManager::selectLanguage() {
@@ -159,7 +204,12 @@ void MyGameManager::chekAndShowPopap() {
 }
 
 void MyGameManager::loadEpisodeDataForNovelName(const std::string& novelName, bool restart) {
-    if (currentNovelName != novelName) currentlastEpNum = nullptr;
+    if (currentNovelName != novelName) {
+        currentlastEpNum = nullptr;
+        // Another novel's first look offers its own clothes.
+        SkinEditorFirstChoises = false;
+        availableClothes.clear();
+    }
     currentNovelName = novelName;
     if (restart) {
         createNovSaveData();
@@ -196,6 +246,7 @@ void MyGameManager::createNovSaveData() {
 
 void MyGameManager::prepareResourcesFor(const std::string& novelName, const std::string& episodeName,
                                         std::function<void(bool)> callback) {
+    showLoader(true);
     resLoaded = false;
     contentLoaded = false;
     cachedResult = std::move(callback);
@@ -208,20 +259,34 @@ void MyGameManager::prepareResourcesFor(const std::string& novelName, const std:
     } else {
         contentLoaded = true;
     }
-    resourceManager->prepareForNovelEpisode(novelName, episodeName,
-                                            guarded(lifetime(),
-                                                    [this](bool) {
-                                                        resourceManager->loadResourcesForNovelEpisode(
-                                                            guarded(lifetime(), [this](bool) {
-                                                                resLoaded = true;
-                                                                chekLoadResourcesAndPayingContent();
-                                                            }));
-                                                    }),
-                                            *this, [](float) {});
+    if (loader && currentNovelInfo) loader->setImageForBG(currentNovelInfo->Sprite());
+    resourceManager->prepareForNovelEpisode(
+        novelName, episodeName,
+        guarded(lifetime(),
+                [this](bool downloaded) {
+                    if (!downloaded) {
+                        episodeUnavailable();
+                        return;
+                    }
+                    resourceManager->loadResourcesForNovelEpisode(guarded(lifetime(), [this](bool) {
+                        resLoaded = true;
+                        chekLoadResourcesAndPayingContent();
+                    }));
+                }),
+        *this, guarded(lifetime(), [this](float progress) { setLoaderProcent(progress); }));
+}
+
+void MyGameManager::episodeUnavailable() {
+    // Without its content the story would open empty: the player stays on, or goes back to, the menu.
+    showLoader(false);
+    if (AlertManager::instance) AlertManager::instance->showInternetAlert();
+    if (auto callback = std::exchange(cachedResult, nullptr)) callback(false);
+    if (!engine().scenes().isLoaded("LoadEpisode")) loadMainMenu();
 }
 
 void MyGameManager::chekLoadResourcesAndPayingContent() {
     if (!resLoaded || !contentLoaded) return;
+    showLoader(false);
     auto callback = std::exchange(cachedResult, nullptr);
     if (!callback) {
         Log::info("cachedResult = null");
@@ -295,6 +360,9 @@ void MyGameManager::loadEndedScene() {
 
 void MyGameManager::closeAdditiveScene(const std::string& name) {
     sceneManager->closeAdditiveScene(name);
+    // Only the item overlay completes through the slot: an episode preparation is completed by its
+    // own join, never by the busy overlay or a popup closing while its content is on the way.
+    if (name != "ShowItem") return;
     if (auto callback = std::exchange(cachedResult, nullptr)) callback(true);
 }
 
@@ -316,6 +384,22 @@ void MyGameManager::showUseGetItem(bool useItem, const std::string& itemId,
 void MyGameManager::showBugReport(std::function<void(std::string)> callback) {
     cachedStringResult = std::move(callback);
     sceneManager->loadSceneAdditive("Popap_report");
+}
+
+void MyGameManager::showRefer() {
+    sceneManager->loadSceneAdditive("referal");
+}
+
+void MyGameManager::showRedemtion() {
+    sceneManager->loadSceneAdditive("redemptions");
+}
+
+void MyGameManager::showDailyBonusPopap() {
+    sceneManager->loadSceneAdditive("DaylyBonus");
+}
+
+void MyGameManager::showVK_Konkurs() {
+    if (socialManager) socialManager->openKonkursLinkFromPlashka(true);
 }
 
 void MyGameManager::topMenuButtonTaped(int code) {

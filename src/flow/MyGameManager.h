@@ -7,11 +7,13 @@
 #include "flow/MySceneManager.h"
 #include "persistence/DataKeeper.h"
 #include "persistence/IntSaveData.h"
+#include "persistence/StringSaveData.h"
 #include "platform/Component.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ namespace amorelle {
 
 class ContentCatalog;
 class EpisodeData;
+class LoaderUI;
 class SocialManager;
 class fade;
 
@@ -38,6 +41,8 @@ public:
     std::unique_ptr<MySceneManager> sceneManager;
     // The full-screen fade on the manager's own object.
     class fade* fade = nullptr;
+    // The full-screen content loader; set in the scene.
+    LoaderUI* loader = nullptr;
 
     // Titles and descriptions of the novels; the menu fills it from "loc_nov_desc".
     std::shared_ptr<EpisodeLocal> novelsDescr;
@@ -62,6 +67,8 @@ public:
     IntSaveData* currentlastEpNum = nullptr;
     // The last played novel's episode counter, for the menu's resume panel.
     IntSaveData* lastPlayedEpNum = nullptr;
+    // The redemption codes used on this device, read on first use.
+    std::optional<StringSaveData> activatedRedemption;
     bool resLoaded = false;
     bool contentLoaded = false;
 
@@ -113,10 +120,28 @@ public:
     void showUseGetItem(bool useItem, const std::string& itemId, std::function<void(bool)> callback);
     void showBugReport(std::function<void(std::string)> callback);
     void topMenuButtonTaped(int code);
+    void showRefer();
+    void showRedemtion();
+    void showDailyBonusPopap();
+    void showVK_Konkurs();
+
+    // The content loader: shown or hidden with its progress back at 0; progress from 0 to 1.
+    void showLoader(bool show);
+    void setLoaderProcent(float procent);
+    // The audio manager reads "sound" and "FX" again.
+    void updateStatusForMusicVibro();
+    // The end-of-episode panel calls it; there is no store rating on this platform.
+    void rateUS() {}
+    // Merges the server's episode counters ("{'3':2,'7':5}") into the local ones.
+    void FillSaveDataFromJsonString(const std::string& saveText);
+    // The used redemption codes: a code already contained in the text is not added again.
+    void addRedem(const std::string& code);
+    std::string getRedem();
 
 protected:
     void awake() override;
     void onDestroy() override;
+    void onApplicationFocus(bool focused) override;
 
 private:
     void selectLanguage();
@@ -124,6 +149,7 @@ private:
     void prepareResourcesFor(const std::string& novelName, const std::string& episodeName,
                              std::function<void(bool)> callback);
     void chekLoadResourcesAndPayingContent();
+    void episodeUnavailable();
 
     ContentCatalog& catalog_;
 };

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace amorelle {
+
+// The addresses the game's windows open: installation settings, filled by the application from its
+// configuration before the first scene.
+struct InstallationLinks {
+    std::string microblogPage;
+    std::string vkPage;
+    std::string photoPage;
+    std::string facebookPage;
+    std::string termsOfUse;
+    std::string privacyPolicy;
+    std::string feedbackEmail;
+
+    static InstallationLinks& current();
+};
+
+// The game's version as the build names it.
+std::string applicationVersion();
+
+} // namespace amorelle
