@@ -1,0 +1,35 @@
+#include "flow/ReportController.h"
+
+#include "flow/MyGameManager.h"
+#include "platform/InputField.h"
+#include "platform/Text.h"
+#include "server/SocialManager.h"
+
+#include <optional>
+#include <utility>
+
+namespace amorelle {
+
+void ReportController::start() {
+    MyGameManager* manager = MyGameManager::instance;
+    if (useID && manager && manager->socialManager && manager->socialManager->serverUID)
+        useID->setText(*manager->socialManager->serverUID);
+}
+
+void ReportController::buttonTaped(int code) {
+    MyGameManager* manager = MyGameManager::instance;
+    if (!manager) return;
+    // The receiver tells "none" from a text by the empty string.
+    std::optional<std::string> result;
+    if (code == 2)
+        result = input ? input->text() : std::string();
+    else if (code == 1)
+        result = "-1";
+    else if (code == 0)
+        result = std::string();
+    auto callback = std::exchange(manager->cachedStringResult, nullptr);
+    if (result && callback) callback(*result);
+    manager->closeAdditiveScene("Popap_report");
+}
+
+} // namespace amorelle

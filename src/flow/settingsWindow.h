@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Signal.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace amorelle {
+
+class GameObject;
+class SocialManager;
+class Text;
+class TwoStateImgText;
+class switchUI;
+
+// The "settings" overlay: music and effects switches, the language, the social log-ins, the links and
+// the feedback e-mail. It reads the stored settings again each time it is shown.
+class settingsWindow : public Component {
+public:
+    // Set in the scene.
+    Text* vers = nullptr;
+    Text* langText = nullptr;
+    switchUI* audioSwitch = nullptr;
+    switchUI* musicSwitch = nullptr;
+    bool soundOn = false;
+    bool FXOn = false;
+    // Log-in buttons by network: 1 is VK, 2 is Facebook.
+    std::vector<GameObject*> socialsLogins;
+    std::vector<TwoStateImgText*> socialsButtons;
+    // The last log-in button pressed: 8 Game Center, 9 VK, 10 Facebook.
+    int32_t currentLoginMode = 0;
+
+    void buttonTaped(int code);
+    // 1 is the music, 0 the effects.
+    void switchTaped(int code);
+    void SendEmail();
+    void refresh();
+
+    // The feedback address: "mailto:" with the escaped empty subject and the escaped body.
+    static std::string feedbackAddress(const std::string& email, const std::string& body);
+    // Form escaping of everything but letters, digits and "-_.*", blanks written "%20".
+    static std::string escapeURL(const std::string& text);
+
+protected:
+    void start() override;
+    void onEnable() override { refresh(); }
+
+private:
+    SocialManager* social() const;
+    void openLink(const std::string& address);
+    void loginAnswered();
+    void nextLanguage();
+
+    Signal<int>::ScopedConnection languageChanged_;
+};
+
+} // namespace amorelle
