@@ -1,6 +1,7 @@
 #include "scenes/BuiltInScenes.h"
 
 #include "scenes/EngineCheckScene.h"
+#include "scenes/LoadEpisode.h"
 #include "scenes/Novel.h"
 #include "scenes/SkinEditorScene.h"
 #include "scenes/Test_panoramaTO.h"
@@ -9,6 +10,7 @@ namespace amorelle {
 
 void registerBuiltInScenes(SceneSystem& scenes) {
     registerEngineCheckScene(scenes);
+    registerLoadEpisodeScene(scenes);
     registerNovelScene(scenes);
     registerSkinEditorScene(scenes);
     registerTest_panoramaTOScene(scenes);

@@ -1,0 +1,387 @@
+#include "flow/SelectEpisodesUI1.h"
+
+#include "content/ContentDocuments.h"
+#include "content/ContentKeys.h"
+#include "flow/AlertManager.h"
+#include "flow/EpisodeUI.h"
+#include "flow/MyGameManager.h"
+#include "flow/SelectEpisodeUI_AnimateImage.h"
+#include "platform/ContentCatalog.h"
+#include "platform/DeviceServices.h"
+#include "platform/DrawList.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/RectTransform.h"
+#include "platform/SettingsStore.h"
+#include "platform/Text.h"
+#include "platform/TweenSystem.h"
+#include "server/ConfigRules.h"
+#include "server/SocialManager.h"
+#include "story/AudioManager.h"
+#include "story/Fade.h"
+
+namespace amorelle {
+
+SelectEpisodesUI1* SelectEpisodesUI1::selectEpisodeController = nullptr;
+
+namespace {
+
+SocialManager* social() {
+    return MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
+}
+
+std::string localized(const std::string& key) {
+    return Localization::instance().getText(key);
+}
+
+void alert(const std::string& title, const std::string& text, bool cancel, std::function<void()> ok) {
+    if (AlertManager::instance)
+        AlertManager::instance->showAlert(localized(title), localized(text), cancel, true, std::move(ok));
+    else
+        Log::warning("alert without a view: " + text);
+}
+
+void internetAlert() {
+    if (AlertManager::instance) AlertManager::instance->showInternetAlert();
+}
+
+void masterVolume(bool toLow) {
+    if (AudioManager::instance) AudioManager::instance->masterVolumeAnimate(toLow);
+}
+
+float heightOf(const GameObject* object) {
+    if (!object) return 0;
+    const auto placed = DrawList::place(*object);
+    return placed ? placed->localRect.height : 0;
+}
+
+} // namespace
+
+bool SelectEpisodesUI1::networkReachable() const {
+    return !isNetworkReachable || isNetworkReachable();
+}
+
+void SelectEpisodesUI1::start() {
+    languageConnection_ =
+        Localization::instance().languageChanged.connect([this](int) { updateInterface(); });
+    if (AudioManager::instance) {
+        AudioManager::instance->PlayMenu();
+        AudioManager::instance->masterVolumeAnimate(false);
+    }
+    DeviceServices::current().setTargetFrameRate(60);
+    selectEpisodeController = this;
+    if (animateImage) {
+        flightConnection_ = animateImage->animationCompleted.connect([this] { animationCompleted(); });
+        animateImage->gameObject().setActive(false);
+    }
+    if (episodeInfo) episodeInfo->gameObject().setActive(false);
+    buildFadeIns();
+
+    if (!networkReachable()) {
+        internetAlert();
+        return;
+    }
+    if (SocialManager* manager = social(); manager && manager->facebookLogin) manager->operateFBdata();
+    loginFlow += "net_1!n";
+    startRoutine(startUp());
+}
+
+void SelectEpisodesUI1::onDestroy() {
+    if (selectEpisodeController == this) selectEpisodeController = nullptr;
+}
+
+void SelectEpisodesUI1::buildFadeIns() {
+    if (!infoGameObject) return;
+    TweenSystem& tweens = engine().tweens();
+    auto fadeIn = [&](GameObject& object) {
+        if (Image* image = object.getComponent<Image>()) {
+            tweens.to<float>(image->lifetime(), 0, 1, durat, [image](const float& a) { image->color.a = a; })
+                .ease(Ease::OutQuad)
+                .keepAlive()
+                .id("fadein")
+                .paused();
+        } else if (Text* text = object.getComponent<Text>()) {
+            tweens.to<float>(text->lifetime(), 0, 1, durat, [text](const float& a) { text->color.a = a; })
+                .ease(Ease::OutQuad)
+                .keepAlive()
+                .id("fadein")
+                .paused();
+        }
+    };
+    // The panel, its children and theirs: two levels down, no deeper.
+    fadeIn(*infoGameObject);
+    for (size_t i = 0; i < infoGameObject->childCount(); ++i) {
+        GameObject& child = infoGameObject->child(i);
+        fadeIn(child);
+        for (size_t j = 0; j < child.childCount(); ++j) fadeIn(child.child(j));
+    }
+}
+
+Routine SelectEpisodesUI1::startUp() {
+    SettingsStore& settings = SettingsStore::shared();
+    if (settings.getInt("cCache") != 1) {
+        settings.setInt("cCache", 1);
+        settings.save();
+        if (MyGameManager::instance) MyGameManager::instance->resourceManager->clearCache();
+        co_await WaitSeconds{2};
+    } else {
+        co_await WaitSeconds{0.1f};
+    }
+    // Help for a log-in that never answers; the readiness check stops it.
+    loadTimeOuter = startRoutine(loginFlowTimeOUT());
+    SocialManager* manager = social();
+    if (!manager) {
+        configArrived(std::nullopt);
+        co_return;
+    }
+    manager->getConfig(
+        guarded(lifetime(), [this](const std::optional<ProtoConfig>& config) { configArrived(config); }));
+}
+
+void SelectEpisodesUI1::configArrived(const std::optional<ProtoConfig>& config) {
+    if (config && isNeedUpdate(*config, installedVersion)) {
+        if (loadTimeOuter) stopRoutine(*std::exchange(loadTimeOuter, std::nullopt));
+        alert("Внимание", "vers_available", false,
+              [address = storeAddress] { DeviceServices::current().openAddress(address); });
+        return;
+    }
+    loginFlow += config ? "cf_1!n" : "cf_0!n";
+    MyGameManager* manager = MyGameManager::instance;
+    if (!manager) return;
+    login();
+    manager->prepareNovelListResources(guarded(lifetime(), [this, manager](bool) {
+        loginFlow += "ls_1!n";
+        ContentCatalog& catalog = manager->catalog();
+        catalog.loadAsset<std::string>(
+            contentType::text, contentKey::novelDescriptions,
+            guarded(lifetime(),
+                    [this, &catalog](ContentCatalog::Handle handle, std::shared_ptr<std::string> text) {
+                        if (text && MyGameManager::instance) {
+                            MyGameManager::instance->novelsDescr = std::make_shared<EpisodeLocal>(*text);
+                            catalog.release(handle);
+                        }
+                        localGeted = true;
+                        chekAllHandlers();
+                    }));
+        catalog.loadAsset<AllListsNovelInfo>(
+            contentType::catalogue, contentKey::novelCatalogue,
+            guarded(lifetime(), [this](ContentCatalog::Handle, std::shared_ptr<AllListsNovelInfo> lists) {
+                if (lists) novelsInfo = std::move(lists);
+                listGeted = true;
+                chekAllHandlers();
+            }));
+    }));
+}
+
+void SelectEpisodesUI1::login() {
+    loginFlow += "l...!n";
+    SocialManager* manager = social();
+    if (!manager || manager->isServerLogined()) {
+        loginNeeded = false;
+        chekAllHandlers();
+        return;
+    }
+    loginNeeded = true;
+    manager->loginWithCompletion(guarded(lifetime(), [this](ServerAnswer answer) {
+        loginFlow += answer.value_or("") + "!n" + "l_1!n";
+        loginNeeded = false;
+        if (SocialManager* answered = social(); answered && answered->isServerLogined()) chekAllHandlers();
+    }));
+}
+
+void SelectEpisodesUI1::chekAllHandlers() {
+    loginFlow += std::string("cah_l:") + (loginNeeded ? "False" : "True") + "n" +
+                 (listGeted ? "True" : "False") + "!n";
+    if (loginNeeded || !listGeted || !localGeted || handelerOked) return;
+    updateInterface();
+    if (loadTimeOuter) stopRoutine(*std::exchange(loadTimeOuter, std::nullopt));
+    handelerOked = true;
+    if (MyGameManager::instance) MyGameManager::instance->showLoginAlert();
+    afterReady();
+}
+
+void SelectEpisodesUI1::afterReady() {
+    MyGameManager* manager = MyGameManager::instance;
+    SocialManager* account = social();
+    if (!manager) return;
+    if (account && account->isNeedLoadEpisodeFirst() && novelsInfo && !novelsInfo->AllListsNovels().empty() &&
+        !novelsInfo->AllListsNovels().front().InfoList().empty()) {
+        account->episodeWasLoaded = true;
+        currentSelectedInfo = novelsInfo->AllListsNovels().front().InfoList().front();
+        manager->selectNovelInUI(currentSelectedInfo);
+        masterVolume(true);
+        auto prepare = guarded(lifetime(), [manager, novel = currentSelectedInfo] {
+            manager->prepareGameForNovel(*novel, true, [manager](bool) { manager->loadFirstScene(); });
+        });
+        if (manager->fade)
+            manager->fade->MakeAllBlack(true, prepare);
+        else
+            prepare();
+        return;
+    }
+    manager->chekAndShowPopap();
+    if (manager->fade) manager->fade->MakeAllBlack(false, nullptr);
+}
+
+Routine SelectEpisodesUI1::loginFlowTimeOUT() {
+    co_await WaitSeconds{loginTimeOutSeconds};
+    loadTimeOuter.reset();
+    showHelp();
+}
+
+void SelectEpisodesUI1::showHelp() {
+    if (handelerOked) return;
+    alert("Неудачно", "login_err", true, guarded(lifetime(), [this] {
+              if (SocialManager* manager = social()) manager->postReportOnserver(loginFlow);
+          }));
+}
+
+void SelectEpisodesUI1::updateInterface() {
+    if (!novelsInfo || novelsInfo->AllListsNovels().empty()) return;
+    const SpritedDescriptionList& first = novelsInfo->AllListsNovels().front();
+    if (episodeListUI_up) episodeListUI_up->preparewith(first.InfoList());
+    currentNovelList = first.InfoList();
+    if (MyGameManager::instance) updateLastEpisodeInterface(MyGameManager::instance->getLastPlayedNovel());
+}
+
+void SelectEpisodesUI1::updateLastEpisodeInterface(const std::string& identifier) {
+    auto found = std::find_if(currentNovelList.begin(), currentNovelList.end(),
+                              [&](const auto& novel) { return novel && novel->Id() == identifier; });
+    if (found == currentNovelList.end()) return;
+    lastSelectedInfo = *found;
+    if (lastNovelName) lastNovelName->setText(novelText(lastSelectedInfo->Title()));
+    const MyGameManager* manager = MyGameManager::instance;
+    const int32_t counter = manager && manager->lastPlayedEpNum ? manager->lastPlayedEpNum->data() : 1;
+    if (lastSelectedInfo->isFinishedAt(counter)) {
+        if (lastNovelEpisode) lastNovelEpisode->setText(localized("ЗАВЕРШЕНО"));
+        if (lastNovelResumeButton) lastNovelResumeButton->setActive(false);
+    } else {
+        if (lastNovelEpisode) lastNovelEpisode->setText(localized("глава") + " " + std::to_string(counter));
+        if (lastNovelResumeButton) lastNovelResumeButton->setActive(true);
+    }
+    if (lastNovelSprite) {
+        lastNovelSprite->sprite = lastSelectedInfo->HorizPoster();
+        const auto mask = lastNovelMaskSize ? DrawList::place(*lastNovelMaskSize) : std::nullopt;
+        const RectTransform* maskRect = lastNovelMaskSize ? lastNovelMaskSize->rectTransform() : nullptr;
+        const Vec2 size = mask ? Vec2{mask->localRect.width, mask->localRect.height}
+                               : (maskRect ? maskRect->sizeDelta : Vec2{});
+        coverFrame(*lastNovelSprite, size.y, size.x, {0.5f, 0});
+    }
+}
+
+void SelectEpisodesUI1::SelectEpisode(std::shared_ptr<SpritedDescriptionNovel> novel, Image* sourceTrans) {
+    if (bigImageShowed || !novel) return;
+    if (MyGameManager::instance) MyGameManager::instance->selectNovelInUI(novel);
+    if (episodeInfo) episodeInfo->gameObject().setActive(true);
+    if (animateImage) animateImage->gameObject().setActive(true);
+    if (upscsleIcon) upscsleIcon->sprite = novel->Sprite();
+    currentSelectedInfo = novel;
+    if (episodeInfo) episodeInfo->prepareWith(novel);
+    lastSelectedImage = sourceTrans;
+    if (lastSelectedImage) lastSelectedImage->gameObject().setActive(false);
+    bigImageShowed = true;
+    if (infoGameObject) infoGameObject->setActive(false);
+    if (closeButton) closeButton->setActive(false);
+    if (animateImage)
+        animateImage->AnimateToBigFrom(
+            sourceTrans ? SelectEpisodeUI_AnimateImage::canvasPosition(sourceTrans->gameObject()) : Vec3{});
+    engine().tweens().restartById("1");
+}
+
+void SelectEpisodesUI1::animationCompleted() {
+    if (animateImage) animateImage->gameObject().setActive(false);
+    if (bigImageShowed) {
+        engine().tweens().restartById("fadein");
+        if (infoGameObject) infoGameObject->setActive(true);
+        if (closeButton) closeButton->setActive(true);
+        return;
+    }
+    if (episodeInfo) episodeInfo->gameObject().setActive(false);
+    if (lastSelectedImage) lastSelectedImage->gameObject().setActive(true);
+}
+
+void SelectEpisodesUI1::closeTaped() {
+    if (!bigImageShowed) return;
+    if (animateImage) animateImage->gameObject().setActive(true);
+    if (infoGameObject) infoGameObject->setActive(false);
+    if (closeButton) closeButton->setActive(false);
+    bigImageShowed = false;
+    if (animateImage) animateImage->AnimateToSmall();
+    engine().tweens().restartById("2");
+}
+
+void SelectEpisodesUI1::playTaped(bool restart) {
+    currnetRestartMode = restart;
+    MyGameManager* manager = MyGameManager::instance;
+    if (!manager) return;
+    if (!restart) {
+        if (manager->isEndOfCurrentNovel()) {
+            alert("Внимание", "nov_completed", false, nullptr);
+            return;
+        }
+        if (manager->isWaitNewSerias()) {
+            alert("Внимание", "nov_commin", false, nullptr);
+            return;
+        }
+        if (manager->needKeyForCurrentEpisodeNovel()) {
+            SocialManager* account = social();
+            if (!account || account->keysCount() <= 0) return;
+            account->spendKey();
+            manager->updateLastPayedEpisode();
+        }
+    }
+    startGame();
+}
+
+void SelectEpisodesUI1::resumeLastTaped() {
+    if (!lastSelectedInfo) return;
+    currentSelectedInfo = lastSelectedInfo;
+    if (MyGameManager::instance) MyGameManager::instance->selectNovelInUI(currentSelectedInfo);
+    playTaped(false);
+}
+
+void SelectEpisodesUI1::startGame() {
+    if (!networkReachable()) {
+        internetAlert();
+        return;
+    }
+    MyGameManager* manager = MyGameManager::instance;
+    if (!manager || !currentSelectedInfo) return;
+    masterVolume(true);
+    auto prepare = guarded(lifetime(), [manager, novel = currentSelectedInfo, restart = currnetRestartMode] {
+        manager->prepareGameForNovel(*novel, restart, [manager](bool) { manager->loadFirstScene(); });
+    });
+    if (manager->fade)
+        manager->fade->MakeAllBlack(true, prepare);
+    else
+        prepare();
+}
+
+void SelectEpisodesUI1::scrolledScroll(float offset) {
+    if (!lastNovelSprite) return;
+    Transform& poster = lastNovelSprite->transform();
+    if (offset > 1) {
+        bigImageWasScaled = true;
+        const RectTransform* posterRect = lastNovelSprite->gameObject().rectTransform();
+        const float posterHeight = posterRect ? posterRect->sizeDelta.y : 0;
+        const float contentHeight =
+            contentTrans && contentTrans->rectTransform() ? contentTrans->rectTransform()->sizeDelta.y : 0;
+        if (posterHeight <= 0) return;
+        const float scale = 1 + (offset - 1) * contentHeight / posterHeight / 5;
+        poster.setLocalScale({scale, scale, 1});
+        return;
+    }
+    if (bigImageWasScaled) {
+        poster.setLocalScale({1, 1, 1});
+        bigImageWasScaled = false;
+    }
+}
+
+void SelectEpisodesUI1::topMenuButtonTaped(int code) {
+    if (MyGameManager::instance) MyGameManager::instance->topMenuButtonTaped(code);
+}
+
+} // namespace amorelle

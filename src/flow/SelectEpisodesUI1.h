@@ -1,0 +1,104 @@
+#pragma once
+
+#include "content/AllListsNovelInfo.h"
+#include "content/SpritedDecription.h"
+#include "platform/Component.h"
+#include "platform/Routine.h"
+#include "platform/Signal.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace amorelle {
+
+class EpisodeListUI;
+class EpisodeUI_BigNovelInfo;
+class GameObject;
+class Image;
+class SelectEpisodeUI_AnimateImage;
+class Text;
+struct ProtoConfig;
+
+// The catalogue menu, the game's home screen. On entry it checks the network, fetches the
+// configuration, downloads the catalogue and the novels' texts and logs the player in, all in any
+// order; once everything is in it shows the novels and the resume panel (or starts a new player's
+// first novel at once). Picking a novel flies its picture to the centre and opens the detail panel,
+// whose play and restart buttons hand the novel to the game manager.
+class SelectEpisodesUI1 : public Component {
+public:
+    static SelectEpisodesUI1* selectEpisodeController;
+
+    bool handelerOked = false;
+    bool bigImageWasScaled = false;
+    bool currnetRestartMode = false;
+    float durat = 0.3f;
+    std::optional<RoutineId> loadTimeOuter;
+
+    // Set in the scene.
+    SelectEpisodeUI_AnimateImage* animateImage = nullptr;
+    GameObject* lastNovelMaskSize = nullptr;
+    GameObject* contentTrans = nullptr;
+    GameObject* lastNovelResumeButton = nullptr;
+    Text* lastNovelName = nullptr;
+    Text* lastNovelEpisode = nullptr;
+    Image* lastNovelSprite = nullptr;
+    EpisodeListUI* episodeListUI_up = nullptr;
+    Image* upscsleIcon = nullptr;
+    EpisodeUI_BigNovelInfo* episodeInfo = nullptr;
+    GameObject* infoGameObject = nullptr;
+    GameObject* closeButton = nullptr;
+    // Whether the device has a network connection; unset, it is taken to have one.
+    std::function<bool()> isNetworkReachable;
+    // The store page the update alert opens, and the game's own version the configuration is checked
+    // against (installation settings).
+    std::string storeAddress;
+    std::string installedVersion;
+
+    std::shared_ptr<AllListsNovelInfo> novelsInfo;
+    bool bigImageShowed = false;
+    bool listGeted = false;
+    bool loginNeeded = false;
+    bool localGeted = false;
+    Image* lastSelectedImage = nullptr;
+    std::shared_ptr<SpritedDescriptionNovel> currentSelectedInfo;
+    std::shared_ptr<SpritedDescriptionNovel> lastSelectedInfo;
+    std::vector<std::shared_ptr<SpritedDescriptionNovel>> currentNovelList;
+    std::string loginFlow;
+
+    // How long the menu waits for the log-in before it offers to send a report.
+    static constexpr float loginTimeOutSeconds = 55;
+
+    void SelectEpisode(std::shared_ptr<SpritedDescriptionNovel> novel, Image* sourceTrans);
+    void closeTaped();
+    void playTaped(bool restart);
+    void resumeLastTaped();
+    void scrolledScroll(float offset);
+    void topMenuButtonTaped(int code);
+    void updateInterface();
+    void showHelp();
+
+protected:
+    void start() override;
+    void onDestroy() override;
+
+private:
+    Routine startUp();
+    Routine loginFlowTimeOUT();
+    void configArrived(const std::optional<ProtoConfig>& config);
+    void login();
+    void chekAllHandlers();
+    void afterReady();
+    void updateLastEpisodeInterface(const std::string& identifier);
+    void buildFadeIns();
+    void animationCompleted();
+    void startGame();
+    bool networkReachable() const;
+
+    Signal<int>::ScopedConnection languageConnection_;
+    Signal<>::ScopedConnection flightConnection_;
+};
+
+} // namespace amorelle

@@ -1,0 +1,308 @@
+#include "scenes/LoadEpisode.h"
+
+#include "flow/EpisodeUI.h"
+#include "flow/MyGameManager.h"
+#include "flow/SelectEpisodeUI_AnimateImage.h"
+#include "flow/SelectEpisodesUI1.h"
+#include "platform/Button.h"
+#include "platform/Canvas.h"
+#include "platform/Engine.h"
+#include "platform/Image.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/SceneSystem.h"
+#include "platform/ScrollRect.h"
+#include "platform/Text.h"
+#include "platform/TweenSystem.h"
+#include "server/KeyDiamondCountObserver.h"
+
+#include <string>
+
+namespace amorelle {
+namespace {
+
+const Color ink = Color::rgb(0x2B2233);
+const Color white = Color::rgb(0xFFFFFF);
+const Color paper = Color::rgb(0xFFFDF8);
+const Color plum = Color::rgb(0x3B2A4D, 0.92f);
+const Color rose = Color::rgb(0xE0527A);
+
+constexpr float topBarHeight = 120;
+constexpr float margin = 20;
+constexpr float resumeHeight = 400;
+constexpr float tileWidth = 342;
+constexpr float tileHeight = 587;
+constexpr float tileTitleHeight = 80;
+constexpr float columnGap = 48;
+constexpr float rowGap = 40;
+
+std::shared_ptr<Sprite> picture(std::string_view folder, std::string_view name) {
+    auto sprite = Sprite::loadBuiltIn("ui/" + std::string(folder) + "/" + std::string(name) + ".png");
+    if (!sprite) {
+        Log::error(sprite.error());
+        return nullptr;
+    }
+    return sprite.value();
+}
+std::shared_ptr<Sprite> menuPicture(std::string_view name) {
+    return picture("menu", name);
+}
+std::shared_ptr<Sprite> storyPicture(std::string_view name) {
+    return picture("story", name);
+}
+
+Text& addText(GameObject& object, float size, Color color, FontStyle style = FontStyle::Regular,
+              TextAlign align = TextAlign::Center) {
+    auto& text = object.addComponent<Text>();
+    text.setFontSize(size);
+    text.setStyle(style);
+    text.color = color;
+    text.alignment = align;
+    text.verticalAlignment = TextVerticalAlign::Middle;
+    text.raycastTarget = false;
+    return text;
+}
+
+Image& addImage(GameObject& object, std::shared_ptr<Sprite> sprite, Color color = white) {
+    auto& image = object.addComponent<Image>();
+    image.sprite = std::move(sprite);
+    image.color = color;
+    return image;
+}
+
+// A frame that cuts what its pictures show at its edges. The engine cuts only inside scroll views, so
+// the frame is one that is never dragged: presses go to the tap area laid over it, not to the frame.
+GameObject& maskFrame(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset) {
+    GameObject& frame = parent.createChild(name);
+    frame.addRectTransform().placeAt(anchor, size, offset);
+    addImage(frame, nullptr, Color::rgb(0xEFE3F2)).raycastTarget = false;
+    frame.addComponent<ScrollRect>();
+    return frame;
+}
+
+GameObject& tapArea(GameObject& parent) {
+    GameObject& area = parent.createChild("Tap");
+    area.addRectTransform().stretch();
+    addImage(area, nullptr, Color{0, 0, 0, 0});
+    area.addComponent<Button>();
+    return area;
+}
+
+GameObject& pill(GameObject& parent, const char* name, const char* sprite, const std::string& label,
+                 Color textColor, Vec2 anchor, Vec2 offset, std::function<void()> onTap) {
+    GameObject& button = parent.createChild(name);
+    button.addRectTransform().placeAt(anchor, {340, 100}, offset);
+    addImage(button, menuPicture(sprite));
+    button.addComponent<Button>().onClick.connect(std::move(onTap));
+    GameObject& text = button.createChild("Label");
+    text.addRectTransform().stretch(20, 0, 20, 0);
+    addText(text, 36, textColor, FontStyle::Bold).setText(label);
+    return button;
+}
+
+Vec2 tilePosition(size_t index) {
+    const float column = index % 2 == 0 ? -1.0f : 1.0f;
+    const float row = static_cast<float>(index / 2);
+    return {column * (tileWidth + columnGap) / 2,
+            -(margin + resumeHeight + rowGap + row * (tileHeight + tileTitleHeight + rowGap))};
+}
+
+// One tile: the framed picture with its badge, the title under it, and the tap area over both.
+EpisodeUI& buildTile(GameObject& content, size_t index) {
+    GameObject& tile = content.createChild("Tile" + std::to_string(index));
+    tile.addRectTransform().placeAt({0.5f, 1}, {tileWidth, tileHeight + tileTitleHeight},
+                                    tilePosition(index));
+    auto& episode = tile.addComponent<EpisodeUI_Buttoned>();
+    GameObject& frame = maskFrame(tile, "Frame", {0.5f, 1}, {tileWidth, tileHeight}, {});
+    GameObject& pictureObject = frame.createChild("Picture");
+    pictureObject.addRectTransform();
+    episode.episodeIcon = &addImage(pictureObject, nullptr);
+    episode.episodeIcon->raycastTarget = false;
+    GameObject& badge = frame.createChild("Badge");
+    badge.addRectTransform().placeAt({1, 1}, {150, 150});
+    addImage(badge, menuPicture("ribbon")).raycastTarget = false;
+    badge.setActive(false);
+    episode.shildicNov = &badge;
+    GameObject& title = tile.createChild("Title");
+    title.addRectTransform().placeAt({0.5f, 0}, {tileWidth, tileTitleHeight});
+    episode.nameOfNovel = &addText(title, 30, ink, FontStyle::Bold);
+    episode.button = tapArea(tile).getComponent<Button>();
+    return episode;
+}
+
+void buildTopBar(GameObject& canvas, SelectEpisodesUI1& menu) {
+    GameObject& bar = canvas.createChild("TopBar");
+    RectTransform& rect = bar.addRectTransform();
+    rect.anchorMin = {0, 1};
+    rect.anchorMax = {1, 1};
+    rect.pivot = {0.5f, 1};
+    rect.sizeDelta = {0, topBarHeight};
+    addImage(bar, nullptr, plum);
+    GameObject& gear = bar.createChild("Settings");
+    gear.addRectTransform().placeAt({1, 0.5f}, {88, 88}, {-32, 0});
+    addImage(gear, storyPicture("icon_gear"));
+    gear.addComponent<Button>().onClick.connect([&menu] { menu.topMenuButtonTaped(0); });
+
+    auto& observer = bar.addComponent<KeyDiamondCountObserver>();
+    observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
+    auto chip = [&](const char* name, const char* icon, float x) -> Text& {
+        GameObject& object = bar.createChild(name);
+        object.addRectTransform().placeAt({0, 0.5f}, {200, 64}, {x, 0});
+        addImage(object, storyPicture("chip_gold"));
+        GameObject& glyph = object.createChild("Icon");
+        glyph.addRectTransform().placeAt({0, 0.5f}, {56, 56}, {12, 0});
+        addImage(glyph, icon[0] == 'k' ? menuPicture(icon) : storyPicture(icon)).raycastTarget = false;
+        GameObject& count = object.createChild("Count");
+        count.addRectTransform().stretch(76, 0, 16, 0);
+        Text& text = addText(count, 30, ink, FontStyle::Bold);
+        text.setText("0");
+        return text;
+    };
+    Text& crystals = chip("Crystals", "crystal", 32);
+    Text& keys = chip("Keys", "key", 252);
+    observer.diamonds = [&crystals](const std::string& value) { crystals.setText(value); };
+    observer.keys = [&keys](const std::string& value) { keys.setText(value); };
+}
+
+void buildList(GameObject& canvas, SelectEpisodesUI1& menu) {
+    GameObject& viewport = canvas.createChild("List");
+    viewport.addRectTransform().stretch(0, 0, 0, topBarHeight);
+    addImage(viewport, nullptr, paper);
+    auto& scroll = viewport.addComponent<ScrollRect>();
+    GameObject& content = viewport.createChild("Content");
+    RectTransform& contentRect = content.addRectTransform();
+    contentRect.anchorMin = {0, 1};
+    contentRect.anchorMax = {1, 1};
+    contentRect.pivot = {0.5f, 1};
+    contentRect.sizeDelta = {0, margin + resumeHeight + rowGap};
+    scroll.setContent(&content);
+    scroll.onValueChanged.connect([&menu](float position) { menu.scrolledScroll(position); });
+    menu.contentTrans = &content;
+
+    // The resume panel: the wide poster on the bottom of its mask, the title, the episode line and
+    // the resume button on a plum strip over it.
+    GameObject& mask = maskFrame(content, "Resume", {0.5f, 1}, {788, resumeHeight}, {0, -margin});
+    menu.lastNovelMaskSize = &mask;
+    GameObject& poster = mask.createChild("Poster");
+    poster.addRectTransform();
+    menu.lastNovelSprite = &addImage(poster, nullptr);
+    menu.lastNovelSprite->raycastTarget = false;
+    GameObject& strip = mask.createChild("Strip");
+    strip.addRectTransform().placeAt({0.5f, 0}, {788, 170});
+    addImage(strip, menuPicture("resume_strip")).raycastTarget = false;
+    GameObject& name = strip.createChild("Title");
+    name.addRectTransform().placeAt({0, 0}, {420, 60}, {28, 74});
+    menu.lastNovelName = &addText(name, 40, white, FontStyle::Bold, TextAlign::Left);
+    GameObject& episode = strip.createChild("Episode");
+    episode.addRectTransform().placeAt({0, 0}, {420, 44}, {28, 24});
+    menu.lastNovelEpisode = &addText(episode, 30, white, FontStyle::Regular, TextAlign::Left);
+    menu.lastNovelResumeButton =
+        &pill(mask, "ResumeButton", "pill_rose", Localization::instance().getText("resume"), white, {1, 0},
+              {-24, 30}, [&menu] { menu.resumeLastTaped(); });
+    menu.lastNovelResumeButton->rectTransform()->sizeDelta = {260, 90};
+
+    auto& list = viewport.addComponent<EpisodeListUI>();
+    list.contentTransform = &content;
+    list.cloneTemplate = [&list, &contentRect](GameObject& parent) -> EpisodeUI& {
+        EpisodeUI& tile = buildTile(parent, list.episodes.size());
+        const float bottom = -tilePosition(list.episodes.size()).y + tileHeight + tileTitleHeight + rowGap;
+        if (contentRect.sizeDelta.y < bottom) contentRect.sizeDelta.y = bottom;
+        return tile;
+    };
+    list.episodes.push_back(&buildTile(content, 0));
+    contentRect.sizeDelta.y = -tilePosition(0).y + tileHeight + tileTitleHeight + rowGap;
+    menu.episodeListUI_up = &list;
+}
+
+void buildDetailPanel(GameObject& canvas, SelectEpisodesUI1& menu) {
+    GameObject& panel = canvas.createChild("Detail");
+    panel.addRectTransform().stretch();
+    Image& veil = addImage(panel, nullptr, Color::rgb(0x000000, 0));
+    auto& info = panel.addComponent<EpisodeUI_BigNovelInfo>();
+    menu.episodeInfo = &info;
+    TweenSystem& tweens = canvas.engine().tweens();
+    auto veilAlpha = [&veil](const float& alpha) { veil.color.a = alpha; };
+    tweens.to<float>(veil.lifetime(), 0, 0.6f, 0.2f, veilAlpha)
+        .id("1")
+        .ease(Ease::OutQuad)
+        .keepAlive()
+        .paused();
+    tweens.to<float>(veil.lifetime(), 0.6f, 0, 0.2f, veilAlpha)
+        .id("2")
+        .ease(Ease::OutQuad)
+        .keepAlive()
+        .paused();
+
+    // Where the flying picture lands: the panel's picture sits in the same place.
+    GameObject& destination = panel.createChild("Destination");
+    destination.addRectTransform().placeAt({0.5f, 1}, {720, 1033}, {0, -(topBarHeight + 20)});
+
+    GameObject& content = panel.createChild("Content");
+    content.addRectTransform().stretch();
+    menu.infoGameObject = &content;
+    // Three levels down, so that it shows at once where the flight ended instead of fading in.
+    GameObject& posterArea = content.createChild("PosterArea");
+    posterArea.addRectTransform().stretch();
+    GameObject& frame = maskFrame(posterArea, "Frame", {0.5f, 1}, {720, 1033}, {0, -(topBarHeight + 20)});
+    GameObject& posterPicture = frame.createChild("Picture");
+    posterPicture.addRectTransform();
+    info.episodeIcon = &addImage(posterPicture, nullptr);
+    info.episodeIcon->raycastTarget = false;
+
+    GameObject& card = content.createChild("Card");
+    card.addRectTransform().placeAt({0.5f, 0}, {788, 560}, {0, 16});
+    Image& cardBack = addImage(card, menuPicture("card"));
+    cardBack.color.a = 0;
+    GameObject& title = card.createChild("Title");
+    title.addRectTransform().placeAt({0.5f, 1}, {720, 64}, {0, -24});
+    info.nameOfNovel = &addText(title, 44, ink, FontStyle::Bold);
+    GameObject& description = card.createChild("Description");
+    description.addRectTransform().placeAt({0.5f, 1}, {720, 250}, {0, -96});
+    info.description = &addText(description, 30, ink);
+    GameObject& seria = card.createChild("Episode");
+    seria.addRectTransform().placeAt({0.5f, 0}, {720, 48}, {0, 150});
+    info.currenrSeria = &addText(seria, 32, rose, FontStyle::Bold);
+    Localization& localization = Localization::instance();
+    pill(card, "Play", "pill_rose", localization.getText("play"), white, {0.5f, 0}, {-180, 28},
+         [&menu] { menu.playTaped(false); });
+    pill(card, "Restart", "pill_outline", localization.getText("restart"), rose, {0.5f, 0}, {180, 28},
+         [&menu] { menu.playTaped(true); });
+    content.setActive(false);
+
+    GameObject& close = panel.createChild("Close");
+    close.addRectTransform().placeAt({1, 1}, {88, 88}, {-36, -(topBarHeight + 36)});
+    addImage(close, menuPicture("close"));
+    close.addComponent<Button>().onClick.connect([&menu] { menu.closeTaped(); });
+    close.setActive(false);
+    menu.closeButton = &close;
+    panel.setActive(false);
+
+    GameObject& flying = canvas.createChild("Flying");
+    flying.addRectTransform().placeAt({0.5f, 0.5f}, {720, 1033});
+    Image& flyingImage = addImage(flying, nullptr);
+    flyingImage.raycastTarget = false;
+    auto& animate = flying.addComponent<SelectEpisodeUI_AnimateImage>();
+    animate.destRect = &destination;
+    animate.image = &flyingImage;
+    animate.ease = Ease::OutSine;
+    menu.animateImage = &animate;
+    menu.upscsleIcon = &flyingImage;
+}
+
+} // namespace
+
+void buildLoadEpisodeScene(Scene& scene) {
+    GameObject& canvas = scene.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    auto& menu = scene.createObject("Menu").addComponent<SelectEpisodesUI1>();
+    buildList(canvas, menu);
+    buildTopBar(canvas, menu);
+    buildDetailPanel(canvas, menu);
+}
+
+void registerLoadEpisodeScene(SceneSystem& scenes) {
+    scenes.registerScene(std::string(loadEpisodeSceneName), buildLoadEpisodeScene);
+}
+
+} // namespace amorelle
