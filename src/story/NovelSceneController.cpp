@@ -1,5 +1,6 @@
 #include "story/NovelSceneController.h"
 
+#include "flow/AlertManager.h"
 #include "flow/MyGameManager.h"
 #include "persistence/EpisodeData.h"
 #include "platform/GameObject.h"
@@ -448,10 +449,30 @@ void NovelSceneController::topMenuButtonTaped(int code) {
             Log::error("stored clothes list \"" + clothes + "\" is not a list of clothes numbers");
         return;
     }
+    case 6:
+        reportProblem();
+        return;
     default:
         manager().topMenuButtonTaped(code);
         return;
     }
+}
+
+// The report carries where the player is, so the writer can find the line.
+void NovelSceneController::reportProblem() {
+    if (isNetworkReachable && !isNetworkReachable()) {
+        if (AlertManager::instance) AlertManager::instance->showInternetAlert();
+        return;
+    }
+    SocialManager* social = manager().socialManager;
+    if (!social) {
+        Log::warning("problem report: no account manager in this run");
+        return;
+    }
+    const int episode = manager().currentlastEpNum ? manager().currentlastEpNum->data() : 1;
+    social->postReport(manager().currentNovelId, std::to_string(episode),
+                       std::to_string(currentINfo ? currentINfo->nodeId : -1),
+                       std::to_string(currentIndexInfo), [](bool) {});
 }
 
 void NovelSceneController::getNextInfo(int index) {

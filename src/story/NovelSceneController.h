@@ -42,6 +42,8 @@ public:
     bool onPause = false;
     // A music change was met while black: the next stage rebuild keeps it.
     bool cMusic = false;
+    // Set in the scene: whether the device has a network connection; none counts as connected.
+    std::function<bool()> isNetworkReachable;
 
     virtual void getNovelInfo();
     virtual void prepare();
@@ -74,6 +76,7 @@ private:
     void changeBg(const std::string& name, float position, std::function<void()> done);
     void updateCharacterBGAndMusic(std::function<void(bool)> done);
     void unfadeAndStart();
+    void reportProblem();
     // False, with nothing done, when the list does not parse.
     bool showClothesChange(const std::string& parameter);
     void changeBackground(const DialogueActionInfo& action);

@@ -373,6 +373,33 @@ TEST_F(NovelSceneControllerTest, MissingTextTableShowsKeysAndWarns) {
     EXPECT_TRUE(log.contains("MyGameManager.instance.resourceManager.curLocal == null"));
 }
 
+TEST_F(NovelSceneControllerTest, ProblemReportCarriesThePositionOrAsksForANetwork) {
+    scene.useEpisode(threeLinesThenOne(), table);
+    scene.open();
+    scene.tap();
+    std::string reportedIn;
+    scene.social->showBugReport = [&](std::function<void(std::string)> typed) {
+        reportedIn = "form";
+        typed("the line is cut off");
+    };
+    scene.controller->isNetworkReachable = [] { return false; };
+    {
+        testing::LogCapture log;
+        scene.controller->topMenuButtonTaped(6);
+        EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const auto& line) {
+            return line.text.starts_with("alert: Внимание: Не удалось связаться с сервером.");
+        }));
+    }
+    EXPECT_EQ(reportedIn, "") << "nothing is sent without a network";
+
+    scene.controller->isNetworkReachable = [] { return true; };
+    scene.controller->topMenuButtonTaped(6);
+    EXPECT_EQ(reportedIn, "form");
+    EXPECT_TRUE(std::any_of(scene.http.urls.begin(), scene.http.urls.end(),
+                            [](const std::string& url) { return url.ends_with("report.php"); }));
+    EXPECT_FALSE(scene.controller->ended) << "the story goes on after a report";
+}
+
 TEST_F(NovelSceneControllerTest, HomeEndsTheStoryAndGoesToTheMenu) {
     scene.useEpisode(threeLinesThenOne(), table);
     scene.open();
