@@ -128,8 +128,11 @@ void TerminalPlayer::feed(std::string_view bytes) {
                 ++at;
                 continue;
             }
-            pending_.clear();
-            key(SDLK_ESCAPE);
+            // Esc first drops a number being typed, then goes back.
+            if (!pending_.empty() && !typing())
+                pending_.clear();
+            else
+                key(SDLK_ESCAPE);
         } else if (byte == '\r' || byte == '\n') {
             if (!pending_.empty() && !typing())
                 pressPending();

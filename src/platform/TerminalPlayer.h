@@ -14,8 +14,8 @@ class Input;
 
 // The game in a terminal: each frame whose words changed is printed as the terminal view reads it, and
 // keys stand for the fingers. A number presses that button (digits gather while a longer number could
-// still follow; Enter ends it), Enter alone taps, Esc goes back; while a text field has the keyboard,
-// keys type into it. Ctrl-C or the end of input quits.
+// still follow; Enter ends it, Esc drops it), Enter alone taps, Esc goes back; while a text field has the
+// keyboard, keys type into it. Ctrl-C or the end of input quits.
 class TerminalPlayer : public FrameRenderer {
 public:
     // Canvas size the terminal plays at: the window's start size, so layouts match the window's.

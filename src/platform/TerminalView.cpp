@@ -49,13 +49,14 @@ bool covers(const Rect& outer, const Rect& inner) {
            outer.yMax() >= inner.yMax();
 }
 
-// The button a press at this point reaches, searched as pointer input searches it.
-const Button* buttonAt(const std::vector<UiElement>& elements, Vec2 point) {
+// The button or field a press at this point reaches, searched as pointer input searches it.
+const Component* pressedAt(const std::vector<UiElement>& elements, Vec2 point) {
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
         if (!it->rect.contains(point) || !it->clip.contains(point) || !catchesPresses(*it->object)) continue;
         for (const GameObject* at = it->object; at; at = at->parent()) {
             if (const Button* button = liveOn<Button>(*at)) return button;
-            if (liveOn<InputField>(*at) || at->getComponent<Canvas>()) return nullptr;
+            if (const InputField* field = liveOn<InputField>(*at)) return field;
+            if (at->getComponent<Canvas>()) return nullptr;
         }
         return nullptr;
     }
@@ -147,14 +148,26 @@ void TerminalView::collect(Engine& engine) {
             const float alpha = look && look->isActiveAndEnabled() ? look->drawnColor().a : 0;
             std::optional<std::string> words = describe(object);
             const bool silent = !words && button->label.empty() && textsBelow(object).empty();
-            if (buttonAt(elements, point) == button && !(silent && alpha < invisibleAlpha)) {
+            if (pressedAt(elements, point) == button && !(silent && alpha < invisibleAlpha)) {
                 std::string label = words ? *words : labelOf(*button);
                 if (alpha >= invisibleAlpha && alpha < opaqueAlpha) label += " (dimmed)";
-                item.button = ListedButton{button, button->lifetime(), point, label};
+                item.button = ListedButton{button->lifetime(), point, label};
                 spoken.insert(&object);
                 canvases.back().push_back(std::move(item));
                 continue;
             }
+        }
+        if (const InputField* field = liveOn<InputField>(object);
+            field && field->interactable && !hidden(index) &&
+            pressedAt(elements, item.place.center()) == field) {
+            // Its placeholder and typed text are below it; the field says both at once.
+            const std::string typed = field->text();
+            item.button = ListedButton{field->lifetime(), item.place.center(),
+                                       "type: " + (typed.empty() ? textsBelow(object) : typed) +
+                                           (field->focused() ? "_" : "")};
+            spoken.insert(&object);
+            canvases.back().push_back(std::move(item));
+            continue;
         }
         if (auto words = describe(object)) {
             spoken.insert(&object);

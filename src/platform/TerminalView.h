@@ -16,11 +16,11 @@ class GameObject;
 class Input;
 
 // A frame as words: every visible text and every button a press can reach, scene by scene (overlays
-// after the scene under them), each in reading order, top to bottom and left to right. Buttons are
-// numbered from 1 and pressed through the same pointer input the window uses, so a veil or a fade
-// keeps them as out of reach as it keeps a finger. The game adds describers for objects whose meaning
-// is more than their texts (a bubble's speaker and kind) and stage lines for what is not drawn as text
-// (background, music).
+// after the scene under them), each in reading order, top to bottom and left to right. Buttons and
+// text fields are numbered from 1 and pressed through the same pointer input the window uses, so a
+// veil or a fade keeps them as out of reach as it keeps a finger. The game adds describers for
+// objects whose meaning is more than their texts (a bubble's speaker and kind) and stage lines for
+// what is not drawn as text (background, music).
 class TerminalView {
 public:
     // Words for an object and everything below it, or nothing to let the view read its texts. A
@@ -29,8 +29,8 @@ public:
     // Lines about the stage, shown above the interface.
     using StageLines = std::function<std::vector<std::string>(Engine&)>;
 
+    // A button, or a text field (pressing gives it the keyboard).
     struct ListedButton {
-        Button* button = nullptr;
         Lifetime::Watch life;
         // Where a press lands, in canvas coordinates.
         Vec2 point;
