@@ -110,6 +110,21 @@ TEST_F(SoftwareRendererTest, InterfaceDrawsOverTheWorldInHierarchyOrder) {
     expectColor(renderer.readPixel(10, 10), Color::rgb(0x00FF00), "the earlier one, over the world");
 }
 
+TEST_F(SoftwareRendererTest, ImageColourTintsItsPicture) {
+    GameObject& root = canvas();
+    GameObject& tinted = root.createChild("tinted");
+    tinted.addRectTransform().stretch();
+    auto& image = tinted.addComponent<Image>();
+    image.sprite = solidSprite({1, 1, 1, 1}, 10, 10);
+    image.color = Color::rgb(0xE0527A);
+    engine.runFrame();
+    expectColor(renderer.readPixel(207, 448), Color::rgb(0xE0527A), "a white picture in rose");
+    image.sprite = solidSprite({0.5f, 1, 1, 1}, 10, 10);
+    image.color = {1, 0.5f, 0, 1};
+    engine.runFrame();
+    expectColor(renderer.readPixel(207, 448), {0.5f, 0.5f, 0, 1}, "colours multiplied");
+}
+
 TEST_F(SoftwareRendererTest, OverlaySceneDrawsAboveTheSceneThatHoldsIt) {
     auto fullScreen = [](Color color) {
         return [color](Scene& scene) {
