@@ -1,0 +1,182 @@
+#include "flow/CodePopups.h"
+
+#include "content/ResourceManager.h"
+#include "flow/AlertManager.h"
+#include "flow/Installation.h"
+#include "flow/MyGameManager.h"
+#include "platform/DeviceServices.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/InputField.h"
+#include "platform/Lifetime.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/Text.h"
+#include "server/SocialManager.h"
+
+#include <cctype>
+
+namespace amorelle {
+namespace {
+
+SocialManager* account() {
+    return MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
+}
+
+void closeOverlay(const char* name) {
+    if (MyGameManager::instance) MyGameManager::instance->closeAdditiveScene(name);
+}
+
+void openOverlay(const char* name) {
+    if (MyGameManager::instance) MyGameManager::instance->sceneManager->loadSceneAdditive(name);
+}
+
+// The loader's busy overlay, for the account manager's helpers below the flow.
+class GameBusyOverlay final : public BusyOverlay {
+public:
+    void showOrHideSimpleLoader(bool show) override {
+        if (MyGameManager::instance) MyGameManager::instance->showOrHideSimpleLoader(show);
+    }
+};
+GameBusyOverlay gameBusyOverlay;
+
+std::string percentEncoded(const std::string& text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 15];
+        }
+    }
+    return encoded;
+}
+
+} // namespace
+
+CodePopupSettings& CodePopupSettings::current() {
+    static CodePopupSettings settings;
+    return settings;
+}
+
+void PopapRedemption::start() {
+    SocialManager* social = account();
+    if (!social) return;
+    codes_ = std::make_unique<CodeRedemption>(*social, AlertManager::instance, &gameBusyOverlay,
+                                              CodePopupSettings::current().developerMarker);
+    codes_->closePopup = [] { closeOverlay(sceneName); };
+}
+
+void PopapRedemption::buttonTaped(int code) {
+    const InstallationLinks& links = InstallationLinks::current();
+    switch (code) {
+    case 0:
+        closeOverlay(sceneName);
+        break;
+    case 1:
+        if (codes_ && input) codes_->submit(input->text());
+        break;
+    case 2:
+        DeviceServices::current().openAddress(links.microblogPage);
+        break;
+    case 3:
+        DeviceServices::current().openAddress(links.vkPage);
+        break;
+    case 4:
+        DeviceServices::current().openAddress(links.photoPage);
+        break;
+    case 5:
+        DeviceServices::current().openAddress(links.facebookPage);
+        break;
+    default:
+        break;
+    }
+}
+
+std::string PopapReferControl::invitationText(const std::string& referId) {
+    return "Скачивай Amorelle!Вводи пригласительный код: " + referId +
+           " и получи 40 БЕСПЛАТНЫХ кристаллов! " + CodePopupSettings::current().storeLink;
+}
+
+void PopapReferControl::start() {
+    SocialManager* social = account();
+    if (yourCode)
+        yourCode->setText(Localization::instance().getText("u_cod") + (social ? social->referId : ""));
+}
+
+void PopapReferControl::buttonTaped(int code) {
+    SocialManager* social = account();
+    const std::string referId = social ? social->referId : std::string();
+    switch (code) {
+    case 2: {
+        // The desktop's share sheet is the mail program, with the same text as subject and message.
+        const std::string text = percentEncoded(invitationText(referId));
+        DeviceServices::current().openAddress("mailto:?subject=" + text + "&body=" + text);
+        break;
+    }
+    case 1:
+        DeviceServices::current().setClipboardText(referId);
+        closeOverlay(sceneName);
+        break;
+    case 0:
+        closeOverlay(sceneName);
+        break;
+    default:
+        break;
+    }
+}
+
+void KonkursPopapView::start() {
+    MyGameManager* manager = MyGameManager::instance;
+    if (!manager || !manager->resourceManager) return;
+    manager->resourceManager->getSpriteForName("konkurs",
+                                               guarded(lifetime(), [this](std::shared_ptr<Sprite> sprite) {
+                                                   if (background && sprite)
+                                                       background->sprite = std::move(sprite);
+                                               }));
+}
+
+void KonkursPopapView::buttonTaped(int code) {
+    SocialManager* social = account();
+    if (social) social->KonkursPopapViewed();
+    closeOverlay(sceneName);
+    if (code != 1 || !social) return;
+    Log::info("analytics event konkurs_tap");
+    social->openKonkursLinkFromPlashka(false);
+}
+
+const char* BonusScreen::sceneName() {
+    return Localization::instance().selectedIndex() == 0 ? "Bonus" : "Bonus_en";
+}
+
+void BonusScreen::start() {
+    if (plashki.empty() || !plashki.front()) return;
+    SocialManager* social = account();
+    const bool contest =
+        social && social->codeForPlaskaKonkurs() > 0 && Localization::instance().selectedIndex() == 0;
+    plashki.front()->setActive(contest);
+}
+
+void BonusScreen::buttonTaped(int code) {
+    switch (code) {
+    case 0:
+        closeOverlay(sceneName());
+        break;
+    case 1:
+        if (SocialManager* social = account()) social->openKonkursLinkFromPlashka(true);
+        break;
+    case 5:
+        openOverlay(PopapReferControl::sceneName);
+        break;
+    case 6:
+        openOverlay(PopapRedemption::sceneName);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace amorelle
