@@ -430,8 +430,11 @@ Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::s
     MyGameManager& manager = *MyGameManager::instance;
     manager.currentNovelId = std::to_string(target.novel);
     registerPreviewScene(engine.scenes(), target);
-    const std::string novelName = "n" + std::to_string(target.novel);
-    const std::string episodeName = "ep" + std::to_string(episode);
+    // Appended rather than concatenated: GCC 12 wrongly warns about "literal" + temporary here.
+    std::string novelName = "n";
+    novelName += manager.currentNovelId;
+    std::string episodeName = "ep";
+    episodeName += std::to_string(episode);
     ResourceManager& resources = *manager.resourceManager;
     resources.prepareForNovelEpisode(
         novelName, episodeName,
