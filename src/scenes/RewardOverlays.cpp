@@ -1,0 +1,276 @@
+#include "scenes/RewardOverlays.h"
+
+#include "flow/CodePopups.h"
+#include "flow/DaylyBonusController.h"
+#include "flow/EpisodeEndedController.h"
+#include "flow/FREE_COINS_UI.h"
+#include "flow/HouseAdController.h"
+#include "flow/MyGameManager.h"
+#include "flow/UseItemController.h"
+#include "flow/widgets/UI_timer.h"
+#include "platform/Button.h"
+#include "platform/Canvas.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/InputField.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/RectTransform.h"
+#include "platform/Scene.h"
+#include "platform/SceneSystem.h"
+#include "platform/Sprite.h"
+#include "platform/Text.h"
+#include "server/SocialManager.h"
+
+#include <functional>
+#include <string>
+
+namespace amorelle {
+namespace {
+
+const Color ink = Color::rgb(0x2B2233);
+const Color rose = Color::rgb(0xE0527A);
+const Color gold = Color::rgb(0xF4B942);
+const Color white = Color::rgb(0xFFFFFF);
+const Color veil = Color::rgb(0x000000, 0.6f);
+constexpr Vec2 centre{0.5f, 0.5f};
+constexpr Vec2 pillSize{340, 100};
+
+std::string local(const char* key) {
+    return Localization::instance().getText(key);
+}
+
+std::shared_ptr<Sprite> picture(const std::string& path) {
+    auto sprite = Sprite::loadBuiltIn("ui/" + path + ".png");
+    if (!sprite) {
+        Log::error(sprite.error());
+        return nullptr;
+    }
+    return sprite.value();
+}
+
+Image& addImage(GameObject& object, std::shared_ptr<Sprite> sprite, Color color = white) {
+    auto& image = object.addComponent<Image>();
+    image.sprite = std::move(sprite);
+    image.color = color;
+    return image;
+}
+
+Text& label(GameObject& parent, const char* name, const std::string& shown, float size, Color color, Vec2 box,
+            Vec2 offset, FontStyle style = FontStyle::Regular) {
+    GameObject& object = parent.createChild(name);
+    object.addRectTransform().placeAt(centre, box, offset);
+    auto& text = object.addComponent<Text>();
+    text.setFontSize(size);
+    text.setStyle(style);
+    text.color = color;
+    text.alignment = TextAlign::Center;
+    text.verticalAlignment = TextVerticalAlign::Middle;
+    text.raycastTarget = false;
+    text.setText(shown);
+    return text;
+}
+
+GameObject& pill(GameObject& parent, const char* name, bool primary, const std::string& shown, Vec2 offset,
+                 std::function<void()> onTap, Vec2 size = pillSize) {
+    GameObject& object = parent.createChild(name);
+    object.addRectTransform().placeAt(centre, size, offset);
+    addImage(object, picture(primary ? "menu/pill_rose" : "menu/pill_outline"));
+    object.addComponent<Button>().onClick.connect(std::move(onTap));
+    label(object, "Label", shown, 36, primary ? white : rose, size, {});
+    return object;
+}
+
+// The canvas of an overlay, with the veil over the scene under it.
+GameObject& overlayCanvas(Scene& scene) {
+    GameObject& canvas = scene.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& shade = canvas.createChild("Veil");
+    shade.addRectTransform().stretch();
+    addImage(shade, nullptr, veil);
+    return canvas;
+}
+
+GameObject& card(GameObject& canvas, const char* sprite, Vec2 size) {
+    GameObject& object = canvas.createChild("Card");
+    object.addRectTransform().placeAt(centre, size);
+    addImage(object, picture(std::string("rewards/") + sprite));
+    return object;
+}
+
+GameObject& closeCross(GameObject& parent, Vec2 cardSize, std::function<void()> onTap) {
+    GameObject& object = parent.createChild("Close");
+    object.addRectTransform().placeAt(centre, {88, 88}, {cardSize.x / 2 - 56, cardSize.y / 2 - 56});
+    addImage(object, picture("menu/close"), ink);
+    object.addComponent<Button>().onClick.connect(std::move(onTap));
+    return object;
+}
+
+void buildShowItem(Scene& scene) {
+    GameObject& canvas = overlayCanvas(scene);
+    const Vec2 size{680, 828};
+    GameObject& panel = card(canvas, "card_item", size);
+    auto& controller = scene.createObject("ShowItem").addComponent<UseItemController>();
+    controller.transForFade = &panel;
+    controller.text = &label(panel, "Title", local("Взять"), 44, ink, {600, 80}, {0, 320}, FontStyle::Bold);
+    GameObject& pictureObject = panel.createChild("Picture");
+    pictureObject.addRectTransform().placeAt(centre, {360, 360}, {0, 60});
+    controller.image = &addImage(pictureObject, nullptr, white);
+    controller.image->preserveAspect = true;
+    controller.actionText = &label(panel, "Text", "", 34, ink, {600, 150}, {-0, -210});
+    pill(panel, "Close", true, local("close"), {0, -330}, [&controller] { controller.closeWindow(); });
+}
+
+void buildEpisodeEnded(Scene& scene) {
+    GameObject& canvas = overlayCanvas(scene);
+    const Vec2 size{680, 648};
+    GameObject& panel = card(canvas, "card_episode", size);
+    auto& controller = scene.createObject("EpisodeEnded").addComponent<EpisodeEndedController>();
+    label(panel, "Title", local("ep_end_title"), 44, ink, {600, 80}, {0, 230}, FontStyle::Bold);
+    GameObject& icon = panel.createChild("Crystal");
+    icon.addRectTransform().placeAt(centre, {120, 120}, {0, 90});
+    addImage(icon, picture("story/crystal"));
+    label(panel, "Text", local("ep_end_text"), 34, ink, {600, 110}, {0, -40});
+    pill(panel, "Reward", true, local("ep_end_reward"), {0, -160},
+         [&controller] { controller.buttonClicked(1); }, {520, 100});
+    pill(panel, "Menu", false, local("ep_end_menu"), {0, -270},
+         [&controller] { controller.buttonClicked(0); }, {520, 100});
+}
+
+void buildDaylyBonus(Scene& scene) {
+    GameObject& canvas = overlayCanvas(scene);
+    const Vec2 size{680, 728};
+    GameObject& panel = card(canvas, "card_daily", size);
+    auto& controller = scene.createObject("DaylyBonus").addComponent<DaylyBonusController>();
+    label(panel, "Title", local("daily_title"), 44, ink, {600, 80}, {0, 280}, FontStyle::Bold);
+    GameObject& gift = panel.createChild("Gift");
+    gift.addRectTransform().placeAt(centre, {240, 240}, {0, 110});
+    addImage(gift, picture("rewards/gift"));
+    label(panel, "DaysLabel", local("daily_days"), 30, ink, {600, 50}, {0, -40});
+    controller.dayCount = &label(panel, "Days", "0", 44, rose, {600, 60}, {0, -95}, FontStyle::Bold);
+    GameObject& claim = pill(panel, "Claim", true, local("daily_get"), {0, -200},
+                             [&controller] { controller.buttonTaped(1); }, {520, 100});
+    auto& timer = claim.addComponent<UI_timer>();
+    timer.text = claim.find("Label") ? claim.find("Label")->getComponent<Text>() : nullptr;
+    timer.timesUPtext = "daily_get";
+    auto& button = claim.addComponent<FREE_COINS_UI>();
+    button.RewardType = RewardEnum::DailyReward;
+    button.getTimer = &timer;
+    controller.timerDaily = &button;
+    closeCross(panel, size, [&controller] { controller.buttonTaped(0); });
+}
+
+GameObject& entry(GameObject& panel, const char* name, const char* icon, const std::string& title, float y,
+                  std::function<void()> onTap) {
+    GameObject& row = panel.createChild(name);
+    row.addRectTransform().placeAt(centre, {640, 200}, {0, y});
+    addImage(row, picture("rewards/panel"));
+    row.addComponent<Button>().onClick.connect(std::move(onTap));
+    GameObject& picture_ = row.createChild("Icon");
+    picture_.addRectTransform().placeAt(centre, {140, 140}, {-220, 0});
+    addImage(picture_, picture(icon));
+    Text& text = label(row, "Title", title, 34, white, {420, 160}, {70, 0}, FontStyle::Bold);
+    text.alignment = TextAlign::Left;
+    return row;
+}
+
+void buildBonus(Scene& scene) {
+    GameObject& canvas = overlayCanvas(scene);
+    const Vec2 size{720, 1188};
+    GameObject& panel = card(canvas, "card_bonus", size);
+    auto& screen = scene.createObject("Bonus").addComponent<BonusScreen>();
+    label(panel, "Title", local("bonus_title"), 44, ink, {600, 80}, {0, 500}, FontStyle::Bold);
+    screen.plashki.push_back(&entry(panel, "Contest", "story/crystal", local("bonus_contest"), 300,
+                                    [&screen] { screen.buttonTaped(1); }));
+    screen.plashki.push_back(&entry(panel, "Referral", "rewards/friends", local("bonus_refer"), 70,
+                                    [&screen] { screen.buttonTaped(5); }));
+    screen.plashki.push_back(&entry(panel, "Code", "rewards/ticket", local("bonus_code"), -160,
+                                    [&screen] { screen.buttonTaped(6); }));
+    pill(panel, "Back", false, local("close"), {0, -460}, [&screen] { screen.buttonTaped(0); });
+}
+
+void buildReferal(Scene& scene) {
+    GameObject& canvas = overlayCanvas(scene);
+    const Vec2 size{680, 708};
+    GameObject& panel = card(canvas, "card_popup", size);
+    auto& popup = scene.createObject("referal").addComponent<PopapReferControl>();
+    label(panel, "Title", local("refer_title"), 44, ink, {600, 80}, {0, 260}, FontStyle::Bold);
+    label(panel, "Text", local("refer_text"), 30, ink, {600, 150}, {0, 120});
+    popup.yourCode = &label(panel, "Code", "", 40, rose, {600, 70}, {0, 0}, FontStyle::Bold);
+    pill(panel, "Share", true, local("refer_share"), {0, -120}, [&popup] { popup.buttonTaped(2); },
+         {520, 100});
+    pill(panel, "Copy", false, local("refer_copy"), {0, -240}, [&popup] { popup.buttonTaped(1); },
+         {520, 100});
+    closeCross(panel, size, [&popup] { popup.buttonTaped(0); });
+}
+
+void buildRedemptions(Scene& scene) {
+    GameObject& canvas = overlayCanvas(scene);
+    const Vec2 size{680, 708};
+    GameObject& panel = card(canvas, "card_popup", size);
+    auto& popup = scene.createObject("redemptions").addComponent<PopapRedemption>();
+    label(panel, "Title", local("code_title"), 44, ink, {600, 80}, {0, 260}, FontStyle::Bold);
+    label(panel, "Text", local("code_text"), 30, ink, {600, 110}, {0, 150});
+    GameObject& field = panel.createChild("Input");
+    field.addRectTransform().placeAt(centre, {560, 100}, {0, 20});
+    addImage(field, picture("menu/pill_outline"));
+    auto& input = field.addComponent<InputField>();
+    input.setTextComponent(&label(field, "Text", "", 36, ink, {500, 90}, {}));
+    input.setPlaceholder(
+        &label(field, "Placeholder", local("code_hint"), 36, ink.withAlpha(0.45f), {500, 90}, {}));
+    popup.input = &input;
+    pill(panel, "Send", true, local("ok"), {0, -110}, [&popup] { popup.buttonTaped(1); });
+    // The social pages, as small round buttons along the bottom.
+    const char* pages[] = {"rewards/friends", "rewards/ticket", "rewards/gift", "story/crystal"};
+    for (int i = 0; i < 4; ++i) {
+        GameObject& page = panel.createChild("Page");
+        page.addRectTransform().placeAt(centre, {88, 88}, {-165.0f + 110.0f * static_cast<float>(i), -240});
+        addImage(page, picture(pages[i]));
+        page.addComponent<Button>().onClick.connect([&popup, i] { popup.buttonTaped(2 + i); });
+    }
+    closeCross(panel, size, [&popup] { popup.buttonTaped(0); });
+}
+
+void buildKonkursPop(Scene& scene) {
+    GameObject& canvas = overlayCanvas(scene);
+    auto& popup = scene.createObject("konkursPop").addComponent<KonkursPopapView>();
+    GameObject& poster = canvas.createChild("Poster");
+    poster.addRectTransform().placeAt(centre, {720, 1033}, {0, 60});
+    popup.background = &addImage(poster, nullptr, white);
+    popup.background->preserveAspect = true;
+    poster.addComponent<Button>().onClick.connect([&popup] { popup.buttonTaped(1); });
+    pill(canvas, "More", true, local("konkurs_more"), {0, -540}, [&popup] { popup.buttonTaped(1); });
+    closeCross(poster, {720, 1033}, [&popup] { popup.buttonTaped(0); });
+}
+
+void buildHouseAd(Scene& scene) {
+    GameObject& canvas = scene.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& poster = canvas.createChild("Poster");
+    poster.addRectTransform().stretch();
+    addImage(poster, picture("rewards/house_ad"));
+    auto& controller = scene.createObject("houseAd").addComponent<HouseAdController>();
+    label(canvas, "Title", "Amorelle", 80, white, {760, 120}, {0, 560}, FontStyle::Bold);
+    label(canvas, "Text", local("house_ad_text"), 36, white, {700, 160}, {0, -480});
+    GameObject& close = canvas.createChild("Close");
+    close.addRectTransform().placeAt({1, 1}, {160, 88}, {-100, -80});
+    addImage(close, picture("menu/pill_outline"));
+    close.addComponent<Button>().onClick.connect([&controller] { controller.closeTaped(); });
+    controller.countdown = &label(close, "Countdown", "", 34, rose, {160, 88}, {});
+}
+
+} // namespace
+
+void registerRewardOverlayScenes(SceneSystem& scenes) {
+    scenes.registerScene(UseItemController::sceneName, buildShowItem);
+    scenes.registerScene(EpisodeEndedController::sceneName, buildEpisodeEnded);
+    scenes.registerScene(DaylyBonusController::sceneName, buildDaylyBonus);
+    scenes.registerScene("Bonus", buildBonus);
+    scenes.registerScene("Bonus_en", buildBonus);
+    scenes.registerScene(PopapReferControl::sceneName, buildReferal);
+    scenes.registerScene(PopapRedemption::sceneName, buildRedemptions);
+    scenes.registerScene(KonkursPopapView::sceneName, buildKonkursPop);
+    scenes.registerScene(HouseAdController::sceneName, buildHouseAd);
+}
+
+} // namespace amorelle
