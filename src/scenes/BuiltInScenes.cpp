@@ -3,6 +3,7 @@
 #include "scenes/EngineCheckScene.h"
 #include "scenes/LoadEpisode.h"
 #include "scenes/Novel.h"
+#include "scenes/RewardOverlays.h"
 #include "scenes/SkinEditorScene.h"
 #include "scenes/Test_panoramaTO.h"
 
@@ -12,6 +13,7 @@ void registerBuiltInScenes(SceneSystem& scenes) {
     registerEngineCheckScene(scenes);
     registerLoadEpisodeScene(scenes);
     registerNovelScene(scenes);
+    registerRewardOverlayScenes(scenes);
     registerSkinEditorScene(scenes);
     registerTest_panoramaTOScene(scenes);
 }
