@@ -1,0 +1,61 @@
+#include "TmuxSession.h"
+
+#include "support/GameServerProcess.h"
+#include "support/TempDataDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace amorelle::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Sanitised builds start slowly; these only bound a wait, they are not how long anything takes.
+constexpr auto startLimit = 60s;
+constexpr auto stepLimit = 20s;
+
+std::vector<std::string> game(const TempDataDir& data, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {AMORELLE_GAME_BINARY, "--tty", "--data-dir", data.path().string()});
+    return arguments;
+}
+
+TEST(TerminalPlayerTmux, NumberPressesTheButtonAndCtrlCQuitsCleanly) {
+    TempDataDir data;
+    TmuxSession terminal(game(data, {"--scene", "EngineCheck"}));
+    ASSERT_TRUE(terminal.started()) << "tmux could not start (./scripts/install-deps installs it)";
+    ASSERT_TRUE(terminal.waitForText("[1] Tap / Нажми", startLimit)) << terminal.lastScreen();
+    EXPECT_NE(terminal.lastScreen().find("The engine draws sprites, pictures and text"), std::string::npos);
+    terminal.type("1");
+    ASSERT_TRUE(terminal.waitForText("[1] Pressed 1", stepLimit)) << terminal.lastScreen();
+    terminal.keys({"C-c"});
+    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
+        << terminal.lastScreen();
+}
+
+TEST(TerminalPlayerTmux, StoryShowsBubblesAndStageAndEnterTapsOn) {
+    TempDataDir data;
+    const std::string content = (data.path() / "content").string();
+    ASSERT_TRUE(runProgram(
+        {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
+    TmuxSession terminal(game(data, {"--preview", "n1", "1", "--content", content}));
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitForText("(speech): The city greeted Lina", startLimit)) << terminal.lastScreen();
+    EXPECT_NE(terminal.lastScreen().find("~ background: street"), std::string::npos) << terminal.lastScreen();
+    // A tap while the bubble still moves is not taken, so Enter goes again until Vera's first line shows.
+    const std::string vera = "Vera (speech): Lina! You actually came!";
+    bool reached = false;
+    for (int tap = 0; tap < 20 && !reached; ++tap) {
+        terminal.keys({"Enter"});
+        reached = terminal.waitForText(vera, 2s);
+    }
+    EXPECT_TRUE(reached) << terminal.lastScreen();
+    terminal.keys({"C-c"});
+    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
+        << terminal.lastScreen();
+}
+
+} // namespace
+} // namespace amorelle::testing
