@@ -330,6 +330,8 @@ void MyGameManager::completeCurrentEpisode() {
 
 void MyGameManager::loadSceneName(const std::string& name) {
     if (!fade || fade->Faded()) {
+        // A switch still waiting for black is overtaken: the screen shows the scene asked for last.
+        sceneWaitingForBlack_.clear();
         sceneManager->loadSceneName(name);
         return;
     }
@@ -337,7 +339,12 @@ void MyGameManager::loadSceneName(const std::string& name) {
         AudioManager::instance->masterVolumeAnimate(true, [](bool) {
             if (AudioManager::instance) AudioManager::instance->pauseAll();
         });
-    fade->MakeAllBlack(true, guarded(lifetime(), [this, name] { sceneManager->loadSceneName(name); }));
+    sceneWaitingForBlack_ = name;
+    fade->MakeAllBlack(true, guarded(lifetime(), [this, name] {
+                           if (sceneWaitingForBlack_ != name) return;
+                           sceneWaitingForBlack_.clear();
+                           sceneManager->loadSceneName(name);
+                       }));
 }
 
 void MyGameManager::loadMainMenu() {

@@ -152,6 +152,7 @@ private:
     void episodeUnavailable();
 
     ContentCatalog& catalog_;
+    std::string sceneWaitingForBlack_;
 };
 
 } // namespace amorelle

@@ -23,7 +23,12 @@ void UI_timer::start() {
 }
 
 void UI_timer::update(float deltaSeconds) {
-    if (started) time -= deltaSeconds;
+    if (!started) return;
+    // Counted in double, so that hours of 1/60 s frames do not drift by seconds; a time set from
+    // outside is taken over.
+    if (time != static_cast<float>(remaining_)) remaining_ = time;
+    remaining_ -= deltaSeconds;
+    time = static_cast<float>(remaining_);
 }
 
 void UI_timer::timerStart(float seconds) {

@@ -37,6 +37,8 @@ protected:
 private:
     Routine showTime();
     void showTimesUp();
+
+    double remaining_ = 0;
 };
 
 } // namespace amorelle
