@@ -82,19 +82,34 @@ Image& addImage(GameObject& object, std::shared_ptr<Sprite> sprite, Color color 
     return image;
 }
 
-// Space and Enter tap on a desktop, as a finger would.
+// On a desktop, Space and Enter tap as a finger would, and 1 to 9 press the options on screen in order.
 class StoryKeys : public Component {
 public:
-    explicit StoryKeys(NovelSceneController& controller) : controller_(controller) {}
+    StoryKeys(NovelSceneController& controller, DialogVariantsUI& choices)
+        : controller_(controller), choices_(choices) {}
 
 protected:
     void start() override {
-        if (Input::exists()) tap_ = Input::current().tap.connect([this] { controller_.screen_taped(); });
+        if (!Input::exists()) return;
+        tap_ = Input::current().tap.connect([this] { controller_.screen_taped(); });
+        option_ = Input::current().option.connect([this](int number) { pressOption(number); });
     }
 
 private:
+    void pressOption(int number) {
+        if (!choices_.gameObject().activeInHierarchy()) return;
+        int seen = 0;
+        for (GameObject* button : choices_.buttons)
+            if (button->activeSelf() && ++seen == number) {
+                if (Button* press = button->getComponent<Button>()) press->click();
+                return;
+            }
+    }
+
     NovelSceneController& controller_;
+    DialogVariantsUI& choices_;
     Signal<>::ScopedConnection tap_;
+    Signal<int>::ScopedConnection option_;
 };
 
 // Survivors are drawn under the scene, so the run's fade would be hidden behind the story: this cover,
@@ -391,7 +406,7 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller) {
     Image& coverImage = addImage(cover, nullptr, Color{0, 0, 0, 1});
     cover.addComponent<FadeCover>(coverImage);
     controller.textDisplay = &display;
-    controller.gameObject().addComponent<StoryKeys>(controller);
+    controller.gameObject().addComponent<StoryKeys>(controller, *display.dialogVariantsUI);
 }
 
 void buildNovelScene(Scene& scene) {

@@ -1,6 +1,7 @@
 #include "StoryScene.h"
 
 #include "platform/Image.h"
+#include "platform/Input.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
 #include "story/BG_Mover.h"
@@ -9,6 +10,8 @@
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include <algorithm>
 
@@ -398,6 +401,37 @@ TEST_F(NovelSceneControllerTest, ProblemReportCarriesThePositionOrAsksForANetwor
     EXPECT_TRUE(std::any_of(scene.http.urls.begin(), scene.http.urls.end(),
                             [](const std::string& url) { return url.ends_with("report.php"); }));
     EXPECT_FALSE(scene.controller->ended) << "the story goes on after a report";
+}
+
+TEST(NovelSceneKeysTest, SpaceTapsAndNumberKeysPressTheOptionsOnScreen) {
+    StoryScene scene;
+    Input input(scene.engine);
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.dialogNodes.push_back(lines(1, 1, {"a0"}, 2));
+    DialogueCaseInfo choice("road", "q", 2);
+    choice.caseVariants.resize(2);
+    choice.caseVariants[0].text = "left";
+    choice.caseVariants[1].text = "right";
+    choice.outNodesids = {3, 3};
+    graph.caseNodes.push_back(choice);
+    graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
+    scene.useEpisode(graph, table);
+    scene.open();
+    auto press = [&](SDL_Keycode key) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        input.handle(event);
+        scene.engine.runFrame();
+        scene.settle();
+    };
+    press(SDLK_SPACE);
+    EXPECT_EQ(scene.shownLine(), "Where to?");
+    ASSERT_TRUE(scene.bubble().dialogVariantsUI->gameObject().activeInHierarchy());
+    press(SDLK_2);
+    EXPECT_EQ(scene.progress().getValueForKey("road", -1), 1);
+    EXPECT_EQ(scene.shownLine(), "B zero");
 }
 
 TEST_F(NovelSceneControllerTest, HomeEndsTheStoryAndGoesToTheMenu) {
