@@ -195,7 +195,11 @@ void SelectEpisodesUI1::login() {
 void SelectEpisodesUI1::chekAllHandlers() {
     loginFlow += std::string("cah_l:") + (loginNeeded ? "False" : "True") + "n" +
                  (listGeted ? "True" : "False") + "!n";
-    if (loginNeeded || !listGeted || !localGeted || handelerOked) return;
+    // A log-in that answered without logging the player in is not done, whichever event comes last:
+    // the menu waits for the help.
+    const SocialManager* account = social();
+    const bool loggedIn = !loginNeeded && (!account || account->isServerLogined());
+    if (!loggedIn || !listGeted || !localGeted || handelerOked) return;
     updateInterface();
     if (loadTimeOuter) stopRoutine(*std::exchange(loadTimeOuter, std::nullopt));
     handelerOked = true;

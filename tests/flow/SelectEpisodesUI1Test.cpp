@@ -1,0 +1,272 @@
+#include "MenuStage.h"
+
+#include "flow/SelectEpisodeUI_AnimateImage.h"
+#include "platform/Image.h"
+#include "platform/RectTransform.h"
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace amorelle {
+namespace {
+
+using testing::MenuStage;
+
+std::string text(const std::string& key) {
+    return Localization::instance().getText(key);
+}
+
+std::shared_ptr<SpritedDescriptionNovel> novelRecord(const std::string& id, int released, int endNovel,
+                                                     int localized) {
+    return std::make_shared<SpritedDescriptionNovel>(
+        SpritedDecription("n" + id + "_title", "n" + id + "_description", nullptr, id, released, false),
+        nullptr, endNovel, localized);
+}
+
+// The menu against the real game server; a new account starts with 10 crystals and 2 keys.
+class SelectEpisodesUI1Test : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = std::make_unique<testing::GameServerProcess>(); }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override {
+        ASSERT_TRUE(server) << "the game server did not start";
+        Localization::instance().setSelectedIndex(0);
+        stage = std::make_unique<MenuStage>(*server);
+    }
+    void TearDown() override {
+        stage.reset();
+        Localization::instance().setSelectedIndex(0);
+    }
+    // An existing player's menu, ready.
+    void openForExistingPlayer() {
+        ASSERT_TRUE(stage->logInExistingPlayer());
+        ASSERT_TRUE(stage->openReady()) << stage->menu->loginFlow;
+    }
+    IntSaveData& counter(const std::string& novel, const char* group = "_LastEpisodeIndex") {
+        return stage->manager->dataKeeper->getData(novel, group);
+    }
+
+    static inline std::unique_ptr<testing::GameServerProcess> server;
+    std::unique_ptr<MenuStage> stage;
+};
+
+TEST_F(SelectEpisodesUI1Test, NewPlayerGoesStraightIntoTheFirstNovelsEditor) {
+    stage->load();
+    bool menuUncovered = false;
+    ASSERT_TRUE(stage->engine.runUntil(
+        [&] {
+            if (stage->menu && stage->activeSceneName() == std::string(loadEpisodeSceneName) &&
+                !stage->manager->fade->Faded())
+                menuUncovered = true;
+            return stage->activeSceneName() == std::string(skinEditorSceneName);
+        },
+        MenuStage::answerWait));
+    EXPECT_FALSE(menuUncovered) << "the menu was shown to a new player";
+    EXPECT_EQ(stage->manager->currentNovelId, "1");
+    EXPECT_TRUE(stage->social->episodeWasLoaded);
+    EXPECT_TRUE(stage->manager->SkinEditorFirstChoises);
+    EXPECT_EQ(SettingsStore::shared().getString("_LPN"), "1");
+}
+
+TEST_F(SelectEpisodesUI1Test, StartUpTraceAndReadyMenuForAnExistingPlayer) {
+    openForExistingPlayer();
+    SelectEpisodesUI1& menu = *stage->menu;
+    EXPECT_TRUE(menu.loginFlow.starts_with("net_1!ncf_1!nl...!n")) << menu.loginFlow;
+    EXPECT_NE(menu.loginFlow.find("ls_1!n"), std::string::npos);
+    EXPECT_NE(menu.loginFlow.find("cah_l:TruenTrue!n"), std::string::npos) << menu.loginFlow;
+    EXPECT_FALSE(menu.loadTimeOuter.has_value()) << "the log-in help is not due once ready";
+    EXPECT_EQ(SettingsStore::shared().getInt("cCache"), 1);
+    ASSERT_EQ(menu.currentNovelList.size(), 3u);
+    EXPECT_EQ(stage->tile(0).nameOfNovel->text(), stage->manager->novelsDescr->getTextForKey("n1_title"));
+    EXPECT_TRUE(stage->tile(1).shildicNov->activeSelf()) << "novel 3 carries the badge";
+    EXPECT_FALSE(stage->tile(0).shildicNov->activeSelf());
+    // The resume panel shows the last played novel, 1 when none was played.
+    ASSERT_TRUE(menu.lastSelectedInfo);
+    EXPECT_EQ(menu.lastSelectedInfo->Id(), "1");
+    EXPECT_EQ(menu.lastNovelEpisode->text(), text("глава") + " 1");
+    EXPECT_TRUE(menu.lastNovelResumeButton->activeSelf());
+    stage->engine.runFor(1);
+    EXPECT_FALSE(stage->manager->fade->Faded()) << "the menu is uncovered";
+}
+
+TEST_F(SelectEpisodesUI1Test, EnglishHidesTheUntranslatedNovel) {
+    Localization::instance().setSelectedIndex(1);
+    openForExistingPlayer();
+    EXPECT_TRUE(stage->tile(0).gameObject().activeSelf());
+    EXPECT_TRUE(stage->tile(1).gameObject().activeSelf());
+    EXPECT_EQ(stage->tile(2).CurrentNovel()->Id(), "2");
+    EXPECT_FALSE(stage->tile(2).gameObject().activeSelf());
+    // Back in Russian the same tile comes back.
+    Localization::instance().setSelectedIndex(0);
+    EXPECT_TRUE(stage->tile(2).gameObject().activeSelf());
+}
+
+struct EpisodeLineCase {
+    const char* name;
+    int language;
+    int counter;
+    std::string expected; // "ЗАВЕРШЕНО" or "a b": a of b
+};
+
+class EpisodeLineTest : public SelectEpisodesUI1Test,
+                        public ::testing::WithParamInterface<EpisodeLineCase> {};
+
+// A novel with 10 episodes out in Russian, 7 in English, and 20 in all.
+TEST_P(EpisodeLineTest, DetailLineShowsTheEpisodeReachedOfTheReleased) {
+    Localization::instance().setSelectedIndex(GetParam().language);
+    SelectEpisodesUI1& menu = stage->load();
+    menu.isNetworkReachable = [] { return false; };
+    stage->engine.runFrame();
+    auto novel = novelRecord("7", 10, 20, 7);
+    stage->manager->selectNovelInUI(novel);
+    stage->manager->currentlastEpNum->setData(GetParam().counter);
+    menu.episodeInfo->prepareWith(novel);
+    std::string expected = GetParam().expected;
+    if (expected == "ЗАВЕРШЕНО") {
+        expected = text("ЗАВЕРШЕНО");
+    } else {
+        expected.replace(expected.find(' '), 1, " " + text("из") + " ");
+    }
+    EXPECT_EQ(menu.episodeInfo->currenrSeria->text(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counters, EpisodeLineTest,
+                         ::testing::Values(EpisodeLineCase{"Counter4", 0, 4, "4 10"},
+                                           EpisodeLineCase{"Counter12", 0, 12, "10 10"},
+                                           EpisodeLineCase{"Counter21", 0, 21, "ЗАВЕРШЕНО"},
+                                           EpisodeLineCase{"EnglishCounter4", 1, 4, "4 7"},
+                                           EpisodeLineCase{"EnglishCounter9", 1, 9, "7 7"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SelectEpisodesUI1Test, NoNetworkAtEntryShowsTheInternetAlertAndGoesNoFurther) {
+    SelectEpisodesUI1& menu = stage->load();
+    menu.isNetworkReachable = [] { return false; };
+    stage->engine.runFor(3);
+    EXPECT_TRUE(stage->logged(AlertManager::internetText));
+    EXPECT_TRUE(menu.loginFlow.empty());
+    EXPECT_FALSE(menu.handelerOked);
+    EXPECT_FALSE(stage->social->isServerLogined());
+}
+
+TEST_F(SelectEpisodesUI1Test, UpdateAlertBlocksTheMenu) {
+    SelectEpisodesUI1& menu = stage->load();
+    menu.installedVersion = "0.9";
+    stage->engine.runUntil([&] { return stage->logged(text("vers_available")); }, MenuStage::answerWait);
+    stage->engine.runFor(2);
+    EXPECT_TRUE(stage->logged(text("vers_available")));
+    EXPECT_FALSE(menu.handelerOked);
+    EXPECT_EQ(menu.loginFlow, "net_1!n");
+    EXPECT_FALSE(stage->social->isServerLogined());
+}
+
+TEST_F(SelectEpisodesUI1Test, SecondTileTapWhileThePanelOpensIsIgnored) {
+    openForExistingPlayer();
+    SelectEpisodesUI1& menu = *stage->menu;
+    menu.SelectEpisode(stage->tile(0).CurrentNovel(), stage->tile(0).EpisodeIcon());
+    menu.SelectEpisode(stage->tile(1).CurrentNovel(), stage->tile(1).EpisodeIcon());
+    EXPECT_EQ(menu.currentSelectedInfo->Id(), "1");
+    EXPECT_FALSE(stage->tile(0).EpisodeIcon()->gameObject().activeSelf());
+    EXPECT_TRUE(stage->tile(1).EpisodeIcon()->gameObject().activeSelf());
+    stage->engine.runFor(1);
+    EXPECT_TRUE(menu.infoGameObject->activeSelf());
+    EXPECT_FALSE(menu.animateImage->gameObject().activeSelf());
+    EXPECT_EQ(menu.episodeInfo->currenrSeria->text(), "1 " + text("из") + " 3");
+    menu.closeTaped();
+    stage->engine.runFor(1);
+    EXPECT_FALSE(menu.episodeInfo->gameObject().activeSelf());
+    EXPECT_TRUE(stage->tile(0).EpisodeIcon()->gameObject().activeSelf());
+    // Closed: the next tap opens the other novel.
+    menu.SelectEpisode(stage->tile(1).CurrentNovel(), stage->tile(1).EpisodeIcon());
+    EXPECT_EQ(menu.currentSelectedInfo->Id(), "3");
+}
+
+TEST_F(SelectEpisodesUI1Test, PullingPastTheTopEnlargesTheResumePoster) {
+    SelectEpisodesUI1& menu = stage->load();
+    menu.isNetworkReachable = [] { return false; };
+    stage->engine.runFrame();
+    menu.contentTrans->rectTransform()->sizeDelta.y = 2000;
+    menu.lastNovelSprite->gameObject().rectTransform()->sizeDelta.y = 500;
+    menu.scrolledScroll(1.1f);
+    EXPECT_NEAR(menu.lastNovelSprite->transform().localScale().x, 1.08f, 1e-5);
+    EXPECT_NEAR(menu.lastNovelSprite->transform().localScale().y, 1.08f, 1e-5);
+    EXPECT_FLOAT_EQ(menu.lastNovelSprite->transform().localScale().z, 1);
+    menu.scrolledScroll(1);
+    EXPECT_FLOAT_EQ(menu.lastNovelSprite->transform().localScale().x, 1);
+    EXPECT_FALSE(menu.bigImageWasScaled);
+}
+
+TEST_F(SelectEpisodesUI1Test, RestartOfAFinishedNovelStartsEpisodeOneWithoutAlertOrKey) {
+    openForExistingPlayer();
+    SelectEpisodesUI1& menu = *stage->menu;
+    counter("n1").setData(4);
+    menu.SelectEpisode(stage->tile(0).CurrentNovel(), stage->tile(0).EpisodeIcon());
+    ASSERT_TRUE(stage->manager->isEndOfCurrentNovel());
+    const int keys = stage->social->keysCount();
+    stage->log.clear();
+    menu.playTaped(true);
+    ASSERT_TRUE(stage->runUntilScene(std::string(skinEditorSceneName)));
+    EXPECT_FALSE(stage->logged("alert:"));
+    EXPECT_EQ(stage->social->keysCount(), keys);
+    EXPECT_EQ(counter("n1").data(), 1);
+    EXPECT_EQ(stage->manager->resourceManager->loadedNovelName, "n1");
+}
+
+TEST_F(SelectEpisodesUI1Test, PlayOfAFinishedNovelOnlyAlerts) {
+    openForExistingPlayer();
+    counter("n1").setData(4);
+    stage->menu->SelectEpisode(stage->tile(0).CurrentNovel(), stage->tile(0).EpisodeIcon());
+    stage->menu->playTaped(false);
+    stage->engine.runFor(1);
+    EXPECT_TRUE(stage->logged(text("nov_completed")));
+    EXPECT_EQ(stage->activeSceneName(), std::string(loadEpisodeSceneName));
+}
+
+TEST_F(SelectEpisodesUI1Test, KeyDueWithNoKeyDoesNothingAndWithOneSpendsItOnce) {
+    openForExistingPlayer();
+    SelectEpisodesUI1& menu = *stage->menu;
+    counter("n1").setData(3);
+    counter("n1", "_LastPayEpisodeIndex").setData(2);
+    menu.SelectEpisode(stage->tile(0).CurrentNovel(), stage->tile(0).EpisodeIcon());
+    ASSERT_TRUE(stage->manager->needKeyForCurrentEpisodeNovel());
+
+    stage->social->setKeysCount(0);
+    stage->log.clear();
+    menu.playTaped(false);
+    stage->engine.runFor(1);
+    EXPECT_EQ(stage->activeSceneName(), std::string(loadEpisodeSceneName));
+    EXPECT_FALSE(stage->logged("alert:"));
+    EXPECT_EQ(counter("n1", "_LastPayEpisodeIndex").data(), 2);
+
+    stage->social->setKeysCount(1);
+    menu.playTaped(false);
+    EXPECT_EQ(stage->social->keysCount(), 0);
+    EXPECT_EQ(counter("n1", "_LastPayEpisodeIndex").data(), 3);
+    EXPECT_FALSE(stage->manager->needKeyForCurrentEpisodeNovel()) << "the same episode is not charged again";
+    EXPECT_TRUE(stage->runUntilScene(std::string(skinEditorSceneName)));
+}
+
+// A server that never answers: the log-in fails, the menu waits, and after 55 s the help offers to send
+// the start-up trace.
+TEST(SelectEpisodesUI1OfflineTest, LogInHelpOffersTheTraceAfterTheTimeOut) {
+    Localization::instance().setSelectedIndex(0);
+    // Port 9 on loopback: nothing listens there.
+    MenuStage stage("https://127.0.0.1:9/", "");
+    SelectEpisodesUI1& menu = stage.load();
+    stage.engine.runFor(30);
+    EXPECT_EQ(stage.activeSceneName(), std::string(loadEpisodeSceneName));
+    EXPECT_FALSE(stage.logged(text("login_err")));
+    EXPECT_TRUE(menu.loadTimeOuter.has_value());
+    stage.engine.runUntil([&] { return stage.logged(text("login_err")); }, 40);
+    EXPECT_TRUE(stage.logged(text("login_err")));
+    EXPECT_FALSE(menu.handelerOked);
+    EXPECT_NE(menu.loginFlow.find("cf_0!n"), std::string::npos) << menu.loginFlow;
+    EXPECT_NE(menu.loginFlow.find("l_1!n"), std::string::npos) << menu.loginFlow;
+    // OK sends the trace as a report.
+    ASSERT_TRUE(AlertManager::instance->pressOK);
+}
+
+} // namespace
+} // namespace amorelle
