@@ -49,6 +49,12 @@ bool covers(const Rect& outer, const Rect& inner) {
            outer.yMax() >= inner.yMax();
 }
 
+bool isBelow(const GameObject& object, const GameObject& ancestor) {
+    for (const GameObject* at = object.parent(); at; at = at->parent())
+        if (at == &ancestor) return true;
+    return false;
+}
+
 // The button or field a press at this point reaches, searched as pointer input searches it.
 const Component* pressedAt(const std::vector<UiElement>& elements, Vec2 point) {
     for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
@@ -122,6 +128,8 @@ void TerminalView::collect(Engine& engine) {
         const Rect shown = shownPart(elements[index]);
         if (shown.width <= 0 || shown.height <= 0) return true;
         for (size_t above = index + 1; above < elements.size(); ++above) {
+            // An object's own pictures (a bubble's body, a button's face) are part of it, not over it.
+            if (isBelow(*elements[above].object, *elements[index].object)) continue;
             const Image* image = liveOn<Image>(*elements[above].object);
             if (image && image->drawnColor().a >= opaqueAlpha && covers(shownPart(elements[above]), shown))
                 return true;

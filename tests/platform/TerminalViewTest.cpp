@@ -134,6 +134,10 @@ TEST_F(TerminalViewTest, OverlaySceneIsReadAfterTheSceneUnderIt) {
 TEST_F(TerminalViewTest, DimmedButtonIsMarkedAndDescriberSpeaksForASubtree) {
     button(*canvas, "Option", 100, "Walk away").targetGraphic()->color.a = 0.7f;
     GameObject& bubble = box(*canvas, "Bubble", 300, {700, 300});
+    // Its own picture over its whole rectangle is its body, not a cover.
+    GameObject& body = bubble.createChild("Picture");
+    body.addRectTransform().stretch();
+    body.addComponent<Image>().raycastTarget = false;
     text(bubble, "Name", 0, "Anna");
     text(bubble, "Line", 100, "Hello");
     view.addDescriber([](const GameObject& object) -> std::optional<std::string> {
