@@ -34,7 +34,6 @@ class RewardOverlaysTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         SettingsStore::reopenShared();
-        Localization::instance().setSelectedIndex(GetParam());
         std::filesystem::create_directories(data.path() / "content");
         catalog = std::make_unique<ContentCatalog>(engine.mainThread(), (data.path() / "content").string(),
                                                    data.path() / "cache");
@@ -44,6 +43,8 @@ protected:
         registerRewardOverlayScenes(engine.scenes());
         engine.scenes().registerScene("simpleLoader", [](Scene&) {});
         engine.runFrame();
+        // After the game manager's start-up, which picks the device's language.
+        Localization::instance().setSelectedIndex(GetParam());
         folder = std::filesystem::current_path() / "screenshots" / "rewards";
         std::filesystem::create_directories(folder);
     }
@@ -144,7 +145,7 @@ TEST_P(RewardOverlaysTest, TheHouseAdvertisementCountsItsTimeBeforeItCloses) {
     HouseAdScreen screen;
     std::vector<bool> closed;
     screen.present(3, [&](bool full) { closed.push_back(full); });
-    engine.runFor(1);
+    engine.runFor(1.5);
     auto* controller = component<HouseAdController>(HouseAdController::sceneName, "houseAd");
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->countdown->text(), "2");
