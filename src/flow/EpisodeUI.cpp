@@ -55,11 +55,6 @@ void EpisodeUI_Buttoned::start() {
     });
 }
 
-void EpisodeUI_BigNovelInfo::start() {
-    heightFor = 1033;
-    widthFor = 720;
-}
-
 void EpisodeUI_BigNovelInfo::prepareWith(std::shared_ptr<SpritedDescriptionNovel> novel) {
     if (!novel || novel->Id() == currentNovelId) return;
     currentNovelId = novel->Id();

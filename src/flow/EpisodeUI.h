@@ -56,15 +56,18 @@ protected:
 // The detail panel: the tile's picture and title, the description and the episode line.
 class EpisodeUI_BigNovelInfo : public EpisodeUI {
 public:
+    // The panel's frame, there before its first start: the menu fills the panel while it is hidden.
+    EpisodeUI_BigNovelInfo() {
+        heightFor = 1033;
+        widthFor = 720;
+    }
+
     std::string currentNovelId = "-1";
     // Set in the scene; the description is optional.
     Text* description = nullptr;
     Text* currenrSeria = nullptr;
 
     void prepareWith(std::shared_ptr<SpritedDescriptionNovel> novel) override;
-
-protected:
-    void start() override;
 };
 
 // The list of novels: tiles cloned once from the first one and reused on every refill.

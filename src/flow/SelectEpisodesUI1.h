@@ -2,6 +2,7 @@
 
 #include "content/AllListsNovelInfo.h"
 #include "content/SpritedDecription.h"
+#include "flow/Installation.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"
 #include "platform/Signal.h"
@@ -52,10 +53,10 @@ public:
     GameObject* closeButton = nullptr;
     // Whether the device has a network connection; unset, it is taken to have one.
     std::function<bool()> isNetworkReachable;
-    // The store page the update alert opens, and the game's own version the configuration is checked
-    // against (installation settings).
+    // The store page the update alert opens (an installation setting), and the game's own version the
+    // configuration is checked against.
     std::string storeAddress;
-    std::string installedVersion;
+    std::string installedVersion = applicationVersion();
 
     std::shared_ptr<AllListsNovelInfo> novelsInfo;
     bool bigImageShowed = false;

@@ -31,11 +31,11 @@ const Color ink = Color::rgb(0x2B2233);
 const Color white = Color::rgb(0xFFFFFF);
 const Color plum = Color::rgb(0x3B2A4D, 0.92f);
 
-// The camera shows 10 world units of height; the heroine stands 78 % of it tall in the middle, her
-// feet a little above the mode icons.
+// The camera shows 10 world units of height; the heroine stands 72 % of it tall in the middle, her
+// feet just above the apply button.
 constexpr float viewHalfHeight = 5;
-constexpr float figureScale = 7.8f / 13.0f;
-constexpr float feetY = -4.1f;
+constexpr float figureScale = 7.2f / 13.0f;
+constexpr float feetY = -3.2f;
 constexpr float backgroundScale = 10.0f / 17.92f;
 constexpr float topBarHeight = 120;
 constexpr float controlsSlide = 420;

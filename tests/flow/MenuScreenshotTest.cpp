@@ -1,0 +1,145 @@
+#include "EditorStage.h"
+#include "MenuStage.h"
+
+#include "platform/DrawList.h"
+#include "platform/Image.h"
+#include "platform/SoftwareRenderer.h"
+#include "platform/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+
+namespace amorelle {
+namespace {
+
+bool near(Color a, Color b) {
+    return std::abs(a.r - b.r) < 0.05f && std::abs(a.g - b.g) < 0.05f && std::abs(a.b - b.b) < 0.05f;
+}
+
+const Color plum = Color::rgb(0x3B2A4D);
+const Color gold = Color::rgb(0xF4B942);
+const Color mint = Color::rgb(0x3FB68B);
+const Color paper = Color::rgb(0xFFFDF8);
+
+std::filesystem::path screenshotFolder(const char* area) {
+    auto folder = std::filesystem::current_path() / "screenshots" / area;
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// The centre of an interface object in the screenshot.
+Vec2 centreOf(const GameObject& object) {
+    const auto placed = DrawList::place(object);
+    EXPECT_TRUE(placed.has_value());
+    return placed ? Canvas::canvasToScreen(placed->rect.center()) : Vec2{};
+}
+
+// The catalogue menu drawn whole by the software renderer at the reference phone size, against the real
+// game server and the demo catalogue, in both languages; kept under screenshots/menu/ for a look by eye.
+class MenuScreenshotTest : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite() { server = std::make_unique<testing::GameServerProcess>(); }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override {
+        ASSERT_TRUE(server);
+        Localization::instance().setSelectedIndex(GetParam());
+        stage = std::make_unique<testing::MenuStage>(*server);
+    }
+    void TearDown() override {
+        stage.reset();
+        Localization::instance().setSelectedIndex(0);
+    }
+    std::string language() const { return GetParam() == 0 ? "ru" : "en"; }
+    void shoot(const std::string& name) {
+        stage->engine.setRenderer(&renderer);
+        stage->engine.runFrame();
+        stage->engine.setRenderer(nullptr);
+        ASSERT_TRUE(renderer.savePng(screenshotFolder("menu") / (name + "_" + language() + ".png")).ok());
+    }
+    Color at(Vec2 point) const { return renderer.readPixel(int(point.x), int(point.y)); }
+
+    static inline std::unique_ptr<testing::GameServerProcess> server;
+    std::unique_ptr<testing::MenuStage> stage;
+    SoftwareRenderer renderer{828, 1792};
+};
+
+TEST_P(MenuScreenshotTest, MenuWithTheResumePanelAndThenTheOpenDetailPanel) {
+    ASSERT_TRUE(stage->logInExistingPlayer());
+    ASSERT_TRUE(stage->openReady());
+    stage->engine.runFor(1);
+    shoot("menu");
+    SelectEpisodesUI1& menu = *stage->menu;
+    EXPECT_TRUE(near(at({414, 8}), plum)) << "the top bar";
+    // The resume poster fills its panel; its title is on it.
+    const Vec2 resume = centreOf(*menu.lastNovelMaskSize);
+    EXPECT_FALSE(near(at({resume.x, resume.y - 100}), paper));
+    EXPECT_LE(menu.lastNovelName->lineCount(), 1);
+    for (size_t i = 0; i < 2; ++i) EXPECT_LE(stage->tile(i).nameOfNovel->lineCount(), 2);
+
+    menu.SelectEpisode(stage->tile(0).CurrentNovel(), stage->tile(0).EpisodeIcon());
+    stage->engine.runFor(1);
+    shoot("detail");
+    ASSERT_TRUE(menu.infoGameObject->activeInHierarchy());
+    EXPECT_TRUE(near(at(centreOf(*menu.episodeInfo->gameObject().find("Content/Card"))), paper));
+    EXPECT_FALSE(near(at(centreOf(*menu.episodeInfo->episodeIcon->gameObject().parent())), paper))
+        << "the poster in the centre";
+    EXPECT_LE(menu.episodeInfo->description->lineCount(), 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, MenuScreenshotTest, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? "Russian" : "English"; });
+
+// The editor in each mode with a locked item on show, so that the buy button and its price badge are
+// there; kept under screenshots/editor/.
+class EditorScreenshotTest : public ::testing::TestWithParam<int32_t> {
+protected:
+    testing::EditorStage stage;
+    SoftwareRenderer renderer{828, 1792};
+};
+
+TEST_P(EditorScreenshotTest, ModeWithAPaidItemShowsItsPrice) {
+    const int32_t mode = GetParam();
+    // Locked on show: hair 1 (30), clothes 16 (40), accessory 1 (25); the body is always free.
+    stage.progress().setValueForKey("hairNum", 1);
+    stage.progress().setValueForKey("clothesNum", 16);
+    stage.progress().setAccessoriesNum(1);
+    stage.open();
+    stage.editor->modeSelected(mode);
+    stage.engine.runFor(1);
+    stage.engine.setRenderer(&renderer);
+    stage.engine.runFrame();
+    stage.engine.setRenderer(nullptr);
+    static constexpr const char* names[] = {"body", "hair", "clothes", "accessory"};
+    ASSERT_TRUE(renderer.savePng(screenshotFolder("editor") / (std::string(names[mode]) + ".png")).ok());
+
+    SkinEditor& editor = *stage.editor;
+    const Vec2 button = centreOf(mode == SkinEditor::BodyMode ? *editor.aplyBtn : *editor.buyButton);
+    const Color shown = renderer.readPixel(int(button.x - 150), int(button.y));
+    if (mode == SkinEditor::BodyMode) {
+        EXPECT_TRUE(near(shown, mint)) << "apply for the free body";
+        return;
+    }
+    EXPECT_TRUE(near(shown, gold)) << "buy for the locked item";
+    const int32_t prices[] = {0, 30, 40, 25};
+    EXPECT_EQ(editor.priceOfItem->text(), std::to_string(prices[mode]));
+    EXPECT_TRUE(editor.coinInfo->activeInHierarchy());
+    EXPECT_TRUE(near(
+        renderer.readPixel(int(centreOf(*editor.coinInfo).x), int(centreOf(*editor.coinInfo).y) - 30), gold))
+        << "the badge's gold rim";
+}
+
+std::string modeName(const ::testing::TestParamInfo<int32_t>& info) {
+    static constexpr std::array<const char*, 4> names{"Body", "Hair", "Clothes", "Accessory"};
+    return names[static_cast<size_t>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, EditorScreenshotTest,
+                         ::testing::Values(SkinEditor::BodyMode, SkinEditor::HairMode,
+                                           SkinEditor::ClothesMode, SkinEditor::AccessoryMode),
+                         modeName);
+
+} // namespace
+} // namespace amorelle
