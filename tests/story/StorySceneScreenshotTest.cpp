@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace amorelle {
@@ -42,8 +43,8 @@ const Color paper = Color::rgb(0xFFFDF8);
 const Color gold = Color::rgb(0xF4B942);
 
 // The story scene drawn whole by the software renderer at the reference phone size, with the demo
-// novels' heroine, a person and a background, in both languages. Each picture is kept under
-// screenshots/story/ of the test's working folder for a look by eye.
+// novels' heroine, a person and a background, in both languages. Each picture is kept for a look by eye
+// under story/ of AMORELLE_SCREENSHOT_DIR, or of amorelle-screenshots in the temporary folder.
 class StorySceneScreenshotTest : public ::testing::TestWithParam<int> {
 protected:
     static constexpr const char* table =
@@ -73,7 +74,10 @@ protected:
         for (const char* face : {"0_angry", "1_fear", "2_sad", "3_happy", "4_surprised", "5_thinking"})
             scene.max->emotions.push_back(
                 demoPicture(std::string("n1/art/persons/mark/face") + face + ".png"));
-        folder = std::filesystem::current_path() / "screenshots" / "story";
+        const char* chosen = std::getenv("AMORELLE_SCREENSHOT_DIR");
+        folder = (chosen ? std::filesystem::path(chosen)
+                         : std::filesystem::temp_directory_path() / "amorelle-screenshots") /
+                 "story";
         std::filesystem::create_directories(folder);
     }
 
