@@ -100,8 +100,8 @@ GameObject& card(GameObject& canvas, const char* sprite, Vec2 size) {
 
 GameObject& closeCross(GameObject& parent, Vec2 cardSize, std::function<void()> onTap) {
     GameObject& object = parent.createChild("Close");
-    object.addRectTransform().placeAt(centre, {88, 88}, {cardSize.x / 2 - 56, cardSize.y / 2 - 56});
-    addImage(object, picture("menu/close"), ink);
+    object.addRectTransform().placeAt(centre, {88, 88}, {cardSize.x / 2 - 52, cardSize.y / 2 - 52});
+    addImage(object, picture("menu/close"));
     object.addComponent<Button>().onClick.connect(std::move(onTap));
     return object;
 }
@@ -142,7 +142,7 @@ void buildDaylyBonus(Scene& scene) {
     const Vec2 size{680, 728};
     GameObject& panel = card(canvas, "card_daily", size);
     auto& controller = scene.createObject("DaylyBonus").addComponent<DaylyBonusController>();
-    label(panel, "Title", local("daily_title"), 44, ink, {600, 80}, {0, 280}, FontStyle::Bold);
+    label(panel, "Title", local("daily_title"), 44, ink, {500, 80}, {0, 270}, FontStyle::Bold);
     GameObject& gift = panel.createChild("Gift");
     gift.addRectTransform().placeAt(centre, {240, 240}, {0, 110});
     addImage(gift, picture("rewards/gift"));
@@ -194,7 +194,7 @@ void buildReferal(Scene& scene) {
     const Vec2 size{680, 708};
     GameObject& panel = card(canvas, "card_popup", size);
     auto& popup = scene.createObject("referal").addComponent<PopapReferControl>();
-    label(panel, "Title", local("refer_title"), 44, ink, {600, 80}, {0, 260}, FontStyle::Bold);
+    label(panel, "Title", local("refer_title"), 44, ink, {500, 80}, {0, 260}, FontStyle::Bold);
     label(panel, "Text", local("refer_text"), 30, ink, {600, 150}, {0, 120});
     popup.yourCode = &label(panel, "Code", "", 40, rose, {600, 70}, {0, 0}, FontStyle::Bold);
     pill(panel, "Share", true, local("refer_share"), {0, -120}, [&popup] { popup.buttonTaped(2); },
@@ -209,7 +209,7 @@ void buildRedemptions(Scene& scene) {
     const Vec2 size{680, 708};
     GameObject& panel = card(canvas, "card_popup", size);
     auto& popup = scene.createObject("redemptions").addComponent<PopapRedemption>();
-    label(panel, "Title", local("code_title"), 44, ink, {600, 80}, {0, 260}, FontStyle::Bold);
+    label(panel, "Title", local("code_title"), 44, ink, {500, 80}, {0, 260}, FontStyle::Bold);
     label(panel, "Text", local("code_text"), 30, ink, {600, 110}, {0, 150});
     GameObject& field = panel.createChild("Input");
     field.addRectTransform().placeAt(centre, {560, 100}, {0, 20});

@@ -81,10 +81,10 @@ protected:
 
 TEST_P(RewardOverlaysTest, TheItemOverlayFadesInAndHandsTheStoryBack) {
     for (bool use : {true, false}) {
-        auto key = Sprite::loadBuiltIn("ui/menu/key.png");
+        auto key = Sprite::loadBuiltIn("ui/rewards/gift.png");
         ASSERT_TRUE(key);
         manager->currentItem =
-            std::make_shared<SpritedDecription>("Старый ключ", "An old key", key.value(), "k", 0, false);
+            std::make_shared<SpritedDecription>("Подарок Лины", "Lina's gift", key.value(), "k", 0, false);
         manager->isUseItem = use;
         int continued = 0;
         manager->cachedResult = [&](bool) { ++continued; };
@@ -92,7 +92,7 @@ TEST_P(RewardOverlaysTest, TheItemOverlayFadesInAndHandsTheStoryBack) {
         auto* controller = component<UseItemController>(UseItemController::sceneName, "ShowItem");
         ASSERT_NE(controller, nullptr);
         EXPECT_EQ(controller->text->text(), Localization::instance().getText(use ? "Использовать" : "Взять"));
-        EXPECT_EQ(controller->actionText->text(), GetParam() == 0 ? "Старый ключ" : "An old key");
+        EXPECT_EQ(controller->actionText->text(), GetParam() == 0 ? "Подарок Лины" : "Lina's gift");
         EXPECT_NEAR(controller->text->color.a, 1.0f, 0.01f) << "faded in";
         screenshot(use ? "item_use" : "item_take");
 
