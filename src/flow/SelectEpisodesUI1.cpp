@@ -52,12 +52,6 @@ void masterVolume(bool toLow) {
     if (AudioManager::instance) AudioManager::instance->masterVolumeAnimate(toLow);
 }
 
-float heightOf(const GameObject* object) {
-    if (!object) return 0;
-    const auto placed = DrawList::place(*object);
-    return placed ? placed->localRect.height : 0;
-}
-
 } // namespace
 
 bool SelectEpisodesUI1::networkReachable() const {

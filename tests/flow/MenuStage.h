@@ -61,6 +61,7 @@ inline const std::filesystem::path& builtDemoNovels() {
 class MenuStage {
 public:
     static constexpr double answerWait = 600;
+    static constexpr const char* publishedVersion = "1.0.0";
 
     explicit MenuStage(GameServerProcess& server) : MenuStage(server.baseAddress(), server.pinnedKey()) {}
     // A server address where nothing answers stands for a server that cannot be reached.
@@ -92,6 +93,8 @@ public:
         // The scene phase alone: the objects are made, nothing has started yet.
         engine.scenes().processLoads();
         menu = engine.scenes().activeScene().find("Menu")->getComponent<SelectEpisodesUI1>();
+        // As new as the version the test server publishes, so that no update is asked for.
+        menu->installedVersion = publishedVersion;
         return *menu;
     }
     // Loads the menu and runs until it is ready.
