@@ -140,9 +140,14 @@ void MyGameManager::prepareGameForNovel(const std::string& novelName, bool resta
 }
 
 void MyGameManager::prepareNovelListResources(std::function<void(bool)> callback) {
-    resourceManager->prepareListsOfNovels(
-        guarded(lifetime(), [callback = std::move(callback)](bool ok) { callback(ok); }), *this,
-        [](float) {});
+    showLoader(true);
+    resourceManager->prepareListsOfNovels(guarded(lifetime(),
+                                                  [this, callback = std::move(callback)](bool ok) {
+                                                      showLoader(false);
+                                                      callback(ok);
+                                                  }),
+                                          *this,
+                                          guarded(lifetime(), [this](float p) { setLoaderProcent(p); }));
 }
 
 void MyGameManager::selectNovelInUI(std::shared_ptr<SpritedDescriptionNovel> novel) {
