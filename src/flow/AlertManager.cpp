@@ -9,6 +9,11 @@ namespace amorelle {
 AlertManager* AlertManager::instance = nullptr;
 
 void AlertManager::awake() {
+    if (instance && instance != this) {
+        // The first presenter stays the one every scene reaches.
+        gameObject().destroy();
+        return;
+    }
     instance = this;
 }
 

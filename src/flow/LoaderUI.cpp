@@ -50,6 +50,8 @@ void LoaderUI::setImageForBG(std::shared_ptr<Sprite> sprite) {
     }
     if (!image) return;
     image->sprite = std::move(sprite);
+    // Without a picture the image would fill its box with its colour.
+    image->color.a = image->sprite ? 1.0f : 0.0f;
     sizePicture();
 }
 

@@ -51,6 +51,8 @@ SocialManager* settingsWindow::social() const {
 
 void settingsWindow::start() {
     languageChanged_ = Localization::instance().languageChanged.connect([this](int) { refresh(); });
+    // The scene sets the controls after the window is made: shown for the first time now.
+    refresh();
 }
 
 void settingsWindow::refresh() {

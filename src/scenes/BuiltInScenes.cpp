@@ -1,6 +1,7 @@
 #include "scenes/BuiltInScenes.h"
 
 #include "scenes/EngineCheckScene.h"
+#include "scenes/FlowScenes.h"
 #include "scenes/LoadEpisode.h"
 #include "scenes/Novel.h"
 #include "scenes/RewardOverlays.h"
@@ -11,6 +12,7 @@ namespace amorelle {
 
 void registerBuiltInScenes(SceneSystem& scenes) {
     registerEngineCheckScene(scenes);
+    registerFlowScenes(scenes);
     registerLoadEpisodeScene(scenes);
     registerNovelScene(scenes);
     registerRewardOverlayScenes(scenes);

@@ -11,6 +11,7 @@ void switchUI::start() {
     if (auto* button = gameObject().getComponent<Button>())
         tapped_ = button->onClick.connect([this] { switchTaped(); });
     recordStartPosition();
+    updateUI();
 }
 
 void switchUI::onEnable() {

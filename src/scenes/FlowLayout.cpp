@@ -1,0 +1,90 @@
+#include "scenes/FlowLayout.h"
+
+#include "platform/Button.h"
+#include "platform/Canvas.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/RectTransform.h"
+#include "platform/Scene.h"
+#include "platform/Sprite.h"
+
+namespace amorelle::flowLayout {
+
+void LocalizedText::start() {
+    languageChanged_ = Localization::instance().languageChanged.connect([this](int) { show(); });
+    show();
+}
+
+void LocalizedText::show() {
+    if (auto* text = gameObject().getComponent<Text>()) text->setText(Localization::instance().getText(key));
+}
+
+std::shared_ptr<Sprite> picture(std::string_view name) {
+    auto sprite = Sprite::loadBuiltIn("ui/flow/" + std::string(name) + ".png");
+    if (!sprite) {
+        Log::error(sprite.error());
+        return nullptr;
+    }
+    return sprite.value();
+}
+
+Text& addText(GameObject& object, float size, Color color, FontStyle style, TextAlign align) {
+    auto& text = object.addComponent<Text>();
+    text.setFontSize(size);
+    text.setStyle(style);
+    text.color = color;
+    text.alignment = align;
+    text.verticalAlignment = TextVerticalAlign::Middle;
+    text.raycastTarget = false;
+    return text;
+}
+
+Image& addImage(GameObject& object, std::shared_ptr<Sprite> sprite, Color color) {
+    auto& image = object.addComponent<Image>();
+    image.sprite = std::move(sprite);
+    image.color = color;
+    return image;
+}
+
+Text& label(GameObject& parent, const char* name, const std::string& text, float size, Color color,
+            Vec2 anchor, Vec2 box, Vec2 offset, FontStyle style) {
+    GameObject& object = parent.createChild(name);
+    object.addRectTransform().placeAt(anchor, box, offset);
+    Text& shown = addText(object, size, color, style);
+    shown.setText(text);
+    return shown;
+}
+
+GameObject& pill(GameObject& parent, const char* name, const char* sprite, const std::string& text,
+                 Vec2 anchor, Vec2 size, Vec2 offset, std::function<void()> onTap) {
+    GameObject& object = parent.createChild(name);
+    object.addRectTransform().placeAt(anchor, size, offset);
+    addImage(object, picture(sprite));
+    auto& button = object.addComponent<Button>();
+    button.onClick.connect(std::move(onTap));
+    button.label = text;
+    const bool outlined = std::string_view(sprite) == "pill_outline";
+    label(object, "Label", text, 36, outlined ? rose : white, {0.5f, 0.5f}, {size.x - 40, size.y});
+    return object;
+}
+
+GameObject& overlayCanvas(Scene& scene) {
+    GameObject& canvas = scene.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    GameObject& veil = canvas.createChild("Veil");
+    veil.addRectTransform().stretch();
+    // The veil takes the presses, so nothing under the dialog reacts.
+    addImage(veil, nullptr, Color::rgb(0x000000, 0.6f));
+    return canvas;
+}
+
+GameObject& card(GameObject& canvas, const char* sprite, Vec2 size, Vec2 offset) {
+    GameObject& object = canvas.createChild("Card");
+    object.addRectTransform().placeAt({0.5f, 0.5f}, size, offset);
+    addImage(object, picture(sprite));
+    return object;
+}
+
+} // namespace amorelle::flowLayout

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+#include "platform/Signal.h"
+#include "platform/Text.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace amorelle {
+
+class GameObject;
+class Image;
+class Scene;
+class Sprite;
+
+// The shapes the game's dialogs share: a veil, a paper card, pills and texts in the palette.
+namespace flowLayout {
+
+inline const Color ink = Color::rgb(0x2B2233);
+inline const Color paper = Color::rgb(0xFFFDF8);
+inline const Color rose = Color::rgb(0xE0527A);
+inline const Color plum = Color::rgb(0x3B2A4D, 0.92f);
+inline const Color white = Color::rgb(0xFFFFFF);
+
+// A text of the global table that follows the language.
+class LocalizedText : public Component {
+public:
+    std::string key;
+
+protected:
+    void start() override;
+
+private:
+    void show();
+    Signal<int>::ScopedConnection languageChanged_;
+};
+
+// A picture of assets/ui/flow/.
+std::shared_ptr<Sprite> picture(std::string_view name);
+Text& addText(GameObject& object, float size, Color color, FontStyle style = FontStyle::Regular,
+              TextAlign align = TextAlign::Center);
+Image& addImage(GameObject& object, std::shared_ptr<Sprite> sprite, Color color = white);
+// A text child placed in its parent.
+Text& label(GameObject& parent, const char* name, const std::string& text, float size, Color color,
+            Vec2 anchor, Vec2 box, Vec2 offset = {}, FontStyle style = FontStyle::Regular);
+// A pill button with its label: "pill_rose" white on rose, "pill_outline" rose on paper.
+GameObject& pill(GameObject& parent, const char* name, const char* sprite, const std::string& text,
+                 Vec2 anchor, Vec2 size, Vec2 offset, std::function<void()> onTap);
+// The canvas of an overlay with the veil over everything under it.
+GameObject& overlayCanvas(Scene& scene);
+// A paper card centred on the canvas.
+GameObject& card(GameObject& canvas, const char* sprite, Vec2 size, Vec2 offset = {});
+
+} // namespace flowLayout
+} // namespace amorelle

@@ -1,0 +1,142 @@
+#include "flow/settingsWindow.h"
+#include "flow/widgets/TwoStateUI.h"
+#include "flow/widgets/switchUI.h"
+#include "platform/Button.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
+#include "platform/RectTransform.h"
+#include "platform/Scene.h"
+#include "scenes/FlowLayout.h"
+#include "scenes/FlowScenes.h"
+
+namespace amorelle {
+
+using namespace flowLayout;
+
+namespace {
+
+constexpr float cardWidth = 740;
+constexpr float cardHeight = 1360;
+constexpr float rowWidth = 640;
+
+Text& localized(GameObject& parent, const char* name, const char* key, float size, Color color, Vec2 anchor,
+                Vec2 box, Vec2 offset, FontStyle style = FontStyle::Regular,
+                TextAlign align = TextAlign::Center) {
+    Text& text = label(parent, name, "", size, color, anchor, box, offset, style);
+    text.alignment = align;
+    text.gameObject().addComponent<LocalizedText>().key = key;
+    return text;
+}
+
+switchUI& addSwitch(GameObject& card, const char* name, const char* key, float y, settingsWindow& window,
+                    int code) {
+    GameObject& row = card.createChild(name);
+    row.addRectTransform().placeAt({0.5f, 1}, {rowWidth, 84}, {0, y});
+    localized(row, "Label", key, 34, ink, {0, 0.5f}, {360, 84}, {24, 0}, FontStyle::Regular, TextAlign::Left);
+
+    GameObject& track = row.createChild("Switch");
+    track.addRectTransform().placeAt({1, 0.5f}, {128, 64}, {-24, 0});
+    addImage(track, picture("switch_off"));
+    auto& look = track.addComponent<TwoStateImgText>();
+    look.enabledSprite = picture("switch_on");
+    look.disabledSprite = picture("switch_off");
+    GameObject& state = track.createChild("State");
+    state.addRectTransform().placeAt({0, 0.5f}, {110, 64}, {-124, 0});
+    addText(state, 26, ink, FontStyle::Regular, TextAlign::Right);
+    look.text = &state.addComponent<TwoStateText>();
+    look.text->enabledStr = "on";
+    look.text->disabledStr = "off";
+
+    GameObject& knob = track.createChild("Knob");
+    // Off on the left; the switch mirrors the knob to the right when on.
+    knob.addRectTransform().placeAt({0.5f, 0.5f}, {56, 56}, {-32, 0});
+    addImage(knob, picture("knob")).raycastTarget = false;
+
+    auto& button = track.addComponent<Button>();
+    button.label = name;
+    auto& control = track.addComponent<switchUI>();
+    control.switchToogle = knob.rectTransform();
+    control.togleImageText = &look;
+    button.onClick.connect([&window, code] { window.switchTaped(code); });
+    return control;
+}
+
+GameObject& linkRow(GameObject& card, const char* name, const char* key, float y, settingsWindow& window,
+                    int code) {
+    GameObject& row = card.createChild(name);
+    row.addRectTransform().placeAt({0.5f, 1}, {rowWidth, 84}, {0, y});
+    addImage(row, picture("row"));
+    localized(row, "Label", key, 32, ink, {0, 0.5f}, {540, 84}, {28, 0}, FontStyle::Regular, TextAlign::Left);
+    auto& button = row.addComponent<Button>();
+    button.onClick.connect([&window, code] { window.buttonTaped(code); });
+    return row;
+}
+
+GameObject& loginButton(GameObject& card, const char* name, const char* icon, const char* key, float y,
+                        settingsWindow& window, int code) {
+    GameObject& button = pill(card, name, "pill_wide", "", {0.5f, 1}, {600, 96}, {0, y},
+                              [&window, code] { window.buttonTaped(code); });
+    GameObject& text = *button.find("Label");
+    text.addComponent<LocalizedText>().key = key;
+    // The label keeps clear of the network's mark on the left.
+    text.rectTransform()->placeAt({0.5f, 0.5f}, {440, 96}, {40, 0});
+    GameObject& mark = button.createChild("Icon");
+    mark.addRectTransform().placeAt({0, 0.5f}, {64, 64}, {56, 0});
+    addImage(mark, picture(icon)).raycastTarget = false;
+    return button;
+}
+
+} // namespace
+
+void buildSettingsScene(Scene& scene) {
+    GameObject& canvas = overlayCanvas(scene);
+    auto& window = scene.createObject("Settings").addComponent<settingsWindow>();
+    GameObject& body = card(canvas, "card_settings", {cardWidth, cardHeight});
+
+    localized(body, "Title", "settings", 44, ink, {0.5f, 1}, {560, 80}, {0, -70}, FontStyle::Bold);
+    GameObject& close = body.createChild("Close");
+    close.addRectTransform().placeAt({1, 1}, {88, 88}, {-60, -60});
+    label(close, "Cross", "×", 60, ink, {0.5f, 0.5f}, {88, 88});
+    addImage(close, nullptr, Color{1, 1, 1, 0});
+    auto& closeButton = close.addComponent<Button>();
+    closeButton.label = "close";
+    closeButton.onClick.connect([&window] { window.buttonTaped(5); });
+
+    window.musicSwitch = &addSwitch(body, "Music", "settings_music", -170, window, 1);
+    window.audioSwitch = &addSwitch(body, "Effects", "settings_fx", -260, window, 0);
+
+    GameObject& language = linkRow(body, "Language", "settings_lang", -360, window, 11);
+    window.langText = &label(language, "Name", "", 32, rose, {1, 0.5f}, {300, 84}, {-64, 0}, FontStyle::Bold);
+    window.langText->alignment = TextAlign::Right;
+
+    localized(body, "LoginTitle", "settings_login", 26, ink, {0.5f, 1}, {rowWidth, 50}, {0, -450});
+    window.socialsLogins = {nullptr, &loginButton(body, "VK", "vk", "settings_vk", -516, window, 9),
+                            &loginButton(body, "Facebook", "fb", "settings_fb", -620, window, 10)};
+
+    linkRow(body, "Community", "settings_group", -736, window, 1);
+    linkRow(body, "Invite", "referal", -824, window, 6);
+    linkRow(body, "Mail", "settings_mail", -912, window, 12);
+    linkRow(body, "Terms", "settings_terms", -1000, window, 4);
+    linkRow(body, "Privacy", "settings_privacy", -1088, window, 7);
+
+    // The other pages as a row of small pills.
+    const struct {
+        const char* name;
+        const char* key;
+        int code;
+        float x;
+    } pages[] = {{"Microblog", "settings_microblog", 0, -215},
+                 {"Photos", "settings_photos", 2, 0},
+                 {"FacebookPage", "settings_facebook", 3, 215}};
+    for (const auto& page : pages) {
+        GameObject& chip = pill(body, page.name, "pill_outline", "", {0.5f, 0}, {200, 72}, {page.x, 92},
+                                [&window, code = page.code] { window.buttonTaped(code); });
+        Text& text = *chip.find("Label")->getComponent<Text>();
+        text.setFontSize(26);
+        chip.find("Label")->addComponent<LocalizedText>().key = page.key;
+    }
+
+    window.vers = &label(body, "Version", "", 26, ink, {0.5f, 0}, {rowWidth, 40}, {0, 40});
+}
+
+} // namespace amorelle
