@@ -39,20 +39,27 @@
 namespace amorelle::testing {
 
 // The demo novels built once for the whole test program, as the content server would publish them.
-// It lives outside the tests' data directories, which are made and removed test by test.
+// It lives outside the tests' data directories, which are made and removed test by test, and goes
+// when the test program ends.
 inline const std::filesystem::path& builtDemoNovels() {
-    static const std::filesystem::path built = [] {
-        const auto folder =
+    struct Built {
+        std::filesystem::path folder =
             std::filesystem::temp_directory_path() / ("amorelle-menu-content-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        const auto novels = std::filesystem::path(AMORELLE_SOURCE_DIR) / "novels";
-        const tool::ContentCheck check = tool::checkContent(novels);
-        EXPECT_TRUE(check.findings.empty());
-        auto summary = tool::buildContent(check, folder);
-        EXPECT_TRUE(summary.ok()) << summary.error();
-        return folder;
-    }();
-    return built;
+        Built() {
+            std::filesystem::remove_all(folder);
+            const auto novels = std::filesystem::path(AMORELLE_SOURCE_DIR) / "novels";
+            const tool::ContentCheck check = tool::checkContent(novels);
+            EXPECT_TRUE(check.findings.empty());
+            auto summary = tool::buildContent(check, folder);
+            EXPECT_TRUE(summary.ok()) << summary.error();
+        }
+        ~Built() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    };
+    static const Built built;
+    return built.folder;
 }
 
 // The run's services and the real menu scene, on the virtual clock, against the real game server on
