@@ -1,7 +1,9 @@
 #include "app/Application.h"
 
 #include "app/CommandLine.h"
+#include "app/InstallationSettings.h"
 #include "app/TerminalDescriptions.h"
+#include "platform/Assets.h"
 #include "platform/AudioMixer.h"
 #include "platform/ContentCatalog.h"
 #include "platform/DataDirectory.h"
@@ -19,6 +21,7 @@
 #include "platform/SoftwareRenderer.h"
 #include "platform/TerminalPlayer.h"
 #include "scenes/BuiltInScenes.h"
+#include "scenes/GameRun.h"
 #include "scenes/Novel.h"
 
 #include <cstdio>
@@ -63,6 +66,10 @@ int run(const CommandLine& options) {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     if (auto fonts = Font::checkInstalled(); !fonts) return fail(fonts.error());
+    auto installation = InstallationSettings::load(options, Assets::file("config.json"),
+                                                   InstallationSettings::processEnvironment);
+    if (!installation) return fail(installation.error(), 2);
+    InstallationLinks::current() = installation->links;
 
     std::unique_ptr<GameWindow> window;
     if (windowRequested) {
@@ -102,11 +109,18 @@ int run(const CommandLine& options) {
     registerBuiltInScenes(engine.scenes());
     // The preview opens its scene itself, once the episode's content is in.
     std::unique_ptr<ContentCatalog> previewContent;
+    std::unique_ptr<GameRun> gameRun;
     if (options.preview) {
         auto opened = openPreview(engine, options.preview->novel, options.preview->episode,
                                   options.preview->node.value_or(-1), options.content.value_or(""));
         if (!opened) return fail(opened.error(), 2);
         previewContent = std::move(opened.value());
+    } else if (!options.scene && !installation->content.empty()) {
+        // The game itself: its services pointed at the installation's server and content.
+        auto started = startGame(engine, {installation->server, installation->pinnedKey,
+                                          installation->content, installation->adUnits});
+        if (!started) return fail(started.error(), 2);
+        gameRun = std::move(started.value());
     } else {
         const std::string scene = options.scene.value_or(std::string(defaultSceneName()));
         if (!engine.scenes().isRegistered(scene)) return fail("there is no scene named " + scene, 2);

@@ -1,0 +1,66 @@
+#include "scenes/GameRun.h"
+
+#include "content/ContentTypes.h"
+#include "flow/AlertManager.h"
+#include "flow/MyGameManager.h"
+#include "platform/ContentCatalog.h"
+#include "platform/Engine.h"
+#include "platform/GameObject.h"
+#include "platform/HttpClient.h"
+#include "platform/SceneSystem.h"
+#include "scenes/FlowScenes.h"
+#include "scenes/Novel.h"
+#include "server/FlowServices.h"
+#include "server/RequestManager.h"
+#include "server/SocialLogin.h"
+#include "server/SocialManager.h"
+
+namespace amorelle {
+
+namespace {
+
+// The account manager's busy overlay is the game manager's "simpleLoader".
+class ManagerBusyOverlay final : public BusyOverlay {
+public:
+    void showOrHideSimpleLoader(bool show) override {
+        if (MyGameManager::instance) MyGameManager::instance->showOrHideSimpleLoader(show);
+    }
+};
+
+} // namespace
+
+GameRun::~GameRun() = default;
+
+Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings& settings) {
+    if (settings.content.empty())
+        return Error{
+            "the game needs its content: --content URL|DIR, AMORELLE_CONTENT or \"content\" in the config"};
+    auto run = std::make_unique<GameRun>();
+    run->catalog = std::make_unique<ContentCatalog>(engine.mainThread(), settings.content);
+    registerContentTypes(*run->catalog);
+    run->http = std::make_unique<CurlHttpClient>(engine.mainThread());
+    run->busy = std::make_unique<ManagerBusyOverlay>();
+    run->vk = std::make_unique<DesktopVkLogin>();
+    run->facebook = std::make_unique<DesktopFacebookLogin>();
+
+    GameObject& services = createStoryServices(engine, *run->catalog);
+    MyGameManager& manager = *MyGameManager::instance;
+    GameObject& account = services.createChild("Account");
+    account.addComponent<RequestManager>(*run->http, ServerSettings{settings.server, settings.pinnedKey});
+    auto& social = account.addComponent<SocialManager>();
+    social.alerts = AlertManager::instance;
+    social.busyOverlay = run->busy.get();
+    social.vkLogin = run->vk.get();
+    social.facebookLogin = run->facebook.get();
+    social.dataKeeper = manager.dataKeeper.get();
+    social.adUnits = settings.adUnits;
+    social.showBugReport = [](std::function<void(std::string)> answer) {
+        if (MyGameManager::instance) MyGameManager::instance->showBugReport(std::move(answer));
+    };
+    manager.socialManager = &social;
+    buildFlowFrame(services);
+    engine.scenes().loadScene(std::string(preloadSceneName), LoadMode::Single);
+    return run;
+}
+
+} // namespace amorelle
