@@ -110,6 +110,9 @@ struct EpisodeLineCase {
     int counter;
     std::string expected; // "ЗАВЕРШЕНО" or "a b": a of b
 };
+void PrintTo(const EpisodeLineCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class EpisodeLineTest : public SelectEpisodesUI1Test,
                         public ::testing::WithParamInterface<EpisodeLineCase> {};

@@ -100,6 +100,9 @@ struct WrapCase {
     int step;
     std::vector<int32_t> seen;
 };
+void PrintTo(const WrapCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SkinEditorWrapTest : public SkinEditorTest, public ::testing::WithParamInterface<WrapCase> {};
 
@@ -332,6 +335,9 @@ struct IdListCase {
     std::vector<std::string> blocked;
     std::vector<int32_t> expected;
 };
+void PrintTo(const IdListCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IdListTest : public ::testing::TestWithParam<IdListCase> {};
 
