@@ -92,6 +92,33 @@ TEST_F(SelectEpisodesUI1Test, StartUpTraceAndReadyMenuForAnExistingPlayer) {
     EXPECT_FALSE(stage->manager->fade->Faded()) << "the menu is uncovered";
 }
 
+TEST_F(SelectEpisodesUI1Test, ResumePanelOfAFinishedNovelHasNoResumeButton) {
+    SettingsStore::shared().setString("_LPN", "3");
+    counter("n3").setData(2);
+    openForExistingPlayer();
+    EXPECT_EQ(stage->menu->lastSelectedInfo->Id(), "3");
+    EXPECT_EQ(stage->menu->lastNovelEpisode->text(), text("ЗАВЕРШЕНО"));
+    EXPECT_FALSE(stage->menu->lastNovelResumeButton->activeSelf());
+}
+
+// Against a server that never answers, so that nothing becomes ready and the start-up's progress shows
+// in the log-in help's routine, which starts right after the wait.
+TEST(SelectEpisodesUI1OfflineTest, CacheIsClearedOnceWithALongerWait) {
+    Localization::instance().setSelectedIndex(0);
+    MenuStage stage("https://127.0.0.1:9/", "");
+    // First entry of the installation: 2 s before the start-up goes on.
+    SelectEpisodesUI1& first = stage.load();
+    stage.engine.runFor(1.5);
+    EXPECT_FALSE(first.loadTimeOuter.has_value());
+    stage.engine.runFor(1);
+    EXPECT_TRUE(first.loadTimeOuter.has_value());
+    EXPECT_EQ(SettingsStore::shared().getInt("cCache"), 1);
+    // Any later entry: a tenth of a second.
+    SelectEpisodesUI1& later = stage.load();
+    stage.engine.runFor(0.3);
+    EXPECT_TRUE(later.loadTimeOuter.has_value());
+}
+
 TEST_F(SelectEpisodesUI1Test, EnglishHidesTheUntranslatedNovel) {
     Localization::instance().setSelectedIndex(1);
     openForExistingPlayer();
