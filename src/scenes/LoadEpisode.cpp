@@ -108,6 +108,28 @@ Vec2 tilePosition(size_t index) {
             -(margin + resumeHeight + rowGap + row * (tileHeight + tileTitleHeight + rowGap))};
 }
 
+// Keeps the shown tiles in two columns without holes (a tile hides itself for a novel that is not
+// translated) and the scroll content as tall as they need.
+class TileGrid : public Component {
+public:
+    TileGrid(EpisodeListUI& list, RectTransform& content) : list_(list), content_(content) {}
+
+protected:
+    void update(float) override {
+        size_t shown = 0;
+        for (EpisodeUI* tile : list_.episodes) {
+            if (!tile->gameObject().activeSelf()) continue;
+            tile->gameObject().rectTransform()->anchoredPosition = tilePosition(shown++);
+        }
+        content_.sizeDelta.y =
+            -tilePosition(shown == 0 ? 0 : shown - 1).y + tileHeight + tileTitleHeight + rowGap;
+    }
+
+private:
+    EpisodeListUI& list_;
+    RectTransform& content_;
+};
+
 // One tile: the framed picture with its badge, the title under it, and the tap area over both.
 EpisodeUI& buildTile(GameObject& content, size_t index) {
     GameObject& tile = content.createChild("Tile" + std::to_string(index));
@@ -204,14 +226,11 @@ void buildList(GameObject& canvas, SelectEpisodesUI1& menu) {
 
     auto& list = viewport.addComponent<EpisodeListUI>();
     list.contentTransform = &content;
-    list.cloneTemplate = [&list, &contentRect](GameObject& parent) -> EpisodeUI& {
-        EpisodeUI& tile = buildTile(parent, list.episodes.size());
-        const float bottom = -tilePosition(list.episodes.size()).y + tileHeight + tileTitleHeight + rowGap;
-        if (contentRect.sizeDelta.y < bottom) contentRect.sizeDelta.y = bottom;
-        return tile;
+    list.cloneTemplate = [&list](GameObject& parent) -> EpisodeUI& {
+        return buildTile(parent, list.episodes.size());
     };
     list.episodes.push_back(&buildTile(content, 0));
-    contentRect.sizeDelta.y = -tilePosition(0).y + tileHeight + tileTitleHeight + rowGap;
+    viewport.addComponent<TileGrid>(list, contentRect);
     menu.episodeListUI_up = &list;
 }
 

@@ -126,6 +126,13 @@ TEST_F(SelectEpisodesUI1Test, EnglishHidesTheUntranslatedNovel) {
     EXPECT_TRUE(stage->tile(1).gameObject().activeSelf());
     EXPECT_EQ(stage->tile(2).CurrentNovel()->Id(), "2");
     EXPECT_FALSE(stage->tile(2).gameObject().activeSelf());
+    // A hidden tile leaves no hole: with the first one gone too, the second takes its place.
+    const Vec2 firstPlace = stage->tile(0).gameObject().rectTransform()->anchoredPosition;
+    stage->tile(0).gameObject().setActive(false);
+    stage->engine.runFrame();
+    EXPECT_EQ(stage->tile(1).gameObject().rectTransform()->anchoredPosition.x, firstPlace.x);
+    EXPECT_EQ(stage->tile(1).gameObject().rectTransform()->anchoredPosition.y, firstPlace.y);
+    stage->tile(0).gameObject().setActive(true);
     // Back in Russian the same tile comes back.
     Localization::instance().setSelectedIndex(0);
     EXPECT_TRUE(stage->tile(2).gameObject().activeSelf());
