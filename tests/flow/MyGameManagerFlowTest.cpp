@@ -24,6 +24,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace amorelle {
 namespace {
@@ -88,14 +91,21 @@ class FirstStartLanguageTest : public MyGameManagerFlowTest,
                                public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(FirstStartLanguageTest, TheDeviceLanguageChoosesRussianOrEnglish) {
-    const char* saved = std::getenv("LANG");
-    const std::string before = saved ? saved : "";
+    // The device language comes from the locale variables; each is put back as it was.
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved;
+    for (const char* name : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"}) {
+        const char* value = std::getenv(name);
+        saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        unsetenv(name);
+    }
     setenv("LANG", GetParam().deviceLanguage, 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
-    unsetenv("LANGUAGE");
     startRun();
-    setenv("LANG", before.c_str(), 1);
+    for (const auto& [name, value] : saved) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
     EXPECT_EQ(Localization::instance().selectedIndex(), GetParam().expected);
     EXPECT_EQ(SettingsStore::shared().getInt("lang", -1), GetParam().expected);
     EXPECT_EQ(SettingsStore::shared().getInt("vibro"), 1);
