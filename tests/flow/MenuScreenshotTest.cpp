@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace amorelle {
@@ -24,8 +25,13 @@ const Color gold = Color::rgb(0xF4B942);
 const Color mint = Color::rgb(0x3FB68B);
 const Color paper = Color::rgb(0xFFFDF8);
 
+// Under AMORELLE_SCREENSHOT_DIR, or amorelle-screenshots in the temporary folder: never in the tree.
 std::filesystem::path screenshotFolder(const char* area) {
-    auto folder = std::filesystem::current_path() / "screenshots" / area;
+    const char* chosen = std::getenv("AMORELLE_SCREENSHOT_DIR");
+    const std::filesystem::path root = chosen && *chosen
+                                           ? std::filesystem::path(chosen)
+                                           : std::filesystem::temp_directory_path() / "amorelle-screenshots";
+    auto folder = root / area;
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -38,7 +44,8 @@ Vec2 centreOf(const GameObject& object) {
 }
 
 // The catalogue menu drawn whole by the software renderer at the reference phone size, against the real
-// game server and the demo catalogue, in both languages; kept under screenshots/menu/ for a look by eye.
+// game server and the demo catalogue, in both languages; kept under menu/ of the screenshot folder for a look
+// by eye.
 class MenuScreenshotTest : public ::testing::TestWithParam<int> {
 protected:
     static void SetUpTestSuite() { server = std::make_unique<testing::GameServerProcess>(); }
@@ -93,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, MenuScreenshotTest, ::testing::Values(0,
                          [](const auto& info) { return info.param == 0 ? "Russian" : "English"; });
 
 // The editor in each mode with a locked item on show, so that the buy button and its price badge are
-// there; kept under screenshots/editor/.
+// there; kept under editor/ of the screenshot folder.
 class EditorScreenshotTest : public ::testing::TestWithParam<int32_t> {
 protected:
     testing::EditorStage stage;
