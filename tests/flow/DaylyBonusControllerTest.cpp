@@ -143,5 +143,34 @@ TEST_F(RewardWidgetsTest, TheReferralPopupSharesAndCopiesTheOwnCode) {
     EXPECT_NE(PopapReferControl::invitationText("own42").find("код: own42 и получи 40"), std::string::npos);
 }
 
+TEST_F(RewardWidgetsTest, TheContestIsAnnouncedInRussianOnly) {
+    ProtoConfig config;
+    config.ka = true;
+    config.k = clock->unixSeconds() + 3600;
+    social->confaDic = config;
+    social->lastViewedPopap = clock->unixSeconds() - 25 * 3600;
+    MyGameManager& manager = *MyGameManager::instance;
+    for (int language : {1, 0}) {
+        Localization::instance().setSelectedIndex(language);
+        manager.popapShowed = false;
+        manager.chekAndShowPopap();
+        engine.runFrames(2);
+        EXPECT_EQ(manager.sceneManager->isAdded(KonkursPopapView::sceneName), language == 0) << language;
+    }
+    auto* popup = engine.scenes()
+                      .find(KonkursPopapView::sceneName)
+                      ->find("konkursPop")
+                      ->getComponent<KonkursPopapView>();
+    auto& device = dynamic_cast<HeadlessDeviceServices&>(DeviceServices::current());
+    social->confaDic->l = "https://contest.test/page";
+    popup->buttonTaped(1);
+    engine.runFrames(2);
+    EXPECT_EQ(device.openedAddresses().back(), "https://contest.test/page");
+    EXPECT_TRUE(log.contains("analytics event konkurs_tap"));
+    EXPECT_FALSE(manager.sceneManager->isAdded(KonkursPopapView::sceneName));
+    EXPECT_EQ(social->lastViewedPopap, clock->unixSeconds());
+    EXPECT_FALSE(social->isNeedPopapForKonkurs());
+}
+
 } // namespace
 } // namespace amorelle

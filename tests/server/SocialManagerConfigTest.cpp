@@ -1,5 +1,6 @@
 #include "server/SocialManager.h"
 
+#include "persistence/EpisodeData.h"
 #include "platform/HeadlessDeviceServices.h"
 #include "platform/Localization.h"
 #include "platform/SettingsStore.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <filesystem>
 
 namespace amorelle {
 namespace {
@@ -234,6 +237,28 @@ TEST_F(ConfigTest, NoAnswerKeepsThePopupOpen) {
     ASSERT_EQ(client.alerts.shown.size(), 1u);
     EXPECT_EQ(client.alerts.shown[0].text, text("lost_connect"));
     EXPECT_FALSE(client.busy.showing());
+}
+
+TEST_F(ConfigTest, TheDeveloperMarkerEditsTheProgressInsteadOfSendingACode) {
+    EpisodeData progress("n3");
+    progress.markDirty();
+    progress.saveToDisc("n3");
+    CodeRedemption codes(*social, &client.alerts, &client.busy);
+    codes.submit("~^~_3_17");
+    codes.submit("~^~nod_3_4");
+    codes.submit("~^~_9_5"); // no progress file: nothing
+    codes.submit("~^~_3_x"); // not a number: nothing
+    client.settle();
+    EXPECT_TRUE(http.sent.empty());
+    EXPECT_TRUE(client.alerts.shown.empty());
+    EXPECT_EQ(EpisodeData::loadIntData("n3_LastNodeIndex").data(), 17);
+    EXPECT_EQ(EpisodeData::loadIntData("n3_LastEpisodeIndex").data(), 4);
+    EXPECT_FALSE(std::filesystem::exists(DiscSaveable::recordPath("n9_LastNodeIndex")));
+
+    CodeRedemption renamed(*social, &client.alerts, &client.busy, "#dev#");
+    renamed.submit("~^~_3_2");
+    client.settle();
+    EXPECT_EQ(client.alerts.shown.size(), 1u) << "another marker: the text is a code";
 }
 
 } // namespace
