@@ -187,6 +187,27 @@ void MyGameManager::updateLastPayedEpisode() {
     paid.saveToDisc();
 }
 
+void MyGameManager::setLastPayedEpisode(int32_t episode, const SpritedDecription& novel) {
+    setLastPayedEpisode(episode, "n" + novel.Id());
+}
+
+void MyGameManager::setLastPayedEpisode(int32_t episode, const std::string& novelName) {
+    IntSaveData& paid = dataKeeper->getData(novelName, payEpisodeGroup);
+    paid.setData(episode);
+    paid.markDirty();
+    paid.saveToDisc();
+}
+
+int32_t MyGameManager::getLastPayedEpisode(const SpritedDecription& novel) {
+    return getLastPayedEpisode("n" + novel.Id());
+}
+
+int32_t MyGameManager::getLastPayedEpisode(const std::string& novelName) {
+    IntSaveData& paid = dataKeeper->getData(novelName, payEpisodeGroup);
+    if (paid.data() == 0) paid.setData(1);
+    return paid.data();
+}
+
 void MyGameManager::showLoginAlert() {
     if (loginALertShowed) return;
     if (socialManager && (socialManager->isLogined_VK() || socialManager->isLogined_FB())) return;

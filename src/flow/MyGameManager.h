@@ -93,6 +93,11 @@ public:
     // already opened with a key.
     bool needKeyForCurrentEpisodeNovel();
     void updateLastPayedEpisode();
+    // The last episode opened with a key, for a novel given by its record or its novel name (n3).
+    void setLastPayedEpisode(int32_t episode, const SpritedDecription& novel);
+    void setLastPayedEpisode(int32_t episode, const std::string& novelName);
+    int32_t getLastPayedEpisode(const SpritedDecription& novel);
+    int32_t getLastPayedEpisode(const std::string& novelName);
     // The log-in suggestion, from the second run on, once a run, until a social log-in.
     void showLoginAlert();
     // The contest announcement, once a run.

@@ -161,6 +161,15 @@ INSTANTIATE_TEST_SUITE_P(, KeyRuleTest,
                                            KeyCase{"NextEpisode", 5, 4, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MyGameManagerFlowTest, TheLastKeyOpenedEpisodeIsKeptPerNovel) {
+    startRun();
+    EXPECT_EQ(manager->getLastPayedEpisode("n8"), 1) << "never written reads as the first";
+    manager->setLastPayedEpisode(4, SpritedDecription("", "", nullptr, "8", 0, false));
+    EXPECT_EQ(manager->getLastPayedEpisode("n8"), 4);
+    DataKeeper stored;
+    EXPECT_EQ(stored.getData("n8", "_LastPayEpisodeIndex").data(), 4);
+}
+
 TEST_F(MyGameManagerFlowTest, EnglishPlayersWaitForTheEnglishEpisodes) {
     SettingsStore::shared().setInt("firstStart", 1);
     SettingsStore::shared().setInt("lang", 1);
