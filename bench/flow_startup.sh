@@ -18,7 +18,7 @@ cmake --build "$build" -j "$(nproc)" --target amorelle amorelle-server amorelle-
 work=$(mktemp -d)
 server=""
 cleanup() {
-    [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+    if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,6 +51,7 @@ done
 echo "start to menu: best ${best} ms (goal 400 ms)"
 
 # Peak memory: the preview plays the demo novel's first episode for 20 s of game time.
-peak=$( { /usr/bin/time -f "%M" "$build/src/app/amorelle" --headless --data-dir "$work/game" \
-            --preview n1 1 --content "$work/content" --frames 1200 >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+/usr/bin/time -f "%M" -o "$work/peak" "$build/src/app/amorelle" --headless --data-dir "$work/game" \
+    --preview n1 1 --content "$work/content" --frames 1200 >/dev/null 2>&1
+peak=$(tail -1 "$work/peak")
 echo "peak memory playing an episode: $((peak / 1024)) MB (goal 150 MB)"
