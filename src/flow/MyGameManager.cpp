@@ -230,11 +230,12 @@ void MyGameManager::chekAndShowPopap() {
 }
 
 void MyGameManager::loadEpisodeDataForNovelName(const std::string& novelName, bool restart) {
-    if (currentNovelName != novelName) {
-        currentlastEpNum = nullptr;
-        // Another novel's first look offers its own clothes.
+    if (currentNovelName != novelName) currentlastEpNum = nullptr;
+    if (preparedNovelName_ != novelName) {
+        // Another novel's first look offers its own clothes (the menu names the novel before this).
         SkinEditorFirstChoises = false;
         availableClothes.clear();
+        preparedNovelName_ = novelName;
     }
     currentNovelName = novelName;
     if (restart) {

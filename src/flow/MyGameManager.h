@@ -158,6 +158,8 @@ private:
 
     ContentCatalog& catalog_;
     std::string sceneWaitingForBlack_;
+    // The novel whose first look and clothes list the editor flags are about.
+    std::string preparedNovelName_;
 };
 
 } // namespace amorelle

@@ -2,6 +2,7 @@
 
 #include "content/ContentTypes.h"
 #include "flow/AlertManager.h"
+#include "flow/HouseAdController.h"
 #include "flow/MyGameManager.h"
 #include "platform/ContentCatalog.h"
 #include "platform/Engine.h"
@@ -11,6 +12,7 @@
 #include "scenes/FlowScenes.h"
 #include "scenes/Novel.h"
 #include "server/FlowServices.h"
+#include "server/HouseAdNetwork.h"
 #include "server/RequestManager.h"
 #include "server/SocialLogin.h"
 #include "server/SocialManager.h"
@@ -46,7 +48,10 @@ Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings
     GameObject& services = createStoryServices(engine, *run->catalog);
     MyGameManager& manager = *MyGameManager::instance;
     GameObject& account = services.createChild("Account");
-    account.addComponent<RequestManager>(*run->http, ServerSettings{settings.server, settings.pinnedKey});
+    auto& requests =
+        account.addComponent<RequestManager>(*run->http, ServerSettings{settings.server, settings.pinnedKey});
+    run->adScreen = std::make_unique<HouseAdScreen>();
+    run->ads = std::make_unique<HouseAdNetwork>(requests, *run->adScreen, settings.adUnits);
     auto& social = account.addComponent<SocialManager>();
     social.alerts = AlertManager::instance;
     social.busyOverlay = run->busy.get();
@@ -54,6 +59,7 @@ Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings
     social.facebookLogin = run->facebook.get();
     social.dataKeeper = manager.dataKeeper.get();
     social.adUnits = settings.adUnits;
+    social.adNetwork = run->ads.get();
     social.showBugReport = [](std::function<void(std::string)> answer) {
         if (MyGameManager::instance) MyGameManager::instance->showBugReport(std::move(answer));
     };

@@ -14,6 +14,8 @@ class HttpClient;
 class BusyOverlay;
 class VkLoginService;
 class FacebookLoginService;
+class AdNetwork;
+class HouseAdPresenter;
 
 // Where one run of the game takes its server and content from.
 struct GameRunSettings {
@@ -32,11 +34,14 @@ struct GameRun {
     std::unique_ptr<BusyOverlay> busy;
     std::unique_ptr<VkLoginService> vk;
     std::unique_ptr<FacebookLoginService> facebook;
+    // Our own game server plays the advertisement network on a desktop.
+    std::unique_ptr<HouseAdPresenter> adScreen;
+    std::unique_ptr<AdNetwork> ads;
     ~GameRun();
 };
 
 // Makes the run's services (the game manager with its fade, loader and alert, the audio manager, the
-// account manager with its request layer) and opens the first scene.
+// account manager with its request layer and the house advertisements) and opens the first scene.
 Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings& settings);
 
 } // namespace amorelle

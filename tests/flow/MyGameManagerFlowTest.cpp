@@ -161,6 +161,21 @@ INSTANTIATE_TEST_SUITE_P(, KeyRuleTest,
                                            KeyCase{"NextEpisode", 5, 4, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MyGameManagerFlowTest, AnotherNovelStartsWithoutTheEditorFlagsOfTheLast) {
+    startRun();
+    manager->selectNovelInUI(novel("3", 6, 10, 6));
+    manager->loadEpisodeDataForNovelName("n3", false);
+    manager->loadFirstScene();
+    manager->availableClothes = {2, 5};
+    ASSERT_TRUE(manager->SkinEditorFirstChoises);
+    manager->loadEpisodeDataForNovelName("n3", false);
+    EXPECT_TRUE(manager->SkinEditorFirstChoises) << "the same novel keeps them";
+    manager->selectNovelInUI(novel("4", 6, 10, 6));
+    manager->loadEpisodeDataForNovelName("n4", false);
+    EXPECT_FALSE(manager->SkinEditorFirstChoises);
+    EXPECT_TRUE(manager->availableClothes.empty());
+}
+
 TEST_F(MyGameManagerFlowTest, TheLastKeyOpenedEpisodeIsKeptPerNovel) {
     startRun();
     EXPECT_EQ(manager->getLastPayedEpisode("n8"), 1) << "never written reads as the first";
