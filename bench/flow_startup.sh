@@ -25,6 +25,10 @@ trap cleanup EXIT
 
 "$build/tools/amorelle-content" build novels -o "$work/content" >/dev/null
 key=$("$build/gameserver/amorelle-server" init --data-dir "$work/server")
+# The local server announces the version of the game built here, so its menu is not held for an update.
+version=$(sed -n 's/^project(Amorelle VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+"$build/gameserver/amorelle-server" admin --data-dir "$work/server" --db "sqlite:$work/server/bench.sqlite" config set config.v "$version" >/dev/null
+
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 port=18443
 while listening "$port"; do port=$((port + 1)); done
