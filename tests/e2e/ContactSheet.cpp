@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+
 namespace amorelle::testing {
 
 ContactSheet::~ContactSheet() {
@@ -35,6 +37,16 @@ Result<void> ContactSheet::save(const std::filesystem::path& path) const {
     const bool written = IMG_SavePNG(sheet, path.c_str()) == 0;
     SDL_FreeSurface(sheet);
     if (!written) return Error{std::string("contact sheet: ") + IMG_GetError()};
+    return {};
+}
+
+Result<void> ContactSheet::saveFrames(const std::filesystem::path& folder) const {
+    for (size_t i = 0; i < frames_.size(); ++i) {
+        std::string name = captions_[i];
+        std::replace(name.begin(), name.end(), ' ', '-');
+        const std::filesystem::path path = folder / (name + ".png");
+        if (IMG_SavePNG(frames_[i], path.c_str()) != 0) return Error{std::string("frame: ") + IMG_GetError()};
+    }
     return {};
 }
 

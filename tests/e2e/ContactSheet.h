@@ -29,6 +29,8 @@ public:
     size_t size() const { return frames_.size(); }
     const std::vector<std::string>& captions() const { return captions_; }
     Result<void> save(const std::filesystem::path& path) const;
+    // Every frame on its own, named by its caption ("episode end" as episode-end.png).
+    Result<void> saveFrames(const std::filesystem::path& folder) const;
 
 private:
     std::vector<SDL_Surface*> frames_;

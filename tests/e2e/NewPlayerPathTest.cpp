@@ -206,6 +206,7 @@ TEST_F(NewPlayerPath, FirstStartEditorFirstEpisodeEndMenuAndTheSecondEpisodeWith
     EXPECT_EQ(serverFigure("crystals", uid), std::to_string(game.social->coinsCount()));
     EXPECT_EQ(serverFigure("keys", uid), std::to_string(game.social->keysCount()));
     ASSERT_TRUE(game.sheet.save(contactSheetPath()));
+    ASSERT_TRUE(game.sheet.saveFrames(contactSheetPath().parent_path()));
 }
 
 } // namespace
