@@ -47,7 +47,8 @@ TEST_F(InstallationSettingsTest, TheShippedFileIsReadWhole) {
 }
 
 TEST_F(InstallationSettingsTest, ConfigFileThenEnvironmentThenCommandLineWin) {
-    const auto other = write("other.json", R"({"server": "https://b/", "pinned_key": "BB", "content": "/c"})");
+    const auto other =
+        write("other.json", R"({"server": "https://b/", "pinned_key": "BB", "content": "/c"})");
     environment["AMORELLE_PIN"] = "CC";
     auto settings = load({"--config", other.string(), "--content", "/d"});
     ASSERT_TRUE(settings.ok()) << settings.error();
@@ -64,7 +65,8 @@ TEST_F(InstallationSettingsTest, ABadFileIsOneClearLine) {
     const auto broken = write("broken.json", "{server:");
     const auto wrongType = write("wrong.json", R"({"pinned_key": 12})");
     EXPECT_EQ(load({"--config", broken.string()}).error(), broken.string() + " is not a JSON object");
-    EXPECT_EQ(load({"--config", wrongType.string()}).error(), wrongType.string() + ": \"pinned_key\" must be a text");
+    EXPECT_EQ(load({"--config", wrongType.string()}).error(),
+              wrongType.string() + ": \"pinned_key\" must be a text");
     EXPECT_EQ(load({"--config", (dir.path() / "none.json").string()}).error(),
               "--config: cannot read " + (dir.path() / "none.json").string());
 }
