@@ -1,5 +1,6 @@
 // The first scene and the frame's overlays drawn whole by the software renderer at the reference phone
-// size, in both languages; each picture is kept under screenshots/flow/ of the test's working folder.
+// size, in both languages; each picture is kept under flow/ of AMORELLE_SCREENSHOT_DIR, or of
+// amorelle-screenshots in the temporary folder.
 #include "scenes/FlowScenes.h"
 
 #include "flow/AlertManager.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace amorelle {
@@ -68,7 +70,10 @@ protected:
         engine.scenes().registerScene("LoadEpisode", [](Scene&) {});
         engine.runFrame();
         social->serverUID = "5081";
-        folder = std::filesystem::current_path() / "screenshots" / "flow";
+        const char* chosen = std::getenv("AMORELLE_SCREENSHOT_DIR");
+        folder = (chosen ? std::filesystem::path(chosen)
+                         : std::filesystem::temp_directory_path() / "amorelle-screenshots") /
+                 "flow";
         std::filesystem::create_directories(folder);
     }
     void TearDown() override { EpisodeData::instance.reset(); }
