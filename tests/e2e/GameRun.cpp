@@ -9,6 +9,7 @@
 #include "platform/ContentCatalog.h"
 #include "platform/DataDirectory.h"
 #include "platform/GameObject.h"
+#include "platform/NullAudioDevice.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
 #include "platform/SettingsStore.h"
@@ -24,7 +25,9 @@ namespace amorelle::testing {
 
 GameRun::GameRun(const GameServerProcess& server, const std::filesystem::path& dataDir,
                  const std::string& content)
-    : renderer(414, 896) {
+    : mixer(std::make_unique<NullAudioDevice>(
+          [] { return Engine::exists() ? Engine::current().time() : 0.0; })),
+      renderer(414, 896) {
     DataDirectory::setPath(dataDir);
     SettingsStore::reopenShared();
     Canvas::setScreenSize({414, 896});

@@ -2,6 +2,7 @@
 
 #include "ContactSheet.h"
 
+#include "platform/AudioMixer.h"
 #include "platform/Engine.h"
 #include "platform/HttpClient.h"
 #include "platform/Input.h"
@@ -56,6 +57,8 @@ public:
     // Frames are drawn only for the contact sheet: the walk itself reads the interface, not pixels.
     void snapshot(const std::string& caption);
 
+    // Sound as in a headless run of the game: no device, every source's state kept.
+    AudioMixer mixer;
     Engine engine;
     Input input{engine};
     SoftwareRenderer renderer;

@@ -302,6 +302,7 @@ TEST_F(NewPlayerPath, KilledInTheMiddleOfALineTheNextStartResumesThere) {
     std::getline(fields, before.music, '\x1f');
     std::getline(fields, before.clothes, '\x1f');
     ASSERT_FALSE(before.line.empty()) << said;
+    ASSERT_FALSE(before.background.empty()) << said;
 
     GameRun game(server, work.path() / "data", content.string());
     game.start("Preload");
