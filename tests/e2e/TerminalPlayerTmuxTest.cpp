@@ -57,5 +57,47 @@ TEST(TerminalPlayerTmux, StoryShowsBubblesAndStageAndEnterTapsOn) {
         << terminal.lastScreen();
 }
 
+// A new player's start in the whole game, as ./scripts/play starts it: the real game server over
+// HTTPS with its pinned key, the demo content, the first scene; through the terminal player.
+TEST(TerminalPlayerTmux, NewPlayerGoesFromTheFirstSceneThroughTheEditorIntoTheStory) {
+    TempDataDir data;
+    const std::string content = (data.path() / "content").string();
+    ASSERT_TRUE(runProgram(
+        {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
+    GameServerProcess server(GameServerProcess::Options{content});
+    ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
+                            "config", "set", "start.crystals", "300"}));
+    TmuxSession terminal(
+        game(data, {"--server", server.baseAddress(), "--pin", server.pinnedKey(), "--content", content}));
+    ASSERT_TRUE(terminal.started());
+    // A new player lands in the editor of the first novel.
+    ASSERT_TRUE(terminal.waitForText("<mode_clothes>", startLimit)) << terminal.lastScreen();
+    EXPECT_NE(terminal.lastScreen().find("300"), std::string::npos) << terminal.lastScreen();
+    auto numberOf = [&terminal](const std::string& words) {
+        const std::string shown = terminal.screen();
+        const size_t at = shown.find(words);
+        if (at == std::string::npos) return std::string();
+        const size_t open = shown.rfind('[', at);
+        return shown.substr(open + 1, shown.find(']', open) - open - 1);
+    };
+    terminal.type(numberOf("<mode_clothes>"));
+    bool buy = false;
+    for (int i = 0; i < 6 && !buy; ++i) {
+        terminal.type(numberOf("<Next>"));
+        buy = terminal.waitForText("Buy · ", 3s);
+    }
+    ASSERT_TRUE(buy) << terminal.lastScreen();
+    terminal.type(numberOf("Buy · "));
+    ASSERT_TRUE(terminal.waitForText("Done", stepLimit)) << terminal.lastScreen();
+    terminal.type(numberOf("Done"));
+    ASSERT_TRUE(terminal.waitForText("Yes, let's go!", stepLimit)) << terminal.lastScreen();
+    terminal.type(numberOf("Yes, let's go!"));
+    ASSERT_TRUE(terminal.waitForText("(speech): The city greeted Lina", startLimit)) << terminal.lastScreen();
+    EXPECT_NE(terminal.lastScreen().find("~ background: street"), std::string::npos) << terminal.lastScreen();
+    terminal.keys({"C-c"});
+    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
+        << terminal.lastScreen();
+}
+
 } // namespace
 } // namespace amorelle::testing
