@@ -73,9 +73,10 @@ Scene* SceneSystem::find(const std::string& name) const {
 }
 
 std::vector<Scene*> SceneSystem::scenesInOrder() const {
-    std::vector<Scene*> scenes{persistent_.get()};
+    std::vector<Scene*> scenes;
     for (const auto& scene : loaded_)
         scenes.push_back(scene.get());
+    scenes.push_back(persistent_.get());
     return scenes;
 }
 

@@ -37,7 +37,8 @@ public:
     Scene& activeScene();
     Scene& persistentScene() { return *persistent_; }
     Scene* find(const std::string& name) const;
-    // Survivors first, then the single scene, then overlays in the order they came: the drawing order.
+    // The drawing order: the single scene, overlays in the order they came, and last the survivors,
+    // whose fade, loader and alerts cover whatever scene is loaded beneath them.
     std::vector<Scene*> scenesInOrder() const;
 
     Signal<Scene&, LoadMode> sceneLoaded;

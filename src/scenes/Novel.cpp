@@ -112,24 +112,6 @@ private:
     Signal<int>::ScopedConnection option_;
 };
 
-// Survivors are drawn under the scene, so the run's fade would be hidden behind the story: this cover,
-// drawn last, shows the fade's black as it is, and like the fade keeps presses off while black.
-class FadeCover : public Component {
-public:
-    explicit FadeCover(Image& cover) : cover_(cover) {}
-
-protected:
-    void update(float) override {
-        const MyGameManager* manager = MyGameManager::instance;
-        const Image* black = manager && manager->fade ? manager->fade->backImag : nullptr;
-        cover_.color.a = black ? black->color.a : 0;
-        cover_.raycastTarget = black && manager->fade->Faded();
-    }
-
-private:
-    Image& cover_;
-};
-
 CharacterControl& addPresenter(Scene& scene, const char* name, bool heroine, float side, int order) {
     GameObject& object = scene.createObject(name);
     object.transform().setLocalScale({figureScale, figureScale, 1});
@@ -401,10 +383,6 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller) {
     buildReaction(canvas, display);
     buildChoices(canvas, display);
     buildTopBar(canvas, controller);
-    GameObject& cover = canvas.createChild("FadeCover");
-    cover.addRectTransform().stretch();
-    Image& coverImage = addImage(cover, nullptr, Color{0, 0, 0, 1});
-    cover.addComponent<FadeCover>(coverImage);
     controller.textDisplay = &display;
     controller.gameObject().addComponent<StoryKeys>(controller, *display.dialogVariantsUI);
 }
@@ -426,7 +404,6 @@ void registerPreviewScene(SceneSystem& scenes, PreviewTarget target) {
         controller.startIndex = target.node;
         buildStoryStage(scene, controller);
         buildPreviewLabels(*scene.find("Canvas"), controller);
-        scene.find("Canvas/FadeCover")->setAsLastSibling();
     });
 }
 

@@ -88,7 +88,7 @@ TEST_F(SceneSystemTest, OverlayClosedWhileLoadingIsUnloadedWhenItArrives) {
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "ShowItemRoot.start"), 0) << "never ran";
 }
 
-TEST_F(SceneSystemTest, OverlaysUnloadByNameAndDrawAboveTheirScene) {
+TEST_F(SceneSystemTest, OverlaysUnloadByNameAndDrawAboveTheirSceneWithSurvivorsOnTop) {
     scenes.loadScene("Novel", LoadMode::Single);
     scenes.loadScene("settings", LoadMode::Overlay);
     scenes.loadScene("ShowItem", LoadMode::Overlay);
@@ -96,7 +96,7 @@ TEST_F(SceneSystemTest, OverlaysUnloadByNameAndDrawAboveTheirScene) {
     std::vector<std::string> order;
     for (Scene* scene : scenes.scenesInOrder())
         order.push_back(scene->name());
-    EXPECT_EQ(order, (std::vector<std::string>{"DontDestroyOnLoad", "Novel", "settings", "ShowItem"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Novel", "settings", "ShowItem", "DontDestroyOnLoad"}));
 
     scenes.unloadScene("settings");
     engine.runFrame();

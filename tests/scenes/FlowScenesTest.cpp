@@ -3,6 +3,7 @@
 // amorelle-screenshots in the temporary folder.
 #include "scenes/FlowScenes.h"
 
+#include "story/Fade.h"
 #include "flow/AlertManager.h"
 #include "flow/LoaderUI.h"
 #include "flow/MyGameManager.h"
@@ -69,6 +70,9 @@ protected:
         registerFlowScenes(engine.scenes());
         engine.scenes().registerScene("LoadEpisode", [](Scene&) {});
         engine.runFrame();
+        // The run's fade starts black and is drawn over every scene; overlays open on a clear screen.
+        manager->fade->MakeAllBlack(false, nullptr);
+        engine.runFor(1);
         social->serverUID = "5081";
         const char* chosen = std::getenv("AMORELLE_SCREENSHOT_DIR");
         folder = (chosen ? std::filesystem::path(chosen)
