@@ -33,7 +33,9 @@ bool isNeedUpdate(const ProtoConfig& config, std::string_view installedVersion) 
         const std::optional<long long> newer = decimal(newest[i]);
         const std::optional<long long> current = i < installed.size() ? decimal(installed[i]) : 0LL;
         if (!newer || !current) return false;
-        if (*newer > *current) return true;
+        // The first part that differs decides: a game newer than the published version is never
+        // sent to the store for an "update" to an older one.
+        if (*newer != *current) return *newer > *current;
     }
     return false;
 }

@@ -6,9 +6,9 @@
 
 namespace amorelle {
 
-// Whether the configuration names a newer game than the installed one. Each dot-separated part of
-// the configured version is compared on its own with the installed part at the same place; a part
-// the installed version lacks counts as 0, and a part that is not a number asks for no update.
+// Whether the configuration names a newer game than the installed one. Dot-separated parts are
+// compared in order and the first that differs decides; a part the installed version lacks counts
+// as 0, and a part that is not a number asks for no update.
 bool isNeedUpdate(const ProtoConfig& config, std::string_view installedVersion);
 
 } // namespace amorelle

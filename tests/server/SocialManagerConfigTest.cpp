@@ -35,7 +35,7 @@ struct VersionCase {
 
 class UpdateRuleTest : public ::testing::TestWithParam<VersionCase> {};
 
-TEST_P(UpdateRuleTest, ComparesEachPartOnItsOwn) {
+TEST_P(UpdateRuleTest, FirstDifferingPartDecides) {
     ProtoConfig config;
     config.v = "1.4.2";
     EXPECT_EQ(isNeedUpdate(config, GetParam().installed), GetParam().update);
@@ -44,8 +44,9 @@ TEST_P(UpdateRuleTest, ComparesEachPartOnItsOwn) {
 INSTANTIATE_TEST_SUITE_P(Against142, UpdateRuleTest,
                          ::testing::Values(VersionCase{"Older", "1.4.1", true},
                                            VersionCase{"Same", "1.4.2", false},
-                                           VersionCase{"NewerMinor", "1.5.0", true},
-                                           VersionCase{"NewerMajor", "2.0.0", true},
+                                           VersionCase{"NewerMinor", "1.5.0", false},
+                                           VersionCase{"NewerMajor", "2.0.0", false},
+                                           VersionCase{"OlderMajorNewerPatch", "0.9.9", true},
                                            VersionCase{"MissingPartIsZero", "1.4", true},
                                            VersionCase{"NotANumber", "1.x.9", false}),
                          [](const auto& info) { return std::string(info.param.name); });
