@@ -164,7 +164,9 @@ void buildTopBar(GameObject& canvas, SelectEpisodesUI1& menu) {
     GameObject& gear = bar.createChild("Settings");
     gear.addRectTransform().placeAt({1, 0.5f}, {88, 88}, {-32, 0});
     addImage(gear, storyPicture("icon_gear"));
-    gear.addComponent<Button>().onClick.connect([&menu] { menu.topMenuButtonTaped(0); });
+    Button& gearButton = gear.addComponent<Button>();
+    gearButton.label = Localization::instance().getText("btn_settings");
+    gearButton.onClick.connect([&menu] { menu.topMenuButtonTaped(0); });
 
     auto& observer = bar.addComponent<KeyDiamondCountObserver>();
     observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;

@@ -10,6 +10,7 @@
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
+#include "platform/Localization.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
@@ -162,10 +163,14 @@ void buildTopBar(GameObject& canvas, NovelSceneController& controller) {
     auto tapped = [&controller](int code) {
         return [&controller, code] { controller.topMenuButtonTaped(code); };
     };
-    iconButton(bar, "Home", "icon_home", 32, tapped(1));
-    iconButton(bar, "Clothes", "icon_hanger", 140, tapped(4));
-    iconButton(bar, "Report", "icon_flag", 248, tapped(6));
-    iconButton(bar, "Settings", "icon_gear", 828 - 32 - 88, tapped(0));
+    // Icons say nothing to the terminal player or a screen reader; their labels do.
+    auto labelled = [](GameObject& button, const char* key) {
+        button.getComponent<Button>()->label = Localization::instance().getText(key);
+    };
+    labelled(iconButton(bar, "Home", "icon_home", 32, tapped(1)), "btn_home");
+    labelled(iconButton(bar, "Clothes", "icon_hanger", 140, tapped(4)), "btn_clothes");
+    labelled(iconButton(bar, "Report", "icon_flag", 248, tapped(6)), "btn_report");
+    labelled(iconButton(bar, "Settings", "icon_gear", 828 - 32 - 88, tapped(0)), "btn_settings");
 
     GameObject& chip = bar.createChild("Crystals");
     chip.addRectTransform().placeAt({0, 0.5f}, {200, 64}, {440, 0});

@@ -92,6 +92,12 @@ GameObject& button(GameObject& parent, const char* name, std::shared_ptr<Sprite>
     return object;
 }
 
+// Icons say nothing to the terminal player or a screen reader; their labels do.
+GameObject& labelled(GameObject& object, const char* key) {
+    object.getComponent<Button>()->label = Localization::instance().getText(key);
+    return object;
+}
+
 Character_HERO& addHeroine(Scene& scene) {
     GameObject& object = scene.createObject("Heroine");
     object.transform().setLocalScale({figureScale, figureScale, 1});
@@ -123,10 +129,12 @@ void buildTopBar(GameObject& canvas, SkinEditor& editor) {
     rect.pivot = {0.5f, 1};
     rect.sizeDelta = {0, topBarHeight};
     addImage(bar, nullptr, plum);
-    button(bar, "Home", story("icon_home"), {0, 0.5f}, {88, 88}, {32, 0},
-           [&editor] { editor.topButtonTaped(true); });
-    button(bar, "Settings", story("icon_gear"), {1, 0.5f}, {88, 88}, {-32, 0},
-           [&editor] { editor.topButtonTaped(false); });
+    labelled(button(bar, "Home", story("icon_home"), {0, 0.5f}, {88, 88}, {32, 0},
+                    [&editor] { editor.topButtonTaped(true); }),
+             "btn_home");
+    labelled(button(bar, "Settings", story("icon_gear"), {1, 0.5f}, {88, 88}, {-32, 0},
+                    [&editor] { editor.topButtonTaped(false); }),
+             "btn_settings");
 
     GameObject& chip = bar.createChild("Crystals");
     chip.addRectTransform().placeAt({0.5f, 0.5f}, {200, 64});
@@ -149,10 +157,12 @@ void buildControls(GameObject& canvas, SkinEditor& editor) {
     GameObject& controls = canvas.createChild("Controls");
     controls.addRectTransform().stretch();
 
-    GameObject& prev = button(controls, "Previous", editorPicture("arrow_prev"), {0, 0.5f}, {110, 110},
-                              {24, 60}, [&editor] { editor.prevTaped(0); });
-    GameObject& next = button(controls, "Next", editorPicture("arrow_next"), {1, 0.5f}, {110, 110}, {-24, 60},
-                              [&editor] { editor.nextTaped(0); });
+    GameObject& prev = labelled(button(controls, "Previous", editorPicture("arrow_prev"), {0, 0.5f},
+                                       {110, 110}, {24, 60}, [&editor] { editor.prevTaped(0); }),
+                                "btn_previous");
+    GameObject& next = labelled(button(controls, "Next", editorPicture("arrow_next"), {1, 0.5f}, {110, 110},
+                                       {-24, 60}, [&editor] { editor.nextTaped(0); }),
+                                "btn_next");
 
     GameObject& panel = controls.createChild("Panel");
     panel.addRectTransform().placeAt({0.5f, 0}, {828, 360}, {0, 0});
@@ -166,6 +176,7 @@ void buildControls(GameObject& canvas, SkinEditor& editor) {
         const float x = (static_cast<float>(mode) - 1.5f) * 180;
         GameObject& icon = button(panel, icons[mode], editorPicture(icons[mode]), {0.5f, 0}, {120, 120},
                                   {x, 78}, [&editor, mode] { editor.modeSelected(mode); });
+        icon.getComponent<Button>()->label = localization.getText(labels[mode]);
         icon.rectTransform()->pivot = {0.5f, 0.5f};
         icon.rectTransform()->anchoredPosition = {x, 138};
         editor.modeIcons.push_back(icon.getComponent<Image>());

@@ -12,6 +12,8 @@
 #include "support/LogCapture.h"
 #include "support/TempDataDir.h"
 
+#include "platform/Localization.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,12 +50,19 @@ std::string contentAddressOf(const GameServerProcess& server) {
     return base.substr(0, base.find("/Vesperine/")) + "/content/";
 }
 
-// What the screen offers to press, apart from the unlabelled icons of the top bars.
+// What the screen offers to press, apart from the icons of the top bars (menu, wardrobe, report,
+// settings), the editor's arrows and mode icons, and unlabelled ones.
 std::vector<std::string> offered(GameRun& game) {
     game.screen();
+    std::vector<std::string> topBar;
+    for (const char* key : {"btn_home", "btn_clothes", "btn_report", "btn_settings", "btn_previous", "btn_next",
+                            "ed_body", "ed_hair", "ed_clothes", "ed_access"})
+        topBar.push_back(Localization::instance().getText(key));
     std::vector<std::string> words;
     for (const auto& button : game.view.buttons())
-        if (!button.label.starts_with("<")) words.push_back(button.label);
+        if (!button.label.starts_with("<") &&
+            std::find(topBar.begin(), topBar.end(), button.label) == topBar.end())
+            words.push_back(button.label);
     return words;
 }
 
@@ -151,10 +160,10 @@ TEST_F(NewPlayerPath, FirstStartEditorFirstEpisodeEndMenuAndTheSecondEpisodeWith
     game.snapshot("editor");
 
     // A look with one paid item.
-    ASSERT_TRUE(game.press("<mode_clothes>"));
+    ASSERT_TRUE(game.press(Localization::instance().getText("ed_clothes")));
     game.engine.runFor(1);
     for (int i = 0; i < 6 && !offers(game, "Buy · "); ++i) {
-        game.press("<Next>");
+        game.press(Localization::instance().getText("btn_next"));
         game.engine.runFor(1);
     }
     int itemPrice = -1;

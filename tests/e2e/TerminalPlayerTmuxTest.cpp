@@ -71,7 +71,7 @@ TEST(TerminalPlayerTmux, NewPlayerGoesFromTheFirstSceneThroughTheEditorIntoTheSt
         game(data, {"--server", server.baseAddress(), "--pin", server.pinnedKey(), "--content", content}));
     ASSERT_TRUE(terminal.started());
     // A new player lands in the editor of the first novel.
-    ASSERT_TRUE(terminal.waitForText("<mode_clothes>", startLimit)) << terminal.lastScreen();
+    ASSERT_TRUE(terminal.waitForText("] Clothes", startLimit)) << terminal.lastScreen();
     EXPECT_NE(terminal.lastScreen().find("300"), std::string::npos) << terminal.lastScreen();
     auto numberOf = [&terminal](const std::string& words) {
         const std::string shown = terminal.screen();
@@ -80,10 +80,10 @@ TEST(TerminalPlayerTmux, NewPlayerGoesFromTheFirstSceneThroughTheEditorIntoTheSt
         const size_t open = shown.rfind('[', at);
         return shown.substr(open + 1, shown.find(']', open) - open - 1);
     };
-    terminal.type(numberOf("<mode_clothes>"));
+    terminal.type(numberOf("] Clothes"));
     bool buy = false;
     for (int i = 0; i < 6 && !buy; ++i) {
-        terminal.type(numberOf("<Next>"));
+        terminal.type(numberOf("] Next"));
         buy = terminal.waitForText("Buy · ", 3s);
     }
     ASSERT_TRUE(buy) << terminal.lastScreen();
