@@ -80,7 +80,14 @@ TEST(TerminalPlayerTmux, NewPlayerGoesFromTheFirstSceneThroughTheEditorIntoTheSt
         const size_t open = shown.rfind('[', at);
         return shown.substr(open + 1, shown.find(']', open) - open - 1);
     };
-    terminal.type(numberOf("] Clothes"));
+    // Presses land only once the fade has cleared, as they would for a finger: press until the
+    // clothes mode is the one selected (the body icon then dims).
+    bool clothesMode = false;
+    for (int i = 0; i < 10 && !clothesMode; ++i) {
+        terminal.type(numberOf("] Clothes"));
+        clothesMode = terminal.waitForText("] Body (dimmed)", 2s);
+    }
+    ASSERT_TRUE(clothesMode) << terminal.lastScreen();
     bool buy = false;
     for (int i = 0; i < 6 && !buy; ++i) {
         terminal.type(numberOf("] Next"));
