@@ -23,7 +23,8 @@ void Character_HERO::chekPosioinAndStart() {
 void Character_HERO::UpdateCharacterWithPerson(std::shared_ptr<Person> person, bool needUpdateSkin) {
     CharacterControl::UpdateCharacterWithPerson(person, needUpdateSkin);
     // Only the heroine record itself carries a look; anything derived from it is not her.
-    if (person && typeid(*person) == typeid(HeroPerson)) {
+    const Person* record = person.get();
+    if (record && typeid(*record) == typeid(HeroPerson)) {
         myHero = std::static_pointer_cast<HeroPerson>(person);
         if (needUpdateSkin) updateSkinFromSave();
     }
