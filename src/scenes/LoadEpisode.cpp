@@ -1,4 +1,5 @@
 #include "scenes/LoadEpisode.h"
+#include "scenes/FlowLayout.h"
 
 #include "flow/EpisodeUI.h"
 #include "flow/MyGameManager.h"
@@ -21,6 +22,10 @@
 
 namespace amorelle {
 namespace {
+
+// The shapes every scene shares come from the dialogs' layout.
+using flowLayout::addText;
+using flowLayout::addImage;
 
 const Color ink = Color::rgb(0x2B2233);
 const Color white = Color::rgb(0xFFFFFF);
@@ -52,24 +57,6 @@ std::shared_ptr<Sprite> storyPicture(std::string_view name) {
     return picture("story", name);
 }
 
-Text& addText(GameObject& object, float size, Color color, FontStyle style = FontStyle::Regular,
-              TextAlign align = TextAlign::Center) {
-    auto& text = object.addComponent<Text>();
-    text.setFontSize(size);
-    text.setStyle(style);
-    text.color = color;
-    text.alignment = align;
-    text.verticalAlignment = TextVerticalAlign::Middle;
-    text.raycastTarget = false;
-    return text;
-}
-
-Image& addImage(GameObject& object, std::shared_ptr<Sprite> sprite, Color color = white) {
-    auto& image = object.addComponent<Image>();
-    image.sprite = std::move(sprite);
-    image.color = color;
-    return image;
-}
 
 // A frame that cuts what its pictures show at its edges. The engine cuts only inside scroll views, so
 // the frame is one that is never dragged: presses go to the tap area laid over it, not to the frame.

@@ -1,4 +1,5 @@
 #include "scenes/Novel.h"
+#include "scenes/FlowLayout.h"
 
 #include "content/ContentTypes.h"
 #include "flow/AlertManager.h"
@@ -36,6 +37,10 @@
 namespace amorelle {
 namespace {
 
+// The shapes every scene shares come from the dialogs' layout.
+using flowLayout::addText;
+using flowLayout::addImage;
+
 const Color ink = Color::rgb(0x2B2233);
 const Color white = Color::rgb(0xFFFFFF);
 const Color plum = Color::rgb(0x3B2A4D, 0.92f);
@@ -64,24 +69,6 @@ std::shared_ptr<Sprite> bubble(std::string_view name, float pivotY) {
                                     whole->pixelsPerUnit(), std::string(name));
 }
 
-Text& addText(GameObject& object, float size, Color color, FontStyle style = FontStyle::Regular,
-              TextAlign align = TextAlign::Center) {
-    auto& text = object.addComponent<Text>();
-    text.setFontSize(size);
-    text.setStyle(style);
-    text.color = color;
-    text.alignment = align;
-    text.verticalAlignment = TextVerticalAlign::Middle;
-    text.raycastTarget = false;
-    return text;
-}
-
-Image& addImage(GameObject& object, std::shared_ptr<Sprite> sprite, Color color = white) {
-    auto& image = object.addComponent<Image>();
-    image.sprite = std::move(sprite);
-    image.color = color;
-    return image;
-}
 
 // On a desktop, Space and Enter tap as a finger would, and 1 to 9 press the options on screen in order.
 class StoryKeys : public Component {

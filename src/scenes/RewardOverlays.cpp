@@ -1,4 +1,5 @@
 #include "scenes/RewardOverlays.h"
+#include "scenes/FlowLayout.h"
 
 #include "flow/CodePopups.h"
 #include "flow/DaylyBonusController.h"
@@ -28,6 +29,9 @@
 namespace amorelle {
 namespace {
 
+// The shapes every scene shares come from the dialogs' layout.
+using flowLayout::addImage;
+
 const Color ink = Color::rgb(0x2B2233);
 const Color rose = Color::rgb(0xE0527A);
 const Color gold = Color::rgb(0xF4B942);
@@ -49,12 +53,6 @@ std::shared_ptr<Sprite> picture(const std::string& path) {
     return sprite.value();
 }
 
-Image& addImage(GameObject& object, std::shared_ptr<Sprite> sprite, Color color = white) {
-    auto& image = object.addComponent<Image>();
-    image.sprite = std::move(sprite);
-    image.color = color;
-    return image;
-}
 
 Text& label(GameObject& parent, const char* name, const std::string& shown, float size, Color color, Vec2 box,
             Vec2 offset, FontStyle style = FontStyle::Regular) {

@@ -1,4 +1,5 @@
 #include "scenes/SkinEditorScene.h"
+#include "scenes/FlowLayout.h"
 
 #include "flow/MyGameManager.h"
 #include "flow/SkinEditor.h"
@@ -26,6 +27,10 @@
 
 namespace amorelle {
 namespace {
+
+// The shapes every scene shares come from the dialogs' layout.
+using flowLayout::addText;
+using flowLayout::addImage;
 
 const Color ink = Color::rgb(0x2B2233);
 const Color white = Color::rgb(0xFFFFFF);
@@ -64,24 +69,6 @@ std::shared_ptr<Sprite> bubble(std::string_view name, float pivotY) {
                                     whole->pixelsPerUnit(), std::string(name));
 }
 
-Text& addText(GameObject& object, float size, Color color, FontStyle style = FontStyle::Regular,
-              TextAlign align = TextAlign::Center) {
-    auto& text = object.addComponent<Text>();
-    text.setFontSize(size);
-    text.setStyle(style);
-    text.color = color;
-    text.alignment = align;
-    text.verticalAlignment = TextVerticalAlign::Middle;
-    text.raycastTarget = false;
-    return text;
-}
-
-Image& addImage(GameObject& object, std::shared_ptr<Sprite> sprite, Color color = white) {
-    auto& image = object.addComponent<Image>();
-    image.sprite = std::move(sprite);
-    image.color = color;
-    return image;
-}
 
 GameObject& button(GameObject& parent, const char* name, std::shared_ptr<Sprite> sprite, Vec2 anchor,
                    Vec2 size, Vec2 offset, std::function<void()> onTap) {
