@@ -15,7 +15,7 @@ AudioMixer* currentMixer = nullptr;
 
 } // namespace
 
-std::vector<AudioMixer::GroupSpec> AudioMixer::standardGroups() {
+std::vector<AudioMixer::GroupDefinition> AudioMixer::standardGroups() {
     return {{"Master", "", "master"},
             {"Music", "Master", "musicVol"},
             {"Effects", "Master", "FXVol"},
@@ -28,16 +28,16 @@ float AudioMixer::decibelsToLinear(float decibels) {
     return std::min(1.0f, std::pow(10.0f, decibels / 20));
 }
 
-AudioMixer::AudioMixer(std::unique_ptr<AudioDevice> device, const std::vector<GroupSpec>& groups)
+AudioMixer::AudioMixer(std::unique_ptr<AudioDevice> device, const std::vector<GroupDefinition>& groups)
     : device_(std::move(device)) {
     if (currentMixer) throw std::logic_error("only one audio mixer may run at a time");
     if (groups.empty()) throw std::logic_error("a mixer needs a master group");
-    for (const GroupSpec& spec : groups) {
-        AudioMixerGroup* parent = spec.parent.empty() ? nullptr : findGroup(spec.parent);
-        if (!spec.parent.empty() && !parent)
-            throw std::logic_error("mixer group " + spec.name + " names an unknown parent " + spec.parent);
-        groups_.push_back(std::make_unique<AudioMixerGroup>(spec.name, parent, spec.parameter));
-        if (!spec.parameter.empty()) parameters_[spec.parameter] = 0;
+    for (const GroupDefinition& group : groups) {
+        AudioMixerGroup* parent = group.parent.empty() ? nullptr : findGroup(group.parent);
+        if (!group.parent.empty() && !parent)
+            throw std::logic_error("mixer group " + group.name + " names an unknown parent " + group.parent);
+        groups_.push_back(std::make_unique<AudioMixerGroup>(group.name, parent, group.parameter));
+        if (!group.parameter.empty()) parameters_[group.parameter] = 0;
     }
     currentMixer = this;
 }

@@ -36,7 +36,7 @@ private:
 // own volume times the linear levels of its group and all the groups above.
 class AudioMixer {
 public:
-    struct GroupSpec {
+    struct GroupDefinition {
         std::string name;
         std::string parent;
         std::string parameter;
@@ -44,11 +44,11 @@ public:
     static constexpr float silentDecibels = -80;
 
     // Master, then Music and Effects, then the menu and episode music, with the game's parameter names.
-    static std::vector<GroupSpec> standardGroups();
+    static std::vector<GroupDefinition> standardGroups();
     static float decibelsToLinear(float decibels);
 
     explicit AudioMixer(std::unique_ptr<AudioDevice> device,
-                        const std::vector<GroupSpec>& groups = standardGroups());
+                        const std::vector<GroupDefinition>& groups = standardGroups());
     ~AudioMixer();
     AudioMixer(const AudioMixer&) = delete;
     AudioMixer& operator=(const AudioMixer&) = delete;
