@@ -174,49 +174,6 @@ void buildTopBar(GameObject& canvas, NovelSceneController& controller) {
     observer.diamonds = [&countText](const std::string& value) { countText.setText(value); };
 }
 
-void buildBubble(GameObject& canvas, TextDisplay& display) {
-    // The bubble rests in the upper middle, over the figures' heads; its own position is the one the
-    // bring-in moves are measured from.
-    GameObject& area = canvas.createChild("BubbleArea");
-    area.addRectTransform().placeAt({0.5f, 1}, {0, 0}, {0, -377});
-    GameObject& view = area.createChild("Bubble");
-    RectTransform& viewRect = view.addRectTransform();
-    viewRect.placeAt({0.5f, 0.5f}, {700, 300});
-    viewRect.pivot = {0.5f, 0.5f};
-    viewRect.anchoredPosition = {0, 85};
-
-    GameObject& pictureObject = view.createChild("Picture");
-    pictureObject.addRectTransform();
-    Image& bubbleImage = addImage(pictureObject, nullptr);
-    bubbleImage.raycastTarget = false;
-
-    GameObject& line = view.createChild("Line");
-    line.addRectTransform().placeAt({0.5f, 0.5f}, {600, 300});
-    Text& lineText = addText(line, 34, ink);
-
-    GameObject& plate = view.createChild("NamePlate");
-    plate.addRectTransform().placeAt({0.5f, 0.5f}, {240, 56});
-    addImage(plate, picture("name_plate")).raycastTarget = false;
-    GameObject& name = plate.createChild("Name");
-    name.addRectTransform().stretch(12, 0, 12, 0);
-    Text& nameText = addText(name, 30, white, FontStyle::Bold);
-
-    display.textview = &view;
-    display.text = &lineText;
-    display.personaName = &nameText;
-    display.namePlate = &plate;
-    display.bubleImage = &bubbleImage;
-    // Pivots: where the bubble's anchor lies in each picture, so that the text box (its centre moved by
-    // the text pivot) sits inside the body.
-    display.think = bubble("think", 1.346f);
-    display.think_Big = bubble("think_Big", 1.05f);
-    display.talk_left = bubble("talk_left", 1.02f);
-    display.talk_left_Big = bubble("talk_left_Big", 0.833f);
-    display.talk_right = bubble("talk_right", 1.02f);
-    display.talk_right_Big = bubble("talk_right_Big", 0.833f);
-    display.talk_center = bubble("talk_center", 0.545f);
-    display.talk_center_Big = bubble("talk_center_Big", 0.526f);
-}
 
 void buildReaction(GameObject& canvas, TextDisplay& display) {
     GameObject& chip = canvas.createChild("Reaction");
@@ -326,6 +283,50 @@ void buildPreviewLabels(GameObject& canvas, SceneController& controller) {
 
 } // namespace
 
+void buildSpeechBubble(GameObject& canvas, TextDisplay& display) {
+    // The bubble rests in the upper middle, over the figures' heads; its own position is the one the
+    // bring-in moves are measured from.
+    GameObject& area = canvas.createChild("BubbleArea");
+    area.addRectTransform().placeAt({0.5f, 1}, {0, 0}, {0, -377});
+    GameObject& view = area.createChild("Bubble");
+    RectTransform& viewRect = view.addRectTransform();
+    viewRect.placeAt({0.5f, 0.5f}, {700, 300});
+    viewRect.pivot = {0.5f, 0.5f};
+    viewRect.anchoredPosition = {0, 85};
+
+    GameObject& pictureObject = view.createChild("Picture");
+    pictureObject.addRectTransform();
+    Image& bubbleImage = addImage(pictureObject, nullptr);
+    bubbleImage.raycastTarget = false;
+
+    GameObject& line = view.createChild("Line");
+    line.addRectTransform().placeAt({0.5f, 0.5f}, {600, 300});
+    Text& lineText = addText(line, 34, ink);
+
+    GameObject& plate = view.createChild("NamePlate");
+    plate.addRectTransform().placeAt({0.5f, 0.5f}, {240, 56});
+    addImage(plate, picture("name_plate")).raycastTarget = false;
+    GameObject& name = plate.createChild("Name");
+    name.addRectTransform().stretch(12, 0, 12, 0);
+    Text& nameText = addText(name, 30, white, FontStyle::Bold);
+
+    display.textview = &view;
+    display.text = &lineText;
+    display.personaName = &nameText;
+    display.namePlate = &plate;
+    display.bubleImage = &bubbleImage;
+    // Pivots: where the bubble's anchor lies in each picture, so that the text box (its centre moved by
+    // the text pivot) sits inside the body.
+    display.think = bubble("think", 1.346f);
+    display.think_Big = bubble("think_Big", 1.05f);
+    display.talk_left = bubble("talk_left", 1.02f);
+    display.talk_left_Big = bubble("talk_left_Big", 0.833f);
+    display.talk_right = bubble("talk_right", 1.02f);
+    display.talk_right_Big = bubble("talk_right_Big", 0.833f);
+    display.talk_center = bubble("talk_center", 0.545f);
+    display.talk_center_Big = bubble("talk_center_Big", 0.526f);
+}
+
 GameObject& createStoryServices(Engine& engine, ContentCatalog& catalog) {
     GameObject& services = engine.scenes().persistentScene().createObject("GameManager");
     services.addComponent<Canvas>();
@@ -371,7 +372,7 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller) {
     tapArea.addComponent<Button>().onClick.connect([&controller] { controller.screen_taped(); });
 
     auto& display = canvas.addComponent<TextDisplay>();
-    buildBubble(canvas, display);
+    buildSpeechBubble(canvas, display);
     buildReaction(canvas, display);
     buildChoices(canvas, display);
     buildTopBar(canvas, controller);

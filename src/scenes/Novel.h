@@ -14,6 +14,7 @@ class GameObject;
 class NovelSceneController;
 class Scene;
 class SceneSystem;
+class TextDisplay;
 
 inline constexpr std::string_view novelSceneName = "Novel";
 inline constexpr std::string_view previewSceneName = "Preview";
@@ -32,6 +33,9 @@ GameObject& createStoryServices(Engine& engine, ContentCatalog& catalog);
 // The story scene's objects around a controller already on the scene's root "Story": background,
 // both presenters, bubble, name plate, reaction label, choice list, top bar and the tap area.
 void buildStoryStage(Scene& scene, NovelSceneController& controller);
+// The speech bubble of the story, with its pictures, under the given canvas; the editor asks its
+// questions in the same bubble.
+void buildSpeechBubble(GameObject& canvas, TextDisplay& display);
 void buildNovelScene(Scene& scene);
 void registerNovelScene(SceneSystem& scenes);
 void registerPreviewScene(SceneSystem& scenes, PreviewTarget target);

@@ -1,5 +1,6 @@
 #include "scenes/SkinEditorScene.h"
 #include "scenes/FlowLayout.h"
+#include "scenes/Novel.h"
 
 #include "flow/MyGameManager.h"
 #include "flow/SkinEditor.h"
@@ -61,13 +62,6 @@ std::shared_ptr<Sprite> editorPicture(std::string_view name) {
     return picture("editor", name);
 }
 
-// A bubble picture hung by its pivot, as the story scene hangs it, so the text box sits in its body.
-std::shared_ptr<Sprite> bubble(std::string_view name, float pivotY) {
-    std::shared_ptr<Sprite> whole = story(name);
-    if (!whole) return nullptr;
-    return std::make_shared<Sprite>(whole->texture(), whole->region(), Vec2{0.5f, pivotY},
-                                    whole->pixelsPerUnit(), std::string(name));
-}
 
 
 GameObject& button(GameObject& parent, const char* name, std::shared_ptr<Sprite> sprite, Vec2 anchor,
@@ -239,42 +233,6 @@ void buildControls(GameObject& canvas, SkinEditor& editor) {
         .paused();
 }
 
-void buildBubble(GameObject& canvas, TextDisplay& display) {
-    GameObject& area = canvas.createChild("BubbleArea");
-    area.addRectTransform().placeAt({0.5f, 1}, {0, 0}, {0, -377});
-    GameObject& view = area.createChild("Bubble");
-    RectTransform& viewRect = view.addRectTransform();
-    viewRect.placeAt({0.5f, 0.5f}, {700, 300});
-    viewRect.anchoredPosition = {0, 85};
-    GameObject& pictureObject = view.createChild("Picture");
-    pictureObject.addRectTransform();
-    Image& bubbleImage = addImage(pictureObject, nullptr);
-    bubbleImage.raycastTarget = false;
-    GameObject& line = view.createChild("Line");
-    line.addRectTransform().placeAt({0.5f, 0.5f}, {600, 300});
-    Text& lineText = addText(line, 34, ink);
-    GameObject& plate = view.createChild("NamePlate");
-    plate.addRectTransform().placeAt({0.5f, 0.5f}, {240, 56});
-    addImage(plate, story("name_plate")).raycastTarget = false;
-    GameObject& name = plate.createChild("Name");
-    name.addRectTransform().stretch(12, 0, 12, 0);
-    Text& nameText = addText(name, 30, white, FontStyle::Bold);
-
-    display.textview = &view;
-    display.text = &lineText;
-    display.personaName = &nameText;
-    display.namePlate = &plate;
-    display.bubleImage = &bubbleImage;
-    // The heroine only ever speaks here; the other pictures stand in for completeness of the look.
-    display.think = bubble("think", 1.346f);
-    display.think_Big = bubble("think_Big", 1.05f);
-    display.talk_left = bubble("talk_left", 1.02f);
-    display.talk_left_Big = bubble("talk_left_Big", 0.833f);
-    display.talk_right = bubble("talk_right", 1.02f);
-    display.talk_right_Big = bubble("talk_right_Big", 0.833f);
-    display.talk_center = bubble("talk_center", 0.545f);
-    display.talk_center_Big = bubble("talk_center_Big", 0.526f);
-}
 
 void buildChoices(GameObject& canvas, TextDisplay& display) {
     GameObject& list = canvas.createChild("Choices");
@@ -340,7 +298,7 @@ void buildSkinEditorScene(Scene& scene) {
 
     buildControls(canvas, editorComponent);
     auto& display = canvas.addComponent<TextDisplay>();
-    buildBubble(canvas, display);
+    buildSpeechBubble(canvas, display);
     buildChoices(canvas, display);
     buildTopBar(canvas, editorComponent);
     editorComponent.textDisplay = &display;

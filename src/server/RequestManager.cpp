@@ -1,6 +1,6 @@
 #include "server/RequestManager.h"
 
-#include "server/AcceptAllCertificatesSignedWithASpecificKeyPublicKey.h"
+#include "server/PinnedKeyCertificateCheck.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 

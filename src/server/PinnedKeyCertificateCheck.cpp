@@ -1,4 +1,4 @@
-#include "server/AcceptAllCertificatesSignedWithASpecificKeyPublicKey.h"
+#include "server/PinnedKeyCertificateCheck.h"
 
 #include "platform/Log.h"
 
