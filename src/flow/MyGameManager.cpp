@@ -37,6 +37,13 @@ void MyGameManager::awake() {
     instance = this;
     sceneManager = std::make_unique<MySceneManager>(engine().scenes());
     resourceManager = std::make_unique<ResourceManager>(catalog_);
+    // The story plays an episode's music and effects by name from the audio manager's clips.
+    resourceManager->audioClipAdded = [](const std::string& name, std::shared_ptr<AudioClip> clip) {
+        if (AudioManager::instance) AudioManager::instance->addClipForName(name, std::move(clip));
+    };
+    resourceManager->audioClipsCleared = [] {
+        if (AudioManager::instance) AudioManager::instance->clearAll();
+    };
     dataKeeper = std::make_unique<DataKeeper>();
     fade = gameObject().getComponent<class fade>();
     DeviceServices::current().setKeepScreenAwake(true);

@@ -90,6 +90,10 @@ void EpisodeData::clearFastData() {
 }
 
 void EpisodeData::updateLastNodeIndex(int32_t nodeId) {
+    if (parametersUnwritten_ && loadedPath) {
+        saveToDisc();
+        parametersUnwritten_ = false;
+    }
     lastNodeIndexSave.setData(nodeId);
     lastNodeIndexSave.saveToDisc();
 }
@@ -141,6 +145,7 @@ void EpisodeData::setValueForKey(std::string_view name, int32_t value) {
         nameIndex_->try_emplace(keys_.back(), static_cast<uint32_t>(keys_.size() - 1));
     }
     isDirty = true;
+    parametersUnwritten_ = true;
 }
 
 int32_t EpisodeData::getValueForKey(std::string_view name, int32_t defaultValue) const {

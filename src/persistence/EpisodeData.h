@@ -62,6 +62,8 @@ public:
     // Fresh fast records that resume at the start node; nothing is written.
     void clearFastData();
 
+    // Parameters changed since the record was last written go to the disc first, so the resume point
+    // never runs ahead of the story state it resumes (a kill would otherwise lose the look or a choice).
     void updateLastNodeIndex(int32_t nodeId);
     void updateLastNode_count(int32_t lineIndex);
     void updateLastBGPosition(float position);
@@ -110,6 +112,8 @@ private:
     const NameIndex& nameIndex() const;
 
     std::vector<int32_t> vals_;
+    // Unlike isDirty, cleared when the resume point writes the record.
+    bool parametersUnwritten_ = false;
     std::vector<std::string> keys_;
     mutable std::optional<NameIndex> nameIndex_;
     std::string currentNovel;

@@ -312,6 +312,7 @@ TEST_F(NewPlayerPath, KilledInTheMiddleOfALineTheNextStartResumesThere) {
     std::getline(fields, before.clothes, '\x1f');
     ASSERT_FALSE(before.line.empty()) << said;
     ASSERT_FALSE(before.background.empty()) << said;
+    ASSERT_FALSE(before.music.empty()) << said;
 
     GameRun game(server, work.path() / "data", content.string());
     game.start("Preload");
@@ -329,12 +330,7 @@ TEST_F(NewPlayerPath, KilledInTheMiddleOfALineTheNextStartResumesThere) {
     EXPECT_EQ(after.background, before.background);
     EXPECT_EQ(after.music, before.music);
     game.snapshot("resumed");
-    // Known open fault, reported rather than hidden: the stage is restored without the look the story
-    // had put on the heroine.
-    if (after.clothes != before.clothes)
-        GTEST_SKIP()
-            << "resumed at the line with its background and music, but the look is not restored yet: "
-            << before.clothes << " before the kill, " << after.clothes << " after";
+    EXPECT_EQ(after.clothes, before.clothes) << "the look the story had put on the heroine";
 }
 
 } // namespace

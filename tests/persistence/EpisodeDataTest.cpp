@@ -135,6 +135,29 @@ TEST(EpisodeData, UpdatesReachTheDiscAtOnce) {
     EXPECT_EQ(reopened.getLastClothes(), "2,5");
 }
 
+// A process killed after the story moved on must not resume past a look or choice it lost.
+TEST(EpisodeData, MovingToANodeWritesParametersChangedBeforeIt) {
+    testing::TempDataDir dir;
+    {
+        EpisodeData progress("n1");
+        progress.clearFastData();
+        progress.setValueForKey("clothesNum", 4);
+        progress.updateLastNodeIndex(7);
+    }
+    EXPECT_EQ(reopen("n1").getValueForKey("clothesNum"), 4);
+
+    EpisodeData loaded = reopen("n1");
+    std::filesystem::remove(DiscSaveable::recordPath("n1"));
+    loaded.updateLastNodeIndex(8);
+    EXPECT_FALSE(recordFileExists("n1")) << "parameters unchanged since loading are not written again";
+    loaded.setValueForKey("trust", 2);
+    loaded.updateLastNodeIndex(9);
+    std::filesystem::remove(DiscSaveable::recordPath("n1"));
+    loaded.updateLastNodeIndex(10);
+    EXPECT_FALSE(recordFileExists("n1")) << "written once per change, not on every later move";
+    EXPECT_EQ(reopen("n1").getLastNodeIndex(), 10);
+}
+
 TEST(EpisodeData, SameBackgroundAgainWritesOnlyAnOnceChangedRecord) {
     testing::TempDataDir dir;
     {
