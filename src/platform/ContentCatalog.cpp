@@ -21,8 +21,10 @@ float ContentDownload::fraction() const {
 }
 
 ContentCatalog::ContentCatalog(MainThreadQueue& queue, const std::string& location,
-                               std::filesystem::path cacheFolder)
-    : queue_(queue), cache_(std::move(cacheFolder)), source_(ContentSource::forLocation(location)) {
+                               std::filesystem::path cacheFolder,
+                               std::shared_ptr<const CertificateHandler> certificateHandler)
+    : queue_(queue), cache_(std::move(cacheFolder)),
+      source_(ContentSource::forLocation(location, std::move(certificateHandler))) {
     registerType<std::string>(textType, [](const AssetData& data) -> Result<std::shared_ptr<std::string>> {
         return std::make_shared<std::string>(data.bytes);
     });

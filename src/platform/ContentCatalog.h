@@ -24,6 +24,7 @@
 
 namespace amorelle {
 
+class CertificateHandler;
 class ContentSource;
 
 // Progress of one download of everything a key depends on. Read on the main thread.
@@ -71,9 +72,11 @@ public:
     };
     template <typename T> using Decoder = std::function<Result<std::shared_ptr<T>>(const AssetData&)>;
 
-    // location: "http(s)://host/base" or a folder.
+    // location: "http(s)://host/base" or a folder; the handler, when given, decides alone whether an
+    // https server is trusted (content published by the game server under its pinned key).
     ContentCatalog(MainThreadQueue& queue, const std::string& location,
-                   std::filesystem::path cacheFolder = defaultCacheFolder());
+                   std::filesystem::path cacheFolder = defaultCacheFolder(),
+                   std::shared_ptr<const CertificateHandler> certificateHandler = nullptr);
     ~ContentCatalog();
     ContentCatalog(const ContentCatalog&) = delete;
     ContentCatalog& operator=(const ContentCatalog&) = delete;

@@ -6,9 +6,11 @@
 
 namespace amorelle {
 
-std::unique_ptr<ContentSource> ContentSource::forLocation(const std::string& location) {
+std::unique_ptr<ContentSource>
+ContentSource::forLocation(const std::string& location,
+                           std::shared_ptr<const CertificateHandler> certificateHandler) {
     if (location.starts_with("http://") || location.starts_with("https://"))
-        return std::make_unique<HttpContentSource>(location);
+        return std::make_unique<HttpContentSource>(location, std::move(certificateHandler));
     return std::make_unique<FolderContentSource>(location);
 }
 

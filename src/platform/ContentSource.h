@@ -12,6 +12,8 @@
 
 namespace amorelle {
 
+class CertificateHandler;
+
 // Where the content catalogue comes from: an HTTP(S) base address or a local folder, each holding
 // catalog.json and the content files named by hash. Used from the catalogue's worker thread only.
 class ContentSource {
@@ -31,8 +33,11 @@ public:
     virtual void fetchFiles(const std::vector<Wanted>& files, const FileArrived& arrived,
                             const BytesReceived& received, const std::atomic<bool>& stop) = 0;
 
-    // "http://..." or "https://..." gives the downloader, anything else is a folder.
-    static std::unique_ptr<ContentSource> forLocation(const std::string& location);
+    // "http://..." or "https://..." gives the downloader, anything else is a folder. The handler, when
+    // given, alone decides whether an https server is trusted.
+    static std::unique_ptr<ContentSource>
+    forLocation(const std::string& location,
+                std::shared_ptr<const CertificateHandler> certificateHandler = nullptr);
 };
 
 // Files from a folder, as the content tool wrote them.

@@ -1,10 +1,9 @@
 #include "platform/HttpClient.h"
 
+#include "platform/CurlCertificateCheck.h"
 #include "platform/CurlGlobal.h"
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,7 +19,7 @@ struct CurlHttpClient::Transfer {
     std::string postBody;
     HttpResponse response;
     bool tooLarge = false;
-    bool certificateRefused = false;
+    CurlCertificateCheck certificateCheck;
 };
 
 namespace {
@@ -64,35 +63,6 @@ size_t collectHeader(char* data, size_t size, size_t count, void* userData) {
     return line.size();
 }
 
-// Replaces the chain check of OpenSSL for this one connection: the request's handler decides from
-// the leaf alone. A refusal ends the handshake before the request is sent.
-int checkLeafCertificate(X509_STORE_CTX* store, void* userData) {
-    auto* transfer = static_cast<CurlHttpClient::Transfer*>(userData);
-    X509* leaf = X509_STORE_CTX_get0_cert(store);
-    bool accepted = false;
-    if (leaf) {
-        unsigned char* der = nullptr;
-        const int length = i2d_X509(leaf, &der);
-        if (length > 0) {
-            std::vector<unsigned char> bytes(der, der + length);
-            accepted = transfer->request.certificateHandler->ValidateCertificate(bytes);
-        }
-        OPENSSL_free(der);
-    }
-    if (!accepted) {
-        transfer->certificateRefused = true;
-        X509_STORE_CTX_set_error(store, X509_V_ERR_APPLICATION_VERIFICATION);
-    }
-    return accepted ? 1 : 0;
-}
-
-CURLcode installCertificateCheck(CURL*, void* sslContext, void* userData) {
-    auto* context = static_cast<SSL_CTX*>(sslContext);
-    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-    SSL_CTX_set_cert_verify_callback(context, checkLeafCertificate, userData);
-    return CURLE_OK;
-}
-
 CURL* makeEasy(CurlHttpClient::Transfer& transfer, const HttpTimeouts& timeouts) {
     CURL* easy = curl_easy_init();
     if (!easy) return nullptr;
@@ -116,14 +86,9 @@ CURL* makeEasy(CurlHttpClient::Transfer& transfer, const HttpTimeouts& timeouts)
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer.postBody.c_str());
 
     if (transfer.request.certificateHandler) {
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-        // The handler takes the place of the usual chain and name checks.
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 0L);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, installCertificateCheck);
-        curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, &transfer);
-        // A resumed session or a reused connection would skip the handshake and so the check.
-        curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+        transfer.certificateCheck.handler = transfer.request.certificateHandler.get();
+        transfer.certificateCheck.installOn(easy);
+        // A reused connection would skip the handshake and so the check.
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     } else {
@@ -174,7 +139,7 @@ void CurlHttpClient::finish(std::unique_ptr<Transfer> transfer, int curlCode) {
     HttpResponse& response = transfer->response;
     const auto code = static_cast<CURLcode>(curlCode);
     if (transfer->easy) curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &response.status);
-    if (transfer->certificateRefused) {
+    if (transfer->certificateCheck.refused) {
         response.isNetworkError = true;
         response.errorText = "the server's certificate was refused";
     } else if (transfer->tooLarge) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/CertificateHandler.h"
 #include "platform/MainThreadQueue.h"
 
 #include <chrono>
@@ -14,14 +15,6 @@
 #include <vector>
 
 namespace amorelle {
-
-// Decides whether a server may be talked to, from its leaf certificate (DER bytes). It is asked
-// during the TLS handshake, on the client's worker thread, before any byte of the request is sent.
-class CertificateHandler {
-public:
-    virtual ~CertificateHandler() = default;
-    virtual bool ValidateCertificate(const std::vector<unsigned char>& certificateData) const = 0;
-};
 
 struct HttpTimeouts {
     std::chrono::seconds connect{10};

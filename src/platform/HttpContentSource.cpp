@@ -39,7 +39,7 @@ size_t appendBody(char* data, size_t size, size_t count, void* userData) {
     return bytes;
 }
 
-CURL* makeEasy(Transfer& transfer, const std::string& url) {
+CURL* makeEasy(Transfer& transfer, const std::string& url, CurlCertificateCheck& certificateCheck) {
     CURL* easy = curl_easy_init();
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
@@ -51,14 +51,19 @@ CURL* makeEasy(Transfer& transfer, const std::string& url) {
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, stallSeconds);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_2TLS);
     curl_easy_setopt(easy, CURLOPT_PIPEWAIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    if (certificateCheck.handler)
+        certificateCheck.installOn(easy);
+    else
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     transfer.easy = easy;
     return easy;
 }
 
-Result<std::string> outcome(const Transfer& transfer, CURLcode code) {
+Result<std::string> outcome(const Transfer& transfer, CURLcode code,
+                            const CurlCertificateCheck& certificateCheck) {
     if (transfer.tooLarge) return Error{"larger than the index says"};
+    if (code != CURLE_OK && certificateCheck.refused) return Error{"the server's certificate was refused"};
     if (code != CURLE_OK) return Error{curl_easy_strerror(code)};
     long status = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -68,7 +73,10 @@ Result<std::string> outcome(const Transfer& transfer, CURLcode code) {
 
 } // namespace
 
-HttpContentSource::HttpContentSource(std::string baseAddress) : baseAddress_(std::move(baseAddress)) {
+HttpContentSource::HttpContentSource(std::string baseAddress,
+                                     std::shared_ptr<const CertificateHandler> certificateHandler)
+    : baseAddress_(std::move(baseAddress)), certificateHandler_(std::move(certificateHandler)) {
+    certificateCheck_.handler = certificateHandler_.get();
     initialiseCurlOnce();
     while (!baseAddress_.empty() && baseAddress_.back() == '/') baseAddress_.pop_back();
     multi_ = curl_multi_init();
@@ -95,6 +103,7 @@ Result<std::string> HttpContentSource::fetchIndex() {
 
 void HttpContentSource::fetchFiles(const std::vector<Wanted>& files, const FileArrived& arrived,
                                    const BytesReceived& received, const std::atomic<bool>& stop) {
+    certificateCheck_.refused = false;
     std::deque<Wanted> queue(files.begin(), files.end());
     std::map<CURL*, std::unique_ptr<Transfer>> running;
 
@@ -108,7 +117,7 @@ void HttpContentSource::fetchFiles(const std::vector<Wanted>& files, const FileA
             // Content files come in at the size the index gives; the index itself has only a ceiling.
             if (transfer->limit <= reservedBytesAtMost)
                 transfer->body.reserve(static_cast<size_t>(transfer->limit));
-            CURL* easy = makeEasy(*transfer, urlFor(transfer->wanted.file));
+            CURL* easy = makeEasy(*transfer, urlFor(transfer->wanted.file), certificateCheck_);
             running.emplace(easy, std::move(transfer));
             curl_multi_add_handle(multi_, easy);
         }
@@ -123,7 +132,7 @@ void HttpContentSource::fetchFiles(const std::vector<Wanted>& files, const FileA
             auto found = running.find(easy);
             std::unique_ptr<Transfer> transfer = std::move(found->second);
             running.erase(found);
-            Result<std::string> bytes = outcome(*transfer, code);
+            Result<std::string> bytes = outcome(*transfer, code, certificateCheck_);
             curl_multi_remove_handle(multi_, easy);
             curl_easy_cleanup(easy);
             arrived(transfer->wanted, std::move(bytes));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/ContentSource.h"
+#include "platform/CurlCertificateCheck.h"
 
+#include <memory>
 #include <string>
 
 // libcurl's own spelling of its multi handle, so this header need not pull curl in.
@@ -15,7 +17,10 @@ class HttpContentSource : public ContentSource {
 public:
     static constexpr int parallelTransfers = 8;
 
-    explicit HttpContentSource(std::string baseAddress);
+    // With a certificate handler the source speaks https only and trusts the server the handler
+    // accepts (the game server's pinned key); without one, the usual chain and name checks apply.
+    explicit HttpContentSource(std::string baseAddress,
+                               std::shared_ptr<const CertificateHandler> certificateHandler = nullptr);
     ~HttpContentSource() override;
     HttpContentSource(const HttpContentSource&) = delete;
     HttpContentSource& operator=(const HttpContentSource&) = delete;
@@ -28,6 +33,9 @@ private:
     std::string urlFor(const std::string& name) const;
 
     std::string baseAddress_;
+    std::shared_ptr<const CertificateHandler> certificateHandler_;
+    // One for every transfer: connections are shared between them, and all trust the same server.
+    CurlCertificateCheck certificateCheck_;
     CURLM* multi_;
 };
 

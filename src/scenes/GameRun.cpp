@@ -13,6 +13,7 @@
 #include "scenes/Novel.h"
 #include "server/FlowServices.h"
 #include "server/HouseAdNetwork.h"
+#include "server/PinnedKeyCertificateCheck.h"
 #include "server/RequestManager.h"
 #include "server/SocialLogin.h"
 #include "server/SocialManager.h"
@@ -38,7 +39,9 @@ Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings
         return Error{
             "the game needs its content: --content URL|DIR, AMORELLE_CONTENT or \"content\" in the config"};
     auto run = std::make_unique<GameRun>();
-    run->catalog = std::make_unique<ContentCatalog>(engine.mainThread(), settings.content);
+    run->catalog = std::make_unique<ContentCatalog>(
+        engine.mainThread(), settings.content, ContentCatalog::defaultCacheFolder(),
+        contentCertificateCheck(settings.content, settings.server, settings.pinnedKey));
     registerContentTypes(*run->catalog);
     run->http = std::make_unique<CurlHttpClient>(engine.mainThread());
     run->busy = std::make_unique<ManagerBusyOverlay>();

@@ -17,7 +17,28 @@ std::string upperCase(std::string text) {
     return text;
 }
 
+// "HTTPS://HOST:PORT" of an https address (case does not matter in either), with the default port
+// written out; "" for anything else.
+std::string httpsOrigin(const std::string& address) {
+    const std::string lowered = upperCase(address.substr(0, address.find('/', 8)));
+    if (!lowered.starts_with("HTTPS://") || lowered.size() == 8) return "";
+    const std::string authority = lowered.substr(8);
+    // A user name before the host would let another host look like ours.
+    if (authority.find('@') != std::string::npos) return "";
+    const bool hasPort =
+        authority.find(':', authority.starts_with("[") ? authority.find(']') : 0) != std::string::npos;
+    return lowered + (hasPort ? "" : ":443");
+}
+
 } // namespace
+
+std::shared_ptr<const CertificateHandler> contentCertificateCheck(const std::string& contentLocation,
+                                                                  const std::string& serverAddress,
+                                                                  const std::string& pinnedKey) {
+    const std::string origin = httpsOrigin(contentLocation);
+    if (origin.empty() || origin != httpsOrigin(serverAddress)) return nullptr;
+    return std::make_shared<AcceptAllCertificatesSignedWithASpecificKeyPublicKey>(pinnedKey);
+}
 
 AcceptAllCertificatesSignedWithASpecificKeyPublicKey::AcceptAllCertificatesSignedWithASpecificKeyPublicKey(
     std::string pinnedKey)

@@ -2,6 +2,7 @@
 
 #include "platform/HttpClient.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,12 @@ public:
 
     const std::string PUB_KEY;
 };
+
+// The check for content downloads. Content the game server publishes itself (https on the server's
+// own host and port) is trusted by the pinned key, as the server is; content on any other host gets
+// none, so the usual chain and name checks apply.
+std::shared_ptr<const CertificateHandler> contentCertificateCheck(const std::string& contentLocation,
+                                                                  const std::string& serverAddress,
+                                                                  const std::string& pinnedKey);
 
 } // namespace amorelle

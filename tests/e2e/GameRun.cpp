@@ -15,6 +15,7 @@
 #include "platform/SettingsStore.h"
 #include "scenes/BuiltInScenes.h"
 #include "scenes/Novel.h"
+#include "server/PinnedKeyCertificateCheck.h"
 #include "server/RequestManager.h"
 #include "server/SocialManager.h"
 #include "support/GameServerProcess.h"
@@ -32,7 +33,9 @@ GameRun::GameRun(const GameServerProcess& server, const std::filesystem::path& d
     SettingsStore::reopenShared();
     Canvas::setScreenSize({414, 896});
     describeGameForTerminal(view);
-    catalog = std::make_unique<ContentCatalog>(engine.mainThread(), content, dataDir / "content-cache");
+    catalog = std::make_unique<ContentCatalog>(
+        engine.mainThread(), content, dataDir / "content-cache",
+        contentCertificateCheck(content, server.baseAddress(), server.pinnedKey()));
     registerContentTypes(*catalog);
     services = &createStoryServices(engine, *catalog);
     services->addComponent<RequestManager>(http, ServerSettings{server.baseAddress(), server.pinnedKey()});

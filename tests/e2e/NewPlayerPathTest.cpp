@@ -9,7 +9,6 @@
 #include "server/SocialManager.h"
 #include "story/Character_HERO.h"
 #include "support/GameServerProcess.h"
-#include "support/LogCapture.h"
 #include "support/TempDataDir.h"
 
 #include "platform/Localization.h"
@@ -55,8 +54,8 @@ std::string contentAddressOf(const GameServerProcess& server) {
 std::vector<std::string> offered(GameRun& game) {
     game.screen();
     std::vector<std::string> topBar;
-    for (const char* key : {"btn_home", "btn_clothes", "btn_report", "btn_settings", "btn_previous", "btn_next",
-                            "ed_body", "ed_hair", "ed_clothes", "ed_access"})
+    for (const char* key : {"btn_home", "btn_clothes", "btn_report", "btn_settings", "btn_previous",
+                            "btn_next", "ed_body", "ed_hair", "ed_clothes", "ed_access"})
         topBar.push_back(Localization::instance().getText(key));
     std::vector<std::string> words;
     for (const auto& button : game.view.buttons())
@@ -118,7 +117,6 @@ protected:
     TempDataDir work;
     std::filesystem::path content = builtDemoNovels(work);
     GameServerProcess server{GameServerProcess::Options{content}};
-    LogCapture log;
 
     void SetUp() override {
         ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
@@ -130,24 +128,9 @@ protected:
     }
 };
 
-TEST_F(NewPlayerPath, DemoContentIsDownloadedFromTheGameServerWithThePinnedKey) {
-    GameRun game(server, work.path() / "data", contentAddressOf(server));
-    game.start("Preload");
-    const bool editor = game.runUntilScene("SkinEditorScene");
-    const bool refused =
-        std::any_of(log.lines().begin(), log.lines().end(), [](const LogCapture::Line& line) {
-            return line.text.starts_with("content index not reachable") &&
-                   line.text.find("certificate") != std::string::npos;
-        });
-    if (!editor && refused)
-        GTEST_SKIP() << "the content catalogue's HTTPS source does not take the pinned key yet, so the game "
-                        "server's own certificate is refused: the path stops at the content download";
-    EXPECT_TRUE(editor) << game.screen();
-}
-
-// The same path with the catalogue read from the built folder the server publishes.
+// The demo content comes from the game server over HTTPS, trusted by the pinned key.
 TEST_F(NewPlayerPath, FirstStartEditorFirstEpisodeEndMenuAndTheSecondEpisodeWithAKey) {
-    GameRun game(server, work.path() / "data", content.string());
+    GameRun game(server, work.path() / "data", contentAddressOf(server));
     game.start("Preload");
 
     // A new player is logged in and lands in the editor of novel 1.
@@ -263,7 +246,7 @@ TEST_F(NewPlayerPath, KilledInTheMiddleOfALineTheNextStartResumesThere) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(pipeFds[0]);
-        GameRun game(server, work.path() / "data", content.string());
+        GameRun game(server, work.path() / "data", contentAddressOf(server));
         game.start("Preload");
         if (!game.runUntilScene("SkinEditorScene")) _exit(2);
         game.engine.runFor(2);
@@ -314,7 +297,7 @@ TEST_F(NewPlayerPath, KilledInTheMiddleOfALineTheNextStartResumesThere) {
     ASSERT_FALSE(before.background.empty()) << said;
     ASSERT_FALSE(before.music.empty()) << said;
 
-    GameRun game(server, work.path() / "data", content.string());
+    GameRun game(server, work.path() / "data", contentAddressOf(server));
     game.start("Preload");
     ASSERT_TRUE(game.runUntilScene("LoadEpisode"));
     game.settle();
