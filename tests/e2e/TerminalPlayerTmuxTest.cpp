@@ -67,8 +67,11 @@ TEST(TerminalPlayerTmux, NewPlayerGoesFromTheFirstSceneThroughTheEditorIntoTheSt
     GameServerProcess server(GameServerProcess::Options{content});
     ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
                             "config", "set", "start.crystals", "300"}));
+    // The content comes from the server too, as ./scripts/play has it.
+    const std::string contentAddress =
+        server.baseAddress().substr(0, server.baseAddress().find("/Vesperine/")) + "/content/";
     TmuxSession terminal(
-        game(data, {"--server", server.baseAddress(), "--pin", server.pinnedKey(), "--content", content}));
+        game(data, {"--server", server.baseAddress(), "--pin", server.pinnedKey(), "--content", contentAddress}));
     ASSERT_TRUE(terminal.started());
     // A new player lands in the editor of the first novel.
     ASSERT_TRUE(terminal.waitForText("] Clothes", startLimit)) << terminal.lastScreen();
