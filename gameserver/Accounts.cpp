@@ -146,7 +146,17 @@ void bindSocial(SqlSession& sql, Account& account, SocialNetwork network, const 
     (network == SocialNetwork::Vk ? account.vkBound : account.fbBound) = true;
 }
 
-UserClass userRecord(SqlSession& sql, const Account& account, int n, bool withEpisodes) {
+std::string episodeCounters(SqlSession& sql, int64_t accountId) {
+    std::string counters;
+    for (const SqlRow& row :
+         sql.query("SELECT novel, episode FROM episodes WHERE account_id = ? ORDER BY novel", {accountId})) {
+        if (!counters.empty()) counters += ',';
+        counters += row.text(0) + ":" + row.text(1);
+    }
+    return counters;
+}
+
+UserClass userRecord(const Account& account, int n, std::string episodes) {
     UserClass user;
     user.akc = static_cast<int32_t>(account.keyAds.count);
     user.ac = static_cast<int32_t>(account.crystalAds.count);
@@ -165,13 +175,7 @@ UserClass userRecord(SqlSession& sql, const Account& account, int n, bool withEp
     user.f = account.fbBound;
     user.dyCnt = static_cast<int32_t>(account.dailyCount);
     user.ldyGd = account.lastDailyAt;
-    if (withEpisodes) {
-        for (const SqlRow& row : sql.query(
-                 "SELECT novel, episode FROM episodes WHERE account_id = ? ORDER BY novel", {account.id})) {
-            if (!user.sav.empty()) user.sav += ',';
-            user.sav += row.text(0) + ":" + row.text(1);
-        }
-    }
+    user.sav = std::move(episodes);
     return user;
 }
 

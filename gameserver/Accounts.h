@@ -52,9 +52,13 @@ void saveTimers(SqlSession& sql, const Account& account);
 
 void bindSocial(SqlSession& sql, Account& account, SocialNetwork network, const std::string& socialId);
 
-// The user record; the episode counters ride along only when asked (an account restored onto a
-// device), because the game rewrites the progress of every novel they list.
-UserClass userRecord(SqlSession& sql, const Account& account, int n, bool withEpisodes);
+// The account's episode counters as the user record carries them: "novel:episode,...".
+std::string episodeCounters(SqlSession& sql, int64_t accountId);
+
+// The user record; the episode counters ride along only when given (an account restored onto a
+// device), because the game rewrites the progress of every novel they list. It reads no storage,
+// so callers build it after their transaction.
+UserClass userRecord(const Account& account, int n, std::string episodes = {});
 
 // Random lower-case hexadecimal text of the given number of bytes, from the system's secure source.
 std::string randomToken(size_t bytes);

@@ -217,7 +217,7 @@ int admin(const Options& options, std::ostream& out, std::ostream& err) {
             auto account = lockAccountByUid(sql, words[3]);
             if (!account) return Commit::No;
             found = true;
-            out << nlohmann::json(userRecord(sql, *account, 0, true)).dump(2) << "\n";
+            out << nlohmann::json(userRecord(*account, 0, episodeCounters(sql, account->id))).dump(2) << "\n";
             out << "ledger:\n";
             for (const SqlRow& row :
                  sql.query("SELECT at, crystals, keys, reason FROM ledger WHERE account_id = ? "

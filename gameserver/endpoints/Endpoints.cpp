@@ -48,26 +48,25 @@ Reply Endpoints::handle(std::string_view name, std::string_view data) {
     return handler(context_, *body);
 }
 
+Reply storageFailed(const std::string& error) {
+    Log::error("storage failed: " + error);
+    return Reply::refuse(status::storageFailed);
+}
+
 Reply inTransaction(EndpointContext& context, const std::function<Reply(SqlSession&)>& body) {
     Reply reply;
     auto outcome = context.database.transact([&](SqlSession& sql) {
         reply = body(sql);
         return reply.status == 200 ? Commit::Yes : Commit::No;
     });
-    if (!outcome) {
-        Log::error("storage failed: " + outcome.error());
-        return Reply::refuse(status::storageFailed);
-    }
+    if (!outcome) return storageFailed(outcome.error());
     return reply;
 }
 
 Reply inReadTransaction(EndpointContext& context, const std::function<Reply(SqlSession&)>& body) {
     Reply reply;
     auto outcome = context.database.read([&](SqlSession& sql) { reply = body(sql); });
-    if (!outcome) {
-        Log::error("storage failed: " + outcome.error());
-        return Reply::refuse(status::storageFailed);
-    }
+    if (!outcome) return storageFailed(outcome.error());
     return reply;
 }
 

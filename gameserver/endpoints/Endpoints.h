@@ -62,6 +62,9 @@ Reply houseAdStart(EndpointContext& context, const RequestBody& body);
 Reply houseAdEnd(EndpointContext& context, const RequestBody& body);
 } // namespace endpoint
 
+// The answer to a failed transaction: status 500, and the failure logged.
+Reply storageFailed(const std::string& error);
+
 // Runs one transaction for an endpoint. A refusal rolls it back, so a refused request changes
 // nothing; a storage failure becomes status 500 and is logged.
 Reply inTransaction(EndpointContext& context, const std::function<Reply(SqlSession&)>& body);

@@ -9,6 +9,31 @@ struct SocialLogin {
     std::string userId;
 };
 
+// The account a log-in answers with. Its record is made into JSON after the transaction: on
+// SQLite one thread runs every transaction, and it should spend no time on answers.
+struct Answer {
+    int status = 200;
+    Account account;
+    int n = 0;
+    std::string episodes; // only for an account restored onto a device
+};
+
+Answer refused(int status) {
+    Answer answer;
+    answer.status = status;
+    return answer;
+}
+
+Answer found(Account account, int n = 0, std::string episodes = {}) {
+    return {200, std::move(account), n, std::move(episodes)};
+}
+
+Reply replyOf(const Result<void>& outcome, const Answer& answer) {
+    if (!outcome) return storageFailed(outcome.error());
+    if (answer.status != 200) return Reply::refuse(answer.status);
+    return Reply::json(userRecord(answer.account, answer.n, answer.episodes));
+}
+
 } // namespace
 
 // Log-in by identifier ("-1" makes a new account), or with a VK or Facebook identity whose access
@@ -35,38 +60,44 @@ Reply login(EndpointContext& context, const RequestBody& body) {
     }
 
     // The everyday log-in of a known account only reads, beside the writes of other players.
+    Answer answer;
     if (!social && *uid != "-1") {
-        return inReadTransaction(context, [&](SqlSession& sql) {
+        auto outcome = context.database.read([&](SqlSession& sql) {
             auto current = findAccountByUid(sql, *uid);
-            if (!current) return Reply::refuse(status::notFound);
-            return Reply::json(userRecord(sql, *current, 0, false));
+            answer = current ? found(std::move(*current)) : refused(status::notFound);
         });
+        return replyOf(outcome, answer);
     }
 
     EconomySettings settings = context.settings.current();
     int64_t now = context.clock.now();
-    return inTransaction(context, [&](SqlSession& sql) {
+    auto decide = [&](SqlSession& sql) -> Answer {
         std::optional<Account> current;
         if (*uid != "-1") {
             current = lockAccountByUid(sql, *uid);
-            if (!current) return Reply::refuse(status::notFound);
+            if (!current) return refused(status::notFound);
         }
         if (social) {
             if (auto owner = lockAccountBySocial(sql, social->network, social->userId)) {
-                if (current && owner->id == current->id)
-                    return Reply::json(userRecord(sql, *current, 0, false));
-                return Reply::json(userRecord(sql, *owner, 1, true));
+                if (current && owner->id == current->id) return found(std::move(*current));
+                std::string episodes = episodeCounters(sql, owner->id);
+                return found(std::move(*owner), 1, std::move(episodes));
             }
             if (!current) current = createAccount(sql, settings, now);
             bool alreadyBound = social->network == SocialNetwork::Vk ? current->vkBound : current->fbBound;
             // Another identity of the same network already owns this account; it is not replaced.
-            if (alreadyBound) return Reply::refuse(status::conflict);
+            if (alreadyBound) return refused(status::conflict);
             bindSocial(sql, *current, social->network, social->userId);
-            return Reply::json(userRecord(sql, *current, 0, false));
+            return found(std::move(*current));
         }
         if (!current) current = createAccount(sql, settings, now);
-        return Reply::json(userRecord(sql, *current, 0, false));
+        return found(std::move(*current));
+    };
+    auto outcome = context.database.transact([&](SqlSession& sql) {
+        answer = decide(sql);
+        return answer.status == 200 ? Commit::Yes : Commit::No;
     });
+    return replyOf(outcome, answer);
 }
 
 } // namespace amorelle::gameserver::endpoint

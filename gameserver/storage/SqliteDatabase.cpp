@@ -178,7 +178,9 @@ private:
         const std::function<void(SqlSession&)>* readBody;
         std::optional<Result<void>> outcome;
         Job* wakes[2] = {nullptr, nullptr};
-        std::atomic<bool> ready{false};
+        // An int, not a bool: the standard library waits on an int's own futex, but parks every
+        // waiter on a bool in a shared table where each wake-up stirs all of its neighbours.
+        std::atomic<int> ready{0};
     };
 
     Result<void> run(Job& job) {
@@ -187,12 +189,12 @@ private:
             jobs_.push_back(&job);
         }
         queued_.notify_one();
-        job.ready.wait(false);
+        job.ready.wait(0);
         // Waking hundreds of callers one by one would keep the writer from its next group, so
         // the writer wakes one and every woken caller wakes two more.
         for (Job* next : job.wakes) {
             if (!next) continue;
-            next->ready = true;
+            next->ready = 1;
             next->ready.notify_one();
         }
         return std::move(*job.outcome);
@@ -207,7 +209,7 @@ private:
                 group[i]->wakes[child] = index < group.size() ? group[index] : nullptr;
             }
         }
-        group.front()->ready = true;
+        group.front()->ready = 1;
         group.front()->ready.notify_one();
     }
 
