@@ -12,7 +12,7 @@ constexpr float progressPollSeconds = 0.05f;
 
 // Tells the loader how far the download is until it is done or complete.
 Routine reportProgress(std::shared_ptr<const ContentDownload> download,
-                                             ResourceManager::ProgressCallback progress) {
+                       ResourceManager::ProgressCallback progress) {
     for (;;) {
         if (download->isDone()) co_return;
         const float fraction = download->fraction();
@@ -162,6 +162,9 @@ void ResourceManager::getBackGroundForName(const std::string& name, PictureCallb
     if (!cuurentBGLoaded.empty()) {
         release(backgroundHandle_);
         lastLoadedSprite = nullptr;
+        // Released alone, the old picture would stay in the catalogue until the episode ends; the story
+        // holds whatever it still shows.
+        catalog_.unloadUnused();
     }
     cuurentBGLoaded = key;
     loadPicture(key, true);
@@ -195,16 +198,13 @@ void ResourceManager::onPictureLoaded(const std::string& key, bool background, C
         return;
     }
     Log::info("!Loaded:" + picture->name());
-    if (background) {
-        // A background asked for before the episode was released, or replaced since, is not held.
-        if (key != cuurentBGLoaded || backgroundHandle_ != ContentCatalog::noHandle) {
-            catalog_.release(handle);
-        } else {
-            backgroundHandle_ = handle;
-        }
+    if (background && key == cuurentBGLoaded && backgroundHandle_ == ContentCatalog::noHandle) {
+        backgroundHandle_ = handle;
     } else {
-        // The caller keeps the picture; the catalogue need not.
+        // A background asked for before the episode was released, or replaced since, is not held; any
+        // other picture is kept by its caller alone.
         catalog_.release(handle);
+        catalog_.unloadUnused();
     }
     if (auto pending = std::exchange(spriteResult, nullptr)) {
         if (background && key == cuurentBGLoaded) lastLoadedSprite = picture;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace amorelle {
@@ -104,9 +105,11 @@ template <bool sourceRgba, Paint paint> RowBlender chooseRow(bool keepColour, bo
 
 // Nearest-pixel scaling with straight-alpha blending, written out for the two 32-bit layouts pictures and
 // text arrive in and the 32-bit layouts of our surfaces and of window surfaces; a frame of a story scene
-// spends most of its time here. Gives false for any other layouts, which then go through SDL.
-bool blendScaled(SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target, const SDL_Rect& to,
-                 Tint tint, Paint paint) {
+// spends most of its time here. `from` is a region of the whole picture, whose pixels the source holds
+// from `kept` on; target pixels whose sample falls outside them are left alone, as empty pixels would
+// leave them. Gives false for any other layouts, which then go through SDL.
+bool blendScaled(SDL_Surface* source, SDL_Point kept, const SDL_Rect& from, SDL_Surface* target,
+                 const SDL_Rect& to, Tint tint, Paint paint) {
     if (SDL_BYTEORDER != SDL_LIL_ENDIAN) return false;
     const Uint32 sourceFormat = source->format->format;
     const Uint32 targetFormat = target->format->format;
@@ -125,17 +128,31 @@ bool blendScaled(SDL_Surface* source, const SDL_Rect& from, SDL_Surface* target,
                                        : chooseRow<false, Paint::Picture>(keepColour, fullAlpha));
     const Uint32 stepX = (static_cast<Uint32>(from.w) << 16) / static_cast<Uint32>(to.w);
     const Uint32 stepY = (static_cast<Uint32>(from.h) << 16) / static_cast<Uint32>(to.h);
+    // The whole picture's column or row that a target column or row samples.
+    auto sampleX = [&](int x) {
+        return from.x + static_cast<int>((static_cast<Uint32>(x - to.x) * stepX + stepX / 2) >> 16);
+    };
+    auto sampleY = [&](int y) {
+        return from.y + static_cast<int>((static_cast<Uint32>(y - to.y) * stepY + stepY / 2) >> 16);
+    };
+    int fromX = area.x, toX = area.x + area.w;
+    while (fromX < toX && sampleX(fromX) < kept.x) ++fromX;
+    while (toX > fromX && sampleX(toX - 1) >= kept.x + source->w) --toX;
+    int fromY = area.y, toY = area.y + area.h;
+    while (fromY < toY && sampleY(fromY) < kept.y) ++fromY;
+    while (toY > fromY && sampleY(toY - 1) >= kept.y + source->h) --toY;
+    if (fromX == toX || fromY == toY) return true;
     Span span;
-    span.fromX = area.x;
-    span.toX = area.x + area.w;
+    span.fromX = fromX;
+    span.toX = toX;
     span.stepX = stepX;
-    span.fx = static_cast<Uint32>(area.x - to.x) * stepX + stepX / 2;
-    for (int y = area.y; y < area.y + area.h; ++y) {
-        const Uint32 sy =
-            static_cast<Uint32>(from.y) + ((static_cast<Uint32>(y - to.y) * stepY + stepY / 2) >> 16);
+    // Counted from the kept pixels' first column; not negative, as the first column drawn samples them.
+    span.fx = static_cast<Uint32>(static_cast<std::int64_t>(fromX - to.x) * stepX + stepX / 2 +
+                                  (static_cast<std::int64_t>(from.x - kept.x) << 16));
+    for (int y = fromY; y < toY; ++y) {
+        const auto sy = static_cast<Uint32>(sampleY(y) - kept.y);
         span.sourceRow = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source->pixels) +
-                                                         sy * static_cast<Uint32>(source->pitch)) +
-                         from.x;
+                                                         sy * static_cast<Uint32>(source->pitch));
         span.targetRow = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch);
         row(span, tint);
     }
@@ -189,37 +206,10 @@ void SoftwareRenderer::render(Engine& engine) {
     SDL_FillRect(target_, nullptr,
                  SDL_MapRGBA(target_->format, channel(background.r), channel(background.g),
                              channel(background.b), 255));
-    ++frame_;
     drawList_.collect(engine);
     drawWorld();
     drawInterface();
     clearClip();
-    forgetUnusedCopies();
-}
-
-SDL_Surface* SoftwareRenderer::smoothCopy(const Sprite& sprite, const ScaledKey& key) {
-    auto [entry, added] = scaled_.try_emplace(key);
-    ScaledCopy& copy = entry->second;
-    const bool sameTexture = !copy.texture.expired() && copy.texture.lock() == sprite.texture();
-    if (added || !sameTexture) {
-        copy = ScaledCopy{sprite.texture(), nullptr, frame_};
-        return nullptr;
-    }
-    const bool seenLastFrame = copy.lastFrame + 1 >= frame_;
-    copy.lastFrame = frame_;
-    if (copy.surface || !seenLastFrame) return copy.surface.get();
-    SDL_Surface* source = sprite.texture()->surface();
-    OwnedSurface scaled(SDL_CreateRGBSurfaceWithFormat(0, key.toW, key.toH, 32, source->format->format));
-    SDL_Rect from{key.x, key.y, key.w, key.h};
-    if (!scaled || SDL_SoftStretchLinear(source, &from, scaled.get(), nullptr) != 0) return nullptr;
-    copy.surface = std::move(scaled);
-    return copy.surface.get();
-}
-
-void SoftwareRenderer::forgetUnusedCopies() {
-    std::erase_if(scaled_, [this](const auto& entry) {
-        return entry.second.lastFrame + 1 < frame_ || entry.second.texture.expired();
-    });
 }
 
 void SoftwareRenderer::drawWorld() {
@@ -268,15 +258,30 @@ Color SoftwareRenderer::readPixel(int x, int y) const {
 
 void SoftwareRenderer::drawSprite(const Sprite& sprite, const Rect& screen, Color tint) {
     if (tint.a <= 0) return;
-    SDL_Surface* source = sprite.texture()->surface();
+    const Texture& texture = *sprite.texture();
+    SDL_Surface* source = texture.surface();
     const Rect region = sprite.region();
     SDL_Rect from{static_cast<int>(region.x), static_cast<int>(region.y), static_cast<int>(region.width),
                   static_cast<int>(region.height)};
     SDL_Rect to = pixelRect(screen);
     if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return;
-    if (blendScaled(source, from, target_, to, tintBytes(tint), Paint::Picture)) return;
+    const SDL_Point kept{texture.keptLeft(), texture.keptTop()};
+    if (blendScaled(source, kept, from, target_, to, tintBytes(tint), Paint::Picture)) return;
+    // SDL stretches only real pixels: the part of the region that was kept goes to its share of the
+    // target rectangle.
+    const SDL_Rect keptArea{kept.x, kept.y, source->w, source->h};
+    SDL_Rect visible;
+    if (!SDL_IntersectRect(&from, &keptArea, &visible)) return;
+    const double scaleX = static_cast<double>(to.w) / from.w, scaleY = static_cast<double>(to.h) / from.h;
+    const int left = to.x + static_cast<int>(std::lround((visible.x - from.x) * scaleX));
+    const int top = to.y + static_cast<int>(std::lround((visible.y - from.y) * scaleY));
+    SDL_Rect part{left, top,
+                  to.x + static_cast<int>(std::lround((visible.x + visible.w - from.x) * scaleX)) - left,
+                  to.y + static_cast<int>(std::lround((visible.y + visible.h - from.y) * scaleY)) - top};
+    visible.x -= kept.x;
+    visible.y -= kept.y;
     applyTint(source, tint);
-    SDL_BlitScaled(source, &from, target_, &to);
+    SDL_BlitScaled(source, &visible, target_, &part);
 }
 
 void SoftwareRenderer::fillRect(const Rect& screen, Color color) {
@@ -288,7 +293,7 @@ void SoftwareRenderer::fillRect(const Rect& screen, Color color) {
         return;
     }
     const SDL_Rect from{0, 0, 1, 1};
-    if (blendScaled(whitePixel_.get(), from, target_, to, tintBytes(color), Paint::Mask)) return;
+    if (blendScaled(whitePixel_.get(), {0, 0}, from, target_, to, tintBytes(color), Paint::Mask)) return;
     applyTint(whitePixel_.get(), color);
     SDL_BlitScaled(whitePixel_.get(), nullptr, target_, &to);
 }
@@ -297,7 +302,8 @@ void SoftwareRenderer::drawMask(SDL_Surface* surface, const Rect& screen, Color 
     if (!surface || tint.a <= 0) return;
     SDL_Rect to = pixelRect(screen);
     if (to.w <= 0 || to.h <= 0) return;
-    if (blendScaled(surface, {0, 0, surface->w, surface->h}, target_, to, tintBytes(tint), Paint::Mask))
+    if (blendScaled(surface, {0, 0}, {0, 0, surface->w, surface->h}, target_, to, tintBytes(tint),
+                    Paint::Mask))
         return;
     applyTint(surface, tint);
     SDL_BlitScaled(surface, nullptr, target_, &to);

@@ -5,18 +5,14 @@
 #include "platform/Math.h"
 #include "platform/Result.h"
 
-#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <tuple>
 
 struct SDL_Surface;
 
 namespace amorelle {
 
 class Sprite;
-class Texture;
 
 // Draws a frame into an SDL software surface: the window's surface when one is open, or a surface of
 // its own with no display at all (screenshots, tests, benchmarks). Both go through this same code.
@@ -58,22 +54,6 @@ private:
     };
     using OwnedSurface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-    // A picture drawn at the same size two frames running is smoothed once (bilinear) and kept while it
-    // stays on screen at that size; one whose size changes every frame (a tween) is sampled directly.
-    struct ScaledKey {
-        const Texture* texture;
-        int x, y, w, h, toW, toH;
-        auto tie() const { return std::tie(texture, x, y, w, h, toW, toH); }
-        bool operator<(const ScaledKey& other) const { return tie() < other.tie(); }
-    };
-    struct ScaledCopy {
-        std::weak_ptr<Texture> texture;
-        OwnedSurface surface;
-        std::uint64_t lastFrame = 0;
-    };
-    SDL_Surface* smoothCopy(const Sprite& sprite, const ScaledKey& key);
-    void forgetUnusedCopies();
-
     void drawWorld();
     void drawInterface();
 
@@ -81,8 +61,6 @@ private:
     OwnedSurface whitePixel_;
     SDL_Surface* target_;
     DrawList drawList_;
-    std::map<ScaledKey, ScaledCopy> scaled_;
-    std::uint64_t frame_ = 0;
 };
 
 } // namespace amorelle

@@ -11,7 +11,10 @@ struct SDL_Surface;
 
 namespace amorelle {
 
-// A decoded picture in memory, shared by every sprite cut from it.
+// A decoded picture in memory, shared by every sprite cut from it. Only the pixels inside the
+// picture's empty margins are kept: a character's face or hair layer is drawn on a canvas as big as
+// the whole figure, and most of that canvas is nothing. Sizes and regions still speak of the whole
+// picture; a pixel outside the kept box is fully transparent black.
 class Texture {
 public:
     // Decodes PNG or JPEG bytes (SDL2_image) into 32-bit RGBA.
@@ -23,14 +26,22 @@ public:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    int width() const;
-    int height() const;
+    // The whole picture's size.
+    int width() const { return width_; }
+    int height() const { return height_; }
     const std::string& name() const { return name_; }
+    // The kept pixels, whose top-left corner sits at (keptLeft, keptTop) of the whole picture.
     SDL_Surface* surface() const { return surface_; }
+    int keptLeft() const { return keptLeft_; }
+    int keptTop() const { return keptTop_; }
 
 private:
-    Texture(SDL_Surface* surface, std::string name) : surface_(surface), name_(std::move(name)) {}
+    Texture(SDL_Surface* surface, int width, int height, int keptLeft, int keptTop, std::string name)
+        : surface_(surface), width_(width), height_(height), keptLeft_(keptLeft), keptTop_(keptTop),
+          name_(std::move(name)) {}
     SDL_Surface* surface_;
+    int width_, height_;
+    int keptLeft_, keptTop_;
     std::string name_;
 };
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace amorelle {
 namespace {
 
@@ -207,8 +209,7 @@ TEST_F(ResourceManagerTest, AnotherBackgroundReleasesTheHeldOne) {
     bool answered = false;
     std::weak_ptr<Sprite> forest = background("forest", answered);
     ASSERT_TRUE(background("room", answered));
-    catalog->unloadUnused();
-    EXPECT_TRUE(forest.expired());
+    EXPECT_TRUE(forest.expired()) << "the replaced picture's pixels are freed while the episode goes on";
     EXPECT_EQ(resources->cuurentBGLoaded, "n1_room");
 }
 
@@ -230,6 +231,8 @@ TEST_F(ResourceManagerTest, PictureByNameIsLoggedAndDelivered) {
     ASSERT_TRUE(engine.runUntil([&] { return logo != nullptr; }, 5));
     EXPECT_TRUE(log.contains("TrySpriteLoad:logo"));
     EXPECT_TRUE(log.contains("!Loaded:logo"));
+    std::weak_ptr<Sprite> held = std::exchange(logo, nullptr);
+    EXPECT_TRUE(held.expired()) << "the caller alone keeps a picture asked for by name";
 }
 
 TEST_F(ResourceManagerTest, ClearMemoryReleasesEverythingTheEpisodeHeld) {

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <vector>
 
 namespace amorelle {
 namespace {
@@ -216,6 +217,87 @@ TEST_F(SoftwareRendererTest, ScaledInterfaceObjectGrowsAboutItsPivot) {
     expectColor(renderer.readPixel(static_cast<int>(207 + 95 * scale), 448), red, "inside twice the size");
     expectColor(renderer.readPixel(static_cast<int>(207 + 105 * scale), 448), black, "outside it");
 }
+
+// A layer of 64 x 48 whose drawing, with half-transparent and coloured pixels, fills only the middle;
+// `marked` puts an invisible but non-empty pixel in two corners, so that nothing of it is trimmed.
+SDL_Surface* layerPicture(bool marked) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 10; y < 30; ++y)
+        for (int x = 20; x < 44; ++x) {
+            const auto alpha = static_cast<Uint8>((x + y) % 3 == 0 ? 128 : 255);
+            const Uint32 pixel =
+                SDL_MapRGBA(surface->format, static_cast<Uint8>(x * 5), static_cast<Uint8>(y * 7), 90, alpha);
+            static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] = pixel;
+        }
+    if (marked) {
+        const Uint32 invisible = SDL_MapRGBA(surface->format, 1, 0, 0, 0);
+        static_cast<Uint32*>(surface->pixels)[0] = invisible;
+        static_cast<Uint32*>(surface->pixels)[47 * surface->pitch / 4 + 63] = invisible;
+    }
+    return surface;
+}
+
+struct TrimmedDrawCase {
+    const char* what;
+    Rect region;
+    Rect screen;
+    Color tint;
+    bool otherTargetLayout;
+};
+
+void PrintTo(const TrimmedDrawCase& drawCase, std::ostream* out) {
+    *out << drawCase.what;
+}
+
+class TrimmedPictureDraws : public ::testing::TestWithParam<TrimmedDrawCase> {};
+
+// Only the drawing's pixels are kept in memory; the frame must not show the difference.
+TEST_P(TrimmedPictureDraws, AsTheWholePictureWould) {
+    const TrimmedDrawCase& drawCase = GetParam();
+    auto trimmed = Texture::fromSurface(layerPicture(false), "trimmed");
+    auto whole = Texture::fromSurface(layerPicture(true), "whole");
+    ASSERT_EQ(trimmed->surface()->w, 24);
+    ASSERT_EQ(whole->surface()->w, 64);
+    ASSERT_EQ(trimmed->width(), whole->width());
+
+    auto frameOf = [&](const std::shared_ptr<Texture>& texture) {
+        SoftwareRenderer renderer(160, 120);
+        SDL_Surface* other = SDL_CreateRGBSurfaceWithFormat(0, 160, 120, 32, SDL_PIXELFORMAT_ABGR8888);
+        if (drawCase.otherTargetLayout) renderer.setTarget(other);
+        SDL_FillRect(renderer.target(), nullptr, SDL_MapRGBA(renderer.target()->format, 30, 60, 90, 255));
+        const SDL_Rect clip{5, 3, 150, 110};
+        SDL_SetClipRect(renderer.target(), &clip);
+        renderer.drawSprite(Sprite(texture, drawCase.region, {0.5f, 0.5f}, 100, "layer"), drawCase.screen,
+                            drawCase.tint);
+        const SDL_Surface* target = renderer.target();
+        std::vector<Uint32> pixels;
+        for (int y = 0; y < target->h; ++y)
+            for (int x = 0; x < target->w; ++x)
+                pixels.push_back(static_cast<const Uint32*>(target->pixels)[y * target->pitch / 4 + x]);
+        SDL_FreeSurface(other);
+        return pixels;
+    };
+    const std::vector<Uint32> expected = frameOf(whole);
+    const std::vector<Uint32> actual = frameOf(trimmed);
+    ASSERT_EQ(actual.size(), expected.size());
+    int differing = 0;
+    for (size_t i = 0; i < actual.size(); ++i) differing += actual[i] != expected[i];
+    EXPECT_EQ(differing, 0) << "pixels that differ from the whole picture's frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Placements, TrimmedPictureDraws,
+    ::testing::Values(
+        TrimmedDrawCase{"as it is", {0, 0, 64, 48}, {10, 10, 64, 48}, {1, 1, 1, 1}, false},
+        TrimmedDrawCase{"enlarged past the clip", {0, 0, 64, 48}, {-37, -21, 211, 158}, {1, 1, 1, 1}, false},
+        TrimmedDrawCase{"shrunk", {0, 0, 64, 48}, {31.4f, 17.2f, 26.3f, 19.7f}, {1, 1, 1, 1}, false},
+        TrimmedDrawCase{
+            "a region cutting the drawing", {30, 5, 30, 30}, {12, 8, 97, 83}, {1, 1, 1, 1}, false},
+        TrimmedDrawCase{"a region of margin only", {0, 0, 15, 8}, {0, 0, 160, 120}, {1, 1, 1, 1}, false},
+        TrimmedDrawCase{"tinted and faded", {0, 0, 64, 48}, {20, 15, 100, 75}, {1, 0.4f, 0.7f, 0.6f}, false},
+        TrimmedDrawCase{"into another layout", {0, 0, 64, 48}, {10, 10, 64, 48}, {1, 1, 1, 1}, true},
+        TrimmedDrawCase{
+            "twice as big into another layout", {0, 0, 64, 48}, {6, 4, 128, 96}, {1, 1, 1, 1}, true}));
 
 TEST_F(SoftwareRendererTest, ScreenshotIsAPngOfTheFrame) {
     testing::TempDataDir dir;
