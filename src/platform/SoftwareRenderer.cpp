@@ -61,35 +61,44 @@ inline Uint32 over(Uint32 colour, Uint32 alpha, Uint32 under) {
     return 0xFF000000u | rb | g;
 }
 
+// How a picture's pixels lie in memory: RGBA32 holds 0xAABBGGRR, ARGB8888 0xAARRGGBB, and RGB24 three
+// bytes red, green and blue with no alpha (opaque backgrounds keep a quarter less memory so).
+enum class Layout { Rgba32, Argb8888, Rgb24 };
+
 struct Span {
-    const Uint32* sourceRow;
+    const Uint8* sourceRow;
     Uint32* targetRow;
     int fromX, toX;
     Uint32 fx, stepX;
 };
 
 // One row, with the choices that do not change along it made at compile time.
-template <bool sourceRgba, Paint paint, bool keepColour, bool fullAlpha>
+template <Layout layout, Paint paint, bool keepColour, bool fullAlpha>
 void blendRow(const Span& span, Tint tint) {
     const Uint32 tintColour = (tint.r << 16) | (tint.g << 8) | tint.b;
     Uint32 fx = span.fx;
     for (int x = span.fromX; x < span.toX; ++x, fx += span.stepX) {
-        const Uint32 texel = span.sourceRow[fx >> 16];
-        Uint32 a = texel >> 24;
-        if constexpr (!fullAlpha) a = scaleByte(a, tint.a);
-        if (a == 0) continue;
-        Uint32 colour;
-        if constexpr (paint == Paint::Mask) {
-            colour = tintColour;
+        Uint32 a, colour;
+        if constexpr (layout == Layout::Rgb24) {
+            const Uint8* texel = span.sourceRow + (fx >> 16) * 3;
+            a = 255;
+            colour = (Uint32{texel[0]} << 16) | (Uint32{texel[1]} << 8) | texel[2];
         } else {
-            // RGBA32 holds 0xAABBGGRR: red and blue change places.
-            if constexpr (sourceRgba)
+            const Uint32 texel = reinterpret_cast<const Uint32*>(span.sourceRow)[fx >> 16];
+            a = texel >> 24;
+            // Red and blue change places from RGBA32.
+            if constexpr (layout == Layout::Rgba32)
                 colour = (texel & 0x00FF00u) | ((texel & 0xFFu) << 16) | ((texel >> 16) & 0xFFu);
             else
                 colour = texel & 0xFFFFFFu;
-            if constexpr (!keepColour)
-                colour = (scaleByte((colour >> 16) & 0xFF, tint.r) << 16) |
-                         (scaleByte((colour >> 8) & 0xFF, tint.g) << 8) | scaleByte(colour & 0xFF, tint.b);
+        }
+        if constexpr (!fullAlpha) a = scaleByte(a, tint.a);
+        if (a == 0) continue;
+        if constexpr (paint == Paint::Mask) {
+            colour = tintColour;
+        } else if constexpr (!keepColour) {
+            colour = (scaleByte((colour >> 16) & 0xFF, tint.r) << 16) |
+                     (scaleByte((colour >> 8) & 0xFF, tint.g) << 8) | scaleByte(colour & 0xFF, tint.b);
         }
         span.targetRow[x] = a == 255 ? 0xFF000000u | colour : over(colour, a, span.targetRow[x]);
     }
@@ -97,14 +106,23 @@ void blendRow(const Span& span, Tint tint) {
 
 using RowBlender = void (*)(const Span&, Tint);
 
-template <bool sourceRgba, Paint paint> RowBlender chooseRow(bool keepColour, bool fullAlpha) {
+template <Layout layout, Paint paint> RowBlender chooseRow(bool keepColour, bool fullAlpha) {
     if (keepColour)
-        return fullAlpha ? blendRow<sourceRgba, paint, true, true> : blendRow<sourceRgba, paint, true, false>;
-    return fullAlpha ? blendRow<sourceRgba, paint, false, true> : blendRow<sourceRgba, paint, false, false>;
+        return fullAlpha ? blendRow<layout, paint, true, true> : blendRow<layout, paint, true, false>;
+    return fullAlpha ? blendRow<layout, paint, false, true> : blendRow<layout, paint, false, false>;
 }
 
-// Nearest-pixel scaling with straight-alpha blending, written out for the two 32-bit layouts pictures and
-// text arrive in and the 32-bit layouts of our surfaces and of window surfaces; a frame of a story scene
+RowBlender chooseRow(Layout layout, Paint paint, bool keepColour, bool fullAlpha) {
+    if (paint == Paint::Mask)
+        return layout == Layout::Rgba32 ? chooseRow<Layout::Rgba32, Paint::Mask>(keepColour, fullAlpha)
+                                        : chooseRow<Layout::Argb8888, Paint::Mask>(keepColour, fullAlpha);
+    if (layout == Layout::Rgba32) return chooseRow<Layout::Rgba32, Paint::Picture>(keepColour, fullAlpha);
+    if (layout == Layout::Argb8888) return chooseRow<Layout::Argb8888, Paint::Picture>(keepColour, fullAlpha);
+    return chooseRow<Layout::Rgb24, Paint::Picture>(keepColour, fullAlpha);
+}
+
+// Nearest-pixel scaling with straight-alpha blending, written out for the layouts pictures and text
+// arrive in and the 32-bit layouts of our surfaces and of window surfaces; a frame of a story scene
 // spends most of its time here. `from` is a region of the whole picture, whose pixels the source holds
 // from `kept` on; target pixels whose sample falls outside them are left alone, as empty pixels would
 // leave them. Gives false for any other layouts, which then go through SDL.
@@ -113,19 +131,22 @@ bool blendScaled(SDL_Surface* source, SDL_Point kept, const SDL_Rect& from, SDL_
     if (SDL_BYTEORDER != SDL_LIL_ENDIAN) return false;
     const Uint32 sourceFormat = source->format->format;
     const Uint32 targetFormat = target->format->format;
-    const bool sourceRgba = sourceFormat == SDL_PIXELFORMAT_RGBA32;
-    if (!sourceRgba && sourceFormat != SDL_PIXELFORMAT_ARGB8888) return false;
+    Layout layout;
+    if (sourceFormat == SDL_PIXELFORMAT_RGBA32)
+        layout = Layout::Rgba32;
+    else if (sourceFormat == SDL_PIXELFORMAT_ARGB8888)
+        layout = Layout::Argb8888;
+    else if (sourceFormat == SDL_PIXELFORMAT_RGB24 && paint == Paint::Picture)
+        layout = Layout::Rgb24;
+    else
+        return false;
     if (targetFormat != SDL_PIXELFORMAT_ARGB8888 && targetFormat != SDL_PIXELFORMAT_RGB888) return false;
     if (SDL_MUSTLOCK(source) || SDL_MUSTLOCK(target)) return false;
     SDL_Rect area;
     if (!SDL_IntersectRect(&to, &target->clip_rect, &area)) return true;
     const bool keepColour = paint == Paint::Picture && tint.whiteRgb();
     const bool fullAlpha = tint.a == 255;
-    RowBlender row = paint == Paint::Mask
-                         ? (sourceRgba ? chooseRow<true, Paint::Mask>(keepColour, fullAlpha)
-                                       : chooseRow<false, Paint::Mask>(keepColour, fullAlpha))
-                         : (sourceRgba ? chooseRow<true, Paint::Picture>(keepColour, fullAlpha)
-                                       : chooseRow<false, Paint::Picture>(keepColour, fullAlpha));
+    const RowBlender row = chooseRow(layout, paint, keepColour, fullAlpha);
     const Uint32 stepX = (static_cast<Uint32>(from.w) << 16) / static_cast<Uint32>(to.w);
     const Uint32 stepY = (static_cast<Uint32>(from.h) << 16) / static_cast<Uint32>(to.h);
     // The whole picture's column or row that a target column or row samples.
@@ -151,8 +172,7 @@ bool blendScaled(SDL_Surface* source, SDL_Point kept, const SDL_Rect& from, SDL_
                                   (static_cast<std::int64_t>(from.x - kept.x) << 16));
     for (int y = fromY; y < toY; ++y) {
         const auto sy = static_cast<Uint32>(sampleY(y) - kept.y);
-        span.sourceRow = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source->pixels) +
-                                                         sy * static_cast<Uint32>(source->pitch));
+        span.sourceRow = static_cast<const Uint8*>(source->pixels) + sy * static_cast<Uint32>(source->pitch);
         span.targetRow = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch);
         row(span, tint);
     }

@@ -17,7 +17,8 @@ namespace amorelle {
 // picture; a pixel outside the kept box is fully transparent black.
 class Texture {
 public:
-    // Decodes PNG or JPEG bytes (SDL2_image) into 32-bit RGBA.
+    // Decodes PNG or JPEG bytes (SDL2_image) into 32-bit RGBA, or 24-bit RGB for a picture without
+    // transparency.
     static Result<std::shared_ptr<Texture>> decode(std::string_view encodedBytes, std::string name);
     // Takes ownership of a surface already in memory (pictures drawn by code, tests).
     static std::shared_ptr<Texture> fromSurface(SDL_Surface* surface, std::string name);

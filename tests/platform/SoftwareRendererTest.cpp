@@ -237,28 +237,52 @@ SDL_Surface* layerPicture(bool marked) {
     return surface;
 }
 
-struct TrimmedDrawCase {
+// An opaque background of 64 x 48 in three bytes a pixel, and the same picture in 32-bit RGBA.
+SDL_Surface* backgroundPicture(Uint32 format) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 48, 0, format);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const SDL_Rect pixel{x, y, 1, 1};
+            SDL_FillRect(surface, &pixel,
+                         SDL_MapRGB(surface->format, static_cast<Uint8>(x * 4), static_cast<Uint8>(y * 5),
+                                    static_cast<Uint8>((x * y) % 251)));
+        }
+    return surface;
+}
+
+enum class LeanForm { Trimmed, ThreeBytes };
+
+struct LeanDrawCase {
     const char* what;
+    LeanForm form;
     Rect region;
     Rect screen;
     Color tint;
     bool otherTargetLayout;
 };
 
-void PrintTo(const TrimmedDrawCase& drawCase, std::ostream* out) {
+void PrintTo(const LeanDrawCase& drawCase, std::ostream* out) {
     *out << drawCase.what;
 }
 
-class TrimmedPictureDraws : public ::testing::TestWithParam<TrimmedDrawCase> {};
+class LeanPictureDraws : public ::testing::TestWithParam<LeanDrawCase> {};
 
-// Only the drawing's pixels are kept in memory; the frame must not show the difference.
-TEST_P(TrimmedPictureDraws, AsTheWholePictureWould) {
-    const TrimmedDrawCase& drawCase = GetParam();
-    auto trimmed = Texture::fromSurface(layerPicture(false), "trimmed");
-    auto whole = Texture::fromSurface(layerPicture(true), "whole");
-    ASSERT_EQ(trimmed->surface()->w, 24);
-    ASSERT_EQ(whole->surface()->w, 64);
-    ASSERT_EQ(trimmed->width(), whole->width());
+// Pictures keep less in memory than the full RGBA picture (no empty margins, no alpha where nothing is
+// transparent); the frame must not show the difference.
+TEST_P(LeanPictureDraws, AsTheFullRgbaPictureWould) {
+    const LeanDrawCase& drawCase = GetParam();
+    std::shared_ptr<Texture> lean, full;
+    if (drawCase.form == LeanForm::Trimmed) {
+        lean = Texture::fromSurface(layerPicture(false), "trimmed");
+        full = Texture::fromSurface(layerPicture(true), "whole");
+        ASSERT_EQ(lean->surface()->w, 24);
+        ASSERT_EQ(full->surface()->w, 64);
+    } else {
+        lean = Texture::fromSurface(backgroundPicture(SDL_PIXELFORMAT_RGB24), "three bytes");
+        full = Texture::fromSurface(backgroundPicture(SDL_PIXELFORMAT_RGBA32), "four bytes");
+        ASSERT_EQ(lean->surface()->format->BytesPerPixel, 3);
+    }
+    ASSERT_EQ(lean->width(), full->width());
 
     auto frameOf = [&](const std::shared_ptr<Texture>& texture) {
         SoftwareRenderer renderer(160, 120);
@@ -267,7 +291,7 @@ TEST_P(TrimmedPictureDraws, AsTheWholePictureWould) {
         SDL_FillRect(renderer.target(), nullptr, SDL_MapRGBA(renderer.target()->format, 30, 60, 90, 255));
         const SDL_Rect clip{5, 3, 150, 110};
         SDL_SetClipRect(renderer.target(), &clip);
-        renderer.drawSprite(Sprite(texture, drawCase.region, {0.5f, 0.5f}, 100, "layer"), drawCase.screen,
+        renderer.drawSprite(Sprite(texture, drawCase.region, {0.5f, 0.5f}, 100, "picture"), drawCase.screen,
                             drawCase.tint);
         const SDL_Surface* target = renderer.target();
         std::vector<Uint32> pixels;
@@ -277,27 +301,75 @@ TEST_P(TrimmedPictureDraws, AsTheWholePictureWould) {
         SDL_FreeSurface(other);
         return pixels;
     };
-    const std::vector<Uint32> expected = frameOf(whole);
-    const std::vector<Uint32> actual = frameOf(trimmed);
+    const std::vector<Uint32> expected = frameOf(full);
+    const std::vector<Uint32> actual = frameOf(lean);
     ASSERT_EQ(actual.size(), expected.size());
     int differing = 0;
     for (size_t i = 0; i < actual.size(); ++i) differing += actual[i] != expected[i];
-    EXPECT_EQ(differing, 0) << "pixels that differ from the whole picture's frame";
+    EXPECT_EQ(differing, 0) << "pixels that differ from the full picture's frame";
 }
 
+constexpr Rect wholeLayer{0, 0, 64, 48};
+constexpr Color untinted{1, 1, 1, 1};
+
 INSTANTIATE_TEST_SUITE_P(
-    Placements, TrimmedPictureDraws,
+    Placements, LeanPictureDraws,
     ::testing::Values(
-        TrimmedDrawCase{"as it is", {0, 0, 64, 48}, {10, 10, 64, 48}, {1, 1, 1, 1}, false},
-        TrimmedDrawCase{"enlarged past the clip", {0, 0, 64, 48}, {-37, -21, 211, 158}, {1, 1, 1, 1}, false},
-        TrimmedDrawCase{"shrunk", {0, 0, 64, 48}, {31.4f, 17.2f, 26.3f, 19.7f}, {1, 1, 1, 1}, false},
-        TrimmedDrawCase{
-            "a region cutting the drawing", {30, 5, 30, 30}, {12, 8, 97, 83}, {1, 1, 1, 1}, false},
-        TrimmedDrawCase{"a region of margin only", {0, 0, 15, 8}, {0, 0, 160, 120}, {1, 1, 1, 1}, false},
-        TrimmedDrawCase{"tinted and faded", {0, 0, 64, 48}, {20, 15, 100, 75}, {1, 0.4f, 0.7f, 0.6f}, false},
-        TrimmedDrawCase{"into another layout", {0, 0, 64, 48}, {10, 10, 64, 48}, {1, 1, 1, 1}, true},
-        TrimmedDrawCase{
-            "twice as big into another layout", {0, 0, 64, 48}, {6, 4, 128, 96}, {1, 1, 1, 1}, true}));
+        LeanDrawCase{"trimmed as it is", LeanForm::Trimmed, wholeLayer, {10, 10, 64, 48}, untinted, false},
+        LeanDrawCase{"trimmed enlarged past the clip",
+                     LeanForm::Trimmed,
+                     wholeLayer,
+                     {-37, -21, 211, 158},
+                     untinted,
+                     false},
+        LeanDrawCase{
+            "trimmed shrunk", LeanForm::Trimmed, wholeLayer, {31.4f, 17.2f, 26.3f, 19.7f}, untinted, false},
+        LeanDrawCase{"a region cutting the drawing",
+                     LeanForm::Trimmed,
+                     {30, 5, 30, 30},
+                     {12, 8, 97, 83},
+                     untinted,
+                     false},
+        LeanDrawCase{
+            "a region of margin only", LeanForm::Trimmed, {0, 0, 15, 8}, {0, 0, 160, 120}, untinted, false},
+        LeanDrawCase{"trimmed tinted and faded",
+                     LeanForm::Trimmed,
+                     wholeLayer,
+                     {20, 15, 100, 75},
+                     {1, 0.4f, 0.7f, 0.6f},
+                     false},
+        LeanDrawCase{
+            "trimmed into another layout", LeanForm::Trimmed, wholeLayer, {10, 10, 64, 48}, untinted, true},
+        LeanDrawCase{"trimmed twice as big into another layout",
+                     LeanForm::Trimmed,
+                     wholeLayer,
+                     {6, 4, 128, 96},
+                     untinted,
+                     true},
+        LeanDrawCase{"three bytes enlarged past the clip",
+                     LeanForm::ThreeBytes,
+                     wholeLayer,
+                     {-37, -21, 211, 158},
+                     untinted,
+                     false},
+        LeanDrawCase{"three bytes shrunk from a region",
+                     LeanForm::ThreeBytes,
+                     {7, 3, 50, 40},
+                     {31.4f, 17.2f, 26.3f, 19.7f},
+                     untinted,
+                     false},
+        LeanDrawCase{"three bytes tinted and faded",
+                     LeanForm::ThreeBytes,
+                     wholeLayer,
+                     {20, 15, 100, 75},
+                     {1, 0.4f, 0.7f, 0.6f},
+                     false},
+        LeanDrawCase{"three bytes into another layout",
+                     LeanForm::ThreeBytes,
+                     wholeLayer,
+                     {10, 10, 64, 48},
+                     untinted,
+                     true}));
 
 TEST_F(SoftwareRendererTest, ScreenshotIsAPngOfTheFrame) {
     testing::TempDataDir dir;

@@ -31,6 +31,21 @@ TEST(TextureTest, DecodedPictureKeepsOnlyThePixelsInsideItsEmptyMargins) {
     EXPECT_EQ(face0.keptTop(), face.y);
 }
 
+TEST(TextureTest, DecodedPictureWithoutTransparencyKeepsThreeBytesAPixel) {
+    testing::TempDataDir dir;
+    SDL_Surface* background = SDL_CreateRGBSurfaceWithFormat(0, 220, 179, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(background, nullptr, SDL_MapRGB(background->format, 0x6E, 0x8F, 0xB0));
+    const std::filesystem::path file = dir.path() / "street.png";
+    ASSERT_EQ(IMG_SavePNG(background, file.string().c_str()), 0) << IMG_GetError();
+    SDL_FreeSurface(background);
+
+    auto texture = Texture::decode(readWholeFile(file).value(), "street");
+    ASSERT_TRUE(texture) << texture.error();
+    EXPECT_EQ((*texture)->width(), 220);
+    EXPECT_EQ((*texture)->height(), 179);
+    EXPECT_EQ((*texture)->surface()->format->BytesPerPixel, 3);
+}
+
 TEST(TextureTest, OpaquePictureAndPictureOfNothingKeepTheirPixels) {
     // In a layout without alpha a zero pixel is black, not empty.
     SDL_Surface* black = SDL_CreateRGBSurfaceWithFormat(0, 40, 30, 32, SDL_PIXELFORMAT_RGB888);
