@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Load benchmark of amorelle-server with wrk: saveEp.php and login9.php over reused connections
-# against a no-op endpoint of the same server, then a new TLS connection per request, on SQLite
-# and on a private PostgreSQL cluster. Everything runs on loopback and stops by itself.
+# Load benchmark of amorelle-server: saveEp.php and login9.php over reused connections (wrk)
+# against a no-op endpoint of the same server, then a new TLS connection with a full handshake per
+# request (ab, which never resumes a session, as a game opening a fresh connection would not), on
+# SQLite and on a private PostgreSQL cluster. Everything runs on loopback and stops by itself.
 #   bench/gameserver_load.sh [SECONDS [sqlite|postgresql]]    (default 5 s per run, both engines)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,6 +11,9 @@ seconds=${1:-5}
 engines=${2:-sqlite postgresql}
 connections=256
 wrk_threads=$(( $(nproc) > 8 ? 8 : $(nproc) ))
+# ab runs on one thread and spends about as long on each handshake as the server does, so several
+# share the connections; wrk is no use here, since it resumes its TLS sessions on reconnecting.
+ab_processes=$(( $(nproc) > 8 ? 8 : $(nproc) ))
 
 ./scripts/install-deps
 build="$root/build/release"
@@ -74,6 +78,33 @@ run_wrk() {
     last_rate=${rate%.*}
 }
 
+# run_ab LABEL ENDPOINT: a new TLS connection and a full handshake for every request, from
+# ab_processes clients sharing the connections; prints requests/s and p99 over every request.
+run_ab() {
+    local label=$1 endpoint=$2
+    local pids=() i
+    for i in $(seq 1 "$ab_processes"); do
+        # Each client posts as an account of its own.
+        local uid; uid=$(sed -n "${i}p" "$work/uids")
+        printf 'data=%s' "$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]), end="")' \
+            '{"u_id":"'"$uid"'","n":"3","ep":"'"$i"'"}')" >"$work/ab$i.body"
+        ab -q -r -s 10 -t "$seconds" -n 100000000 -c $(( connections / ab_processes )) -g "$work/ab$i.tsv" \
+            -p "$work/ab$i.body" -T application/x-www-form-urlencoded "$server_address/Vesperine/$endpoint" \
+            >"$work/ab$i.out" 2>&1 &
+        pids+=($!)
+    done
+    wait "${pids[@]}"
+    local rate p99 failed
+    rate=$(cat "$work"/ab*.out | awk '/Requests per second/ {sum += $4} END {printf "%.2f", sum}')
+    failed=$(cat "$work"/ab*.out | awk '/^(Failed requests|Non-2xx responses)/ {sum += $NF} END {print sum + 0}')
+    # Column 5 of ab's data is each request's whole time in milliseconds, handshake included.
+    p99=$(cat "$work"/ab*.tsv | awk -F'\t' 'NR > 1 && $5 ~ /^[0-9]+$/ {print $5}' | sort -n |
+        awk '{time[NR] = $1} END {at = int(NR * 0.99); if (at < 1) at = 1; print time[at] "ms"}')
+    printf '%-44s %12s req/s   p99 %8s   %s\n' "$label" "$rate" "$p99" \
+        "$([ "$failed" -gt 0 ] && echo "failed or non-2xx: $failed")"
+    rm -f "$work"/ab*.out "$work"/ab*.tsv "$work"/ab*.body
+}
+
 measure() {
     local name=$1 db=$2
     echo "== $name, reused connections ($connections connections, ${seconds}s each)"
@@ -84,10 +115,10 @@ measure() {
     run_wrk "login9.php" login9.php; local login=$last_rate
     echo "   saveEp.php at $(( save * 100 / (noop > 0 ? noop : 1) ))% of no-op, login9.php at $(( login * 100 / (noop > 0 ? noop : 1) ))%"
     stop_server
-    echo "== $name, a new TLS connection per request"
+    echo "== $name, a new TLS connection and a full handshake per request ($connections connections, ${seconds}s)"
     start_server "$name-tls" "$db"
     make_accounts
-    run_wrk "saveEp.php, new TLS connection each" saveEp.php -H "Connection: close"
+    run_ab "saveEp.php, full TLS handshake each" saveEp.php
     stop_server
 }
 
