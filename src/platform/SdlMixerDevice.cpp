@@ -35,6 +35,7 @@ Result<std::unique_ptr<SdlMixerDevice>> SdlMixerDevice::open() {
 SdlMixerDevice::SdlMixerDevice() : channelVoice_(channelCount, 0) {}
 
 SdlMixerDevice::~SdlMixerDevice() {
+    endStream();
     Mix_HaltChannel(-1);
     for (auto& [key, decoded] : decoded_) Mix_FreeChunk(decoded.chunk);
     Mix_CloseAudio();
@@ -77,8 +78,39 @@ void SdlMixerDevice::forgetUnusedChunks() {
     }
 }
 
+AudioDevice::Voice SdlMixerDevice::stream(const std::shared_ptr<AudioClip>& clip, float volume) {
+    // A voice on the stream, even paused, keeps it; one that was stopped or has ended gives it up.
+    if (musicVoice_ != 0 && Mix_PlayingMusic()) return 0;
+    endStream();
+    const std::string& bytes = clip->encodedBytes();
+    SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    Mix_Music* music = source ? Mix_LoadMUS_RW(source, 1) : nullptr;
+    if (!music) return 0;
+    Mix_VolumeMusic(mixerVolume(volume));
+    if (Mix_PlayMusic(music, -1) != 0) {
+        Mix_FreeMusic(music);
+        return 0;
+    }
+    music_ = music;
+    musicClip_ = clip;
+    musicVoice_ = ++lastVoice_;
+    return musicVoice_;
+}
+
+void SdlMixerDevice::endStream() {
+    if (music_) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(music_);
+    }
+    music_ = nullptr;
+    musicClip_ = nullptr;
+    musicVoice_ = 0;
+}
+
 AudioDevice::Voice SdlMixerDevice::play(const std::shared_ptr<AudioClip>& clip, bool loop, float volume) {
     if (!clip) return 0;
+    if (loop)
+        if (const Voice voice = stream(clip, volume); voice != 0) return voice;
     Mix_Chunk* chunk = decode(clip);
     if (!chunk) return 0;
     const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
@@ -98,25 +130,37 @@ int SdlMixerDevice::channelOf(Voice voice) const {
 }
 
 void SdlMixerDevice::pause(Voice voice) {
-    if (const int channel = channelOf(voice); channel >= 0) Mix_Pause(channel);
+    if (voice != 0 && voice == musicVoice_)
+        Mix_PauseMusic();
+    else if (const int channel = channelOf(voice); channel >= 0)
+        Mix_Pause(channel);
 }
 
 void SdlMixerDevice::resume(Voice voice) {
-    if (const int channel = channelOf(voice); channel >= 0) Mix_Resume(channel);
+    if (voice != 0 && voice == musicVoice_)
+        Mix_ResumeMusic();
+    else if (const int channel = channelOf(voice); channel >= 0)
+        Mix_Resume(channel);
 }
 
 void SdlMixerDevice::stop(Voice voice) {
-    if (const int channel = channelOf(voice); channel >= 0) {
+    if (voice != 0 && voice == musicVoice_) {
+        endStream();
+    } else if (const int channel = channelOf(voice); channel >= 0) {
         Mix_HaltChannel(channel);
         channelVoice_[static_cast<size_t>(channel)] = 0;
     }
 }
 
 void SdlMixerDevice::setVolume(Voice voice, float volume) {
-    if (const int channel = channelOf(voice); channel >= 0) Mix_Volume(channel, mixerVolume(volume));
+    if (voice != 0 && voice == musicVoice_)
+        Mix_VolumeMusic(mixerVolume(volume));
+    else if (const int channel = channelOf(voice); channel >= 0)
+        Mix_Volume(channel, mixerVolume(volume));
 }
 
 bool SdlMixerDevice::isPlaying(Voice voice) const {
+    if (voice != 0 && voice == musicVoice_) return Mix_PlayingMusic() && !Mix_PausedMusic();
     const int channel = channelOf(voice);
     return channel >= 0 && Mix_Playing(channel) && !Mix_Paused(channel);
 }

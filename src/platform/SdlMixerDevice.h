@@ -8,11 +8,13 @@
 #include <vector>
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace amorelle {
 
 // Voices on SDL2_mixer channels. A clip is decoded the first time it is played and kept while the clip
-// lives or a channel still plays it.
+// lives or a channel still plays it. A looped clip (music, half a minute of it decoded is five
+// megabytes) streams through the mixer's one music stream instead while that stream is free.
 class SdlMixerDevice : public AudioDevice {
 public:
     static constexpr int channelCount = 32;
@@ -40,10 +42,17 @@ private:
     int channelOf(Voice voice) const;
     Mix_Chunk* decode(const std::shared_ptr<AudioClip>& clip);
     void forgetUnusedChunks();
+    // The voice on the music stream, or 0 when the stream cannot take one now.
+    Voice stream(const std::shared_ptr<AudioClip>& clip, float volume);
+    void endStream();
 
     std::vector<Voice> channelVoice_;
     std::map<const AudioClip*, Decoded> decoded_;
     Voice lastVoice_ = 0;
+    // The stream reads the clip's bytes as it plays, so the clip is held until the stream ends.
+    Mix_Music* music_ = nullptr;
+    std::shared_ptr<AudioClip> musicClip_;
+    Voice musicVoice_ = 0;
 };
 
 } // namespace amorelle

@@ -1,6 +1,8 @@
 #include "platform/AudioClip.h"
 #include "platform/SdlMixerDevice.h"
 
+#include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -56,6 +58,46 @@ TEST(SdlMixerDevice, ChannelsPlayPauseResumeAndStop) {
     // Bytes that only look like a sound are refused without a voice.
     auto broken = AudioClip::fromEncoded(std::string("RIFF\0\0\0\0WAVE", 12), "broken").value();
     EXPECT_EQ((*device)->play(broken, false, 1), 0u);
+}
+
+// Music is looped: it streams instead of lying decoded in memory, and the stream holds the clip's bytes
+// for as long as it reads them.
+TEST(SdlMixerDevice, LoopedClipStreamsWhileTheStreamIsFree) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto opened = SdlMixerDevice::open();
+    ASSERT_TRUE(opened.ok()) << opened.error();
+    SdlMixerDevice& device = **opened;
+    auto theme = AudioClip::fromEncoded(toneWav(), "theme").value();
+    const std::weak_ptr<AudioClip> themeAlive = theme;
+    const AudioDevice::Voice music = device.play(theme, true, 0.5f);
+    theme = nullptr;
+    ASSERT_NE(music, 0u);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_FALSE(themeAlive.expired());
+    // The sound thread reads the bytes as it goes; a bounded wait for it to get into them.
+    const Uint64 deadline = SDL_GetTicks64() + 2000;
+    while (Mix_GetMusicPosition(nullptr) < 0.1 && SDL_GetTicks64() < deadline) SDL_Delay(5);
+    EXPECT_GE(Mix_GetMusicPosition(nullptr), 0.1);
+
+    device.pause(music);
+    EXPECT_FALSE(device.isPlaying(music));
+    auto rain = AudioClip::fromEncoded(toneWav(), "rain").value();
+    const AudioDevice::Voice ambience = device.play(rain, true, 1);
+    ASSERT_NE(ambience, 0u) << "a second loop plays on a channel while the paused music keeps the stream";
+    EXPECT_TRUE(device.isPlaying(ambience));
+    device.resume(music);
+    EXPECT_TRUE(device.isPlaying(music));
+    device.setVolume(music, 0.25f);
+    EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 4);
+
+    device.stop(music);
+    EXPECT_FALSE(device.isPlaying(music));
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_TRUE(themeAlive.expired()) << "the stopped stream lets its clip go";
+    EXPECT_TRUE(device.isPlaying(ambience));
+    const AudioDevice::Voice next = device.play(rain, true, 1);
+    EXPECT_EQ(Mix_PlayingMusic(), 1) << "the freed stream takes the next loop";
+    EXPECT_TRUE(device.isPlaying(next));
 }
 
 } // namespace
