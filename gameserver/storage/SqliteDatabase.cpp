@@ -3,12 +3,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <atomic>
-#include <optional>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -82,12 +84,12 @@ public:
 
 private:
     sqlite3_stmt* prepare(std::string_view sql, std::initializer_list<SqlValue> params) {
-        std::string key(sql);
         sqlite3_stmt* statement;
-        auto it = statements_.find(key);
+        auto it = statements_.find(sql);
         if (it != statements_.end()) {
             statement = it->second;
         } else {
+            std::string key(sql);
             if (sqlite3_prepare_v2(db_, key.c_str(), static_cast<int>(key.size()), &statement, nullptr) !=
                 SQLITE_OK)
                 throw SqlError(sqlite3_errmsg(db_));
@@ -99,12 +101,15 @@ private:
             if (auto* number = std::get_if<int64_t>(&value))
                 code = sqlite3_bind_int64(statement, index, *number);
             else if (auto* text = std::get_if<std::string>(&value))
+                // Not copied: the parameters outlive the statement's run, and every run ends by
+                // clearing its bindings.
                 code = sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()),
-                                         SQLITE_TRANSIENT);
+                                         SQLITE_STATIC);
             else
                 code = sqlite3_bind_null(statement, index);
             if (code != SQLITE_OK) {
                 sqlite3_reset(statement);
+                sqlite3_clear_bindings(statement);
                 throw SqlError(sqlite3_errmsg(db_));
             }
             ++index;
@@ -118,8 +123,15 @@ private:
         if (code != SQLITE_DONE) throw SqlError(sqlite3_errmsg(db_));
     }
 
+    // Found by the statement's text without copying it, so a prepared statement costs the writer
+    // no allocation to find.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
     sqlite3* db_;
-    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements_;
 };
 
 Result<std::unique_ptr<SqliteSession>> connect(const std::filesystem::path& file) {
