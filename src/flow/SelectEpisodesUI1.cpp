@@ -54,6 +54,23 @@ void masterVolume(bool toLow) {
 
 } // namespace
 
+std::function<void(bool)> SelectEpisodesUI1::openStoryWhenPrepared() {
+    // Without its content the story stays shut (the manager has shown why), and the menu that went
+    // dark and quiet for it comes back.
+    auto backToMenu = guarded(lifetime(), [] {
+        masterVolume(false);
+        if (MyGameManager::instance && MyGameManager::instance->fade)
+            MyGameManager::instance->fade->MakeAllBlack(false, nullptr);
+    });
+    return [backToMenu](bool ready) mutable {
+        if (!ready) {
+            backToMenu();
+            return;
+        }
+        if (MyGameManager::instance) MyGameManager::instance->loadFirstScene();
+    };
+}
+
 bool SelectEpisodesUI1::networkReachable() const {
     return !isNetworkReachable || isNetworkReachable();
 }
@@ -211,8 +228,8 @@ void SelectEpisodesUI1::afterReady() {
         currentSelectedInfo = novelsInfo->AllListsNovels().front().InfoList().front();
         manager->selectNovelInUI(currentSelectedInfo);
         masterVolume(true);
-        auto prepare = guarded(lifetime(), [manager, novel = currentSelectedInfo] {
-            manager->prepareGameForNovel(*novel, true, [manager](bool) { manager->loadFirstScene(); });
+        auto prepare = guarded(lifetime(), [this, manager, novel = currentSelectedInfo] {
+            manager->prepareGameForNovel(*novel, true, openStoryWhenPrepared());
         });
         if (manager->fade)
             manager->fade->MakeAllBlack(true, prepare);
@@ -349,9 +366,10 @@ void SelectEpisodesUI1::startGame() {
     MyGameManager* manager = MyGameManager::instance;
     if (!manager || !currentSelectedInfo) return;
     masterVolume(true);
-    auto prepare = guarded(lifetime(), [manager, novel = currentSelectedInfo, restart = currnetRestartMode] {
-        manager->prepareGameForNovel(*novel, restart, [manager](bool) { manager->loadFirstScene(); });
-    });
+    auto prepare =
+        guarded(lifetime(), [this, manager, novel = currentSelectedInfo, restart = currnetRestartMode] {
+            manager->prepareGameForNovel(*novel, restart, openStoryWhenPrepared());
+        });
     if (manager->fade)
         manager->fade->MakeAllBlack(true, prepare);
     else

@@ -96,6 +96,7 @@ private:
     void buildFadeIns();
     void animationCompleted();
     void startGame();
+    std::function<void(bool)> openStoryWhenPrepared();
     bool networkReachable() const;
 
     Signal<int>::ScopedConnection languageConnection_;

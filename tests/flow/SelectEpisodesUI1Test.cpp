@@ -4,6 +4,7 @@
 #include "platform/Image.h"
 #include "platform/RectTransform.h"
 #include "platform/Text.h"
+#include "story/Fade.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,22 @@ TEST_F(SelectEpisodesUI1Test, RestartOfAFinishedNovelStartsEpisodeOneWithoutAler
     EXPECT_EQ(stage->social->keysCount(), keys);
     EXPECT_EQ(counter("n1").data(), 1);
     EXPECT_EQ(stage->manager->resourceManager->loadedNovelName, "n1");
+}
+
+// The menu darkens and quietens for the story; a story whose content cannot be had never opens, and
+// the menu comes back into view.
+TEST_F(SelectEpisodesUI1Test, AnEpisodeWithoutContentLeavesThePlayerOnTheMenu) {
+    openForExistingPlayer();
+    stage->menu->SelectEpisode(novelRecord("4", 3, 10, 3), stage->tile(0).EpisodeIcon());
+    stage->log.clear();
+    stage->menu->playTaped(false);
+    ASSERT_TRUE(stage->engine.runUntil([&] { return stage->logged(AlertManager::internetText); }, 20));
+    stage->engine.runFor(2);
+    EXPECT_EQ(stage->activeSceneName(), std::string(loadEpisodeSceneName));
+    EXPECT_FALSE(stage->engine.scenes().isLoaded("Novel"));
+    EXPECT_FALSE(stage->engine.scenes().isLoaded(std::string(skinEditorSceneName)));
+    ASSERT_TRUE(stage->manager->fade);
+    EXPECT_FALSE(stage->manager->fade->Faded());
 }
 
 TEST_F(SelectEpisodesUI1Test, PlayOfAFinishedNovelOnlyAlerts) {
