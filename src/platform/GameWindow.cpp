@@ -10,6 +10,11 @@ namespace amorelle {
 Result<std::unique_ptr<GameWindow>> GameWindow::open(const std::string& title, int width, int height) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return Error{std::string("cannot start the display: ") + SDL_GetError()};
+    // Our renderer draws the window's surface itself. Left to choose how to show it, SDL opens a trial
+    // OpenGL context, which loads the whole OpenGL driver (on a machine without a graphics card the
+    // software one, some ninety megabytes) only to put the same pixels on screen;
+    // SDL_FRAMEBUFFER_ACCELERATION in the environment still decides otherwise.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                           width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     if (!window) {

@@ -1,4 +1,5 @@
 #include "platform/Canvas.h"
+#include "platform/FileIO.h"
 #include "platform/GameWindow.h"
 #include "platform/Image.h"
 #include "platform/Input.h"
@@ -93,6 +94,12 @@ TEST(GameWindow, RunsFramesUnderXvfbAndTakesAScreenshot) {
         (*window)->run(engine, 5);
         EXPECT_EQ(engine.frameCount(), 5u);
     }
+    // Showing our own pixels needs no OpenGL driver, which would cost tens of megabytes.
+    const Result<std::string> maps = readWholeFile("/proc/self/maps");
+    ASSERT_TRUE(maps) << maps.error();
+    ASSERT_NE(maps->find("libSDL2"), std::string::npos);
+    EXPECT_EQ(maps->find("_dri.so"), std::string::npos);
+    EXPECT_EQ(maps->find("libGL"), std::string::npos);
     testing::TempDataDir dir;
     const auto shot = dir.path() / "window.png";
     ASSERT_TRUE((*window)->saveScreenshot(shot).ok());
