@@ -21,10 +21,13 @@ function(amorelle_library name dir)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# amorelle_test_suite(NAME DIR [DEPS ...]): one GoogleTest executable of every .cpp in DIR,
-# each test registered with CTest.
+# amorelle_test_suite(NAME DIR [TIMEOUT SECONDS] [DEPS ...]): one GoogleTest executable of every .cpp
+# in DIR, each test registered with CTest (300 s each unless TIMEOUT says otherwise).
 function(amorelle_test_suite name dir)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
     file(GLOB sources CONFIGURE_DEPENDS "${dir}/*.cpp")
     if(NOT sources)
         return()
@@ -36,5 +39,5 @@ function(amorelle_test_suite name dir)
     target_compile_definitions(${name} PRIVATE
         AMORELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         AMORELLE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()

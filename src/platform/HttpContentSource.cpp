@@ -24,8 +24,16 @@ struct Transfer {
     uint64_t limit = 0;
     std::string body;
     bool tooLarge = false;
+    bool freshConnection = false;
     const ContentSource::BytesReceived* received = nullptr;
 };
+
+// Failed on the way out or with not a byte back, on a connection that may have been reused.
+bool diedBeforeAnswering(const Transfer& transfer, CURLcode code) {
+    const bool connectionLost =
+        code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING;
+    return connectionLost && transfer.body.empty() && !transfer.freshConnection;
+}
 
 size_t appendBody(char* data, size_t size, size_t count, void* userData) {
     auto* transfer = static_cast<Transfer*>(userData);
@@ -132,10 +140,19 @@ void HttpContentSource::fetchFiles(const std::vector<Wanted>& files, const FileA
             auto found = running.find(easy);
             std::unique_ptr<Transfer> transfer = std::move(found->second);
             running.erase(found);
-            Result<std::string> bytes = outcome(*transfer, code, certificateCheck_);
             curl_multi_remove_handle(multi_, easy);
             curl_easy_cleanup(easy);
-            arrived(transfer->wanted, std::move(bytes));
+            if (diedBeforeAnswering(*transfer, code)) {
+                // A connection kept from an earlier download may have been closed by the server while
+                // the game was playing; the file is asked for once more on a connection of its own.
+                transfer->freshConnection = true;
+                CURL* fresh = makeEasy(*transfer, urlFor(transfer->wanted.file), certificateCheck_);
+                curl_easy_setopt(fresh, CURLOPT_FRESH_CONNECT, 1L);
+                running.emplace(fresh, std::move(transfer));
+                curl_multi_add_handle(multi_, fresh);
+                continue;
+            }
+            arrived(transfer->wanted, outcome(*transfer, code, certificateCheck_));
         }
         if (!running.empty()) curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
     }

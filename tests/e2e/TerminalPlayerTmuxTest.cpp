@@ -2,11 +2,16 @@
 
 #include "support/GameServerProcess.h"
 #include "support/TempDataDir.h"
+#include "platform/FileIO.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace amorelle::testing {
 namespace {
@@ -57,9 +62,97 @@ TEST(TerminalPlayerTmux, StoryShowsBubblesAndStageAndEnterTapsOn) {
         << terminal.lastScreen();
 }
 
-// A new player's start in the whole game, as ./scripts/play starts it: the real game server over
-// HTTPS with its pinned key, the demo content, the first scene; through the terminal player.
-TEST(TerminalPlayerTmux, NewPlayerGoesFromTheFirstSceneThroughTheEditorIntoTheStory) {
+// The buttons a screen offers, by number, apart from the top bar's (menu, wardrobe, report, settings).
+struct Offer {
+    std::string number, label;
+};
+std::vector<Offer> offers(const std::string& screen) {
+    static const std::vector<std::string> topBar = {"Menu", "Wardrobe", "Report a problem", "Settings"};
+    std::vector<Offer> found;
+    std::istringstream rows(screen);
+    for (std::string row; std::getline(rows, row);) {
+        if (!row.starts_with("[") || row.find("] ") == std::string::npos) continue;
+        Offer offer{row.substr(1, row.find(']') - 1), row.substr(row.find("] ") + 2)};
+        if (std::find(topBar.begin(), topBar.end(), offer.label) == topBar.end()) found.push_back(offer);
+    }
+    return found;
+}
+
+std::optional<Offer> offered(const std::string& screen, const std::string& words) {
+    for (const Offer& offer : offers(screen))
+        if (offer.label.find(words) != std::string::npos) return offer;
+    return std::nullopt;
+}
+
+// The row of the screen that starts with the prefix, or "".
+std::string rowStarting(const std::string& screen, const std::string& prefix) {
+    std::istringstream rows(screen);
+    for (std::string row; std::getline(rows, row);)
+        if (row.starts_with(prefix)) return row;
+    return "";
+}
+
+// The line in the bubble: "Name (speech): ..." or "(thought): ...".
+std::string bubbleLine(const std::string& screen) {
+    std::istringstream rows(screen);
+    for (std::string row; std::getline(rows, row);)
+        if (row.find("(speech): ") != std::string::npos || row.find("(thought): ") != std::string::npos)
+            return row;
+    return "";
+}
+
+// Presses the button and waits for the screen to change; presses land only once a fade has cleared,
+// as they would for a finger, so it presses again while nothing changed.
+bool press(TmuxSession& terminal, const std::string& words) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const std::string before = terminal.screen();
+        const std::optional<Offer> offer = offered(before, words);
+        if (!offer) return attempt > 0;
+        terminal.type(offer->number);
+        if (terminal.waitFor([&before](const std::string& now) { return now != before; }, 3s)) return true;
+    }
+    return false;
+}
+
+// Plays the story on as a player would: Enter for the next line, the first answer of a choice, the
+// item overlay closed, a look kept; until the screen shows `until`.
+bool playUntil(TmuxSession& terminal, const std::string& until) {
+    const auto giveUp = std::chrono::steady_clock::now() + 300s;
+    while (std::chrono::steady_clock::now() < giveUp) {
+        const std::string shown = terminal.screen();
+        if (shown.find(until) != std::string::npos) return true;
+        const std::vector<Offer> choices = offers(shown);
+        if (choices.empty()) {
+            terminal.keys({"Enter"});
+            terminal.waitFor([&shown](const std::string& now) { return now != shown; }, 1s);
+            continue;
+        }
+        std::string pick = choices.front().label;
+        for (const Offer& offer : choices)
+            if (offer.label == "Done" || offer.label == "Yes, let's go!" || offer.label == "Close")
+                pick = offer.label;
+        press(terminal, pick);
+    }
+    return false;
+}
+
+std::string gameLog(const TempDataDir& data) {
+    const Result<std::string> log = readWholeFile(data.path() / "amorelle.log");
+    return log ? *log : log.error();
+}
+
+std::vector<std::string> withServer(const TempDataDir& data, const GameServerProcess& server) {
+    const std::string base = server.baseAddress();
+    // The content comes from the server too, as ./scripts/play has it.
+    const std::string content = base.substr(0, base.find("/Vesperine/")) + "/content/";
+    return game(data, {"--server", base, "--pin", server.pinnedKey(), "--content", content});
+}
+
+// A new player's whole path in the real game, as ./scripts/play starts it (the real game server over
+// HTTPS with its pinned key, the demo content downloaded from it), through the terminal player: the
+// editor with a paid look, the first episode to its end panel, the menu, the second episode with a
+// key through its paid choice, a kill in the middle of a line, and the next start back at that line.
+TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
     TempDataDir data;
     const std::string content = (data.path() / "content").string();
     ASSERT_TRUE(runProgram(
@@ -67,43 +160,96 @@ TEST(TerminalPlayerTmux, NewPlayerGoesFromTheFirstSceneThroughTheEditorIntoTheSt
     GameServerProcess server(GameServerProcess::Options{content});
     ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
                             "config", "set", "start.crystals", "300"}));
-    // The content comes from the server too, as ./scripts/play has it.
-    const std::string contentAddress =
-        server.baseAddress().substr(0, server.baseAddress().find("/Vesperine/")) + "/content/";
-    TmuxSession terminal(
-        game(data, {"--server", server.baseAddress(), "--pin", server.pinnedKey(), "--content", contentAddress}));
+    auto serverCrystals = [&server] { return server.column("SELECT crystals FROM accounts"); };
+    std::string before;
+    {
+        TmuxSession terminal(withServer(data, server));
+        ASSERT_TRUE(terminal.started());
+        // A new player lands in the editor of the first novel.
+        ASSERT_TRUE(terminal.waitForText("] Clothes", startLimit)) << terminal.lastScreen();
+        EXPECT_NE(terminal.lastScreen().find("300"), std::string::npos) << terminal.lastScreen();
+        bool clothesMode = false;
+        for (int i = 0; i < 10 && !clothesMode; ++i) {
+            press(terminal, "Clothes");
+            clothesMode = terminal.waitForText("] Body (dimmed)", 2s);
+        }
+        ASSERT_TRUE(clothesMode) << terminal.lastScreen();
+        std::optional<Offer> buy;
+        for (int i = 0; i < 6 && !buy; ++i) {
+            press(terminal, "Next");
+            terminal.waitForText("Buy · ", 2s);
+            buy = offered(terminal.lastScreen(), "Buy · ");
+        }
+        ASSERT_TRUE(buy) << terminal.lastScreen();
+        const int lookPrice =
+            std::stoi(buy->label.substr(buy->label.find("Buy · ") + std::string("Buy · ").size()));
+        ASSERT_TRUE(press(terminal, "Buy · "));
+        ASSERT_TRUE(terminal.waitForText("] Done", stepLimit)) << terminal.lastScreen();
+        EXPECT_EQ(serverCrystals(), std::vector<std::string>{std::to_string(300 - lookPrice)});
+
+        // The first episode, from its first line to the end panel.
+        ASSERT_TRUE(playUntil(terminal, "(speech): The city greeted Lina")) << terminal.lastScreen();
+        EXPECT_NE(terminal.screen().find("~ background: street"), std::string::npos) << terminal.lastScreen();
+        ASSERT_TRUE(playUntil(terminal, "] To the menu")) << terminal.lastScreen();
+
+        // The menu; the second episode costs a key.
+        ASSERT_TRUE(press(terminal, "To the menu"));
+        ASSERT_TRUE(terminal.waitForText("] Continue", startLimit)) << terminal.lastScreen();
+        ASSERT_TRUE(press(terminal, "Continue"));
+        ASSERT_TRUE(
+            terminal.waitFor([](const std::string& shown) { return !bubbleLine(shown).empty(); }, startLimit))
+            << terminal.lastScreen() << "\nthe game's log:\n"
+            << gameLog(data);
+
+        // Through its paid choice, then a few lines on, and killed with a line on screen.
+        ASSERT_TRUE(playUntil(terminal, " crystals")) << terminal.lastScreen() << "\nthe game's log:\n"
+                                                      << gameLog(data);
+        const std::optional<Offer> paid = offered(terminal.lastScreen(), " crystals");
+        ASSERT_TRUE(paid) << terminal.lastScreen();
+        const int choicePrice =
+            std::stoi(paid->label.substr(paid->label.rfind(" — ") + std::string(" — ").size()));
+        ASSERT_TRUE(press(terminal, paid->label));
+        ASSERT_TRUE(terminal.waitFor(
+            [&paid](const std::string& shown) { return !offered(shown, paid->label); }, stepLimit));
+        EXPECT_EQ(serverCrystals(), std::vector<std::string>{std::to_string(300 - lookPrice - choicePrice)});
+        for (int tap = 0; tap < 2; ++tap) {
+            const std::string shown = terminal.screen();
+            terminal.keys({"Enter"});
+            terminal.waitFor(
+                [&shown](const std::string& now) { return now != shown && !bubbleLine(now).empty(); }, 3s);
+        }
+        before = terminal.screen();
+        terminal.killProgram();
+        ASSERT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "137", stepLimit))
+            << terminal.lastScreen();
+    }
+    ASSERT_FALSE(bubbleLine(before).empty()) << before;
+
+    TmuxSession terminal(withServer(data, server));
     ASSERT_TRUE(terminal.started());
-    // A new player lands in the editor of the first novel.
-    ASSERT_TRUE(terminal.waitForText("] Clothes", startLimit)) << terminal.lastScreen();
-    EXPECT_NE(terminal.lastScreen().find("300"), std::string::npos) << terminal.lastScreen();
-    auto numberOf = [&terminal](const std::string& words) {
-        const std::string shown = terminal.screen();
-        const size_t at = shown.find(words);
-        if (at == std::string::npos) return std::string();
-        const size_t open = shown.rfind('[', at);
-        return shown.substr(open + 1, shown.find(']', open) - open - 1);
-    };
-    // Presses land only once the fade has cleared, as they would for a finger: press until the
-    // clothes mode is the one selected (the body icon then dims).
-    bool clothesMode = false;
-    for (int i = 0; i < 10 && !clothesMode; ++i) {
-        terminal.type(numberOf("] Clothes"));
-        clothesMode = terminal.waitForText("] Body (dimmed)", 2s);
+    // The second start suggests a social log-in first.
+    ASSERT_TRUE(terminal.waitFor(
+        [](const std::string& shown) { return offered(shown, "Continue") || offered(shown, "Later"); },
+        startLimit))
+        << terminal.lastScreen();
+    if (offered(terminal.lastScreen(), "Later")) {
+        ASSERT_TRUE(press(terminal, "Later"));
     }
-    ASSERT_TRUE(clothesMode) << terminal.lastScreen();
-    bool buy = false;
-    for (int i = 0; i < 6 && !buy; ++i) {
-        terminal.type(numberOf("] Next"));
-        buy = terminal.waitForText("Buy · ", 3s);
-    }
-    ASSERT_TRUE(buy) << terminal.lastScreen();
-    terminal.type(numberOf("Buy · "));
-    ASSERT_TRUE(terminal.waitForText("Done", stepLimit)) << terminal.lastScreen();
-    terminal.type(numberOf("Done"));
-    ASSERT_TRUE(terminal.waitForText("Yes, let's go!", stepLimit)) << terminal.lastScreen();
-    terminal.type(numberOf("Yes, let's go!"));
-    ASSERT_TRUE(terminal.waitForText("(speech): The city greeted Lina", startLimit)) << terminal.lastScreen();
-    EXPECT_NE(terminal.lastScreen().find("~ background: street"), std::string::npos) << terminal.lastScreen();
+    ASSERT_TRUE(terminal.waitForText("] Continue", stepLimit)) << terminal.lastScreen();
+    ASSERT_TRUE(press(terminal, "Continue"));
+    ASSERT_TRUE(terminal.waitForText(bubbleLine(before), startLimit))
+        << "expected " << bubbleLine(before) << "\n"
+        << terminal.lastScreen();
+    const std::string after = terminal.lastScreen();
+    EXPECT_EQ(rowStarting(after, "~ background: "), rowStarting(before, "~ background: "));
+    terminal.waitForText(rowStarting(before, "~ music: "), stepLimit);
+    EXPECT_EQ(rowStarting(terminal.lastScreen(), "~ music: "), rowStarting(before, "~ music: "));
+    // The balance the game shows is the server's.
+    const std::vector<std::string> crystals = serverCrystals();
+    ASSERT_EQ(crystals.size(), 1u);
+    EXPECT_NE(terminal.lastScreen().find("\n" + crystals.front() + "\n"), std::string::npos)
+        << crystals.front() << "\n"
+        << terminal.lastScreen();
     terminal.keys({"C-c"});
     EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
         << terminal.lastScreen();

@@ -2,12 +2,14 @@
 
 #include "support/GameServerProcess.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace amorelle::testing {
@@ -41,7 +43,7 @@ TmuxSession::TmuxSession(const std::vector<std::string>& command, int columns, i
     // The shell stays after the program so that its exit status can be read off the screen.
     std::string line;
     for (const std::string& argument : command) line += quoted(argument) + " ";
-    line += "; echo; echo \"" + std::string(exitMarker) + "$?\"; sleep 120";
+    line += "; status=$?; echo; echo \"" + std::string(exitMarker) + "$status\"; sleep 120";
     started_ = runProgram({tmuxProgram(), "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-s", "game",
                            "-x", std::to_string(columns), "-y", std::to_string(rows), line})
                    .has_value();
@@ -84,6 +86,16 @@ void TmuxSession::keys(const std::vector<std::string>& names) {
 
 void TmuxSession::type(const std::string& literal) {
     runProgram(tmux({"send-keys", "-t", "game", "-l", literal}), 10);
+}
+
+void TmuxSession::killProgram() {
+    // The pane runs the shell line; the program is its child.
+    const std::string shell =
+        runProgram(tmux({"display-message", "-p", "-t", "game", "#{pane_pid}"}), 10).value_or("");
+    if (shell.empty()) return;
+    const std::string pid = shell.substr(0, shell.find('\n'));
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    for (pid_t child; children >> child;) ::kill(child, SIGKILL);
 }
 
 } // namespace amorelle::testing

@@ -28,6 +28,8 @@ public:
     // Keys by tmux's names ("Enter", "Escape", "C-c"), or literal text.
     void keys(const std::vector<std::string>& names);
     void type(const std::string& literal);
+    // SIGKILL to the program, with no warning, as a phone's system ends an app.
+    void killProgram();
 
     // What the shell around the program prints when it ends.
     static constexpr const char* exitMarker = "program ended with status ";
