@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,18 +50,22 @@ std::string contentAddressOf(const GameServerProcess& server) {
     return base.substr(0, base.find("/Vesperine/")) + "/content/";
 }
 
+// Buttons met along the path without a label: the terminal player (and accessibility) cannot name them.
+std::set<std::string> unlabelled;
+
 // What the screen offers to press, apart from the icons of the top bars (menu, wardrobe, report,
-// settings), the editor's arrows and mode icons, and unlabelled ones.
+// settings) and the editor's arrows and mode icons.
 std::vector<std::string> offered(GameRun& game) {
     game.screen();
+    for (const auto& button : game.view.buttons())
+        if (button.label.starts_with("<")) unlabelled.insert(button.label + " in " + game.sceneName());
     std::vector<std::string> topBar;
     for (const char* key : {"btn_home", "btn_clothes", "btn_report", "btn_settings", "btn_previous",
                             "btn_next", "ed_body", "ed_hair", "ed_clothes", "ed_access"})
         topBar.push_back(Localization::instance().getText(key));
     std::vector<std::string> words;
     for (const auto& button : game.view.buttons())
-        if (!button.label.starts_with("<") &&
-            std::find(topBar.begin(), topBar.end(), button.label) == topBar.end())
+        if (std::find(topBar.begin(), topBar.end(), button.label) == topBar.end())
             words.push_back(button.label);
     return words;
 }
@@ -208,6 +213,7 @@ TEST_F(NewPlayerPath, FirstStartEditorFirstEpisodeEndMenuAndTheSecondEpisodeWith
     EXPECT_EQ(serverFigure("keys", uid), std::to_string(game.social->keysCount()));
     ASSERT_TRUE(game.sheet.save(contactSheetPath()));
     ASSERT_TRUE(game.sheet.saveFrames(contactSheetPath().parent_path()));
+    EXPECT_TRUE(unlabelled.empty()) << ::testing::PrintToString(unlabelled);
 }
 
 // Where the story stands, as the player sees and hears it.
