@@ -47,8 +47,9 @@ Result<std::shared_ptr<Texture>> Texture::decode(std::string_view encodedBytes, 
     SDL_RWops* stream = SDL_RWFromConstMem(encodedBytes.data(), static_cast<int>(encodedBytes.size()));
     SDL_Surface* decoded = stream ? IMG_Load_RW(stream, 1) : nullptr;
     if (!decoded) return Error{"cannot decode picture " + name + ": " + IMG_GetError()};
+    // A colour key (an RGB picture's one transparent colour) becomes alpha in the conversion.
     const Uint32 format = decoded->format->format;
-    if (format == SDL_PIXELFORMAT_RGBA32 || format == SDL_PIXELFORMAT_RGB24)
+    if ((format == SDL_PIXELFORMAT_RGBA32 || format == SDL_PIXELFORMAT_RGB24) && !SDL_HasColorKey(decoded))
         return fromSurface(decoded, std::move(name));
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(decoded);

@@ -1,6 +1,7 @@
 #include "platform/Sprite.h"
 
 #include "platform/FileIO.h"
+#include "platform/SoftwareRenderer.h"
 #include "support/TempDataDir.h"
 
 #include <SDL.h>
@@ -44,6 +45,20 @@ TEST(TextureTest, DecodedPictureWithoutTransparencyKeepsThreeBytesAPixel) {
     EXPECT_EQ((*texture)->width(), 220);
     EXPECT_EQ((*texture)->height(), 179);
     EXPECT_EQ((*texture)->surface()->format->BytesPerPixel, 3);
+}
+
+// An RGB picture may still name one colour transparent; that picture is not opaque.
+TEST(TextureTest, ColourKeyedPictureStaysTransparentWhereItsKeyIs) {
+    const auto file = std::filesystem::path(AMORELLE_FIXTURES_DIR) / "platform/keyed_green.png";
+    auto texture = Texture::decode(readWholeFile(file).value(), "keyed");
+    ASSERT_TRUE(texture) << texture.error();
+    SoftwareRenderer renderer(4, 2);
+    SDL_FillRect(renderer.target(), nullptr, SDL_MapRGB(renderer.target()->format, 255, 0, 0));
+    renderer.drawSprite(*Sprite::whole(*texture), {0, 0, 4, 2}, {1, 1, 1, 1});
+    const Color red{1, 0, 0, 1}, blue{0, 0, 1, 1};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(renderer.readPixel(x, y), (x + y) % 2 ? blue : red) << x << ", " << y;
 }
 
 TEST(TextureTest, OpaquePictureAndPictureOfNothingKeepTheirPixels) {
