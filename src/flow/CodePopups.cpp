@@ -68,6 +68,11 @@ void PopapRedemption::start() {
     codes_ = std::make_unique<CodeRedemption>(*social, AlertManager::instance, &gameBusyOverlay,
                                               CodePopupSettings::current().developerMarker);
     codes_->closePopup = [] { closeOverlay(sceneName); };
+    codes_->usedCodes = {
+        [] { return MyGameManager::instance ? MyGameManager::instance->getRedem() : std::string(); },
+        [](const std::string& code) {
+            if (MyGameManager::instance) MyGameManager::instance->addRedem(code);
+        }};
 }
 
 void PopapRedemption::buttonTaped(int code) {

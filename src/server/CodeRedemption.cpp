@@ -1,7 +1,6 @@
 #include "server/CodeRedemption.h"
 
 #include "persistence/EpisodeData.h"
-#include "persistence/StringSaveData.h"
 #include "platform/Lifetime.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
@@ -42,18 +41,6 @@ std::vector<std::string> splitAtUnderscore(const std::string& value) {
 
 } // namespace
 
-std::string UsedCodes::getRedem() {
-    const std::optional<StringSaveData> record = DiscSaveable::LoadFromDisc<StringSaveData>(recordName);
-    return record ? record->text() : std::string();
-}
-
-void UsedCodes::addRedem(const std::string& code) {
-    StringSaveData record(recordName);
-    // Separated, so that two codes never run together into a third one.
-    record.setData(getRedem() + code + ",");
-    record.saveToDisc();
-}
-
 CodeRedemption::CodeRedemption(SocialManager& social, AlertPresenter* alerts, BusyOverlay* busy,
                                std::string developerMarker)
     : social_(social), alerts_(alerts), busy_(busy), developerMarker_(std::move(developerMarker)) {}
@@ -91,7 +78,7 @@ void CodeRedemption::submit(const std::string& typed) {
 void CodeRedemption::sendRedemtion(std::string code) {
     std::transform(code.begin(), code.end(), code.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (UsedCodes::getRedem().find(code) != std::string::npos) {
+    if (usedCodes.getRedem && usedCodes.getRedem().find(code) != std::string::npos) {
         errorAlert("code_duble");
         return;
     }
@@ -136,7 +123,7 @@ void CodeRedemption::codeAnswered(const ServerAnswer& answer) {
         if (alerts_) alerts_->showAlert(text("успешно"), message, false, true, nullptr);
     } else if (c == redemStatus::usedBefore) {
         errorAlert("code_duble");
-        if (!read->red.empty()) UsedCodes::addRedem(read->red);
+        if (!read->red.empty() && usedCodes.addRedem) usedCodes.addRedem(read->red);
     } else if (c == redemStatus::expired) {
         errorAlert("code_expired");
     } else if (c != redemStatus::silent) {

@@ -12,12 +12,11 @@ class AlertPresenter;
 class BusyOverlay;
 class SocialManager;
 
-// The codes used on this device, kept in the record "acRed" as one text.
-class UsedCodes {
-public:
-    static constexpr const char* recordName = "acRed";
-    static std::string getRedem();
-    static void addRedem(const std::string& code);
+// The codes already used on this device. The game manager keeps the list (the record "acRed"), so
+// that it has one writer; a redemption without a list refuses nothing locally and remembers nothing.
+struct UsedCodes {
+    std::function<std::string()> getRedem;
+    std::function<void(const std::string&)> addRedem;
 };
 
 // The rules of the code popup: a typed text is a redemption code (it holds "_"), another player's
@@ -33,6 +32,7 @@ public:
 
     // Closes the code popup once an answer has been read.
     std::function<void()> closePopup;
+    UsedCodes usedCodes;
     // The code being sent is a referral code.
     bool vassalMode = false;
 

@@ -216,6 +216,8 @@ TEST_F(ConfigTest, ACodeUsedBeforeIsRememberedAndRefusedLocally) {
     logIn();
     http.answerText("referal.php", R"({"c":"-1","k":"0","red":"spring_gift"})");
     CodeRedemption codes(*social, &client.alerts, &client.busy);
+    std::string used;
+    codes.usedCodes = {[&] { return used; }, [&](const std::string& code) { used += "," + code; }};
     codes.submit("SPRING_GIFT");
     client.settle();
     codes.submit("spring_gift");
@@ -224,7 +226,7 @@ TEST_F(ConfigTest, ACodeUsedBeforeIsRememberedAndRefusedLocally) {
     ASSERT_EQ(client.alerts.shown.size(), 2u);
     EXPECT_EQ(client.alerts.shown[0].text, text("code_duble"));
     EXPECT_EQ(client.alerts.shown[1].text, text("code_duble"));
-    EXPECT_NE(UsedCodes::getRedem().find("spring_gift"), std::string::npos);
+    EXPECT_EQ(used, ",spring_gift");
 }
 
 TEST_F(ConfigTest, NoAnswerKeepsThePopupOpen) {
