@@ -41,8 +41,8 @@ game=("$build/src/app/amorelle" --headless --data-dir "$work/game" --server "htt
       --pin "$key" --content "$work/content")
 # 1.5 s of game time: the first scene's second, the menu's start-up and its tenth.
 frames=90
-# A first run fills the content cache; the timed runs start with it.
-"${game[@]}" --frames "$frames" >/dev/null 2>&1
+# A first run fills the content cache, given the time the download takes; the timed runs start with it.
+"${game[@]}" --frames 900 >/dev/null 2>&1
 
 best=""
 for run in 1 2 3 4 5; do

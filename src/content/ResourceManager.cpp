@@ -162,9 +162,6 @@ void ResourceManager::getBackGroundForName(const std::string& name, PictureCallb
     if (!cuurentBGLoaded.empty()) {
         release(backgroundHandle_);
         lastLoadedSprite = nullptr;
-        // Released alone, the old picture would stay in the catalogue until the episode ends; the story
-        // holds whatever it still shows.
-        catalog_.unloadUnused();
     }
     cuurentBGLoaded = key;
     loadPicture(key, true);
@@ -204,7 +201,6 @@ void ResourceManager::onPictureLoaded(const std::string& key, bool background, C
         // A background asked for before the episode was released, or replaced since, is not held; any
         // other picture is kept by its caller alone.
         catalog_.release(handle);
-        catalog_.unloadUnused();
     }
     if (auto pending = std::exchange(spriteResult, nullptr)) {
         if (background && key == cuurentBGLoaded) lastLoadedSprite = picture;
@@ -231,7 +227,6 @@ void ResourceManager::clearMemoryForEpisode() {
     release(audioRes);
     if (audioClipsCleared) audioClipsCleared();
     invItems.clear();
-    catalog_.unloadUnused();
 }
 
 void ResourceManager::clearCache() {

@@ -99,14 +99,11 @@ void ContentCatalog::release(Handle handle) {
     auto found = handles_.find(handle);
     if (found == handles_.end()) return;
     for (const std::string& id : found->second) {
+        // The last holder gone, the asset goes too: a replaced background is not kept to the episode's end.
         auto entry = loaded_.find(id);
-        if (entry != loaded_.end()) --entry->second.holders;
+        if (entry != loaded_.end() && --entry->second.holders <= 0) loaded_.erase(entry);
     }
     handles_.erase(found);
-}
-
-void ContentCatalog::unloadUnused() {
-    std::erase_if(loaded_, [](const auto& entry) { return entry.second.holders <= 0; });
 }
 
 void ContentCatalog::clearCache() {

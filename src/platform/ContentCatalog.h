@@ -99,9 +99,8 @@ public:
     void loadAllWithLabel(const std::string& type, const std::string& label,
                           std::function<void(Handle, std::optional<std::vector<std::shared_ptr<T>>>)> done);
 
+    // An asset no handle holds any more is forgotten at once.
     void release(Handle handle);
-    // Forgets loaded assets that no handle holds any more.
-    void unloadUnused();
     // Empties the download cache, so that everything is downloaded again.
     void clearCache();
 

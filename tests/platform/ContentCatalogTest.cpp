@@ -216,7 +216,7 @@ TEST_F(ContentCatalogTest, TamperedCacheFileIsDeletedAndNotUsed) {
     EXPECT_FALSE(std::filesystem::exists(cache() / hash));
 }
 
-TEST_F(ContentCatalogTest, HandlesShareLoadedAssetsUntilReleasedAndUnloaded) {
+TEST_F(ContentCatalogTest, HandlesShareLoadedAssetsUntilTheLastIsReleased) {
     content.publish(server);
     Session session(server.address(), cache());
     ASSERT_TRUE(session.download("n1_ep1"));
@@ -237,10 +237,8 @@ TEST_F(ContentCatalogTest, HandlesShareLoadedAssetsUntilReleasedAndUnloaded) {
     EXPECT_NE(handles[0], handles[1]);
 
     session.catalog.release(handles[0]);
-    session.catalog.unloadUnused();
     EXPECT_EQ(session.catalog.loadedCount(), 3u);
     session.catalog.release(handles[1]);
-    session.catalog.unloadUnused();
     EXPECT_EQ(session.catalog.loadedCount(), 0u);
 }
 
