@@ -38,8 +38,8 @@ namespace amorelle {
 namespace {
 
 // The shapes every scene shares come from the dialogs' layout.
-using flowLayout::addText;
 using flowLayout::addImage;
+using flowLayout::addText;
 
 const Color ink = Color::rgb(0x2B2233);
 const Color white = Color::rgb(0xFFFFFF);
@@ -68,7 +68,6 @@ std::shared_ptr<Sprite> bubble(std::string_view name, float pivotY) {
     return std::make_shared<Sprite>(whole->texture(), whole->region(), Vec2{0.5f, pivotY},
                                     whole->pixelsPerUnit(), std::string(name));
 }
-
 
 // On a desktop, Space and Enter tap as a finger would, and 1 to 9 press the options on screen in order.
 class StoryKeys : public Component {
@@ -174,7 +173,6 @@ void buildTopBar(GameObject& canvas, NovelSceneController& controller) {
     observer.diamonds = [&countText](const std::string& value) { countText.setText(value); };
 }
 
-
 void buildReaction(GameObject& canvas, TextDisplay& display) {
     GameObject& chip = canvas.createChild("Reaction");
     chip.addRectTransform().placeAt({0.5f, 1}, {420, 64}, {0, -(topBarHeight + 24)});
@@ -203,39 +201,8 @@ void buildReaction(GameObject& canvas, TextDisplay& display) {
 
 void buildChoices(GameObject& canvas, TextDisplay& display) {
     // The veil covers the lower part only, so the question stays readable above the options.
-    GameObject& list = canvas.createChild("Choices");
-    RectTransform& listRect = list.addRectTransform();
-    listRect.anchorMin = {0, 0};
-    listRect.anchorMax = {1, 0.56f};
-    listRect.sizeDelta = {0, 0};
-    addImage(list, nullptr, Color::rgb(0x000000, 0.6f));
-    auto& variants = list.addComponent<DialogVariantsUI>();
-
-    GameObject& column = list.createChild("Column");
-    column.addRectTransform().placeAt({0.5f, 0.84f}, {740, 0});
-    column.rectTransform()->pivot = {0.5f, 1};
-
-    auto option = [&](int index, bool paid) -> GameObject& {
-        GameObject& button = column.createChild(paid ? "Paid" : "Option" + std::to_string(index));
-        button.addRectTransform().placeAt({0.5f, 1}, {740, 110});
-        variants.images.push_back(&addImage(button, picture(paid ? "choice_paid" : "choice")));
-        const int code = paid ? -1 : index;
-        button.addComponent<Button>().onClick.connect([&variants, code] { variants.variantSelected(code); });
-        GameObject& label = button.createChild("Label");
-        label.addRectTransform().stretch(40, 0, paid ? 170 : 40, 0);
-        variants.texts.push_back(&addText(label, 36, paid ? ink : white));
-        variants.buttons.push_back(&button);
-        return button;
-    };
-    for (int i = 0; i < 4; ++i) option(i, false);
-    GameObject& paid = option(4, true);
-    GameObject& crystal = paid.createChild("Crystal");
-    crystal.addRectTransform().placeAt({1, 0.5f}, {56, 56}, {-110, 0});
-    addImage(crystal, picture("crystal")).raycastTarget = false;
-    GameObject& price = paid.createChild("Price");
-    price.addRectTransform().placeAt({1, 0.5f}, {90, 110}, {-20, 0});
-    variants.texts.push_back(&addText(price, 36, ink, FontStyle::Bold, TextAlign::Left));
-
+    DialogVariantsUI& variants = buildChoiceList(canvas, display, ChoiceListShape{0.56f, 0.84f, 4});
+    GameObject& list = variants.gameObject();
     GameObject& coins = list.createChild("CoinInfo");
     coins.addRectTransform().placeAt({0.5f, 0.84f}, {320, 64}, {0, 48});
     Image& coinsBack = addImage(coins, picture("chip_gold"));
@@ -263,9 +230,6 @@ void buildChoices(GameObject& canvas, TextDisplay& display) {
         .keepAlive()
         .paused()
         .onComplete([&coins] { coins.setActive(false); });
-
-    list.setActive(false);
-    display.dialogVariantsUI = &variants;
 }
 
 void buildPreviewLabels(GameObject& canvas, SceneController& controller) {
@@ -282,6 +246,45 @@ void buildPreviewLabels(GameObject& canvas, SceneController& controller) {
 }
 
 } // namespace
+
+DialogVariantsUI& buildChoiceList(GameObject& canvas, TextDisplay& display, const ChoiceListShape& shape) {
+    GameObject& list = canvas.createChild("Choices");
+    RectTransform& listRect = list.addRectTransform();
+    listRect.anchorMin = {0, 0};
+    listRect.anchorMax = {1, shape.height};
+    listRect.sizeDelta = {0, 0};
+    addImage(list, nullptr, Color::rgb(0x000000, 0.6f));
+    auto& variants = list.addComponent<DialogVariantsUI>();
+
+    GameObject& column = list.createChild("Column");
+    column.addRectTransform().placeAt({0.5f, shape.top}, {740, 0});
+    column.rectTransform()->pivot = {0.5f, 1};
+
+    auto option = [&](int index, bool paid) -> GameObject& {
+        GameObject& button = column.createChild(paid ? "Paid" : "Option" + std::to_string(index));
+        button.addRectTransform().placeAt({0.5f, 1}, {740, 110});
+        variants.images.push_back(&addImage(button, picture(paid ? "choice_paid" : "choice")));
+        const int code = paid ? -1 : index;
+        button.addComponent<Button>().onClick.connect([&variants, code] { variants.variantSelected(code); });
+        GameObject& label = button.createChild("Label");
+        label.addRectTransform().stretch(40, 0, paid ? 170 : 40, 0);
+        variants.texts.push_back(&addText(label, 36, paid ? ink : white));
+        variants.buttons.push_back(&button);
+        return button;
+    };
+    for (int i = 0; i < shape.freeAnswers; ++i) option(i, false);
+    GameObject& paid = option(shape.freeAnswers, true);
+    GameObject& crystal = paid.createChild("Crystal");
+    crystal.addRectTransform().placeAt({1, 0.5f}, {56, 56}, {-110, 0});
+    addImage(crystal, picture("crystal")).raycastTarget = false;
+    GameObject& price = paid.createChild("Price");
+    price.addRectTransform().placeAt({1, 0.5f}, {90, 110}, {-20, 0});
+    variants.texts.push_back(&addText(price, 36, ink, FontStyle::Bold, TextAlign::Left));
+
+    list.setActive(false);
+    display.dialogVariantsUI = &variants;
+    return variants;
+}
 
 void buildSpeechBubble(GameObject& canvas, TextDisplay& display) {
     // The bubble rests in the upper middle, over the figures' heads; its own position is the one the

@@ -9,6 +9,7 @@
 namespace amorelle {
 
 class ContentCatalog;
+class DialogVariantsUI;
 class Engine;
 class GameObject;
 class NovelSceneController;
@@ -36,6 +37,16 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller);
 // The speech bubble of the story, with its pictures, under the given canvas; the editor asks its
 // questions in the same bubble.
 void buildSpeechBubble(GameObject& canvas, TextDisplay& display);
+// Where the choice list sits: its veil covers the screen up to `height` (a share of it from the
+// bottom), the first answer hangs from `top` (a share of the veil), and a paid answer follows the free ones.
+struct ChoiceListShape {
+    float height = 0.56f;
+    float top = 0.84f;
+    int freeAnswers = 4;
+};
+// The choice list of the story, hidden, under the given canvas and wired to the bubble's display; the
+// editor asks its questions with the same list.
+DialogVariantsUI& buildChoiceList(GameObject& canvas, TextDisplay& display, const ChoiceListShape& shape);
 void buildNovelScene(Scene& scene);
 void registerNovelScene(SceneSystem& scenes);
 void registerPreviewScene(SceneSystem& scenes, PreviewTarget target);

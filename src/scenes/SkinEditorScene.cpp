@@ -30,8 +30,8 @@ namespace amorelle {
 namespace {
 
 // The shapes every scene shares come from the dialogs' layout.
-using flowLayout::addText;
 using flowLayout::addImage;
+using flowLayout::addText;
 
 const Color ink = Color::rgb(0x2B2233);
 const Color white = Color::rgb(0xFFFFFF);
@@ -61,8 +61,6 @@ std::shared_ptr<Sprite> story(std::string_view name) {
 std::shared_ptr<Sprite> editorPicture(std::string_view name) {
     return picture("editor", name);
 }
-
-
 
 GameObject& button(GameObject& parent, const char* name, std::shared_ptr<Sprite> sprite, Vec2 anchor,
                    Vec2 size, Vec2 offset, std::function<void()> onTap) {
@@ -233,43 +231,6 @@ void buildControls(GameObject& canvas, SkinEditor& editor) {
         .paused();
 }
 
-
-void buildChoices(GameObject& canvas, TextDisplay& display) {
-    GameObject& list = canvas.createChild("Choices");
-    RectTransform& listRect = list.addRectTransform();
-    listRect.anchorMin = {0, 0};
-    listRect.anchorMax = {1, 0.5f};
-    listRect.sizeDelta = {0, 0};
-    addImage(list, nullptr, Color::rgb(0x000000, 0.6f));
-    auto& variants = list.addComponent<DialogVariantsUI>();
-    GameObject& column = list.createChild("Column");
-    column.addRectTransform().placeAt({0.5f, 0.8f}, {740, 0});
-    column.rectTransform()->pivot = {0.5f, 1};
-    auto option = [&](int index, bool paid) -> GameObject& {
-        GameObject& choice = column.createChild(paid ? "Paid" : "Option" + std::to_string(index));
-        choice.addRectTransform().placeAt({0.5f, 1}, {740, 110});
-        variants.images.push_back(&addImage(choice, story(paid ? "choice_paid" : "choice")));
-        const int code = paid ? -1 : index;
-        choice.addComponent<Button>().onClick.connect([&variants, code] { variants.variantSelected(code); });
-        GameObject& label = choice.createChild("Label");
-        label.addRectTransform().stretch(40, 0, paid ? 170 : 40, 0);
-        variants.texts.push_back(&addText(label, 36, paid ? ink : white));
-        variants.buttons.push_back(&choice);
-        return choice;
-    };
-    // The editor's questions have at most three answers, one of them paid.
-    for (int i = 0; i < 3; ++i) option(i, false);
-    GameObject& paid = option(3, true);
-    GameObject& crystal = paid.createChild("Crystal");
-    crystal.addRectTransform().placeAt({1, 0.5f}, {56, 56}, {-110, 0});
-    addImage(crystal, story("crystal")).raycastTarget = false;
-    GameObject& price = paid.createChild("Price");
-    price.addRectTransform().placeAt({1, 0.5f}, {90, 110}, {-20, 0});
-    variants.texts.push_back(&addText(price, 36, ink, FontStyle::Bold, TextAlign::Left));
-    list.setActive(false);
-    display.dialogVariantsUI = &variants;
-}
-
 } // namespace
 
 void buildSkinEditorScene(Scene& scene) {
@@ -299,7 +260,8 @@ void buildSkinEditorScene(Scene& scene) {
     buildControls(canvas, editorComponent);
     auto& display = canvas.addComponent<TextDisplay>();
     buildSpeechBubble(canvas, display);
-    buildChoices(canvas, display);
+    // The editor's questions have at most three answers, one of them paid.
+    buildChoiceList(canvas, display, ChoiceListShape{0.5f, 0.8f, 3});
     buildTopBar(canvas, editorComponent);
     editorComponent.textDisplay = &display;
 }
