@@ -21,13 +21,17 @@ void LocalizedText::show() {
     if (auto* text = gameObject().getComponent<Text>()) text->setText(Localization::instance().getText(key));
 }
 
-std::shared_ptr<Sprite> picture(std::string_view name) {
-    auto sprite = Sprite::loadBuiltIn("ui/flow/" + std::string(name) + ".png");
+std::shared_ptr<Sprite> uiPicture(std::string_view path) {
+    auto sprite = Sprite::loadBuiltIn("ui/" + std::string(path) + ".png");
     if (!sprite) {
         Log::error(sprite.error());
         return nullptr;
     }
     return sprite.value();
+}
+
+std::shared_ptr<Sprite> picture(std::string_view name) {
+    return uiPicture("flow/" + std::string(name));
 }
 
 Text& addText(GameObject& object, float size, Color color, FontStyle style, TextAlign align) {

@@ -39,6 +39,9 @@ private:
     Signal<int>::ScopedConnection languageChanged_;
 };
 
+// A picture of assets/ui/ by its path there without ".png" ("menu/close"); none, and logged, when it
+// is missing.
+std::shared_ptr<Sprite> uiPicture(std::string_view path);
 // A picture of assets/ui/flow/.
 std::shared_ptr<Sprite> picture(std::string_view name);
 Text& addText(GameObject& object, float size, Color color, FontStyle style = FontStyle::Regular,

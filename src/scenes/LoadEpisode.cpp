@@ -24,8 +24,8 @@ namespace amorelle {
 namespace {
 
 // The shapes every scene shares come from the dialogs' layout.
-using flowLayout::addText;
 using flowLayout::addImage;
+using flowLayout::addText;
 
 const Color ink = Color::rgb(0x2B2233);
 const Color white = Color::rgb(0xFFFFFF);
@@ -42,21 +42,12 @@ constexpr float tileTitleHeight = 80;
 constexpr float columnGap = 48;
 constexpr float rowGap = 40;
 
-std::shared_ptr<Sprite> picture(std::string_view folder, std::string_view name) {
-    auto sprite = Sprite::loadBuiltIn("ui/" + std::string(folder) + "/" + std::string(name) + ".png");
-    if (!sprite) {
-        Log::error(sprite.error());
-        return nullptr;
-    }
-    return sprite.value();
-}
 std::shared_ptr<Sprite> menuPicture(std::string_view name) {
-    return picture("menu", name);
+    return flowLayout::uiPicture("menu/" + std::string(name));
 }
 std::shared_ptr<Sprite> storyPicture(std::string_view name) {
-    return picture("story", name);
+    return flowLayout::uiPicture("story/" + std::string(name));
 }
-
 
 // A frame that cuts what its pictures show at its edges. The engine cuts only inside scroll views, so
 // the frame is one that is never dragged: presses go to the tap area laid over it, not to the frame.

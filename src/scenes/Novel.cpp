@@ -52,12 +52,7 @@ constexpr float backgroundScale = 10.0f / 17.92f;
 constexpr float topBarHeight = 120;
 
 std::shared_ptr<Sprite> picture(std::string_view name) {
-    auto sprite = Sprite::loadBuiltIn("ui/story/" + std::string(name) + ".png");
-    if (!sprite) {
-        Log::error(sprite.error());
-        return nullptr;
-    }
-    return sprite.value();
+    return flowLayout::uiPicture("story/" + std::string(name));
 }
 
 // A bubble picture hangs from the bubble's anchor by its pivot, placed so that its body frames the

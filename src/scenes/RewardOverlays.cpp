@@ -31,6 +31,7 @@ namespace {
 
 // The shapes every scene shares come from the dialogs' layout.
 using flowLayout::addImage;
+using flowLayout::uiPicture;
 
 const Color ink = Color::rgb(0x2B2233);
 const Color rose = Color::rgb(0xE0527A);
@@ -43,16 +44,6 @@ constexpr Vec2 pillSize{340, 100};
 std::string local(const char* key) {
     return Localization::instance().getText(key);
 }
-
-std::shared_ptr<Sprite> picture(const std::string& path) {
-    auto sprite = Sprite::loadBuiltIn("ui/" + path + ".png");
-    if (!sprite) {
-        Log::error(sprite.error());
-        return nullptr;
-    }
-    return sprite.value();
-}
-
 
 Text& label(GameObject& parent, const char* name, const std::string& shown, float size, Color color, Vec2 box,
             Vec2 offset, FontStyle style = FontStyle::Regular) {
@@ -73,7 +64,7 @@ GameObject& pill(GameObject& parent, const char* name, bool primary, const std::
                  std::function<void()> onTap, Vec2 size = pillSize) {
     GameObject& object = parent.createChild(name);
     object.addRectTransform().placeAt(centre, size, offset);
-    addImage(object, picture(primary ? "menu/pill_rose" : "menu/pill_outline"));
+    addImage(object, uiPicture(primary ? "menu/pill_rose" : "menu/pill_outline"));
     object.addComponent<Button>().onClick.connect(std::move(onTap));
     label(object, "Label", shown, 36, primary ? white : rose, size, {});
     return object;
@@ -92,14 +83,14 @@ GameObject& overlayCanvas(Scene& scene) {
 GameObject& card(GameObject& canvas, const char* sprite, Vec2 size) {
     GameObject& object = canvas.createChild("Card");
     object.addRectTransform().placeAt(centre, size);
-    addImage(object, picture(std::string("rewards/") + sprite));
+    addImage(object, uiPicture(std::string("rewards/") + sprite));
     return object;
 }
 
 GameObject& closeCross(GameObject& parent, Vec2 cardSize, std::function<void()> onTap) {
     GameObject& object = parent.createChild("Close");
     object.addRectTransform().placeAt(centre, {88, 88}, {cardSize.x / 2 - 52, cardSize.y / 2 - 52});
-    addImage(object, picture("menu/close"));
+    addImage(object, uiPicture("menu/close"));
     object.addComponent<Button>().onClick.connect(std::move(onTap));
     return object;
 }
@@ -127,7 +118,7 @@ void buildEpisodeEnded(Scene& scene) {
     label(panel, "Title", local("ep_end_title"), 44, ink, {600, 80}, {0, 230}, FontStyle::Bold);
     GameObject& icon = panel.createChild("Crystal");
     icon.addRectTransform().placeAt(centre, {120, 120}, {0, 90});
-    addImage(icon, picture("story/crystal"));
+    addImage(icon, uiPicture("story/crystal"));
     label(panel, "Text", local("ep_end_text"), 34, ink, {600, 110}, {0, -40});
     pill(panel, "Reward", true, local("ep_end_reward"), {0, -160},
          [&controller] { controller.buttonClicked(1); }, {520, 100});
@@ -143,7 +134,7 @@ void buildDaylyBonus(Scene& scene) {
     label(panel, "Title", local("daily_title"), 44, ink, {500, 80}, {0, 270}, FontStyle::Bold);
     GameObject& gift = panel.createChild("Gift");
     gift.addRectTransform().placeAt(centre, {240, 240}, {0, 110});
-    addImage(gift, picture("rewards/gift"));
+    addImage(gift, uiPicture("rewards/gift"));
     label(panel, "DaysLabel", local("daily_days"), 30, ink, {600, 50}, {0, -40});
     controller.dayCount = &label(panel, "Days", "0", 44, rose, {600, 60}, {0, -95}, FontStyle::Bold);
     GameObject& claim = pill(panel, "Claim", true, local("daily_get"), {0, -200},
@@ -162,11 +153,11 @@ GameObject& entry(GameObject& panel, const char* name, const char* icon, const s
                   std::function<void()> onTap) {
     GameObject& row = panel.createChild(name);
     row.addRectTransform().placeAt(centre, {640, 200}, {0, y});
-    addImage(row, picture("rewards/panel"));
+    addImage(row, uiPicture("rewards/panel"));
     row.addComponent<Button>().onClick.connect(std::move(onTap));
     GameObject& picture_ = row.createChild("Icon");
     picture_.addRectTransform().placeAt(centre, {140, 140}, {-220, 0});
-    addImage(picture_, picture(icon));
+    addImage(picture_, uiPicture(icon));
     Text& text = label(row, "Title", title, 34, white, {420, 160}, {70, 0}, FontStyle::Bold);
     text.alignment = TextAlign::Left;
     return row;
@@ -211,7 +202,7 @@ void buildRedemptions(Scene& scene) {
     label(panel, "Text", local("code_text"), 30, ink, {600, 110}, {0, 150});
     GameObject& field = panel.createChild("Input");
     field.addRectTransform().placeAt(centre, {560, 100}, {0, 20});
-    addImage(field, picture("menu/pill_outline"));
+    addImage(field, uiPicture("menu/pill_outline"));
     auto& input = field.addComponent<InputField>();
     input.setTextComponent(&label(field, "Text", "", 36, ink, {500, 90}, {}));
     input.setPlaceholder(
@@ -223,7 +214,7 @@ void buildRedemptions(Scene& scene) {
     for (int i = 0; i < 4; ++i) {
         GameObject& page = panel.createChild("Page");
         page.addRectTransform().placeAt(centre, {88, 88}, {-165.0f + 110.0f * static_cast<float>(i), -240});
-        addImage(page, picture(pages[i]));
+        addImage(page, uiPicture(pages[i]));
         page.addComponent<Button>().onClick.connect([&popup, i] { popup.buttonTaped(2 + i); });
     }
     closeCross(panel, size, [&popup] { popup.buttonTaped(0); });
@@ -246,13 +237,13 @@ void buildHouseAd(Scene& scene) {
     canvas.addComponent<Canvas>();
     GameObject& poster = canvas.createChild("Poster");
     poster.addRectTransform().stretch();
-    addImage(poster, picture("rewards/house_ad"));
+    addImage(poster, uiPicture("rewards/house_ad"));
     auto& controller = scene.createObject("houseAd").addComponent<HouseAdController>();
     label(canvas, "Title", "Amorelle", 80, white, {760, 120}, {0, 560}, FontStyle::Bold);
     label(canvas, "Text", local("house_ad_text"), 36, white, {700, 160}, {0, -480});
     GameObject& close = canvas.createChild("Close");
     close.addRectTransform().placeAt({1, 1}, {160, 88}, {-100, -80});
-    addImage(close, picture("menu/pill_outline"));
+    addImage(close, uiPicture("menu/pill_outline"));
     close.addComponent<Button>().onClick.connect([&controller] { controller.closeTaped(); });
     controller.countdown = &label(close, "Countdown", "", 34, rose, {160, 88}, {});
 }

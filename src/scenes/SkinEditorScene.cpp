@@ -46,20 +46,11 @@ constexpr float backgroundScale = 10.0f / 17.92f;
 constexpr float topBarHeight = 120;
 constexpr float controlsSlide = 420;
 
-std::shared_ptr<Sprite> picture(std::string_view folder, std::string_view name) {
-    auto sprite = Sprite::loadBuiltIn("ui/" + std::string(folder) + "/" + std::string(name) + ".png");
-    if (!sprite) {
-        Log::error(sprite.error());
-        return nullptr;
-    }
-    return sprite.value();
-}
-
 std::shared_ptr<Sprite> story(std::string_view name) {
-    return picture("story", name);
+    return flowLayout::uiPicture("story/" + std::string(name));
 }
 std::shared_ptr<Sprite> editorPicture(std::string_view name) {
-    return picture("editor", name);
+    return flowLayout::uiPicture("editor/" + std::string(name));
 }
 
 GameObject& button(GameObject& parent, const char* name, std::shared_ptr<Sprite> sprite, Vec2 anchor,
