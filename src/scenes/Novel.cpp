@@ -153,19 +153,7 @@ void buildTopBar(GameObject& canvas, NovelSceneController& controller) {
     labelled(iconButton(bar, "Report", "icon_flag", 248, tapped(6)), "btn_report");
     labelled(iconButton(bar, "Settings", "icon_gear", 828 - 32 - 88, tapped(0)), "btn_settings");
 
-    GameObject& chip = bar.createChild("Crystals");
-    chip.addRectTransform().placeAt({0, 0.5f}, {200, 64}, {440, 0});
-    addImage(chip, picture("chip_gold"));
-    GameObject& icon = chip.createChild("Icon");
-    icon.addRectTransform().placeAt({0, 0.5f}, {56, 56}, {12, 0});
-    addImage(icon, picture("crystal")).raycastTarget = false;
-    GameObject& count = chip.createChild("Count");
-    count.addRectTransform().stretch(76, 0, 16, 0);
-    Text& countText = addText(count, 30, ink, FontStyle::Bold);
-    countText.setText("0");
-    auto& observer = chip.addComponent<KeyDiamondCountObserver>();
-    observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
-    observer.diamonds = [&countText](const std::string& value) { countText.setText(value); };
+    buildCrystalChip(bar, "Crystals", {0, 0.5f}, {200, 64}, {440, 0});
 }
 
 void buildReaction(GameObject& canvas, TextDisplay& display) {
@@ -198,18 +186,8 @@ void buildChoices(GameObject& canvas, TextDisplay& display) {
     // The veil covers the lower part only, so the question stays readable above the options.
     DialogVariantsUI& variants = buildChoiceList(canvas, display, ChoiceListShape{0.56f, 0.84f, 4});
     GameObject& list = variants.gameObject();
-    GameObject& coins = list.createChild("CoinInfo");
-    coins.addRectTransform().placeAt({0.5f, 0.84f}, {320, 64}, {0, 48});
-    Image& coinsBack = addImage(coins, picture("chip_gold"));
-    GameObject& coinsIcon = coins.createChild("Icon");
-    coinsIcon.addRectTransform().placeAt({0, 0.5f}, {56, 56}, {14, 0});
-    addImage(coinsIcon, picture("crystal")).raycastTarget = false;
-    GameObject& coinsCount = coins.createChild("Count");
-    coinsCount.addRectTransform().stretch(80, 0, 16, 0);
-    Text& coinsText = addText(coinsCount, 30, ink, FontStyle::Bold);
-    auto& observer = coins.addComponent<KeyDiamondCountObserver>();
-    observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
-    observer.diamonds = [&coinsText](const std::string& value) { coinsText.setText(value); };
+    Image& coinsBack = buildCrystalChip(list, "CoinInfo", {0.5f, 0.84f}, {320, 64}, {0, 48});
+    GameObject& coins = coinsBack.gameObject();
     coins.setActive(false);
     variants.coinInfo = &coins;
     TweenSystem& tweens = canvas.engine().tweens();
@@ -241,6 +219,23 @@ void buildPreviewLabels(GameObject& canvas, SceneController& controller) {
 }
 
 } // namespace
+
+Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset) {
+    GameObject& chip = parent.createChild(name);
+    chip.addRectTransform().placeAt(anchor, size, offset);
+    Image& back = addImage(chip, picture("chip_gold"));
+    GameObject& icon = chip.createChild("Icon");
+    icon.addRectTransform().placeAt({0, 0.5f}, {56, 56}, {12, 0});
+    addImage(icon, picture("crystal")).raycastTarget = false;
+    GameObject& count = chip.createChild("Count");
+    count.addRectTransform().stretch(76, 0, 16, 0);
+    Text& countText = addText(count, 30, ink, FontStyle::Bold);
+    countText.setText("0");
+    auto& observer = chip.addComponent<KeyDiamondCountObserver>();
+    observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
+    observer.diamonds = [&countText](const std::string& value) { countText.setText(value); };
+    return back;
+}
 
 DialogVariantsUI& buildChoiceList(GameObject& canvas, TextDisplay& display, const ChoiceListShape& shape) {
     GameObject& list = canvas.createChild("Choices");

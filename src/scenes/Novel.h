@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Math.h"
 #include "platform/Result.h"
 
 #include <memory>
@@ -12,6 +13,7 @@ class ContentCatalog;
 class DialogVariantsUI;
 class Engine;
 class GameObject;
+class Image;
 class NovelSceneController;
 class Scene;
 class SceneSystem;
@@ -37,6 +39,8 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller);
 // The speech bubble of the story, with its pictures, under the given canvas; the editor asks its
 // questions in the same bubble.
 void buildSpeechBubble(GameObject& canvas, TextDisplay& display);
+// The player's crystals on a gold chip, kept up to date from the account; its background picture.
+Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset = {});
 // Where the choice list sits: its veil covers the screen up to `height` (a share of it from the
 // bottom), the first answer hangs from `top` (a share of the veil), and a paid answer follows the free ones.
 struct ChoiceListShape {

@@ -17,7 +17,6 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
 #include "platform/TweenSystem.h"
-#include "server/KeyDiamondCountObserver.h"
 #include "story/Character_HERO.h"
 #include "story/DialogVariantsUI.h"
 #include "story/GraphJson.h"
@@ -106,19 +105,7 @@ void buildTopBar(GameObject& canvas, SkinEditor& editor) {
                     [&editor] { editor.topButtonTaped(false); }),
              "btn_settings");
 
-    GameObject& chip = bar.createChild("Crystals");
-    chip.addRectTransform().placeAt({0.5f, 0.5f}, {200, 64});
-    addImage(chip, story("chip_gold"));
-    GameObject& icon = chip.createChild("Icon");
-    icon.addRectTransform().placeAt({0, 0.5f}, {56, 56}, {12, 0});
-    addImage(icon, story("crystal")).raycastTarget = false;
-    GameObject& count = chip.createChild("Count");
-    count.addRectTransform().stretch(76, 0, 16, 0);
-    Text& countText = addText(count, 30, ink, FontStyle::Bold);
-    countText.setText("0");
-    auto& observer = chip.addComponent<KeyDiamondCountObserver>();
-    observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
-    observer.diamonds = [&countText](const std::string& value) { countText.setText(value); };
+    buildCrystalChip(bar, "Crystals", {0.5f, 0.5f}, {200, 64});
 }
 
 // The editing controls come in from the edges ("ed_show") and leave ("ed_hide"): the arrows sideways,
