@@ -1,4 +1,5 @@
 #include "scenes/EngineCheckScene.h"
+#include "scenes/FlowLayout.h"
 
 #include "platform/Button.h"
 #include "platform/Camera.h"
@@ -16,8 +17,8 @@
 namespace amorelle {
 namespace {
 
-const Color ink = Color::rgb(0x2B2233);
-const Color white = Color::rgb(0xFFFFFF);
+using flowLayout::ink;
+using flowLayout::white;
 
 std::shared_ptr<Sprite> picture(std::string_view path) {
     auto sprite = Sprite::loadBuiltIn(path);

@@ -27,11 +27,11 @@ namespace {
 using flowLayout::addImage;
 using flowLayout::addText;
 
-const Color ink = Color::rgb(0x2B2233);
-const Color white = Color::rgb(0xFFFFFF);
-const Color paper = Color::rgb(0xFFFDF8);
-const Color plum = Color::rgb(0x3B2A4D, 0.92f);
-const Color rose = Color::rgb(0xE0527A);
+using flowLayout::ink;
+using flowLayout::white;
+using flowLayout::paper;
+using flowLayout::plum;
+using flowLayout::rose;
 
 constexpr float topBarHeight = 120;
 constexpr float margin = 20;

@@ -41,9 +41,9 @@ namespace {
 using flowLayout::addImage;
 using flowLayout::addText;
 
-const Color ink = Color::rgb(0x2B2233);
-const Color white = Color::rgb(0xFFFFFF);
-const Color plum = Color::rgb(0x3B2A4D, 0.92f);
+using flowLayout::ink;
+using flowLayout::white;
+using flowLayout::plum;
 
 // The camera shows 10 world units of height; figures stand 70 % of it tall, feet on the bottom edge.
 constexpr float viewHalfHeight = 5;

@@ -33,10 +33,10 @@ namespace {
 using flowLayout::addImage;
 using flowLayout::uiPicture;
 
-const Color ink = Color::rgb(0x2B2233);
-const Color rose = Color::rgb(0xE0527A);
+using flowLayout::ink;
+using flowLayout::rose;
 const Color gold = Color::rgb(0xF4B942);
-const Color white = Color::rgb(0xFFFFFF);
+using flowLayout::white;
 const Color veil = Color::rgb(0x000000, 0.6f);
 constexpr Vec2 centre{0.5f, 0.5f};
 constexpr Vec2 pillSize{340, 100};

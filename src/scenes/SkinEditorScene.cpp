@@ -32,9 +32,9 @@ namespace {
 using flowLayout::addImage;
 using flowLayout::addText;
 
-const Color ink = Color::rgb(0x2B2233);
-const Color white = Color::rgb(0xFFFFFF);
-const Color plum = Color::rgb(0x3B2A4D, 0.92f);
+using flowLayout::ink;
+using flowLayout::white;
+using flowLayout::plum;
 
 // The camera shows 10 world units of height; the heroine stands 72 % of it tall in the middle, her
 // feet just above the apply button.

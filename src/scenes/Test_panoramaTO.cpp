@@ -1,4 +1,5 @@
 #include "scenes/Test_panoramaTO.h"
+#include "scenes/FlowLayout.h"
 
 #include "platform/Button.h"
 #include "platform/Camera.h"
@@ -23,12 +24,12 @@
 namespace amorelle {
 namespace {
 
-const Color ink = Color::rgb(0x2B2233);
-const Color paper = Color::rgb(0xFFFDF8);
-const Color rose = Color::rgb(0xE0527A);
-const Color plum = Color::rgb(0x3B2A4D, 0.92f);
+using flowLayout::ink;
+using flowLayout::paper;
+using flowLayout::plum;
+using flowLayout::rose;
 const Color gold = Color::rgb(0xF4B942);
-const Color white = Color::rgb(0xFFFFFF);
+using flowLayout::white;
 
 constexpr float sliderHeight = 900;
 
