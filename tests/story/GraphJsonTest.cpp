@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RejectsWithItsPlace,
     ::testing::Values(
         BadGraph{"NotJson", "{\"startIndex\": 0,", "is not JSON"},
-        BadGraph{"NotAnObject", "[1, 2]", "the file: expected an object, found an array"},
+        BadGraph{"NotAnObject", "[1, 2]", "the document: expected an object, found an array"},
         BadGraph{"NoStart", "{\"dialogNodes\": []}", "missing field \"startIndex\""},
         BadGraph{"UnknownField", "{\"startIndex\": 0, \"startindex\": 1}", "unknown field \"startindex\""},
         BadGraph{"WrongType", "{\"startIndex\": \"0\"}", "startIndex: expected an integer, found a string"},
