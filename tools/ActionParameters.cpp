@@ -1,9 +1,7 @@
 #include "ActionParameters.h"
 
 #include "content/ContentKeys.h"
-
-#include <charconv>
-#include <vector>
+#include "story/ActionParameter.h"
 
 namespace amorelle::tool {
 namespace {
@@ -14,24 +12,6 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// Numbers are read exactly as they stand, as playback reads them: no spaces, "." as the decimal point.
-template <typename Number> bool parses(std::string_view text) {
-    if (text.empty()) return false;
-    Number value{};
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-std::vector<std::string_view> split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const size_t at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) return parts;
-        text.remove_prefix(at + 1);
-    }
-}
-
 std::string quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
@@ -40,7 +20,7 @@ std::optional<std::string> checkNameAndInteger(std::string_view parameter, const
     const size_t comma = parameter.find(',');
     if (comma == std::string_view::npos || trimmed(parameter.substr(0, comma)).empty())
         return quoted(parameter) + " is not a parameter name, a comma and " + what;
-    if (!parses<int>(parameter.substr(comma + 1)))
+    if (!parseActionInteger(parameter.substr(comma + 1)))
         return quoted(parameter.substr(comma + 1)) + " after the comma is not a whole number";
     return std::nullopt;
 }
@@ -56,17 +36,17 @@ std::optional<std::string> checkActionParameter(ActionType type, std::string_vie
     case ActionType::ChangeBG: {
         const size_t comma = parameter.find(',');
         if (trimmed(parameter.substr(0, comma)).empty()) return std::string("names no background");
-        if (comma != std::string_view::npos && !parses<float>(parameter.substr(comma + 1)))
+        if (comma != std::string_view::npos && !parseActionNumber(parameter.substr(comma + 1)))
             return quoted(parameter.substr(comma + 1)) + " after the comma is not a pan position such as 0.5";
         return std::nullopt;
     }
     case ActionType::ChangeClothes_scene:
         if (parameter.empty()) return std::nullopt;
-        for (std::string_view part : split(parameter, ','))
-            if (!parses<int>(part)) return quoted(part) + " is not a clothes number";
+        for (const std::string& part : splitActionParameter(parameter, ','))
+            if (!parseActionInteger(part)) return quoted(part) + " is not a clothes number";
         return std::nullopt;
     case ActionType::StartClothes:
-        if (parameter.empty() || parses<int>(parameter)) return std::nullopt;
+        if (parameter.empty() || parseActionInteger(parameter)) return std::nullopt;
         return quoted(parameter) + " is not a clothes number";
     case ActionType::MakeSound:
         if (trimmed(parameter).empty()) return std::string("names no sound");
@@ -75,8 +55,8 @@ std::optional<std::string> checkActionParameter(ActionType type, std::string_vie
         return std::nullopt;
     case ActionType::PanoramaTo: {
         const char separator = parameter.find(';') != std::string_view::npos ? ';' : ',';
-        for (std::string_view part : split(parameter, separator))
-            if (!parses<float>(part)) return quoted(part) + " is not a pan position such as -0.5";
+        for (const std::string& part : splitActionParameter(parameter, separator))
+            if (!parseActionNumber(part)) return quoted(part) + " is not a pan position such as -0.5";
         return std::nullopt;
     }
     case ActionType::UseItem:
@@ -84,7 +64,7 @@ std::optional<std::string> checkActionParameter(ActionType type, std::string_vie
         if (trimmed(parameter).empty()) return std::string("names no item");
         return std::nullopt;
     case ActionType::FadeInOut:
-        if (parameter.empty() || parses<float>(parameter)) return std::nullopt;
+        if (parameter.empty() || parseActionNumber(parameter)) return std::nullopt;
         return quoted(parameter) + " is not a number of seconds such as 0.5";
     case ActionType::SetParamVal:
         return checkNameAndInteger(parameter, "a value");

@@ -179,6 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
                     graph,
                     "node 0",
                     "\"0,5\" after the comma is not a pan position"},
+        // Playback takes no endless numbers, so the check does not either.
+        BrokenNovel{"PanPositionNotFinite",
+                    {{graph, "forest,0.5", "forest,inf"}},
+                    graph,
+                    "node 0",
+                    "\"inf\" after the comma is not a pan position"},
         BrokenNovel{"HeroineMissing",
                     {{"n1/persons/alice.json", "", ""}},
                     "n1/ep1",
