@@ -1,5 +1,6 @@
 #include "EditorStage.h"
 #include "MenuStage.h"
+#include "support/ScreenshotFolder.h"
 
 #include "platform/DrawList.h"
 #include "platform/Image.h"
@@ -24,17 +25,6 @@ const Color plum = Color::rgb(0x3B2A4D);
 const Color gold = Color::rgb(0xF4B942);
 const Color mint = Color::rgb(0x3FB68B);
 const Color paper = Color::rgb(0xFFFDF8);
-
-// Under AMORELLE_SCREENSHOT_DIR, or amorelle-screenshots in the temporary folder: never in the tree.
-std::filesystem::path screenshotFolder(const char* area) {
-    const char* chosen = std::getenv("AMORELLE_SCREENSHOT_DIR");
-    const std::filesystem::path root = chosen && *chosen
-                                           ? std::filesystem::path(chosen)
-                                           : std::filesystem::temp_directory_path() / "amorelle-screenshots";
-    auto folder = root / area;
-    std::filesystem::create_directories(folder);
-    return folder;
-}
 
 // The centre of an interface object in the screenshot.
 Vec2 centreOf(const GameObject& object) {
@@ -64,7 +54,7 @@ protected:
         stage->engine.setRenderer(&renderer);
         stage->engine.runFrame();
         stage->engine.setRenderer(nullptr);
-        ASSERT_TRUE(renderer.savePng(screenshotFolder("menu") / (name + "_" + language() + ".png")).ok());
+        ASSERT_TRUE(renderer.savePng(testing::screenshotFolder("menu") / (name + "_" + language() + ".png")).ok());
     }
     Color at(Vec2 point) const { return renderer.readPixel(int(point.x), int(point.y)); }
 
@@ -120,7 +110,7 @@ TEST_P(EditorScreenshotTest, ModeWithAPaidItemShowsItsPrice) {
     stage.engine.runFrame();
     stage.engine.setRenderer(nullptr);
     static constexpr const char* names[] = {"body", "hair", "clothes", "accessory"};
-    ASSERT_TRUE(renderer.savePng(screenshotFolder("editor") / (std::string(names[mode]) + ".png")).ok());
+    ASSERT_TRUE(renderer.savePng(testing::screenshotFolder("editor") / (std::string(names[mode]) + ".png")).ok());
 
     SkinEditor& editor = *stage.editor;
     const Vec2 button = centreOf(mode == SkinEditor::BodyMode ? *editor.aplyBtn : *editor.buyButton);

@@ -18,6 +18,7 @@
 #include "platform/Text.h"
 #include "scenes/Novel.h"
 #include "support/LogCapture.h"
+#include "support/ScreenshotFolder.h"
 #include "support/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,8 @@ namespace amorelle {
 namespace {
 
 // The overlays opened through the game manager over an empty scene and drawn at the reference
-// phone size in both languages; the pictures are kept under screenshots/rewards/ of the test's
-// working folder for a look by eye.
+// phone size in both languages; the pictures are kept in the screenshot folder's rewards/ for a look
+// by eye.
 class RewardOverlaysTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
@@ -45,8 +46,7 @@ protected:
         engine.runFrame();
         // After the game manager's start-up, which picks the device's language.
         Localization::instance().setSelectedIndex(GetParam());
-        folder = std::filesystem::current_path() / "screenshots" / "rewards";
-        std::filesystem::create_directories(folder);
+        folder = testing::screenshotFolder("rewards");
     }
     void TearDown() override {
         Localization::instance().setSelectedIndex(0);

@@ -1,6 +1,5 @@
 // The first scene and the frame's overlays drawn whole by the software renderer at the reference phone
-// size, in both languages; each picture is kept under flow/ of AMORELLE_SCREENSHOT_DIR, or of
-// amorelle-screenshots in the temporary folder.
+// size, in both languages; each picture is kept in the screenshot folder's flow/.
 #include "scenes/FlowScenes.h"
 
 #include "story/Fade.h"
@@ -22,6 +21,7 @@
 #include "server/RequestManager.h"
 #include "server/SocialManager.h"
 #include "support/TempDataDir.h"
+#include "support/ScreenshotFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -74,11 +74,7 @@ protected:
         manager->fade->MakeAllBlack(false, nullptr);
         engine.runFor(1);
         social->serverUID = "5081";
-        const char* chosen = std::getenv("AMORELLE_SCREENSHOT_DIR");
-        folder = (chosen ? std::filesystem::path(chosen)
-                         : std::filesystem::temp_directory_path() / "amorelle-screenshots") /
-                 "flow";
-        std::filesystem::create_directories(folder);
+        folder = testing::screenshotFolder("flow");
     }
     void TearDown() override { EpisodeData::instance.reset(); }
 

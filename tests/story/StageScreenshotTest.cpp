@@ -11,6 +11,7 @@
 #include "platform/SoftwareRenderer.h"
 #include "platform/SpriteRenderer.h"
 #include "support/TempDataDir.h"
+#include "support/ScreenshotFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -143,7 +144,7 @@ TEST_F(StageScreenshotTest, EveryLayerOfTheStageIsDrawnInItsPlace) {
     ASSERT_FALSE(other.isAnimated());
     engine.runFrame();
 
-    ASSERT_TRUE(renderer.savePng(std::filesystem::path(::testing::TempDir()) / "amorelle-stage.png"));
+    ASSERT_TRUE(renderer.savePng(testing::screenshotFolder("stage") / "stage.png"));
     expectColor(pixelAt(0, 4), teal, "the background, panned to its left edge");
     expectColor(pixelAt(-1.2f, -2.5f), skin, "the heroine's body (the saved body 1)");
     expectColor(pixelAt(-1.2f, -1.3f), rose, "her clothes (the saved clothes 1)");

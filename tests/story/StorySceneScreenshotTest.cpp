@@ -7,6 +7,7 @@
 #include "platform/Text.h"
 #include "story/BG_Mover.h"
 #include "story/DialogVariantsUI.h"
+#include "support/ScreenshotFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ const Color gold = Color::rgb(0xF4B942);
 
 // The story scene drawn whole by the software renderer at the reference phone size, with the demo
 // novels' heroine, a person and a background, in both languages. Each picture is kept for a look by eye
-// under story/ of AMORELLE_SCREENSHOT_DIR, or of amorelle-screenshots in the temporary folder.
+// in the screenshot folder's story/.
 class StorySceneScreenshotTest : public ::testing::TestWithParam<int> {
 protected:
     static constexpr const char* table =
@@ -74,11 +75,7 @@ protected:
         for (const char* face : {"0_angry", "1_fear", "2_sad", "3_happy", "4_surprised", "5_thinking"})
             scene.max->emotions.push_back(
                 demoPicture(std::string("n1/art/persons/mark/face") + face + ".png"));
-        const char* chosen = std::getenv("AMORELLE_SCREENSHOT_DIR");
-        folder = (chosen ? std::filesystem::path(chosen)
-                         : std::filesystem::temp_directory_path() / "amorelle-screenshots") /
-                 "story";
-        std::filesystem::create_directories(folder);
+        folder = testing::screenshotFolder("story");
     }
 
     void play(DialogueGraph graph) {
