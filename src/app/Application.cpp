@@ -14,10 +14,12 @@
 #include "platform/GameWindow.h"
 #include "platform/HeadlessDeviceServices.h"
 #include "platform/Input.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/NullAudioDevice.h"
 #include "platform/SdlDeviceServices.h"
 #include "platform/SdlMixerDevice.h"
+#include "platform/SettingsStore.h"
 #include "platform/SoftwareRenderer.h"
 #include "platform/TerminalPlayer.h"
 #include "scenes/BuiltInScenes.h"
@@ -125,6 +127,15 @@ int run(const CommandLine& options) {
         const std::string scene = options.scene.value_or(std::string(defaultSceneName()));
         if (!engine.scenes().isRegistered(scene)) return fail("there is no scene named " + scene, 2);
         engine.scenes().loadScene(scene, LoadMode::Single);
+    }
+
+    if (options.language) {
+        // As if picked in the settings window: this run shows it, and later runs keep it.
+        const int language = *options.language == "ru" ? 0 : 1;
+        Localization::instance().setSelectedIndex(language);
+        SettingsStore& settings = SettingsStore::shared();
+        settings.setInt("lang", language);
+        settings.save();
     }
 
     if (window)

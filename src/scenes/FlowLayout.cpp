@@ -30,6 +30,11 @@ std::shared_ptr<Sprite> uiPicture(std::string_view path) {
     return sprite.value();
 }
 
+GameObject& labelled(GameObject& button, const char* key) {
+    button.getComponent<Button>()->label = Localization::instance().getText(key);
+    return button;
+}
+
 std::shared_ptr<Sprite> picture(std::string_view name) {
     return uiPicture("flow/" + std::string(name));
 }

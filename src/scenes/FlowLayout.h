@@ -42,6 +42,9 @@ private:
 // A picture of assets/ui/ by its path there without ".png" ("menu/close"); none, and logged, when it
 // is missing.
 std::shared_ptr<Sprite> uiPicture(std::string_view path);
+// Names a button for the terminal player and screen readers, in the interface language: icons say
+// nothing by themselves.
+GameObject& labelled(GameObject& button, const char* key);
 // A picture of assets/ui/flow/.
 std::shared_ptr<Sprite> picture(std::string_view name);
 Text& addText(GameObject& object, float size, Color color, FontStyle style = FontStyle::Regular,

@@ -28,10 +28,10 @@ using flowLayout::addImage;
 using flowLayout::addText;
 
 using flowLayout::ink;
-using flowLayout::white;
 using flowLayout::paper;
 using flowLayout::plum;
 using flowLayout::rose;
+using flowLayout::white;
 
 constexpr float topBarHeight = 120;
 constexpr float margin = 20;
@@ -142,9 +142,8 @@ void buildTopBar(GameObject& canvas, SelectEpisodesUI1& menu) {
     GameObject& gear = bar.createChild("Settings");
     gear.addRectTransform().placeAt({1, 0.5f}, {88, 88}, {-32, 0});
     addImage(gear, storyPicture("icon_gear"));
-    Button& gearButton = gear.addComponent<Button>();
-    gearButton.label = Localization::instance().getText("btn_settings");
-    gearButton.onClick.connect([&menu] { menu.topMenuButtonTaped(0); });
+    gear.addComponent<Button>().onClick.connect([&menu] { menu.topMenuButtonTaped(0); });
+    flowLayout::labelled(gear, "btn_settings");
 
     auto& observer = bar.addComponent<KeyDiamondCountObserver>();
     observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;

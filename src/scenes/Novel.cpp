@@ -40,10 +40,11 @@ namespace {
 // The shapes every scene shares come from the dialogs' layout.
 using flowLayout::addImage;
 using flowLayout::addText;
+using flowLayout::labelled;
 
 using flowLayout::ink;
-using flowLayout::white;
 using flowLayout::plum;
+using flowLayout::white;
 
 // The camera shows 10 world units of height; figures stand 70 % of it tall, feet on the bottom edge.
 constexpr float viewHalfHeight = 5;
@@ -143,10 +144,6 @@ void buildTopBar(GameObject& canvas, NovelSceneController& controller) {
     addImage(bar, nullptr, plum);
     auto tapped = [&controller](int code) {
         return [&controller, code] { controller.topMenuButtonTaped(code); };
-    };
-    // Icons say nothing to the terminal player or a screen reader; their labels do.
-    auto labelled = [](GameObject& button, const char* key) {
-        button.getComponent<Button>()->label = Localization::instance().getText(key);
     };
     labelled(iconButton(bar, "Home", "icon_home", 32, tapped(1)), "btn_home");
     labelled(iconButton(bar, "Clothes", "icon_hanger", 140, tapped(4)), "btn_clothes");

@@ -23,9 +23,8 @@ void buildReportScene(Scene& scene) {
     close.addRectTransform().placeAt({1, 1}, {88, 88}, {-60, -60});
     addImage(close, nullptr, Color{1, 1, 1, 0});
     label(close, "Cross", "×", 60, ink, {0.5f, 0.5f}, {88, 88});
-    auto& closeButton = close.addComponent<Button>();
-    closeButton.label = "close";
-    closeButton.onClick.connect([&form] { form.buttonTaped(1); });
+    close.addComponent<Button>().onClick.connect([&form] { form.buttonTaped(1); });
+    labelled(close, "close");
 
     form.useID = &label(body, "Identifier", "", 26, ink, {0.5f, 1}, {600, 40}, {0, -130});
     form.useID->color.a = 0.6f;

@@ -53,7 +53,7 @@ switchUI& addSwitch(GameObject& card, const char* name, const char* key, float y
     addImage(knob, picture("knob")).raycastTarget = false;
 
     auto& button = track.addComponent<Button>();
-    button.label = name;
+    labelled(track, key);
     auto& control = track.addComponent<switchUI>();
     control.switchToogle = knob.rectTransform();
     control.togleImageText = &look;
@@ -98,9 +98,8 @@ void buildSettingsScene(Scene& scene) {
     close.addRectTransform().placeAt({1, 1}, {88, 88}, {-60, -60});
     label(close, "Cross", "×", 60, ink, {0.5f, 0.5f}, {88, 88});
     addImage(close, nullptr, Color{1, 1, 1, 0});
-    auto& closeButton = close.addComponent<Button>();
-    closeButton.label = "close";
-    closeButton.onClick.connect([&window] { window.buttonTaped(5); });
+    close.addComponent<Button>().onClick.connect([&window] { window.buttonTaped(5); });
+    labelled(close, "close");
 
     window.musicSwitch = &addSwitch(body, "Music", "settings_music", -170, window, 1);
     window.audioSwitch = &addSwitch(body, "Effects", "settings_fx", -260, window, 0);

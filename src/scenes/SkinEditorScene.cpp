@@ -31,10 +31,11 @@ namespace {
 // The shapes every scene shares come from the dialogs' layout.
 using flowLayout::addImage;
 using flowLayout::addText;
+using flowLayout::labelled;
 
 using flowLayout::ink;
-using flowLayout::white;
 using flowLayout::plum;
+using flowLayout::white;
 
 // The camera shows 10 world units of height; the heroine stands 72 % of it tall in the middle, her
 // feet just above the apply button.
@@ -58,12 +59,6 @@ GameObject& button(GameObject& parent, const char* name, std::shared_ptr<Sprite>
     object.addRectTransform().placeAt(anchor, size, offset);
     addImage(object, std::move(sprite));
     object.addComponent<Button>().onClick.connect(std::move(onTap));
-    return object;
-}
-
-// Icons say nothing to the terminal player or a screen reader; their labels do.
-GameObject& labelled(GameObject& object, const char* key) {
-    object.getComponent<Button>()->label = Localization::instance().getText(key);
     return object;
 }
 
@@ -133,7 +128,7 @@ void buildControls(GameObject& canvas, SkinEditor& editor) {
         const float x = (static_cast<float>(mode) - 1.5f) * 180;
         GameObject& icon = button(panel, icons[mode], editorPicture(icons[mode]), {0.5f, 0}, {120, 120},
                                   {x, 78}, [&editor, mode] { editor.modeSelected(mode); });
-        icon.getComponent<Button>()->label = localization.getText(labels[mode]);
+        labelled(icon, labels[mode]);
         icon.rectTransform()->pivot = {0.5f, 0.5f};
         icon.rectTransform()->anchoredPosition = {x, 138};
         editor.modeIcons.push_back(icon.getComponent<Image>());
