@@ -1,4 +1,6 @@
 #include "app/Application.h"
+#include "platform/Localization.h"
+#include "platform/SettingsStore.h"
 #include "support/TempDataDir.h"
 
 #include <SDL.h>
@@ -44,6 +46,18 @@ TEST(Application, UnknownSceneIsOneClearLineAndABadExit) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 2);
     EXPECT_NE(said.find("amorelle: there is no scene named Nowhere"), std::string::npos) << said;
+}
+
+// The language asked for on the command line is shown and kept, whatever the device speaks.
+TEST(Application, LangChoosesTheLanguageAndKeepsIt) {
+    for (const auto& [option, index] : {std::pair{"ru", 0}, std::pair{"en", 1}}) {
+        testing::TempDataDir dir;
+        ASSERT_EQ(
+            runWith({"--headless", "--data-dir", dir.path().string(), "--lang", option, "--frames", "1"}), 0);
+        EXPECT_EQ(Localization::instance().selectedIndex(), index) << option;
+        SettingsStore::reopenShared();
+        EXPECT_EQ(SettingsStore::shared().getInt("lang", -1), index) << option;
+    }
 }
 
 } // namespace
