@@ -1,9 +1,9 @@
 #include "storage/SqliteDatabase.h"
 
+#include <semaphore.h>
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -77,6 +77,25 @@ public:
 
     bool inTransaction() const { return !sqlite3_get_autocommit(db_); }
 
+    // Hears after every commit how many frames the log holds; SQLite then no longer copies the
+    // log back into the database by itself.
+    void watchLog(std::function<void(int frames)> listener) {
+        logListener_ = std::move(listener);
+        sqlite3_wal_hook(
+            db_,
+            [](void* self, sqlite3*, const char*, int frames) {
+                static_cast<SqliteSession*>(self)->logListener_(frames);
+                return SQLITE_OK;
+            },
+            this);
+    }
+
+    // Copies what the log holds back into the database file as far as readers and the writer
+    // allow, without waiting for either.
+    void checkpoint() {
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
+
     // Ends whatever transaction an error left behind.
     void abandon() {
         if (inTransaction()) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -132,6 +151,7 @@ private:
 
     sqlite3* db_;
     std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements_;
+    std::function<void(int)> logListener_;
 };
 
 Result<std::unique_ptr<SqliteSession>> connect(const std::filesystem::path& file) {
@@ -154,9 +174,91 @@ Result<std::unique_ptr<SqliteSession>> connect(const std::filesystem::path& file
     return session;
 }
 
+// A caller's wait for its group's outcome. A POSIX semaphore puts the caller to sleep at once;
+// the standard library's atomic wait first spins and yields the processor a few times, which
+// with hundreds of callers waiting costs more than it saves (and on a bool it parks waiters in a
+// shared table where every wake-up stirs the neighbours).
+class Wakeup {
+public:
+    Wakeup() { sem_init(&semaphore_, 0, 0); }
+    ~Wakeup() { sem_destroy(&semaphore_); }
+    Wakeup(const Wakeup&) = delete;
+    Wakeup& operator=(const Wakeup&) = delete;
+    void wait() {
+        while (sem_wait(&semaphore_) != 0) {
+        } // interrupted by a signal: wait on
+    }
+    void post() { sem_post(&semaphore_); }
+
+private:
+    sem_t semaphore_;
+};
+
+// Copies the log back into the database file on a connection and thread of its own once the log
+// has grown past SQLite's usual mark. SQLite would do it inside the commit that crosses the mark,
+// and every request of that group, and of the groups queued behind it, would wait for the copy.
+// The log starts over only once it has been copied to its end while no transaction is open, which
+// a writer that never pauses does not give this thread; so at a higher mark the writer copies the
+// rest itself, little by then.
+class Checkpointer {
+public:
+    static constexpr int framesBeforeCheckpoint = 1000; // SQLite's own default
+    static constexpr int framesBeforeWriterCopies = 4 * framesBeforeCheckpoint;
+
+    explicit Checkpointer(std::unique_ptr<SqliteSession> connection) : connection_(std::move(connection)) {
+        thread_ = std::thread([this] { loop(); });
+    }
+
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wanted_.notify_one();
+        thread_.join();
+    }
+
+    // From the writer's thread after each commit.
+    void logHolds(int frames) {
+        if (frames < framesBeforeCheckpoint) return;
+        {
+            std::lock_guard lock(mutex_);
+            due_ = true;
+        }
+        wanted_.notify_one();
+    }
+
+private:
+    void loop() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wanted_.wait(lock, [&] { return stopping_ || due_; });
+            if (stopping_) return;
+            due_ = false;
+            lock.unlock();
+            connection_->checkpoint();
+            lock.lock();
+        }
+    }
+
+    std::unique_ptr<SqliteSession> connection_;
+    std::mutex mutex_;
+    std::condition_variable wanted_;
+    bool due_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 class SqliteDatabase final : public Database {
 public:
-    explicit SqliteDatabase(std::unique_ptr<SqliteSession> writer) : writer_(std::move(writer)) {
+    SqliteDatabase(std::unique_ptr<SqliteSession> writer, std::unique_ptr<SqliteSession> checkpointer)
+        : writer_(std::move(writer)), checkpointer_(std::move(checkpointer)) {
+        writer_->watchLog([this](int frames) {
+            if (frames >= Checkpointer::framesBeforeWriterCopies)
+                writer_->checkpoint(); // as SQLite's own hook does, inside the commit
+            else
+                checkpointer_.logHolds(frames);
+        });
         thread_ = std::thread([this] { writeLoop(); });
     }
 
@@ -176,9 +278,9 @@ public:
         return run(job);
     }
 
-    // Reads join the writer's groups too: SQLite takes its file locks once per transaction, and
-    // threads of one process contend for them, so one connection answering everything in groups
-    // outruns a pool of readers.
+    // Reads join the writer's groups too. A pool of reader connections was tried and lost: with
+    // a group committed every few milliseconds, readers keep finding the log's read marks taken,
+    // retry and sleep, and the slowest of them waited a hundred milliseconds and more.
     Result<void> read(const std::function<void(SqlSession&)>& body) override {
         Job job{nullptr, &body, std::nullopt};
         return run(job);
@@ -190,9 +292,7 @@ private:
         const std::function<void(SqlSession&)>* readBody;
         std::optional<Result<void>> outcome;
         Job* wakes[2] = {nullptr, nullptr};
-        // An int, not a bool: the standard library waits on an int's own futex, but parks every
-        // waiter on a bool in a shared table where each wake-up stirs all of its neighbours.
-        std::atomic<int> ready{0};
+        Wakeup ready{};
     };
 
     Result<void> run(Job& job) {
@@ -201,13 +301,12 @@ private:
             jobs_.push_back(&job);
         }
         queued_.notify_one();
-        job.ready.wait(0);
+        job.ready.wait();
         // Waking hundreds of callers one by one would keep the writer from its next group, so
         // the writer wakes one and every woken caller wakes two more.
         for (Job* next : job.wakes) {
             if (!next) continue;
-            next->ready = 1;
-            next->ready.notify_one();
+            next->ready.post();
         }
         return std::move(*job.outcome);
     }
@@ -221,8 +320,7 @@ private:
                 group[i]->wakes[child] = index < group.size() ? group[index] : nullptr;
             }
         }
-        group.front()->ready = 1;
-        group.front()->ready.notify_one();
+        group.front()->ready.post();
     }
 
     void writeLoop() {
@@ -298,6 +396,7 @@ private:
     }
 
     std::unique_ptr<SqliteSession> writer_;
+    Checkpointer checkpointer_;
     std::mutex mutex_;
     std::condition_variable queued_;
     std::deque<Job*> jobs_;
@@ -310,7 +409,10 @@ private:
 Result<std::unique_ptr<Database>> openSqliteDatabase(const std::filesystem::path& file) {
     auto writer = connect(file);
     if (!writer) return Error{writer.error()};
-    std::unique_ptr<Database> database = std::make_unique<SqliteDatabase>(std::move(writer.value()));
+    auto checkpointer = connect(file);
+    if (!checkpointer) return Error{checkpointer.error()};
+    std::unique_ptr<Database> database =
+        std::make_unique<SqliteDatabase>(std::move(writer.value()), std::move(checkpointer.value()));
     if (auto migrated = migrate(*database); !migrated) return Error{migrated.error()};
     return database;
 }

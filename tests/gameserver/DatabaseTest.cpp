@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace amorelle::gameserver::testing {
@@ -73,6 +74,31 @@ TEST(SqliteDatabase, ReopeningKeepsTheSchemaVersion) {
                     .ok());
     EXPECT_EQ(version, newestSchemaVersion());
     EXPECT_FALSE(openDatabase("mysql://nope").ok());
+}
+
+TEST(SqliteDatabase, TheLogIsCopiedBackWhileWritesGoOn) {
+    TempDir dir;
+    std::filesystem::path file = dir.path() / "log.db";
+    auto database = openDatabase("sqlite:" + file.string());
+    ASSERT_TRUE(database.ok());
+    // Writes without a pause, each commit adding a row of three pages or more to the log: left
+    // alone, they would grow it past ninety megabytes.
+    constexpr int commits = 4000;
+    constexpr uintmax_t written = commits * 3 * (4096 + 24);
+    std::string value(10000, 'x');
+    for (int i = 0; i < commits; ++i) {
+        ASSERT_TRUE((*database)
+                        ->transact([&](SqlSession& sql) {
+                            sql.execute("INSERT INTO settings (name, value) VALUES (?, ?)",
+                                        {"key" + std::to_string(i), value});
+                            return Commit::Yes;
+                        })
+                        .ok());
+    }
+    std::error_code error;
+    uintmax_t logBytes = std::filesystem::file_size(file.string() + "-wal", error);
+    ASSERT_FALSE(error);
+    EXPECT_LT(logBytes, written / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, DatabaseTest, ::testing::Values(Backend::Sqlite));
