@@ -9,6 +9,7 @@
 #include "platform/ContentCatalog.h"
 #include "platform/DataDirectory.h"
 #include "platform/GameObject.h"
+#include "platform/Localization.h"
 #include "platform/NullAudioDevice.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
@@ -38,6 +39,11 @@ GameRun::GameRun(const GameServerProcess& server, const std::filesystem::path& d
         contentCertificateCheck(content, server.baseAddress(), server.pinnedKey()));
     registerContentTypes(*catalog);
     services = &createStoryServices(engine, *catalog);
+    // The player reads English whatever the machine speaks, as with --lang en: the manager has just
+    // picked the device's language.
+    Localization::instance().setSelectedIndex(1);
+    SettingsStore::shared().setInt("lang", 1);
+    SettingsStore::shared().save();
     services->addComponent<RequestManager>(http, ServerSettings{server.baseAddress(), server.pinnedKey()});
     social = &services->addComponent<SocialManager>();
     manager = services->getComponent<MyGameManager>();

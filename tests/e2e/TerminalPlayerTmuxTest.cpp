@@ -23,7 +23,9 @@ constexpr auto startLimit = 60s;
 constexpr auto stepLimit = 20s;
 
 std::vector<std::string> game(const TempDataDir& data, std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), {AMORELLE_GAME_BINARY, "--tty", "--data-dir", data.path().string()});
+    // In English whatever the machine speaks.
+    arguments.insert(arguments.begin(),
+                     {AMORELLE_GAME_BINARY, "--tty", "--data-dir", data.path().string(), "--lang", "en"});
     return arguments;
 }
 

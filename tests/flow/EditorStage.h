@@ -78,7 +78,6 @@ public:
     EditorStage() {
         Canvas::setScreenSize({828, 1792});
         SettingsStore::reopenShared();
-        Localization::instance().setSelectedIndex(0);
         std::filesystem::create_directories(data.path() / "content");
         catalog = std::make_unique<ContentCatalog>(engine.mainThread(), (data.path() / "content").string(),
                                                    data.path() / "cache");
@@ -90,6 +89,8 @@ public:
         manager->currentNovelId = "9";
         manager->currentNovelName = novel;
         engine.runFrame();
+        // Russian, whatever the machine's language: the first start has just picked the device's.
+        Localization::instance().setSelectedIndex(0);
 
         auto record = std::make_unique<EpisodeData>(novel);
         record->clearFastData();

@@ -114,7 +114,8 @@ TEST_P(EditorScreenshotTest, ModeWithAPaidItemShowsItsPrice) {
 
     SkinEditor& editor = *stage.editor;
     const Vec2 button = centreOf(mode == SkinEditor::BodyMode ? *editor.aplyBtn : *editor.buyButton);
-    const Color shown = renderer.readPixel(int(button.x - 150), int(button.y));
+    // Above the label, which in Russian reaches this far.
+    const Color shown = renderer.readPixel(int(button.x - 150), int(button.y - 40));
     if (mode == SkinEditor::BodyMode) {
         EXPECT_TRUE(near(shown, mint)) << "apply for the free body";
         return;

@@ -53,7 +53,6 @@ public:
     StoryScene() {
         Canvas::setScreenSize({828, 1792});
         SettingsStore::reopenShared();
-        Localization::instance().setSelectedIndex(1);
         std::filesystem::create_directories(data.path() / "content");
         catalog = std::make_unique<ContentCatalog>(engine.mainThread(), (data.path() / "content").string(),
                                                    data.path() / "cache");
@@ -65,6 +64,8 @@ public:
         manager->currentNovelId = "9";
         manager->currentNovelName = novel;
         engine.runFrame();
+        // English, whatever the machine's language: the first start has just picked the device's.
+        Localization::instance().setSelectedIndex(1);
 
         auto record = std::make_unique<EpisodeData>(novel);
         record->clearFastData();
