@@ -30,6 +30,17 @@ std::shared_ptr<Sprite> uiPicture(std::string_view path) {
     return sprite.value();
 }
 
+GameObject& topBar(GameObject& canvas) {
+    GameObject& bar = canvas.createChild("TopBar");
+    RectTransform& rect = bar.addRectTransform();
+    rect.anchorMin = {0, 1};
+    rect.anchorMax = {1, 1};
+    rect.pivot = {0.5f, 1};
+    rect.sizeDelta = {0, topBarHeight};
+    addImage(bar, nullptr, plum);
+    return bar;
+}
+
 GameObject& labelled(GameObject& button, const char* key) {
     button.getComponent<Button>()->label = Localization::instance().getText(key);
     return button;

@@ -26,6 +26,9 @@ inline const Color rose = Color::rgb(0xE0527A);
 inline const Color plum = Color::rgb(0x3B2A4D, 0.92f);
 inline const Color white = Color::rgb(0xFFFFFF);
 
+// The plum bar across the top of the menu, the story and the editor.
+inline constexpr float topBarHeight = 120;
+
 // A text of the global table that follows the language.
 class LocalizedText : public Component {
 public:
@@ -56,6 +59,8 @@ Text& label(GameObject& parent, const char* name, const std::string& text, float
 // A pill button with its label: "pill_rose" white on rose, "pill_outline" rose on paper.
 GameObject& pill(GameObject& parent, const char* name, const char* sprite, const std::string& text,
                  Vec2 anchor, Vec2 size, Vec2 offset, std::function<void()> onTap);
+// The top bar, empty, across the top of the canvas.
+GameObject& topBar(GameObject& canvas);
 // The canvas of an overlay with the veil over everything under it.
 GameObject& overlayCanvas(Scene& scene);
 // A paper card centred on the canvas.

@@ -33,7 +33,7 @@ using flowLayout::plum;
 using flowLayout::rose;
 using flowLayout::white;
 
-constexpr float topBarHeight = 120;
+using flowLayout::topBarHeight;
 constexpr float margin = 20;
 constexpr float resumeHeight = 400;
 constexpr float tileWidth = 342;
@@ -132,13 +132,7 @@ EpisodeUI& buildTile(GameObject& content, size_t index) {
 }
 
 void buildTopBar(GameObject& canvas, SelectEpisodesUI1& menu) {
-    GameObject& bar = canvas.createChild("TopBar");
-    RectTransform& rect = bar.addRectTransform();
-    rect.anchorMin = {0, 1};
-    rect.anchorMax = {1, 1};
-    rect.pivot = {0.5f, 1};
-    rect.sizeDelta = {0, topBarHeight};
-    addImage(bar, nullptr, plum);
+    GameObject& bar = flowLayout::topBar(canvas);
     GameObject& gear = bar.createChild("Settings");
     gear.addRectTransform().placeAt({1, 0.5f}, {88, 88}, {-32, 0});
     addImage(gear, storyPicture("icon_gear"));

@@ -50,7 +50,7 @@ using flowLayout::white;
 constexpr float viewHalfHeight = 5;
 constexpr float figureScale = 7.0f / 13.0f;
 constexpr float backgroundScale = 10.0f / 17.92f;
-constexpr float topBarHeight = 120;
+using flowLayout::topBarHeight;
 
 std::shared_ptr<Sprite> picture(std::string_view name) {
     return flowLayout::uiPicture("story/" + std::string(name));
@@ -135,13 +135,7 @@ GameObject& iconButton(GameObject& bar, const char* name, const char* icon, floa
 }
 
 void buildTopBar(GameObject& canvas, NovelSceneController& controller) {
-    GameObject& bar = canvas.createChild("TopBar");
-    RectTransform& rect = bar.addRectTransform();
-    rect.anchorMin = {0, 1};
-    rect.anchorMax = {1, 1};
-    rect.pivot = {0.5f, 1};
-    rect.sizeDelta = {0, topBarHeight};
-    addImage(bar, nullptr, plum);
+    GameObject& bar = flowLayout::topBar(canvas);
     auto tapped = [&controller](int code) {
         return [&controller, code] { controller.topMenuButtonTaped(code); };
     };

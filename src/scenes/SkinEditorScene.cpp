@@ -34,7 +34,6 @@ using flowLayout::addText;
 using flowLayout::labelled;
 
 using flowLayout::ink;
-using flowLayout::plum;
 using flowLayout::white;
 
 // The camera shows 10 world units of height; the heroine stands 72 % of it tall in the middle, her
@@ -43,7 +42,7 @@ constexpr float viewHalfHeight = 5;
 constexpr float figureScale = 7.2f / 13.0f;
 constexpr float feetY = -3.2f;
 constexpr float backgroundScale = 10.0f / 17.92f;
-constexpr float topBarHeight = 120;
+using flowLayout::topBarHeight;
 constexpr float controlsSlide = 420;
 
 std::shared_ptr<Sprite> story(std::string_view name) {
@@ -86,13 +85,7 @@ Character_HERO& addHeroine(Scene& scene) {
 }
 
 void buildTopBar(GameObject& canvas, SkinEditor& editor) {
-    GameObject& bar = canvas.createChild("TopBar");
-    RectTransform& rect = bar.addRectTransform();
-    rect.anchorMin = {0, 1};
-    rect.anchorMax = {1, 1};
-    rect.pivot = {0.5f, 1};
-    rect.sizeDelta = {0, topBarHeight};
-    addImage(bar, nullptr, plum);
+    GameObject& bar = flowLayout::topBar(canvas);
     labelled(button(bar, "Home", story("icon_home"), {0, 0.5f}, {88, 88}, {32, 0},
                     [&editor] { editor.topButtonTaped(true); }),
              "btn_home");
