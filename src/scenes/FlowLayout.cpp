@@ -41,8 +41,20 @@ GameObject& topBar(GameObject& canvas) {
     return bar;
 }
 
+void LocalizedLabel::start() {
+    languageChanged_ = Localization::instance().languageChanged.connect([this](int) { show(); });
+}
+
+void LocalizedLabel::show() {
+    if (auto* button = gameObject().getComponent<Button>())
+        button->label = Localization::instance().getText(key);
+}
+
 GameObject& labelled(GameObject& button, const char* key) {
-    button.getComponent<Button>()->label = Localization::instance().getText(key);
+    auto& label = button.addComponent<LocalizedLabel>();
+    label.key = key;
+    // Named at once, so that the scene's first frame already lists it.
+    label.show();
     return button;
 }
 

@@ -45,8 +45,21 @@ private:
 // A picture of assets/ui/ by its path there without ".png" ("menu/close"); none, and logged, when it
 // is missing.
 std::shared_ptr<Sprite> uiPicture(std::string_view path);
-// Names a button for the terminal player and screen readers, in the interface language: icons say
-// nothing by themselves.
+// A button's label from the global table that follows the language.
+class LocalizedLabel : public Component {
+public:
+    std::string key;
+    void show();
+
+protected:
+    void start() override;
+
+private:
+    Signal<int>::ScopedConnection languageChanged_;
+};
+
+// Names a button for the terminal player and screen readers, in the interface language (and again
+// whenever it changes): icons say nothing by themselves.
 GameObject& labelled(GameObject& button, const char* key);
 // A picture of assets/ui/flow/.
 std::shared_ptr<Sprite> picture(std::string_view name);

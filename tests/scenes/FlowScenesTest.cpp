@@ -7,6 +7,7 @@
 #include "flow/LoaderUI.h"
 #include "flow/MyGameManager.h"
 #include "persistence/EpisodeData.h"
+#include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/ContentCatalog.h"
 #include "platform/Engine.h"
@@ -157,6 +158,16 @@ TEST_P(FlowScenesTest, TheSettingsWindowShowsTheSwitchesLanguageAndLogIns) {
     // Music off: its knob on the left; effects on: on the right.
     EXPECT_LT(settings->find("Canvas/Card/Music/Switch/Knob")->rectTransform()->anchoredPosition.x, 0);
     EXPECT_GT(settings->find("Canvas/Card/Effects/Switch/Knob")->rectTransform()->anchoredPosition.x, 0);
+
+    // The language is cycled in this very window: what the terminal player reads of its buttons follows.
+    const Button* music = settings->find("Canvas/Card/Music/Switch")->getComponent<Button>();
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(music->label, Localization::instance().getText("settings_music"));
+    const std::string before = music->label;
+    Localization::instance().setSelectedIndex(1 - GetParam());
+    engine.runFrame();
+    EXPECT_EQ(music->label, Localization::instance().getText("settings_music"));
+    EXPECT_NE(music->label, before);
 }
 
 TEST_P(FlowScenesTest, TheReportFormShowsTheIdentifierAndTheField) {
