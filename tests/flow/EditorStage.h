@@ -20,7 +20,7 @@
 #include "server/RequestManager.h"
 #include "server/SocialManager.h"
 #include "story/DialogVariantsUI.h"
-#include "support/TempDataDir.h"
+#include "support/NovelServices.h"
 
 #include <gtest/gtest.h>
 
@@ -71,31 +71,10 @@ inline std::shared_ptr<Sprite> heroinePicture(const std::string& file) {
 // The real editor scene with the run's services, on the virtual clock, for novel n9 whose heroine is
 // drawn from the demo art: three bodies; hair 0 free, 1 for 30, 2 for 20; clothes 10 (blocked), 11,
 // 12 for 50 (blocked), 15 (blocked), 16 for 40; accessories 0 free, 1 for 25, 2.
-class EditorStage {
+class EditorStage : public NovelServices<RecordingHttp> {
 public:
-    static constexpr const char* novel = "n9";
-
-    EditorStage() {
-        Canvas::setScreenSize({828, 1792});
-        SettingsStore::reopenShared();
-        std::filesystem::create_directories(data.path() / "content");
-        catalog = std::make_unique<ContentCatalog>(engine.mainThread(), (data.path() / "content").string(),
-                                                   data.path() / "cache");
-        services = &createStoryServices(engine, *catalog);
-        services->addComponent<RequestManager>(http, ServerSettings{"http://127.0.0.1:9/", ""});
-        social = &services->addComponent<SocialManager>();
-        manager = services->getComponent<MyGameManager>();
-        manager->socialManager = social;
-        manager->currentNovelId = "9";
-        manager->currentNovelName = novel;
-        engine.runFrame();
-        // Russian, whatever the machine's language: the first start has just picked the device's.
-        Localization::instance().setSelectedIndex(0);
-
-        auto record = std::make_unique<EpisodeData>(novel);
-        record->clearFastData();
-        EpisodeData::instance = std::move(record);
-        manager->currentEpisodeData = EpisodeData::instance.get();
+    // In Russian.
+    EditorStage() : NovelServices(0) {
         social->currentContent = std::make_unique<UnlockedContentKeeper>();
 
         heroine = std::make_shared<HeroPerson>("Лина", "Lina");
@@ -117,7 +96,6 @@ public:
         heroine->blockedClothes = {"10", "12", "15"};
         heroine->accessDesc = {item("accessory0_glasses", "0", 0), item("accessory1_hairpin", "1", 25),
                                item("accessory2_pendant", "2", 0)};
-        manager->resourceManager->loadedNovelName = novel;
         manager->resourceManager->currentHero = heroine;
         manager->resourceManager->peoplesDic[1] = heroine;
 
@@ -125,11 +103,6 @@ public:
         // The story itself is not under test: an empty scene of its name shows where the editor went.
         engine.scenes().registerScene("Novel", [](Scene&) {});
     }
-    ~EditorStage() { EpisodeData::instance.reset(); }
-    EditorStage(const EditorStage&) = delete;
-    EditorStage& operator=(const EditorStage&) = delete;
-
-    EpisodeData& progress() { return *EpisodeData::instance; }
 
     // Opens the editor as the game manager does and lets its controls come in.
     void open() {
@@ -151,13 +124,6 @@ public:
     DialogVariantsUI& answers() { return *choices().getComponent<DialogVariantsUI>(); }
     std::string activeSceneName() { return engine.scenes().activeScene().name(); }
 
-    testing::TempDataDir data;
-    Engine engine;
-    RecordingHttp http;
-    std::unique_ptr<ContentCatalog> catalog;
-    GameObject* services = nullptr;
-    MyGameManager* manager = nullptr;
-    SocialManager* social = nullptr;
     SkinEditor* editor = nullptr;
     std::shared_ptr<HeroPerson> heroine;
 };

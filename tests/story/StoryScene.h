@@ -19,7 +19,7 @@
 #include "story/Fade.h"
 #include "story/NovelSceneController.h"
 #include "story/TextDisplay.h"
-#include "support/TempDataDir.h"
+#include "support/NovelServices.h"
 
 #include <gtest/gtest.h>
 
@@ -46,48 +46,20 @@ public:
 // The real story scene with the run's services, on the virtual clock, playing a graph and a text table
 // the test makes. Nothing is downloaded: the content sits in the resource manager as a loaded
 // episode's would.
-class StoryScene {
+class StoryScene : public NovelServices<OfflineHttp> {
 public:
-    static constexpr const char* novel = "n9";
-
-    StoryScene() {
-        Canvas::setScreenSize({828, 1792});
-        SettingsStore::reopenShared();
-        std::filesystem::create_directories(data.path() / "content");
-        catalog = std::make_unique<ContentCatalog>(engine.mainThread(), (data.path() / "content").string(),
-                                                   data.path() / "cache");
-        services = &createStoryServices(engine, *catalog);
-        services->addComponent<RequestManager>(http, ServerSettings{"http://127.0.0.1:9/", ""});
-        social = &services->addComponent<SocialManager>();
-        manager = services->getComponent<MyGameManager>();
-        manager->socialManager = social;
-        manager->currentNovelId = "9";
-        manager->currentNovelName = novel;
-        engine.runFrame();
-        // English, whatever the machine's language: the first start has just picked the device's.
-        Localization::instance().setSelectedIndex(1);
-
-        auto record = std::make_unique<EpisodeData>(novel);
-        record->clearFastData();
-        EpisodeData::instance = std::move(record);
-        manager->currentEpisodeData = EpisodeData::instance.get();
-
+    // In English.
+    StoryScene() : NovelServices(1) {
         heroine = std::make_shared<HeroPerson>("Аня", "Anna");
         heroine->personId = 1;
         heroine->clothesDesc.emplace_back("Casual", "", nullptr, "0", 0, false);
         max = std::make_shared<Person>("Макс", "Max");
         max->personId = 2;
         ResourceManager& resources = *manager->resourceManager;
-        resources.loadedNovelName = novel;
         resources.currentHero = heroine;
         resources.peoplesDic[1] = heroine;
         resources.peoplesDic[2] = max;
     }
-    ~StoryScene() { EpisodeData::instance.reset(); }
-    StoryScene(const StoryScene&) = delete;
-    StoryScene& operator=(const StoryScene&) = delete;
-
-    EpisodeData& progress() { return *EpisodeData::instance; }
 
     void useEpisode(DialogueGraph graph, const std::string& table) {
         manager->resourceManager->curGraph = std::make_shared<DialogueGraph>(std::move(graph));
@@ -117,13 +89,6 @@ public:
         return *manager->fade;
     }
 
-    TempDataDir data;
-    Engine engine;
-    OfflineHttp http;
-    std::unique_ptr<ContentCatalog> catalog;
-    GameObject* services = nullptr;
-    MyGameManager* manager = nullptr;
-    SocialManager* social = nullptr;
     NovelSceneController* controller = nullptr;
     std::shared_ptr<HeroPerson> heroine;
     std::shared_ptr<Person> max;
