@@ -20,14 +20,14 @@ std::string upperCase(std::string text) {
 // "HTTPS://HOST:PORT" of an https address (case does not matter in either), with the default port
 // written out; "" for anything else.
 std::string httpsOrigin(const std::string& address) {
-    const std::string lowered = upperCase(address.substr(0, address.find('/', 8)));
-    if (!lowered.starts_with("HTTPS://") || lowered.size() == 8) return "";
-    const std::string authority = lowered.substr(8);
+    const std::string upper = upperCase(address.substr(0, address.find('/', 8)));
+    if (!upper.starts_with("HTTPS://") || upper.size() == 8) return "";
+    const std::string authority = upper.substr(8);
     // A user name before the host would let another host look like ours.
     if (authority.find('@') != std::string::npos) return "";
     const bool hasPort =
         authority.find(':', authority.starts_with("[") ? authority.find(']') : 0) != std::string::npos;
-    return lowered + (hasPort ? "" : ":443");
+    return upper + (hasPort ? "" : ":443");
 }
 
 } // namespace
