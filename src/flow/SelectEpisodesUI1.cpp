@@ -238,6 +238,7 @@ void SelectEpisodesUI1::afterReady() {
         return;
     }
     manager->chekAndShowPopap();
+    manager->offerDailyBonusWhenDue();
     if (manager->fade) manager->fade->MakeAllBlack(false, nullptr);
 }
 

@@ -21,6 +21,11 @@ void LocalizedText::show() {
     if (auto* text = gameObject().getComponent<Text>()) text->setText(Localization::instance().getText(key));
 }
 
+std::string BalanceLabel::words() const {
+    const std::string figure = count ? count->text() : std::string();
+    return figure + Localization::instance().getText(unitKey);
+}
+
 std::shared_ptr<Sprite> uiPicture(std::string_view path) {
     auto sprite = Sprite::loadBuiltIn("ui/" + std::string(path) + ".png");
     if (!sprite) {

@@ -58,6 +58,17 @@ private:
     Signal<int>::ScopedConnection languageChanged_;
 };
 
+// A balance on a chip, read out as its figure and the word for what it counts ("10 crystal(s)"), in
+// the interface language at the moment it is read: a bare number says nothing to a player who cannot
+// see the icon beside it.
+class BalanceLabel : public Component {
+public:
+    // The global table's word for the unit, with its leading space ("crystals", "keys").
+    std::string unitKey;
+    Text* count = nullptr;
+    std::string words() const;
+};
+
 // Names a button for the terminal player and screen readers, in the interface language (and again
 // whenever it changes): icons say nothing by themselves.
 GameObject& labelled(GameObject& button, const char* key);

@@ -1,10 +1,12 @@
 #include "scenes/LoadEpisode.h"
 #include "scenes/FlowLayout.h"
+#include "scenes/Novel.h"
 
 #include "flow/EpisodeUI.h"
 #include "flow/MyGameManager.h"
 #include "flow/SelectEpisodeUI_AnimateImage.h"
 #include "flow/SelectEpisodesUI1.h"
+#include "platform/BackKey.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
@@ -139,25 +141,24 @@ void buildTopBar(GameObject& canvas, SelectEpisodesUI1& menu) {
     gear.addComponent<Button>().onClick.connect([&menu] { menu.topMenuButtonTaped(0); });
     flowLayout::labelled(gear, "btn_settings");
 
-    auto& observer = bar.addComponent<KeyDiamondCountObserver>();
+    buildCrystalChip(bar, "Crystals", {0, 0.5f}, {200, 64}, {32, 0}, [&menu] { menu.topMenuButtonTaped(7); });
+
+    GameObject& keys = bar.createChild("Keys");
+    keys.addRectTransform().placeAt({0, 0.5f}, {200, 64}, {252, 0});
+    addImage(keys, storyPicture("chip_gold"));
+    GameObject& glyph = keys.createChild("Icon");
+    glyph.addRectTransform().placeAt({0, 0.5f}, {56, 56}, {12, 0});
+    addImage(glyph, menuPicture("key")).raycastTarget = false;
+    GameObject& count = keys.createChild("Count");
+    count.addRectTransform().stretch(76, 0, 16, 0);
+    Text& text = addText(count, 30, ink, FontStyle::Bold);
+    text.setText("0");
+    auto& balance = keys.addComponent<flowLayout::BalanceLabel>();
+    balance.unitKey = "keys";
+    balance.count = &text;
+    auto& observer = keys.addComponent<KeyDiamondCountObserver>();
     observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
-    auto chip = [&](const char* name, const char* icon, float x) -> Text& {
-        GameObject& object = bar.createChild(name);
-        object.addRectTransform().placeAt({0, 0.5f}, {200, 64}, {x, 0});
-        addImage(object, storyPicture("chip_gold"));
-        GameObject& glyph = object.createChild("Icon");
-        glyph.addRectTransform().placeAt({0, 0.5f}, {56, 56}, {12, 0});
-        addImage(glyph, icon[0] == 'k' ? menuPicture(icon) : storyPicture(icon)).raycastTarget = false;
-        GameObject& count = object.createChild("Count");
-        count.addRectTransform().stretch(76, 0, 16, 0);
-        Text& text = addText(count, 30, ink, FontStyle::Bold);
-        text.setText("0");
-        return text;
-    };
-    Text& crystals = chip("Crystals", "crystal", 32);
-    Text& keys = chip("Keys", "key", 252);
-    observer.diamonds = [&crystals](const std::string& value) { crystals.setText(value); };
-    observer.keys = [&keys](const std::string& value) { keys.setText(value); };
+    observer.keys = [&text](const std::string& value) { text.setText(value); };
 }
 
 void buildList(GameObject& canvas, SelectEpisodesUI1& menu) {
@@ -266,6 +267,8 @@ void buildDetailPanel(GameObject& canvas, SelectEpisodesUI1& menu) {
     close.addRectTransform().placeAt({1, 1}, {88, 88}, {-36, -(topBarHeight + 36)});
     addImage(close, menuPicture("close"));
     close.addComponent<Button>().onClick.connect([&menu] { menu.closeTaped(); });
+    flowLayout::labelled(close, "close");
+    close.addComponent<BackKey>();
     close.setActive(false);
     menu.closeButton = &close;
     panel.setActive(false);

@@ -93,7 +93,9 @@ void buildTopBar(GameObject& canvas, SkinEditor& editor) {
                     [&editor] { editor.topButtonTaped(false); }),
              "btn_settings");
 
-    buildCrystalChip(bar, "Crystals", {0.5f, 0.5f}, {200, 64});
+    buildCrystalChip(bar, "Crystals", {0.5f, 0.5f}, {200, 64}, {}, [] {
+        if (MyGameManager::instance) MyGameManager::instance->topMenuButtonTaped(7);
+    });
 }
 
 // The editing controls come in from the edges ("ed_show") and leave ("ed_hide"): the arrows sideways,

@@ -63,9 +63,12 @@ std::vector<std::string> offered(GameRun& game) {
     for (const char* key : {"btn_home", "btn_clothes", "btn_report", "btn_settings", "btn_previous",
                             "btn_next", "ed_body", "ed_hair", "ed_clothes", "ed_access"})
         topBar.push_back(Localization::instance().getText(key));
+    // The crystal chips of the top bars (the way to the bonus screen) read as a balance.
+    const std::string crystals = Localization::instance().getText("crystals");
     std::vector<std::string> words;
     for (const auto& button : game.view.buttons())
-        if (std::find(topBar.begin(), topBar.end(), button.label) == topBar.end())
+        if (std::find(topBar.begin(), topBar.end(), button.label) == topBar.end() &&
+            !button.label.ends_with(crystals))
             words.push_back(button.label);
     return words;
 }
@@ -228,7 +231,7 @@ StoryMoment momentOf(GameRun& game) {
         if (row.starts_with("~ background: ")) moment.background = row;
         if (row.starts_with("~ music: ")) moment.music = row;
         if (row.find(" (speech): ") != std::string::npos || row.find(" (thought): ") != std::string::npos ||
-            row.starts_with("(speech): ") || row.starts_with("(thought): "))
+            row.starts_with("(narrator): ") || row.starts_with("(thought): "))
             moment.line = row;
     }
     if (const GameObject* heroine = game.engine.scenes().activeScene().find("Heroine"))

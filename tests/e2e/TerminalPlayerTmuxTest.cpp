@@ -49,7 +49,7 @@ TEST(TerminalPlayerTmux, StoryShowsBubblesAndStageAndEnterTapsOn) {
         {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
     TmuxSession terminal(game(data, {"--preview", "n1", "1", "--content", content}));
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitForText("(speech): The city greeted Lina", startLimit)) << terminal.lastScreen();
+    ASSERT_TRUE(terminal.waitForText("(narrator): The city greeted Lina", startLimit)) << terminal.lastScreen();
     EXPECT_NE(terminal.lastScreen().find("~ background: street"), std::string::npos) << terminal.lastScreen();
     // A tap while the bubble still moves is not taken, so Enter goes again until Vera's first line shows.
     const std::string vera = "Vera (speech): Lina! You actually came!";
@@ -75,7 +75,9 @@ std::vector<Offer> offers(const std::string& screen) {
     for (std::string row; std::getline(rows, row);) {
         if (!row.starts_with("[") || row.find("] ") == std::string::npos) continue;
         Offer offer{row.substr(1, row.find(']') - 1), row.substr(row.find("] ") + 2)};
-        if (std::find(topBar.begin(), topBar.end(), offer.label) == topBar.end()) found.push_back(offer);
+        // The crystal chip, the way to the bonus screen, is on every top bar too.
+        const bool chip = offer.label.ends_with(" crystal(s)");
+        if (!chip && std::find(topBar.begin(), topBar.end(), offer.label) == topBar.end()) found.push_back(offer);
     }
     return found;
 }
@@ -98,7 +100,8 @@ std::string rowStarting(const std::string& screen, const std::string& prefix) {
 std::string bubbleLine(const std::string& screen) {
     std::istringstream rows(screen);
     for (std::string row; std::getline(rows, row);)
-        if (row.find("(speech): ") != std::string::npos || row.find("(thought): ") != std::string::npos)
+        if (row.find("(speech): ") != std::string::npos || row.find("(thought): ") != std::string::npos ||
+            row.find("(narrator): ") != std::string::npos)
             return row;
     return "";
 }
@@ -190,7 +193,7 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
         EXPECT_EQ(serverCrystals(), std::vector<std::string>{std::to_string(300 - lookPrice)});
 
         // The first episode, from its first line to the end panel.
-        ASSERT_TRUE(playUntil(terminal, "(speech): The city greeted Lina")) << terminal.lastScreen();
+        ASSERT_TRUE(playUntil(terminal, "(narrator): The city greeted Lina")) << terminal.lastScreen();
         EXPECT_NE(terminal.screen().find("~ background: street"), std::string::npos) << terminal.lastScreen();
         ASSERT_TRUE(playUntil(terminal, "] To the menu")) << terminal.lastScreen();
 
@@ -249,7 +252,7 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
     // The balance the game shows is the server's.
     const std::vector<std::string> crystals = serverCrystals();
     ASSERT_EQ(crystals.size(), 1u);
-    EXPECT_NE(terminal.lastScreen().find("\n" + crystals.front() + "\n"), std::string::npos)
+    EXPECT_NE(terminal.lastScreen().find("] " + crystals.front() + " crystal(s)\n"), std::string::npos)
         << crystals.front() << "\n"
         << terminal.lastScreen();
     terminal.keys({"C-c"});
