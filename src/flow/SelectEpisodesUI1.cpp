@@ -92,12 +92,30 @@ void SelectEpisodesUI1::start() {
     buildFadeIns();
 
     if (!networkReachable()) {
+        // The player sees why the menu is empty, over the menu rather than over black, and the menu
+        // goes on by itself once the network is back.
         internetAlert();
+        if (MyGameManager::instance && MyGameManager::instance->fade)
+            MyGameManager::instance->fade->MakeAllBlack(false, nullptr);
+        startRoutine(waitForNetwork());
         return;
     }
+    startWithNetwork();
+}
+
+void SelectEpisodesUI1::startWithNetwork() {
     if (SocialManager* manager = social(); manager && manager->facebookLogin) manager->operateFBdata();
     loginFlow += "net_1!n";
     startRoutine(startUp());
+}
+
+Routine SelectEpisodesUI1::waitForNetwork() {
+    while (!networkReachable()) co_await WaitSeconds{networkRetrySeconds};
+    if (AlertManager::instance) AlertManager::instance->hideInternetAlert();
+    // Back behind black, as at any start, until the menu is ready.
+    if (MyGameManager::instance && MyGameManager::instance->fade)
+        MyGameManager::instance->fade->MakeAllBlack(true, nullptr);
+    startWithNetwork();
 }
 
 void SelectEpisodesUI1::onDestroy() {

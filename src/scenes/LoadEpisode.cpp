@@ -13,6 +13,7 @@
 #include "platform/Image.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/NetworkReachability.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
 #include "platform/ScrollRect.h"
@@ -291,6 +292,7 @@ void buildLoadEpisodeScene(Scene& scene) {
     GameObject& canvas = scene.createObject("Canvas");
     canvas.addComponent<Canvas>();
     auto& menu = scene.createObject("Menu").addComponent<SelectEpisodesUI1>();
+    menu.isNetworkReachable = [] { return NetworkReachability::current().isReachable(); };
     buildList(canvas, menu);
     buildTopBar(canvas, menu);
     buildDetailPanel(canvas, menu);

@@ -14,6 +14,7 @@
 #include "platform/Localization.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/NetworkReachability.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
 #include "platform/SpriteRenderer.h"
@@ -371,6 +372,8 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller) {
 
 void buildNovelScene(Scene& scene) {
     auto& controller = scene.createObject("Story").addComponent<NovelSceneController>();
+    // A problem report needs the game server.
+    controller.isNetworkReachable = [] { return NetworkReachability::current().isReachable(); };
     buildStoryStage(scene, controller);
 }
 
