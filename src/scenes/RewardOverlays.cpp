@@ -232,11 +232,13 @@ void buildRedemptions(Scene& scene) {
     pill(panel, "Send", true, local("ok"), {0, -110}, [&popup] { popup.buttonTaped(1); });
     // The social pages, as small round buttons along the bottom.
     const char* pages[] = {"rewards/friends", "rewards/ticket", "rewards/gift", "story/crystal"};
+    const char* names[] = {"settings_microblog", "page_vk", "settings_photos", "settings_facebook"};
     for (int i = 0; i < 4; ++i) {
         GameObject& page = panel.createChild("Page");
         page.addRectTransform().placeAt(centre, {88, 88}, {-165.0f + 110.0f * static_cast<float>(i), -240});
         addImage(page, uiPicture(pages[i]));
         page.addComponent<Button>().onClick.connect([&popup, i] { popup.buttonTaped(2 + i); });
+        flowLayout::labelled(page, names[i]);
     }
     closeCross(panel, size, [&popup] { popup.buttonTaped(0); });
 }

@@ -139,7 +139,9 @@ void buildControls(GameObject& canvas, SkinEditor& editor) {
     addText(applyLabel, 36, white, FontStyle::Bold).setText(localization.getText("ed_apply"));
     editor.aplyBtn = &apply;
 
-    GameObject& buy = button(panel, "Buy", editorPicture("button_buy"), {0.5f, 0}, {420, 110}, {0, 226},
+    // Above Done's place, never on it: a tap too many after a look was bought, or a look changed under
+    // the finger, must not spend crystals.
+    GameObject& buy = button(panel, "Buy", editorPicture("button_buy"), {0.5f, 0}, {420, 110}, {0, 372},
                              [&editor] { editor.buyTaped(); });
     GameObject& buyLabel = buy.createChild("Label");
     buyLabel.addRectTransform().stretch(40, 0, 200, 0);

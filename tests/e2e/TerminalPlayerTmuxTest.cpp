@@ -141,6 +141,15 @@ bool playUntil(TmuxSession& terminal, const std::string& until) {
     return false;
 }
 
+// The menu offers the daily bonus by itself once it is due, a moment after it is ready: taken, its
+// message read, the panel closed.
+void takeDailyBonusIfOffered(TmuxSession& terminal) {
+    if (!terminal.waitForText("] Claim the bonus", 3s)) return;
+    press(terminal, "Claim the bonus");
+    if (terminal.waitForText("] OK", stepLimit)) press(terminal, "OK");
+    press(terminal, "Close");
+}
+
 std::string gameLog(const TempDataDir& data) {
     const Result<std::string> log = readWholeFile(data.path() / "amorelle.log");
     return log ? *log : log.error();
@@ -200,6 +209,8 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
         // The menu; the second episode costs a key.
         ASSERT_TRUE(press(terminal, "To the menu"));
         ASSERT_TRUE(terminal.waitForText("] Continue", startLimit)) << terminal.lastScreen();
+        takeDailyBonusIfOffered(terminal);
+        ASSERT_TRUE(terminal.waitForText("] Continue", stepLimit)) << terminal.lastScreen();
         ASSERT_TRUE(press(terminal, "Continue"));
         ASSERT_TRUE(
             terminal.waitFor([](const std::string& shown) { return !bubbleLine(shown).empty(); }, startLimit))
@@ -240,6 +251,7 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
     if (offered(terminal.lastScreen(), "Later")) {
         ASSERT_TRUE(press(terminal, "Later"));
     }
+    takeDailyBonusIfOffered(terminal);
     ASSERT_TRUE(terminal.waitForText("] Continue", stepLimit)) << terminal.lastScreen();
     ASSERT_TRUE(press(terminal, "Continue"));
     ASSERT_TRUE(terminal.waitForText(bubbleLine(before), startLimit))
