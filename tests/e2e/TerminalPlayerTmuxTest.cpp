@@ -272,5 +272,77 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
         << terminal.lastScreen();
 }
 
+// The number the screen gives the button with exactly these words, or "".
+std::string numberOf(const std::string& screen, const std::string& label) {
+    std::istringstream rows(screen);
+    for (std::string row; std::getline(rows, row);)
+        if (row.starts_with("[") && row.find("] ") != std::string::npos &&
+            row.substr(row.find("] ") + 2) == label)
+            return row.substr(1, row.find(']') - 1);
+    return "";
+}
+
+// Every control is there to be pressed by its number with words a player reads: a novel that is not the
+// one last played opens by its tile's title, a switch says where it stands, and Esc goes back.
+TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
+    TempDataDir data;
+    const std::string content = (data.path() / "content").string();
+    ASSERT_TRUE(runProgram(
+        {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
+    GameServerProcess server(GameServerProcess::Options{content});
+    TmuxSession terminal(withServer(data, server));
+    ASSERT_TRUE(terminal.started());
+    // A new player lands in the editor of the first novel; the top bar leads back to the menu.
+    ASSERT_TRUE(terminal.waitForText("] Menu", startLimit)) << terminal.lastScreen();
+    EXPECT_NE(terminal.lastScreen().find(" crystal(s)\n"), std::string::npos) << terminal.lastScreen();
+    terminal.type(numberOf(terminal.lastScreen(), "Menu"));
+    ASSERT_TRUE(terminal.waitFor(
+        [](const std::string& shown) {
+            return !numberOf(shown, "Snow Mail").empty() || !numberOf(shown, "Claim the bonus").empty();
+        },
+        startLimit))
+        << terminal.lastScreen();
+    takeDailyBonusIfOffered(terminal);
+    ASSERT_TRUE(terminal.waitFor([](const std::string& shown) { return !numberOf(shown, "Snow Mail").empty(); },
+                                 stepLimit))
+        << terminal.lastScreen();
+
+    // The second novel's tile, by its number.
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        const std::string tile = numberOf(terminal.screen(), "Snow Mail");
+        if (tile.empty()) break;
+        terminal.type(tile);
+        opened = terminal.waitForText("] Play", 3s);
+    }
+    ASSERT_TRUE(opened) << terminal.lastScreen();
+    // Esc closes the detail panel.
+    terminal.keys({"Escape"});
+    ASSERT_TRUE(terminal.waitFor([](const std::string& shown) { return numberOf(shown, "Play").empty(); },
+                                 stepLimit))
+        << terminal.lastScreen();
+
+    // The settings' switches say on or off.
+    bool settings = false;
+    for (int attempt = 0; attempt < 5 && !settings; ++attempt) {
+        terminal.type(numberOf(terminal.screen(), "Settings"));
+        settings = terminal.waitFor(
+            [](const std::string& shown) { return shown.find("] Music: ") != std::string::npos; }, 3s);
+    }
+    ASSERT_TRUE(settings) << terminal.lastScreen();
+    const bool wasOn = terminal.lastScreen().find("] Music: On") != std::string::npos;
+    EXPECT_TRUE(wasOn || terminal.lastScreen().find("] Music: Off") != std::string::npos) << terminal.lastScreen();
+    terminal.type(numberOf(terminal.lastScreen(), wasOn ? "Music: On" : "Music: Off"));
+    EXPECT_TRUE(terminal.waitForText(wasOn ? "] Music: Off" : "] Music: On", stepLimit)) << terminal.lastScreen();
+    // Esc closes the settings too.
+    terminal.keys({"Escape"});
+    EXPECT_TRUE(terminal.waitFor(
+        [](const std::string& shown) { return shown.find("] Music: ") == std::string::npos; }, stepLimit))
+        << terminal.lastScreen();
+    terminal.keys({"C-c"});
+    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
+        << terminal.lastScreen();
+}
+
 } // namespace
 } // namespace amorelle::testing
