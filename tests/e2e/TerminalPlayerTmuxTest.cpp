@@ -208,7 +208,12 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
 
         // The menu; the second episode costs a key.
         ASSERT_TRUE(press(terminal, "To the menu"));
-        ASSERT_TRUE(terminal.waitForText("] Continue", startLimit)) << terminal.lastScreen();
+        ASSERT_TRUE(terminal.waitFor(
+            [](const std::string& shown) {
+                return offered(shown, "Continue") || offered(shown, "Claim the bonus");
+            },
+            startLimit))
+            << terminal.lastScreen();
         takeDailyBonusIfOffered(terminal);
         ASSERT_TRUE(terminal.waitForText("] Continue", stepLimit)) << terminal.lastScreen();
         ASSERT_TRUE(press(terminal, "Continue"));
@@ -245,7 +250,9 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
     ASSERT_TRUE(terminal.started());
     // The second start suggests a social log-in first.
     ASSERT_TRUE(terminal.waitFor(
-        [](const std::string& shown) { return offered(shown, "Continue") || offered(shown, "Later"); },
+        [](const std::string& shown) {
+            return offered(shown, "Continue") || offered(shown, "Later") || offered(shown, "Claim the bonus");
+        },
         startLimit))
         << terminal.lastScreen();
     if (offered(terminal.lastScreen(), "Later")) {
