@@ -127,7 +127,16 @@ void SelectEpisodesUI1::buildFadeIns() {
     TweenSystem& tweens = engine().tweens();
     auto fadeIn = [&](GameObject& object) {
         if (Image* image = object.getComponent<Image>()) {
-            tweens.to<float>(image->lifetime(), 0, 1, durat, [image](const float& a) { image->color.a = a; })
+            // A button's label fades with its face, so it never shows before the button does.
+            std::vector<Text*> labels;
+            for (size_t i = 0; i < object.childCount(); ++i)
+                if (Text* label = object.child(i).getComponent<Text>()) labels.push_back(label);
+            tweens
+                .to<float>(image->lifetime(), 0, 1, durat,
+                           [image, labels](const float& a) {
+                               image->color.a = a;
+                               for (Text* label : labels) label->color.a = a;
+                           })
                 .ease(Ease::OutQuad)
                 .keepAlive()
                 .id("fadein")

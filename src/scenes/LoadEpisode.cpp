@@ -78,7 +78,7 @@ GameObject& pill(GameObject& parent, const char* name, const char* sprite, const
     button.addComponent<Button>().onClick.connect(std::move(onTap));
     GameObject& text = button.createChild("Label");
     text.addRectTransform().stretch(20, 0, 20, 0);
-    addText(text, 36, textColor, FontStyle::Bold).setText(label);
+    flowLayout::fitting(addText(text, 36, textColor, FontStyle::Bold)).setText(label);
     return button;
 }
 
@@ -129,7 +129,7 @@ EpisodeUI& buildTile(GameObject& content, size_t index) {
     episode.shildicNov = &badge;
     GameObject& title = tile.createChild("Title");
     title.addRectTransform().placeAt({0.5f, 0}, {tileWidth, tileTitleHeight});
-    episode.nameOfNovel = &addText(title, 30, ink, FontStyle::Bold);
+    episode.nameOfNovel = &flowLayout::fitting(addText(title, 30, ink, FontStyle::Bold));
     episode.button = tapArea(tile).getComponent<Button>();
     return episode;
 }
@@ -190,14 +190,15 @@ void buildList(GameObject& canvas, SelectEpisodesUI1& menu) {
     addImage(strip, menuPicture("resume_strip")).raycastTarget = false;
     GameObject& name = strip.createChild("Title");
     name.addRectTransform().placeAt({0, 0}, {420, 60}, {28, 74});
-    menu.lastNovelName = &addText(name, 40, white, FontStyle::Bold, TextAlign::Left);
+    menu.lastNovelName = &flowLayout::fitting(addText(name, 40, white, FontStyle::Bold, TextAlign::Left));
     GameObject& episode = strip.createChild("Episode");
     episode.addRectTransform().placeAt({0, 0}, {420, 44}, {28, 24});
-    menu.lastNovelEpisode = &addText(episode, 30, white, FontStyle::Regular, TextAlign::Left);
+    menu.lastNovelEpisode = &flowLayout::fitting(addText(episode, 30, white, FontStyle::Regular, TextAlign::Left));
     menu.lastNovelResumeButton =
         &pill(mask, "ResumeButton", "pill_rose", Localization::instance().getText("resume"), white, {1, 0},
               {-24, 30}, [&menu] { menu.resumeLastTaped(); });
     menu.lastNovelResumeButton->rectTransform()->sizeDelta = {260, 90};
+    menu.lastNovelResumeButton->find("Label")->addComponent<flowLayout::LocalizedText>().key = "resume";
 
     auto& list = viewport.addComponent<EpisodeListUI>();
     list.contentTransform = &content;
@@ -250,18 +251,20 @@ void buildDetailPanel(GameObject& canvas, SelectEpisodesUI1& menu) {
     cardBack.color.a = 0;
     GameObject& title = card.createChild("Title");
     title.addRectTransform().placeAt({0.5f, 1}, {720, 64}, {0, -24});
-    info.nameOfNovel = &addText(title, 44, ink, FontStyle::Bold);
+    info.nameOfNovel = &flowLayout::fitting(addText(title, 44, ink, FontStyle::Bold));
     GameObject& description = card.createChild("Description");
     description.addRectTransform().placeAt({0.5f, 1}, {720, 250}, {0, -96});
-    info.description = &addText(description, 30, ink);
+    info.description = &flowLayout::fitting(addText(description, 30, ink));
     GameObject& seria = card.createChild("Episode");
     seria.addRectTransform().placeAt({0.5f, 0}, {720, 48}, {0, 150});
-    info.currenrSeria = &addText(seria, 32, rose, FontStyle::Bold);
+    info.currenrSeria = &flowLayout::fitting(addText(seria, 32, rose, FontStyle::Bold));
     Localization& localization = Localization::instance();
-    pill(card, "Play", "pill_rose", localization.getText("play"), white, {0.5f, 0}, {-180, 28},
-         [&menu] { menu.playTaped(false); });
-    pill(card, "Restart", "pill_outline", localization.getText("restart"), rose, {0.5f, 0}, {180, 28},
-         [&menu] { menu.playTaped(true); });
+    GameObject& play = pill(card, "Play", "pill_rose", localization.getText("play"), white, {0.5f, 0},
+                            {-180, 28}, [&menu] { menu.playTaped(false); });
+    GameObject& restart = pill(card, "Restart", "pill_outline", localization.getText("restart"), rose,
+                               {0.5f, 0}, {180, 28}, [&menu] { menu.playTaped(true); });
+    play.find("Label")->addComponent<flowLayout::LocalizedText>().key = "play";
+    restart.find("Label")->addComponent<flowLayout::LocalizedText>().key = "restart";
     content.setActive(false);
 
     GameObject& close = panel.createChild("Close");

@@ -57,6 +57,7 @@ Text& label(GameObject& parent, const char* name, const std::string& shown, floa
     text.alignment = TextAlign::Center;
     text.verticalAlignment = TextVerticalAlign::Middle;
     text.raycastTarget = false;
+    flowLayout::fitting(text);
     text.setText(shown);
     return text;
 }

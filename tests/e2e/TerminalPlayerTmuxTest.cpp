@@ -223,7 +223,8 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
             << gameLog(data);
 
         // Through its paid choice, then a few lines on, and killed with a line on screen.
-        ASSERT_TRUE(playUntil(terminal, " crystals")) << terminal.lastScreen() << "\nthe game's log:\n"
+        // A paid option's row ends with its price; a loading tip may speak of crystals too.
+        ASSERT_TRUE(playUntil(terminal, " crystals\n")) << terminal.lastScreen() << "\nthe game's log:\n"
                                                       << gameLog(data);
         const std::optional<Offer> paid = offered(terminal.lastScreen(), " crystals");
         ASSERT_TRUE(paid) << terminal.lastScreen();
