@@ -214,7 +214,10 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
             },
             startLimit))
             << terminal.lastScreen();
+        // The day's bonus, when the menu offers it, is part of the balance from here on.
+        const int beforeDaily = std::stoi(serverCrystals().at(0));
         takeDailyBonusIfOffered(terminal);
+        const int daily = std::stoi(serverCrystals().at(0)) - beforeDaily;
         ASSERT_TRUE(terminal.waitForText("] Continue", stepLimit)) << terminal.lastScreen();
         ASSERT_TRUE(press(terminal, "Continue"));
         ASSERT_TRUE(
@@ -233,7 +236,8 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
         ASSERT_TRUE(press(terminal, paid->label));
         ASSERT_TRUE(terminal.waitFor(
             [&paid](const std::string& shown) { return !offered(shown, paid->label); }, stepLimit));
-        EXPECT_EQ(serverCrystals(), std::vector<std::string>{std::to_string(300 - lookPrice - choicePrice)});
+        EXPECT_EQ(serverCrystals(),
+                  std::vector<std::string>{std::to_string(300 - lookPrice + daily - choicePrice)});
         for (int tap = 0; tap < 2; ++tap) {
             const std::string shown = terminal.screen();
             terminal.keys({"Enter"});
