@@ -3,6 +3,7 @@
 #include "scenes/Novel.h"
 
 #include "flow/EpisodeUI.h"
+#include "flow/Installation.h"
 #include "flow/MyGameManager.h"
 #include "flow/SelectEpisodeUI_AnimateImage.h"
 #include "flow/SelectEpisodesUI1.h"
@@ -296,6 +297,7 @@ void buildLoadEpisodeScene(Scene& scene) {
     canvas.addComponent<Canvas>();
     auto& menu = scene.createObject("Menu").addComponent<SelectEpisodesUI1>();
     menu.isNetworkReachable = [] { return NetworkReachability::current().isReachable(); };
+    menu.storeAddress = InstallationLinks::current().storePage;
     buildList(canvas, menu);
     buildTopBar(canvas, menu);
     buildDetailPanel(canvas, menu);

@@ -1,6 +1,8 @@
 #include "MenuStage.h"
 
 #include "flow/SelectEpisodeUI_AnimateImage.h"
+#include "flow/Installation.h"
+#include "platform/HeadlessDeviceServices.h"
 #include "platform/Image.h"
 #include "platform/NetworkReachability.h"
 #include "platform/RectTransform.h"
@@ -197,8 +199,10 @@ TEST_F(SelectEpisodesUI1Test, NoNetworkAtEntryShowsTheInternetAlertAndTheMenuCom
     EXPECT_TRUE(stage->social->isServerLogined());
 }
 
-TEST_F(SelectEpisodesUI1Test, UpdateAlertBlocksTheMenu) {
+TEST_F(SelectEpisodesUI1Test, UpdateAlertBlocksTheMenuAndItsOkOpensTheStorePage) {
+    InstallationLinks::current().storePage = "https://store.example.org/amorelle";
     SelectEpisodesUI1& menu = stage->load();
+    EXPECT_EQ(menu.storeAddress, "https://store.example.org/amorelle") << "the installation's store page";
     menu.installedVersion = "0.9";
     stage->engine.runUntil([&] { return stage->logged(text("vers_available")); }, MenuStage::answerWait);
     stage->engine.runFor(2);
@@ -206,6 +210,12 @@ TEST_F(SelectEpisodesUI1Test, UpdateAlertBlocksTheMenu) {
     EXPECT_FALSE(menu.handelerOked);
     EXPECT_EQ(menu.loginFlow, "net_1!n");
     EXPECT_FALSE(stage->social->isServerLogined());
+    DeviceServices::install(nullptr);
+    ASSERT_NE(AlertManager::instance, nullptr);
+    AlertManager::instance->presbuttonOK();
+    const auto& opened = dynamic_cast<HeadlessDeviceServices&>(DeviceServices::current()).openedAddresses();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://store.example.org/amorelle"});
+    InstallationLinks::current().storePage.clear();
 }
 
 TEST_F(SelectEpisodesUI1Test, SecondTileTapWhileThePanelOpensIsIgnored) {
