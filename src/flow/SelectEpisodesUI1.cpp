@@ -239,10 +239,32 @@ void SelectEpisodesUI1::chekAllHandlers() {
     const bool loggedIn = !loginNeeded && (!account || account->isServerLogined());
     if (!loggedIn || !listGeted || !localGeted || handelerOked) return;
     updateInterface();
+    if (!hasNovels()) {
+        // Nothing to show: no blank tiles or a title-less resume panel, and the player is told why.
+        if (lastNovelMaskSize) lastNovelMaskSize->setActive(false);
+        if (episodeListUI_up)
+            for (EpisodeUI* tile : episodeListUI_up->episodes) tile->gameObject().setActive(false);
+        if (MyGameManager* manager = MyGameManager::instance; manager && !manager->contentMissingTold) {
+            manager->contentMissingTold = true;
+            alert("Внимание", "content_missing", false, nullptr);
+        }
+        if (loadTimeOuter) stopRoutine(*std::exchange(loadTimeOuter, std::nullopt));
+        handelerOked = true;
+        if (MyGameManager::instance && MyGameManager::instance->fade)
+            MyGameManager::instance->fade->MakeAllBlack(false, nullptr);
+        return;
+    }
     if (loadTimeOuter) stopRoutine(*std::exchange(loadTimeOuter, std::nullopt));
     handelerOked = true;
     if (MyGameManager::instance) MyGameManager::instance->showLoginAlert();
     afterReady();
+}
+
+bool SelectEpisodesUI1::hasNovels() const {
+    if (!novelsInfo) return false;
+    for (const auto& list : novelsInfo->AllListsNovels())
+        if (!list.InfoList().empty()) return true;
+    return false;
 }
 
 void SelectEpisodesUI1::afterReady() {

@@ -102,6 +102,8 @@ private:
     void startGame();
     std::function<void(bool)> openStoryWhenPrepared();
     bool networkReachable() const;
+    // The catalogue came with at least one novel.
+    bool hasNovels() const;
 
     Signal<int>::ScopedConnection languageConnection_;
     Signal<>::ScopedConnection flightConnection_;

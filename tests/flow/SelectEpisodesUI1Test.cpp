@@ -199,6 +199,20 @@ TEST_F(SelectEpisodesUI1Test, NoNetworkAtEntryShowsTheInternetAlertAndTheMenuCom
     EXPECT_TRUE(stage->social->isServerLogined());
 }
 
+// With no stories in the content the menu shows no empty tiles and says why, once a run.
+TEST_F(SelectEpisodesUI1Test, EmptyContentShowsNoBlankTilesAndSaysWhyOnce) {
+    testing::TempDataDir empty;
+    stage.reset();
+    stage = std::make_unique<MenuStage>(*server, empty.path());
+    SelectEpisodesUI1& menu = stage->load();
+    ASSERT_TRUE(stage->engine.runUntil([&] { return menu.handelerOked; }, MenuStage::answerWait));
+    stage->engine.runFor(1);
+    EXPECT_TRUE(stage->logged(text("content_missing")));
+    EXPECT_FALSE(menu.lastNovelMaskSize->activeSelf()) << "no title-less resume panel";
+    for (EpisodeUI* tile : menu.episodeListUI_up->episodes) EXPECT_FALSE(tile->gameObject().activeSelf());
+    EXPECT_FALSE(stage->manager->fade->Faded()) << "the menu is not left black";
+}
+
 TEST_F(SelectEpisodesUI1Test, UpdateAlertBlocksTheMenuAndItsOkOpensTheStorePage) {
     InstallationLinks::current().storePage = "https://store.example.org/amorelle";
     SelectEpisodesUI1& menu = stage->load();
