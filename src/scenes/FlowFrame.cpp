@@ -2,6 +2,7 @@
 #include "flow/LoaderUI.h"
 #include "flow/LoaderUI_texts.h"
 #include "flow/MyGameManager.h"
+#include "flow/widgets/BasePopupLayout.h"
 #include "platform/BackKey.h"
 #include "platform/Button.h"
 #include "platform/GameObject.h"
@@ -82,6 +83,10 @@ void buildAlert(GameObject& services) {
     // band instead of running into the title or under OK.
     body.addRectTransform().placeAt({0.5f, 0.5f}, {680, 540});
     addImage(body, picture("card_alert"));
+    // On a screen too low for the whole card (a window turned to landscape) the card keeps inside it.
+    auto& fit = body.addComponent<BasePopupLayout>();
+    fit.desiredWithd = 680;
+    fit.desiredHeight = 540;
     alerts->alertTitle = &label(body, "Title", "", 44, ink, {0.5f, 1}, {600, 70}, {0, -40}, FontStyle::Bold);
     alerts->alertText = &label(body, "Text", "", 34, ink, {0.5f, 1}, {600, 230}, {0, -125});
     const std::string ok = Localization::instance().getText("ok");

@@ -435,6 +435,31 @@ TEST(NovelSceneKeysTest, SpaceTapsAndNumberKeysPressTheOptionsOnScreen) {
     EXPECT_EQ(scene.shownLine(), "B zero");
 }
 
+// Keys belong to the popup on top: Space on an open overlay does not tap the story behind it.
+TEST_F(NovelSceneControllerTest, KeysDoNotReachTheStoryUnderAnOverlay) {
+    Input input(scene.engine);
+    scene.useEpisode(threeLinesThenOne(), table);
+    scene.open();
+    scene.engine.scenes().registerScene("settings", [](Scene&) {});
+    auto press = [&](SDL_Keycode key) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        input.handle(event);
+        scene.engine.runFrame();
+        scene.settle();
+    };
+    MyGameManager::instance->sceneManager->loadSceneAdditive("settings");
+    scene.settle();
+    const int line = scene.controller->currentIndexInfo;
+    press(SDLK_SPACE);
+    EXPECT_EQ(scene.controller->currentIndexInfo, line) << "the story stayed under the overlay";
+    MyGameManager::instance->closeAdditiveScene("settings");
+    scene.settle();
+    press(SDLK_SPACE);
+    EXPECT_EQ(scene.controller->currentIndexInfo, line + 1);
+}
+
 TEST_F(NovelSceneControllerTest, HomeEndsTheStoryAndGoesToTheMenu) {
     scene.useEpisode(threeLinesThenOne(), table);
     scene.open();
