@@ -394,11 +394,43 @@ void SelectEpisodesUI1::playTaped(bool restart) {
         if (manager->needKeyForCurrentEpisodeNovel()) {
             SocialManager* account = social();
             if (!account || account->keysCount() <= 0) return;
-            account->spendKey();
-            manager->updateLastPayedEpisode();
+            spendKeyAndStart();
+            return;
         }
     }
     startGame();
+}
+
+// A paid episode opens only on a key the server has taken; while it cannot be reached the menu says
+// why it waits and asks again once the server is back.
+void SelectEpisodesUI1::spendKeyAndStart() {
+    SocialManager* account = social();
+    if (!account || waitingForKey_) return;
+    waitingForKey_ = true;
+    account->spendKey(guarded(lifetime(), [this](bool confirmed) {
+        waitingForKey_ = false;
+        if (confirmed) {
+            if (MyGameManager::instance) MyGameManager::instance->updateLastPayedEpisode();
+            startGame();
+            return;
+        }
+        alert("Внимание", "key_wait", false, nullptr);
+        startRoutine(spendKeyWhenBack());
+    }));
+}
+
+Routine SelectEpisodesUI1::spendKeyWhenBack() {
+    // Back means down and then up again: a server that answered and refused is not asked in a loop.
+    bool wasDown = false;
+    for (;;) {
+        co_await WaitSeconds{networkRetrySeconds};
+        if (!networkReachable())
+            wasDown = true;
+        else if (wasDown)
+            break;
+    }
+    if (AlertManager::instance) AlertManager::instance->hideInternetAlert();
+    spendKeyAndStart();
 }
 
 void SelectEpisodesUI1::resumeLastTaped() {

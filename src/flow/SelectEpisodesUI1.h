@@ -90,6 +90,9 @@ protected:
 private:
     Routine startUp();
     Routine waitForNetwork();
+    void spendKeyAndStart();
+    Routine spendKeyWhenBack();
+    bool waitingForKey_ = false;
     void startWithNetwork();
     Routine loginFlowTimeOUT();
     void configArrived(const std::optional<ProtoConfig>& config);

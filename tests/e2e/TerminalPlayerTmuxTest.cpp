@@ -88,6 +88,16 @@ std::optional<Offer> offered(const std::string& screen, const std::string& words
     return std::nullopt;
 }
 
+// Types a button's number; one that a longer number on the screen starts with waits for Enter.
+void typeNumber(TmuxSession& terminal, const std::string& screen, const std::string& number) {
+    int buttons = 0;
+    std::istringstream rows(screen);
+    for (std::string row; std::getline(rows, row);)
+        if (row.starts_with("[") && row.find("] ") != std::string::npos) ++buttons;
+    terminal.type(number);
+    if (std::stoi(number) * 10 <= buttons) terminal.keys({"Enter"});
+}
+
 // The row of the screen that starts with the prefix, or "".
 std::string rowStarting(const std::string& screen, const std::string& prefix) {
     std::istringstream rows(screen);
@@ -113,7 +123,7 @@ bool press(TmuxSession& terminal, const std::string& words) {
         const std::string before = terminal.screen();
         const std::optional<Offer> offer = offered(before, words);
         if (!offer) return attempt > 0;
-        terminal.type(offer->number);
+        typeNumber(terminal, before, offer->number);
         if (terminal.waitFor([&before](const std::string& now) { return now != before; }, 3s)) return true;
     }
     return false;
@@ -307,7 +317,7 @@ TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
     // A new player lands in the editor of the first novel; the top bar leads back to the menu.
     ASSERT_TRUE(terminal.waitForText("] Menu", startLimit)) << terminal.lastScreen();
     EXPECT_NE(terminal.lastScreen().find(" crystal(s)\n"), std::string::npos) << terminal.lastScreen();
-    terminal.type(numberOf(terminal.lastScreen(), "Menu"));
+    typeNumber(terminal, terminal.lastScreen(), numberOf(terminal.lastScreen(), "Menu"));
     ASSERT_TRUE(terminal.waitFor(
         [](const std::string& shown) {
             return !numberOf(shown, "Snow Mail").empty() || !numberOf(shown, "Claim the bonus").empty();
@@ -322,9 +332,10 @@ TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
     // The second novel's tile, by its number.
     bool opened = false;
     for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
-        const std::string tile = numberOf(terminal.screen(), "Snow Mail");
+        const std::string shown = terminal.screen();
+        const std::string tile = numberOf(shown, "Snow Mail");
         if (tile.empty()) break;
-        terminal.type(tile);
+        typeNumber(terminal, shown, tile);
         opened = terminal.waitForText("] Play", 3s);
     }
     ASSERT_TRUE(opened) << terminal.lastScreen();
@@ -337,14 +348,17 @@ TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
     // The settings' switches say on or off.
     bool settings = false;
     for (int attempt = 0; attempt < 5 && !settings; ++attempt) {
-        terminal.type(numberOf(terminal.screen(), "Settings"));
+        const std::string shown = terminal.screen();
+        const std::string gear = numberOf(shown, "Settings");
+        if (gear.empty()) break;
+        typeNumber(terminal, shown, gear);
         settings = terminal.waitFor(
             [](const std::string& shown) { return shown.find("] Music: ") != std::string::npos; }, 3s);
     }
     ASSERT_TRUE(settings) << terminal.lastScreen();
     const bool wasOn = terminal.lastScreen().find("] Music: On") != std::string::npos;
     EXPECT_TRUE(wasOn || terminal.lastScreen().find("] Music: Off") != std::string::npos) << terminal.lastScreen();
-    terminal.type(numberOf(terminal.lastScreen(), wasOn ? "Music: On" : "Music: Off"));
+    typeNumber(terminal, terminal.lastScreen(), numberOf(terminal.lastScreen(), wasOn ? "Music: On" : "Music: Off"));
     EXPECT_TRUE(terminal.waitForText(wasOn ? "] Music: Off" : "] Music: On", stepLimit)) << terminal.lastScreen();
     // Esc closes the settings too.
     terminal.keys({"Escape"});

@@ -328,8 +328,13 @@ TEST_F(SelectEpisodesUI1Test, KeyDueWithNoKeyDoesNothingAndWithOneSpendsItOnce) 
 
     stage->social->setKeysCount(1);
     menu.playTaped(false);
+    // A second tap while the server is asked spends nothing more.
+    menu.playTaped(false);
     EXPECT_EQ(stage->social->keysCount(), 0);
-    EXPECT_EQ(counter("n1", "_LastPayEpisodeIndex").data(), 3);
+    EXPECT_EQ(counter("n1", "_LastPayEpisodeIndex").data(), 2) << "the episode waits for the server's word";
+    ASSERT_TRUE(stage->engine.runUntil([&] { return counter("n1", "_LastPayEpisodeIndex").data() == 3; },
+                                       MenuStage::answerWait));
+    EXPECT_EQ(stage->social->keysCount(), 0);
     EXPECT_FALSE(stage->manager->needKeyForCurrentEpisodeNovel()) << "the same episode is not charged again";
     EXPECT_TRUE(stage->runUntilScene(std::string(skinEditorSceneName)));
 }
