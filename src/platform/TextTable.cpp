@@ -42,8 +42,7 @@ TextTable parseTextTable(std::string_view text) {
             }
         }
         // The line feed that ends the last line starts no line of its own.
-        if (end == std::string_view::npos || end + 1 == text.size())
-            return table;
+        if (end == std::string_view::npos || end + 1 == text.size()) return table;
         start = end + 1;
     }
 }

@@ -116,7 +116,8 @@ void buildShowItem(Scene& scene) {
     controller.image = &addImage(pictureObject, nullptr, white);
     controller.image->preserveAspect = true;
     controller.actionText = &label(panel, "Text", "", 34, ink, {600, 150}, {-0, -210});
-    backKey(pill(panel, "Close", true, local("close"), {0, -330}, [&controller] { controller.closeWindow(); }));
+    backKey(
+        pill(panel, "Close", true, local("close"), {0, -330}, [&controller] { controller.closeWindow(); }));
 }
 
 // Buttons that take presses only a moment after their panel came up: a player tapping through the last

@@ -58,16 +58,16 @@ void SocialManager::postReport(std::string nov, std::string ep, std::string nod,
             }
             showBusy(true);
             // Told true whatever the answer: a report is not kept for later.
-            startRoutine(requests().postBugReport(uidForRequest(), nov, ep, nod, rep, std::move(typed),
-                                                  [this, response](ServerAnswer got) {
-                                                      showBusy(false);
-                                                      // The player hears whether the report arrived.
-                                                      if (got)
-                                                          okAlert("успешно", Localization::instance().getText("report_thanks"));
-                                                      else
-                                                          okAlert("Внимание", Localization::instance().getText("lost_connect"));
-                                                      if (response) response(true);
-                                                  }));
+            startRoutine(requests().postBugReport(
+                uidForRequest(), nov, ep, nod, rep, std::move(typed), [this, response](ServerAnswer got) {
+                    showBusy(false);
+                    // The player hears whether the report arrived.
+                    if (got)
+                        okAlert("успешно", Localization::instance().getText("report_thanks"));
+                    else
+                        okAlert("Внимание", Localization::instance().getText("lost_connect"));
+                    if (response) response(true);
+                }));
         }));
 }
 

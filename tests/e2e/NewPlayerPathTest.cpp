@@ -408,8 +408,8 @@ TEST_F(NewPlayerPath, KilledInTheMiddleOfALineTheNextStartResumesThere) {
 // A new player has the few crystals the server starts everyone with: a look that costs more says so,
 // and the prompt's OK leads to the bonus screen, where crystals come from.
 TEST_F(NewPlayerPath, TooFewCrystalsForALookSaysSoAndLeadsToTheBonusScreen) {
-    ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(), "config",
-                            "set", "start.crystals", "10"}));
+    ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
+                            "config", "set", "start.crystals", "10"}));
     GameRun game(server, work.path() / "data", contentAddressOf(server));
     game.start("Preload");
     ASSERT_TRUE(game.runUntilScene("SkinEditorScene")) << game.screen();

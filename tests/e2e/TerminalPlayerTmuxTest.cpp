@@ -49,7 +49,8 @@ TEST(TerminalPlayerTmux, StoryShowsBubblesAndStageAndEnterTapsOn) {
         {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
     TmuxSession terminal(game(data, {"--preview", "n1", "1", "--content", content}));
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitForText("(narrator): The city greeted Lina", startLimit)) << terminal.lastScreen();
+    ASSERT_TRUE(terminal.waitForText("(narrator): The city greeted Lina", startLimit))
+        << terminal.lastScreen();
     EXPECT_NE(terminal.lastScreen().find("~ background: street"), std::string::npos) << terminal.lastScreen();
     // A tap while the bubble still moves is not taken, so Enter goes again until Vera's first line shows.
     const std::string vera = "Vera (speech): Lina! You actually came!";
@@ -77,7 +78,8 @@ std::vector<Offer> offers(const std::string& screen) {
         Offer offer{row.substr(1, row.find(']') - 1), row.substr(row.find("] ") + 2)};
         // The crystal chip, the way to the bonus screen, is on every top bar too.
         const bool chip = offer.label.ends_with(" crystal(s)");
-        if (!chip && std::find(topBar.begin(), topBar.end(), offer.label) == topBar.end()) found.push_back(offer);
+        if (!chip && std::find(topBar.begin(), topBar.end(), offer.label) == topBar.end())
+            found.push_back(offer);
     }
     return found;
 }
@@ -238,7 +240,7 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
         // Through its paid choice, then a few lines on, and killed with a line on screen.
         // A paid option's row ends with its price; a loading tip may speak of crystals too.
         ASSERT_TRUE(playUntil(terminal, " crystals\n")) << terminal.lastScreen() << "\nthe game's log:\n"
-                                                      << gameLog(data);
+                                                        << gameLog(data);
         const std::optional<Offer> paid = offered(terminal.lastScreen(), " crystals");
         ASSERT_TRUE(paid) << terminal.lastScreen();
         const int choicePrice =
@@ -325,8 +327,8 @@ TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
         startLimit))
         << terminal.lastScreen();
     takeDailyBonusIfOffered(terminal);
-    ASSERT_TRUE(terminal.waitFor([](const std::string& shown) { return !numberOf(shown, "Snow Mail").empty(); },
-                                 stepLimit))
+    ASSERT_TRUE(terminal.waitFor(
+        [](const std::string& shown) { return !numberOf(shown, "Snow Mail").empty(); }, stepLimit))
         << terminal.lastScreen();
 
     // The second novel's tile, by its number.
@@ -341,8 +343,8 @@ TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
     ASSERT_TRUE(opened) << terminal.lastScreen();
     // Esc closes the detail panel.
     terminal.keys({"Escape"});
-    ASSERT_TRUE(terminal.waitFor([](const std::string& shown) { return numberOf(shown, "Play").empty(); },
-                                 stepLimit))
+    ASSERT_TRUE(
+        terminal.waitFor([](const std::string& shown) { return numberOf(shown, "Play").empty(); }, stepLimit))
         << terminal.lastScreen();
 
     // The settings' switches say on or off.
@@ -357,9 +359,12 @@ TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
     }
     ASSERT_TRUE(settings) << terminal.lastScreen();
     const bool wasOn = terminal.lastScreen().find("] Music: On") != std::string::npos;
-    EXPECT_TRUE(wasOn || terminal.lastScreen().find("] Music: Off") != std::string::npos) << terminal.lastScreen();
-    typeNumber(terminal, terminal.lastScreen(), numberOf(terminal.lastScreen(), wasOn ? "Music: On" : "Music: Off"));
-    EXPECT_TRUE(terminal.waitForText(wasOn ? "] Music: Off" : "] Music: On", stepLimit)) << terminal.lastScreen();
+    EXPECT_TRUE(wasOn || terminal.lastScreen().find("] Music: Off") != std::string::npos)
+        << terminal.lastScreen();
+    typeNumber(terminal, terminal.lastScreen(),
+               numberOf(terminal.lastScreen(), wasOn ? "Music: On" : "Music: Off"));
+    EXPECT_TRUE(terminal.waitForText(wasOn ? "] Music: Off" : "] Music: On", stepLimit))
+        << terminal.lastScreen();
     // Esc closes the settings too.
     terminal.keys({"Escape"});
     EXPECT_TRUE(terminal.waitFor(

@@ -71,7 +71,8 @@ std::vector<std::string> layoutFaults(Engine& engine) {
     std::vector<std::string> faults;
     for (const UiElement& element : frame.interface()) {
         Text* text = element.object->getComponent<Text>();
-        if (!text || !text->isActiveAndEnabled() || text->text().empty() || text->drawnColor().a < 0.05f) continue;
+        if (!text || !text->isActiveAndEnabled() || text->text().empty() || text->drawnColor().a < 0.05f)
+            continue;
         const Rect shown = intersection(element.rect, element.clip);
         // Scrolled out of sight: nothing of it is drawn.
         if (shown.width <= 0 || shown.height <= 0) continue;
@@ -85,7 +86,8 @@ std::vector<std::string> layoutFaults(Engine& engine) {
         float top = box.yMax();
         if (text->verticalAlignment == TextVerticalAlign::Middle) top = box.center().y + height / 2;
         if (text->verticalAlignment == TextVerticalAlign::Bottom) top = box.y + height;
-        const DrawnText drawn{element.object, canvasOf(*element.object), box, {x, top - height, width, height}};
+        const DrawnText drawn{
+            element.object, canvasOf(*element.object), box, {x, top - height, width, height}};
         const std::string name = pathOf(*element.object) + " \"" + text->text() + "\"";
         if (lines.brokeAWord()) faults.push_back(name + " breaks a word");
         if (!inside(drawn.drawn, box)) faults.push_back(name + " runs out of its box");
@@ -128,13 +130,13 @@ TEST_P(LayoutTest, TheOverlaysKeepEveryTextInItsPlace) {
     Localization::instance().setSelectedIndex(GetParam());
     auto key = Sprite::loadBuiltIn("ui/rewards/gift.png");
     ASSERT_TRUE(key);
-    manager.currentItem = std::make_shared<SpritedDecription>(
-        "Подарок Лины, завёрнутый в бумагу с ленточкой", "Lina's gift, wrapped in paper with a ribbon",
-        key.value(), "k", 0, false);
+    manager.currentItem = std::make_shared<SpritedDecription>("Подарок Лины, завёрнутый в бумагу с ленточкой",
+                                                              "Lina's gift, wrapped in paper with a ribbon",
+                                                              key.value(), "k", 0, false);
     for (const char* overlay :
-         {"settings", "Popap_report", "loginAlert", UseItemController::sceneName, EpisodeEndedController::sceneName,
-          DaylyBonusController::sceneName, BonusScreen::sceneName(), PopapReferControl::sceneName,
-          PopapRedemption::sceneName, KonkursPopapView::sceneName}) {
+         {"settings", "Popap_report", "loginAlert", UseItemController::sceneName,
+          EpisodeEndedController::sceneName, DaylyBonusController::sceneName, BonusScreen::sceneName(),
+          PopapReferControl::sceneName, PopapRedemption::sceneName, KonkursPopapView::sceneName}) {
         manager.sceneManager->loadSceneAdditive(overlay);
         engine.runFor(1);
         const std::vector<std::string> faults = layoutFaults(engine);
@@ -145,8 +147,8 @@ TEST_P(LayoutTest, TheOverlaysKeepEveryTextInItsPlace) {
     // The alert with the longest text the game has, under a title of the same.
     ASSERT_NE(AlertManager::instance, nullptr);
     const std::string longest = longestInterfaceText(GetParam());
-    AlertManager::instance->showAlert(Localization::instance().getText("no_crystals_title"), longest, true, true,
-                                      nullptr);
+    AlertManager::instance->showAlert(Localization::instance().getText("no_crystals_title"), longest, true,
+                                      true, nullptr);
     engine.runFor(0.5);
     const std::vector<std::string> faults = layoutFaults(engine);
     EXPECT_TRUE(faults.empty()) << "the alert:\n" << ::testing::PrintToString(faults);
@@ -188,7 +190,8 @@ TEST_P(MenuLayoutTest, TheMenuAndEveryNovelsDetailKeepEveryTextInItsPlace) {
         menu.SelectEpisode(tile.CurrentNovel(), tile.EpisodeIcon());
         stage.engine.runFor(1.5);
         faults = layoutFaults(stage.engine);
-        EXPECT_TRUE(faults.empty()) << "the detail of tile " << i << ":\n" << ::testing::PrintToString(faults);
+        EXPECT_TRUE(faults.empty()) << "the detail of tile " << i << ":\n"
+                                    << ::testing::PrintToString(faults);
         menu.closeTaped();
         stage.engine.runFor(1.5);
     }

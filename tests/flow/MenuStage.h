@@ -77,7 +77,8 @@ public:
               const std::filesystem::path& content = builtDemoNovels()) {
         Canvas::setScreenSize({828, 1792});
         SettingsStore::reopenShared();
-        catalog = std::make_unique<ContentCatalog>(engine.mainThread(), content.string(), data.path() / "cache");
+        catalog =
+            std::make_unique<ContentCatalog>(engine.mainThread(), content.string(), data.path() / "cache");
         registerContentTypes(*catalog);
         services = &createStoryServices(engine, *catalog);
         services->addComponent<RequestManager>(http, ServerSettings{serverAddress, pinnedKey});

@@ -331,7 +331,8 @@ TEST_P(KeySpendTest, AKeyTheServerDidNotTakeIsGivenBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, KeySpendTest,
-                         ::testing::Values(KeySpendCase{"Taken", true, 1}, KeySpendCase{"ServerDown", false, 2}),
+                         ::testing::Values(KeySpendCase{"Taken", true, 1},
+                                           KeySpendCase{"ServerDown", false, 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -391,7 +391,8 @@ TEST_F(NovelSceneControllerTest, ProblemReportCarriesThePositionOrAsksForANetwor
         testing::LogCapture log;
         scene.controller->topMenuButtonTaped(6);
         EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const auto& line) {
-            return line.text == "alert: " + AlertManager::internetTitle() + ": " + AlertManager::internetText();
+            return line.text ==
+                   "alert: " + AlertManager::internetTitle() + ": " + AlertManager::internetText();
         }));
     }
     EXPECT_EQ(reportedIn, "") << "nothing is sent without a network";
