@@ -20,7 +20,9 @@ int32_t valueOf(const StoryParameters& parameters, const std::string& name) {
 }
 
 // A parameter left at 0 reads as one never set, so the two are one state.
-void setValue(StoryParameters& parameters, const std::string& name, int32_t value) {
+void setValue(StoryParameters& parameters, const std::string& name, int32_t value,
+              const std::set<std::string>& read) {
+    if (!read.contains(name)) return;
     if (value == 0)
         parameters.erase(name);
     else
@@ -43,7 +45,8 @@ struct Step {
 };
 
 // The steps from one node with one parameter set, as playback would take them.
-std::vector<Step> stepsFrom(const BaseNodeInfo& node, const StoryParameters& parameters) {
+std::vector<Step> stepsFrom(const BaseNodeInfo& node, const StoryParameters& parameters,
+                            const std::set<std::string>& read) {
     auto along = [&](int32_t key, StoryParameters next, int32_t crystals = 0) {
         return Step{node.outNodesids.empty() ? -1 : node.getOutNodeForKey(key), std::move(next), crystals};
     };
@@ -58,8 +61,9 @@ std::vector<Step> stepsFrom(const BaseNodeInfo& node, const StoryParameters& par
             const DialogueCaseVariant& option = choice.caseVariants[i];
             StoryParameters next = parameters;
             if (option.isReaction)
-                setValue(next, option.reactParName, valueOf(next, option.reactParName) + option.reactParDelta);
-            setValue(next, choice.key, static_cast<int32_t>(i));
+                setValue(next, option.reactParName, valueOf(next, option.reactParName) + option.reactParDelta,
+                         read);
+            setValue(next, choice.key, static_cast<int32_t>(i), read);
             const int32_t price = choice.isPayedVariant(static_cast<int32_t>(i)) && choice.payVariants
                                       ? std::max(option.price, 0)
                                       : 0;
@@ -79,7 +83,7 @@ std::vector<Step> stepsFrom(const BaseNodeInfo& node, const StoryParameters& par
             const std::optional<int32_t> number = parts.size() == 2 ? parseActionInteger(parts[1]) : std::nullopt;
             if (number) {
                 const int32_t base = action.actionType == ActionType::DeltaParamVal ? valueOf(next, parts[0]) : 0;
-                setValue(next, parts[0], base + *number);
+                setValue(next, parts[0], base + *number, read);
             }
         }
         return {along(0, std::move(next))};
@@ -90,8 +94,8 @@ std::vector<Step> stepsFrom(const BaseNodeInfo& node, const StoryParameters& par
 
 class Walker {
 public:
-    Walker(DialogueGraph& graph, const WalkLimits& limits, EpisodeWalk& report)
-        : graph_(graph), limits_(limits), report_(report) {}
+    Walker(DialogueGraph& graph, const std::set<std::string>& read, const WalkLimits& limits, EpisodeWalk& report)
+        : graph_(graph), read_(read), limits_(limits), report_(report) {}
 
     void walk(const std::vector<StoryParameters>& starts) {
         for (const StoryParameters& start : starts) explore(graph_.startIndex, start);
@@ -133,7 +137,7 @@ private:
             pending.pop_back();
             const int32_t at = states_[current].node;
             const BaseNodeInfo& info = *graph_.findNode(at);
-            for (Step& step : stepsFrom(info, states_[current].parameters)) {
+            for (Step& step : stepsFrom(info, states_[current].parameters, read_)) {
                 if (step.out < 0) {
                     report_.endings.insert(at);
                     if (ends_.insert(keyOf(0, step.parameters)).second) endParameters_.push_back(step.parameters);
@@ -196,10 +200,27 @@ private:
             queue.pop_back();
             for (int64_t previous : before[state]) leave(previous);
         }
-        std::set<int32_t> stuck;
+        // Of the stuck states, those that come back to themselves are the loop; the rest only lead into it.
+        std::set<int32_t> loop;
         for (size_t i = 0; i < states_.size(); ++i)
-            if (!leaves[i]) stuck.insert(states_[i].node);
-        if (!stuck.empty()) report_.endlessLoops.push_back({stuck.begin(), stuck.end()});
+            if (!leaves[i] && comesBack(static_cast<int64_t>(i), leaves)) loop.insert(states_[i].node);
+        if (!loop.empty()) report_.endlessLoops.push_back({loop.begin(), loop.end()});
+    }
+
+    // True when a way from a stuck state returns to it; a stuck state only ever leads to stuck states.
+    bool comesBack(int64_t from, const std::vector<bool>& leaves) const {
+        std::vector<int64_t> pending{from};
+        std::set<int64_t> seen;
+        while (!pending.empty()) {
+            const int64_t state = pending.back();
+            pending.pop_back();
+            for (const auto& [target, crystals] : states_[state].next) {
+                if (target == kEnd || leaves[target]) continue;
+                if (target == from) return true;
+                if (seen.insert(target).second) pending.push_back(target);
+            }
+        }
+        return false;
     }
 
     // The dearest way from a start to an end, each state counted once per way (a loop adds nothing).
@@ -257,6 +278,7 @@ private:
     }
 
     DialogueGraph& graph_;
+    const std::set<std::string>& read_;
     const WalkLimits& limits_;
     EpisodeWalk& report_;
     std::vector<State> states_;
@@ -294,11 +316,20 @@ std::string joined(const std::vector<int32_t>& ids) {
 
 } // namespace
 
+std::set<std::string> parametersRead(const DialogueGraph& graph) {
+    std::set<std::string> read;
+    for (const auto& branch : graph.conditionNodes) read.insert(branch.key);
+    for (const auto& choice : graph.caseNodes)
+        for (const auto& option : choice.caseVariants)
+            if (option.isCondition) read.insert(option.condParName);
+    return read;
+}
+
 EpisodeWalk walkEpisode(DialogueGraph& graph, const TextTable& texts, const std::vector<StoryParameters>& starts,
-                        const WalkLimits& limits) {
+                        const std::set<std::string>& read, const WalkLimits& limits) {
     EpisodeWalk report;
     report.starts = starts.size();
-    Walker walker(graph, limits, report);
+    Walker walker(graph, read, limits, report);
     walker.walk(starts);
     countTexts(graph, texts, report);
     return report;
@@ -306,7 +337,9 @@ EpisodeWalk walkEpisode(DialogueGraph& graph, const TextTable& texts, const std:
 
 std::vector<NovelWalk> walkSources(const fs::path& root, const std::string& novel, int episode,
                                    std::vector<Finding>& findings, const WalkLimits& limits) {
-    const ContentSources sources = scanSources(root, findings);
+    // Files out of place are lint's to report; the walk only needs the graphs.
+    std::vector<Finding> layout;
+    const ContentSources sources = scanSources(root, layout);
     std::vector<NovelWalk> walks;
     bool novelFound = novel.empty();
     for (const NovelSources& novelSources : sources.novels) {
@@ -319,7 +352,12 @@ std::vector<NovelWalk> walkSources(const fs::path& root, const std::string& nove
         std::sort(episodes.begin(), episodes.end(), [](const EpisodeSources& a, const EpisodeSources& b) {
             return std::stoi(a.name.substr(2)) < std::stoi(b.name.substr(2));
         });
-        bool episodeFound = episode == 0;
+        struct Loaded {
+            const EpisodeSources* sources;
+            int number;
+            DialogueGraph graph;
+        };
+        std::vector<Loaded> loaded;
         for (const EpisodeSources& episodeSources : episodes) {
             const int number = std::stoi(episodeSources.name.substr(2));
             if (episode != 0 && number > episode) break;
@@ -329,18 +367,29 @@ std::vector<NovelWalk> walkSources(const fs::path& root, const std::string& nove
                 findings.push_back({episodeSources.graph->relative, "", graph.error()});
                 break;
             }
+            loaded.push_back({&episodeSources, number, std::move(*graph)});
+        }
+        // What an episode sets matters only if it or a later one reads it.
+        std::vector<std::set<std::string>> readFromHere(loaded.size() + 1);
+        for (size_t i = loaded.size(); i-- > 0;) {
+            readFromHere[i] = readFromHere[i + 1];
+            readFromHere[i].merge(parametersRead(loaded[i].graph));
+        }
+        bool episodeFound = episode == 0;
+        for (size_t i = 0; i < loaded.size(); ++i) {
+            const EpisodeSources& episodeSources = *loaded[i].sources;
             TextTable texts;
             if (episodeSources.text)
                 if (Result<std::string> table = readWholeFile(episodeSources.text->path))
                     texts = parseTextTable(*table);
-            EpisodeWalk result = walkEpisode(*graph, texts, carried, limits);
+            EpisodeWalk result = walkEpisode(loaded[i].graph, texts, carried, readFromHere[i], limits);
             result.tag = episodeSources.tag;
             result.file = episodeSources.graph->relative;
             carried = result.endParameters;
             if (carried.size() > limits.maxCarried) carried.resize(limits.maxCarried);
             if (carried.empty()) carried.push_back({});
             // Earlier episodes are walked for the parameters they leave; only the asked one is reported.
-            if (episode == 0 || number == episode) {
+            if (episode == 0 || loaded[i].number == episode) {
                 episodeFound = true;
                 walk.mostExpensivePath += result.mostExpensivePath;
                 walk.episodes.push_back(std::move(result));

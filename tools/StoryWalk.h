@@ -53,11 +53,16 @@ struct EpisodeWalk {
     bool hasDeadEnd() const { return !endlessLoops.empty() || !missingOuts.empty(); }
 };
 
+// The parameters a graph reads: the keys of its branches and the parameters its options' conditions test.
+std::set<std::string> parametersRead(const DialogueGraph& graph);
+
 // Walks every way through one episode from each of the given parameter sets: every option of every
-// choice, every branch as the parameters decide it, parameter changes applied. Loops are walked once
-// per distinct state, so a loop that leaves after a counter grows is followed until it leaves.
-EpisodeWalk walkEpisode(DialogueGraph& graph, const TextTable& texts,
-                        const std::vector<StoryParameters>& starts, const WalkLimits& limits = {});
+// choice, every branch as the parameters decide it, parameter changes applied. Only the parameters in
+// `read` are kept (a value nothing reads cannot change the way), so two playthroughs that differ only
+// in those are one. Loops are walked once per distinct state, so a loop that leaves after a counter
+// grows is followed until it leaves.
+EpisodeWalk walkEpisode(DialogueGraph& graph, const TextTable& texts, const std::vector<StoryParameters>& starts,
+                        const std::set<std::string>& read, const WalkLimits& limits = {});
 
 struct NovelWalk {
     std::string name; // n1
