@@ -89,19 +89,19 @@ public:
              << "  start -> " << id(graph.startIndex) << ";\n";
         for (const auto& node : graph.dialogNodes) {
             std::string label = std::to_string(node.nodeId) + ": " + speaker(node.personId);
-            for (const auto& replica : node.replicas) label += "\n" + shown(texts_, replica.replicaTex);
+            for (const auto& replica : node.replicas) label.append("\n").append(shown(texts_, replica.replicaTex));
             declare(node, "box", label);
             plainOuts(node);
         }
         for (const auto& node : graph.caseNodes) {
             std::string label = std::to_string(node.nodeId) + ": choice '" + node.key + "'";
-            if (!node.textInfo.empty()) label += "\n" + shown(texts_, node.textInfo);
+            if (!node.textInfo.empty()) label.append("\n").append(shown(texts_, node.textInfo));
             declare(node, "hexagon", label);
             for (size_t i = 0; i < node.caseVariants.size(); ++i) {
                 const DialogueCaseVariant& option = node.caseVariants[i];
                 std::string text = std::to_string(i + 1) + ". " + shown(texts_, option.text);
                 const bool paid = node.payVariants && node.isPayedVariant(static_cast<int32_t>(i));
-                if (paid) text += "\n" + std::to_string(option.price) + " crystals";
+                if (paid) text.append("\n").append(std::to_string(option.price)).append(" crystals");
                 if (option.isReaction)
                     text += "\n" + option.reactParName + (option.reactParDelta < 0 ? " " : " +") +
                             std::to_string(option.reactParDelta);
@@ -124,7 +124,7 @@ public:
         }
         for (const auto& node : graph.actionNodes) {
             std::string label = std::to_string(node.nodeId) + ": " + actionTypeName(node.actionType);
-            if (!node.StringParametr.empty()) label += "\n" + shortened(node.StringParametr);
+            if (!node.StringParametr.empty()) label.append("\n").append(shortened(node.StringParametr));
             declare(node, "ellipse", label);
             plainOuts(node);
         }
@@ -137,7 +137,7 @@ public:
     }
 
 private:
-    static std::string id(int32_t node) { return node < 0 ? "end" : "n" + std::to_string(node); }
+    static std::string id(int32_t node) { return node < 0 ? std::string("end") : std::string("n").append(std::to_string(node)); }
 
     void declare(const BaseNodeInfo& node, const char* shape, const std::string& label) {
         out_ << "  " << id(node.nodeId) << " [shape=" << shape << ", label=" << quoted(label);

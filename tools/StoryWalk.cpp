@@ -20,9 +20,11 @@ int32_t valueOf(const StoryParameters& parameters, const std::string& name) {
 }
 
 // A parameter left at 0 reads as one never set, so the two are one state.
-void setValue(StoryParameters& parameters, const std::string& name, int32_t value,
-              const std::set<std::string>& read) {
-    if (!read.contains(name)) return;
+void setValue(StoryParameters& parameters, const std::string& name, int32_t value, const ReadParameters& read) {
+    const auto found = read.find(name);
+    if (found == read.end()) return;
+    if (found->second.atMost) value = std::min(value, *found->second.atMost);
+    if (found->second.atLeast) value = std::max(value, *found->second.atLeast);
     if (value == 0)
         parameters.erase(name);
     else
@@ -46,7 +48,7 @@ struct Step {
 
 // The steps from one node with one parameter set, as playback would take them.
 std::vector<Step> stepsFrom(const BaseNodeInfo& node, const StoryParameters& parameters,
-                            const std::set<std::string>& read) {
+                            const ReadParameters& read) {
     auto along = [&](int32_t key, StoryParameters next, int32_t crystals = 0) {
         return Step{node.outNodesids.empty() ? -1 : node.getOutNodeForKey(key), std::move(next), crystals};
     };
@@ -94,7 +96,7 @@ std::vector<Step> stepsFrom(const BaseNodeInfo& node, const StoryParameters& par
 
 class Walker {
 public:
-    Walker(DialogueGraph& graph, const std::set<std::string>& read, const WalkLimits& limits, EpisodeWalk& report)
+    Walker(DialogueGraph& graph, const ReadParameters& read, const WalkLimits& limits, EpisodeWalk& report)
         : graph_(graph), read_(read), limits_(limits), report_(report) {}
 
     void walk(const std::vector<StoryParameters>& starts) {
@@ -278,7 +280,7 @@ private:
     }
 
     DialogueGraph& graph_;
-    const std::set<std::string>& read_;
+    const ReadParameters& read_;
     const WalkLimits& limits_;
     EpisodeWalk& report_;
     std::vector<State> states_;
@@ -316,21 +318,81 @@ std::string joined(const std::vector<int32_t>& ids) {
 
 } // namespace
 
-std::set<std::string> parametersRead(const DialogueGraph& graph) {
-    std::set<std::string> read;
-    for (const auto& branch : graph.conditionNodes) read.insert(branch.key);
-    for (const auto& choice : graph.caseNodes)
-        for (const auto& option : choice.caseVariants)
-            if (option.isCondition) read.insert(option.condParName);
+ReadParameters parametersRead(const std::vector<const DialogueGraph*>& graphs) {
+    struct Use {
+        bool read = false;
+        bool rises = false;
+        bool falls = false;
+        // 0 is the value of a parameter never set.
+        int32_t lowest = 0;
+        int32_t highest = 0;
+        void value(int32_t number) {
+            lowest = std::min(lowest, number);
+            highest = std::max(highest, number);
+        }
+        void change(int32_t delta) {
+            rises |= delta > 0;
+            falls |= delta < 0;
+        }
+    };
+    std::map<std::string, Use> uses;
+    for (const DialogueGraph* graph : graphs) {
+        for (const auto& branch : graph->conditionNodes) {
+            Use& use = uses[branch.key];
+            use.read = true;
+            if (branch.isKeyable)
+                for (const auto& condition : branch.outNodesKeys) use.value(condition.key);
+            else
+                use.value(static_cast<int32_t>(branch.outNodesids.size()) - 1);
+        }
+        for (const auto& choice : graph->caseNodes) {
+            uses[choice.key].value(static_cast<int32_t>(choice.caseVariants.size()) - 1);
+            for (const auto& option : choice.caseVariants) {
+                if (option.isCondition) {
+                    uses[option.condParName].read = true;
+                    uses[option.condParName].value(option.condition.key);
+                }
+                if (option.isReaction) uses[option.reactParName].change(option.reactParDelta);
+            }
+        }
+        for (const auto& action : graph->actionNodes) {
+            if (action.actionType != ActionType::SetParamVal && action.actionType != ActionType::DeltaParamVal)
+                continue;
+            const std::vector<std::string> parts = splitActionParameter(action.StringParametr);
+            const std::optional<int32_t> number = parts.size() == 2 ? parseActionInteger(parts[1]) : std::nullopt;
+            if (!number) continue;
+            if (action.actionType == ActionType::SetParamVal)
+                uses[parts[0]].value(*number);
+            else
+                uses[parts[0]].change(*number);
+        }
+    }
+    ReadParameters read;
+    for (const auto& [name, use] : uses) {
+        if (!use.read) continue;
+        ReadParameter& bounds = read[name];
+        if (!use.falls) bounds.atMost = use.highest + 1;
+        if (!use.rises) bounds.atLeast = use.lowest - 1;
+    }
     return read;
 }
 
 EpisodeWalk walkEpisode(DialogueGraph& graph, const TextTable& texts, const std::vector<StoryParameters>& starts,
-                        const std::set<std::string>& read, const WalkLimits& limits) {
+                        const ReadParameters& read, const WalkLimits& limits) {
+    // What the earlier episodes left is held to this episode's bounds too, so equal futures are one start.
+    std::set<std::string> seen;
+    std::vector<StoryParameters> bounded;
+    for (const StoryParameters& start : starts) {
+        StoryParameters kept;
+        for (const auto& [name, value] : start) setValue(kept, name, value, read);
+        std::string key;
+        for (const auto& [name, value] : kept) key += name + '=' + std::to_string(value) + '\x1f';
+        if (seen.insert(key).second) bounded.push_back(std::move(kept));
+    }
     EpisodeWalk report;
-    report.starts = starts.size();
+    report.starts = bounded.size();
     Walker walker(graph, read, limits, report);
-    walker.walk(starts);
+    walker.walk(bounded);
     countTexts(graph, texts, report);
     return report;
 }
@@ -370,10 +432,11 @@ std::vector<NovelWalk> walkSources(const fs::path& root, const std::string& nove
             loaded.push_back({&episodeSources, number, std::move(*graph)});
         }
         // What an episode sets matters only if it or a later one reads it.
-        std::vector<std::set<std::string>> readFromHere(loaded.size() + 1);
+        std::vector<ReadParameters> readFromHere(loaded.size());
+        std::vector<const DialogueGraph*> fromHere;
         for (size_t i = loaded.size(); i-- > 0;) {
-            readFromHere[i] = readFromHere[i + 1];
-            readFromHere[i].merge(parametersRead(loaded[i].graph));
+            fromHere.push_back(&loaded[i].graph);
+            readFromHere[i] = parametersRead(fromHere);
         }
         bool episodeFound = episode == 0;
         for (size_t i = 0; i < loaded.size(); ++i) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,16 +54,25 @@ struct EpisodeWalk {
     bool hasDeadEnd() const { return !endlessLoops.empty() || !missingOuts.empty(); }
 };
 
-// The parameters a graph reads: the keys of its branches and the parameters its options' conditions test.
-std::set<std::string> parametersRead(const DialogueGraph& graph);
+// A parameter that some branch or condition reads, and how far its value matters. Past every number it is
+// compared with, a value that only ever grows (or only ever falls) takes the same ways whatever it is,
+// so it is held at one past that number: a counter raised in a loop then makes a bounded walk.
+struct ReadParameter {
+    std::optional<int32_t> atMost;
+    std::optional<int32_t> atLeast;
+};
+using ReadParameters = std::map<std::string, ReadParameter>;
+
+// The parameters the graphs read, with the bounds their comparisons and changes allow.
+ReadParameters parametersRead(const std::vector<const DialogueGraph*>& graphs);
 
 // Walks every way through one episode from each of the given parameter sets: every option of every
 // choice, every branch as the parameters decide it, parameter changes applied. Only the parameters in
 // `read` are kept (a value nothing reads cannot change the way), so two playthroughs that differ only
-// in those are one. Loops are walked once per distinct state, so a loop that leaves after a counter
+// in the others are one. Loops are walked once per distinct state, so a loop that leaves after a counter
 // grows is followed until it leaves.
 EpisodeWalk walkEpisode(DialogueGraph& graph, const TextTable& texts, const std::vector<StoryParameters>& starts,
-                        const std::set<std::string>& read, const WalkLimits& limits = {});
+                        const ReadParameters& read, const WalkLimits& limits = {});
 
 struct NovelWalk {
     std::string name; // n1

@@ -33,7 +33,7 @@ TEST_P(EpisodeWalkCases, FindsWhatAPlayerWouldMeet) {
     const WalkCase& expected = GetParam();
     auto graph = parseGraphJson(expected.graph, expected.name);
     ASSERT_TRUE(graph.ok()) << graph.error();
-    const EpisodeWalk walk = walkEpisode(*graph, {}, {StoryParameters{}}, parametersRead(*graph));
+    const EpisodeWalk walk = walkEpisode(*graph, {}, {StoryParameters{}}, parametersRead({&*graph}));
     EXPECT_EQ(walk.hasDeadEnd(), expected.deadEnd);
     EXPECT_EQ(walk.unreached, expected.unreached);
     std::vector<int32_t> loopNodes;
