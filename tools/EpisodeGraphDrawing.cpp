@@ -192,15 +192,7 @@ std::string episodeDotFromSources(const fs::path& root, const std::string& novel
     std::vector<NovelWalk> walks = walkSources(root, novel, episode, findings);
     if (!findings.empty() || walks.empty() || walks.front().episodes.empty()) return {};
     const EpisodeWalk& walk = walks.front().episodes.front();
-    auto graph = loadGraphJson(root / walk.file);
-    if (!graph) {
-        findings.push_back({walk.file, "", graph.error()});
-        return {};
-    }
-    TextTable texts;
-    const fs::path table = (root / walk.file).parent_path() / "text.tsv";
-    if (Result<std::string> text = readWholeFile(table)) texts = parseTextTable(*text);
-    return episodeDot(*graph, texts, walk);
+    return episodeDot(*walk.graph, *walk.texts, walk);
 }
 
 Result<void> drawSvg(const std::string& dot, const fs::path& output) {

@@ -424,7 +424,9 @@ std::vector<NovelWalk> walkSources(const fs::path& root, const std::string& nove
             const int number = std::stoi(episodeSources.name.substr(2));
             if (episode != 0 && number > episode) break;
             if (!episodeSources.graph) continue;
-            Result<DialogueGraph> graph = loadGraphJson(episodeSources.graph->path);
+            Result<std::string> graphText = readSource(*episodeSources.graph);
+            Result<DialogueGraph> graph = graphText ? parseGraphJson(*graphText, episodeSources.graph->relative)
+                                                    : Result<DialogueGraph>(Error{graphText.error()});
             if (!graph) {
                 findings.push_back({episodeSources.graph->relative, "", graph.error()});
                 break;
@@ -443,9 +445,11 @@ std::vector<NovelWalk> walkSources(const fs::path& root, const std::string& nove
             const EpisodeSources& episodeSources = *loaded[i].sources;
             TextTable texts;
             if (episodeSources.text)
-                if (Result<std::string> table = readWholeFile(episodeSources.text->path))
+                if (Result<std::string> table = readSource(*episodeSources.text))
                     texts = parseTextTable(*table);
             EpisodeWalk result = walkEpisode(loaded[i].graph, texts, carried, readFromHere[i], limits);
+            result.graph = std::make_shared<DialogueGraph>(std::move(loaded[i].graph));
+            result.texts = std::make_shared<const TextTable>(std::move(texts));
             result.tag = episodeSources.tag;
             result.file = episodeSources.graph->relative;
             carried = result.endParameters;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,6 +50,9 @@ struct EpisodeWalk {
     int64_t mostExpensivePath = 0;
     // Parameter sets the episode ends with, for the next episode.
     std::vector<StoryParameters> endParameters;
+    // The episode as walked, for a drawing of it.
+    std::shared_ptr<DialogueGraph> graph;
+    std::shared_ptr<const TextTable> texts;
 
     // A playthrough that can get stuck: a loop without a way out, or an out into nothing.
     bool hasDeadEnd() const { return !endlessLoops.empty() || !missingOuts.empty(); }

@@ -1,5 +1,6 @@
 #include "ContentBuild.h"
 #include "ContentCheck.h"
+#include "ContentConvert.h"
 #include "EpisodeGraphDrawing.h"
 #include "StoryWalk.h"
 
@@ -16,10 +17,12 @@ namespace {
 constexpr const char* usage =
     "usage: amorelle-content build SRC -o OUT\n"
     "       amorelle-content lint SRC\n"
+    "       amorelle-content convert SRC -o OUT\n"
     "       amorelle-content walk SRC [NOVEL [EPISODE]]\n"
     "       amorelle-content graph SRC NOVEL EPISODE -o FILE.svg\n"
     "Checks story sources for every content error it can find (lint), or checks them\n"
     "and writes the content catalogue: catalog.json and files named by hash (build).\n"
+    "convert copies SRC to the new folder OUT with every episode written as a story script.\n"
     "walk follows every way through every episode (NOVEL as n1, EPISODE as 1), carrying the story\n"
     "parameters from episode to episode, and reports dead ends, unreached nodes, endings, words and\n"
     "the dearest path in crystals; it exits 1 on a dead end. graph draws an episode with Graphviz.\n";
@@ -74,6 +77,13 @@ int main(int argc, char** argv) {
                     summary->filesWritten, std::string(args[3]).c_str());
         return 0;
     }
+    if (args.size() == 4 && args[0] == "convert" && args[2] == "-o") {
+        auto converted = amorelle::tool::convertSources(std::string(args[1]), std::string(args[3]));
+        if (!converted) return fail(converted.error());
+        std::printf("%zu episodes written as story scripts in %s\n", *converted, std::string(args[3]).c_str());
+        return 0;
+    }
+
     if (args.size() >= 2 && args.size() <= 4 && args[0] == "walk") {
         const std::string novel = args.size() >= 3 ? std::string(args[2]) : "";
         std::optional<int> episode = args.size() == 4 ? episodeNumber(args[3]) : std::optional<int>(0);
