@@ -153,9 +153,12 @@ std::string canonicalGraphJson(const DialogueGraph& graph) {
 std::string canonicalTextTable(const TextTable& table) {
     std::vector<const TextTable::value_type*> rows;
     size_t cells = 0;
+    // Empty cells at the end of a line count for nothing: "key<TAB>text<TAB>" is "key<TAB>text".
     for (const auto& row : table) {
         rows.push_back(&row);
-        cells = std::max(cells, row.second.size());
+        size_t used = row.second.size();
+        while (used > 1 && row.second[used - 1].empty()) --used;
+        cells = std::max(cells, used);
     }
     std::sort(rows.begin(), rows.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     std::string out;

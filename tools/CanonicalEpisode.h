@@ -13,7 +13,7 @@ namespace amorelle::tool {
 std::string canonicalGraphJson(const DialogueGraph& graph);
 
 // The one form in which a text table ships: one line per key in byte order of the keys, every line with
-// as many cells as the widest.
+// as many cells as the widest, not counting empty cells at the ends of lines.
 std::string canonicalTextTable(const TextTable& table);
 
 } // namespace amorelle::tool

@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 SourceFile sourceFile(const fs::path& root, const fs::path& path) {
-    return {path, fs::relative(path, root).generic_string(), path.stem().string()};
+    return {path, fs::relative(path, root).generic_string(), path.stem().string(), nullptr};
 }
 
 bool hasExtension(const fs::path& path, std::initializer_list<const char*> extensions) {

@@ -252,6 +252,13 @@ struct Target {
     int column = 0;
 };
 
+Target nodeTarget(size_t node) {
+    Target target;
+    target.kind = Target::Kind::Node;
+    target.node = node;
+    return target;
+}
+
 struct Replica {
     Texts texts;
     DialogueEmotion emotion = DialogueEmotion::Default;
@@ -287,6 +294,14 @@ struct Statement {
     size_t node = 0; // index among the nodes, for node statements
 };
 
+Statement statementAt(Statement::Kind kind, int line, int column) {
+    Statement statement;
+    statement.kind = kind;
+    statement.line = line;
+    statement.column = column;
+    return statement;
+}
+
 class ScriptReader {
 public:
     ScriptReader(std::string_view script, const ScriptPersons& persons, std::vector<ScriptError>& errors)
@@ -321,10 +336,10 @@ private:
             start = end + 1;
             if (!text.empty() && text.back() == '\r') text.pop_back();
             size_t indent = 0;
-            while (indent < text.size() && text[indent] == ' ') ++indent;
-            if (indent < text.size() && text[indent] == '\t') {
-                error(number, static_cast<int>(indent) + 1, "indent with spaces, not tabs");
-                continue;
+            while (indent < text.size() && (text[indent] == ' ' || text[indent] == '\t')) {
+                // Read on as if it were a space, so one tab makes one error rather than many.
+                if (text[indent] == '\t') error(number, static_cast<int>(indent) + 1, "indent with spaces, not tabs");
+                ++indent;
             }
             std::string body = text.substr(indent);
             if (body.empty()) {
@@ -363,11 +378,13 @@ private:
             const std::string name = trimmed(text.substr(2));
             if (!isName(name))
                 error(line.number, column, "a node's name is one word of letters, digits and _: == " + name);
-            block.push_back({Statement::Kind::Label, line.number, column, name});
+            Statement label = statementAt(Statement::Kind::Label, line.number, column);
+            label.name = name;
+            block.push_back(std::move(label));
             return;
         }
         if (text.rfind("->", 0) == 0) {
-            Statement jump{Statement::Kind::Jump, line.number, column};
+            Statement jump = statementAt(Statement::Kind::Jump, line.number, column);
             jump.target = target(trimmed(text.substr(2)), line.number, column + 3);
             block.push_back(std::move(jump));
             return;
@@ -405,7 +422,7 @@ private:
         if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
         const size_t space = rest.find(' ');
         const std::string name = rest.substr(0, space);
-        Statement action{Statement::Kind::Action, line.number, line.indent + 1};
+        Statement action = statementAt(Statement::Kind::Action, line.number, line.indent + 1);
         action.parameter = space == std::string::npos ? "" : rest.substr(space + 1);
         std::optional<ActionType> type;
         for (int32_t i = 0; i <= static_cast<int32_t>(ActionType::DeltaParamVal); ++i)
@@ -474,7 +491,7 @@ private:
             block.back().replicas.push_back({std::move(*texts), emotion});
             return;
         }
-        Statement statement{Statement::Kind::Line, line.number, line.indent + 1};
+        Statement statement = statementAt(Statement::Kind::Line, line.number, line.indent + 1);
         statement.person = personId;
         statement.replicas.push_back({std::move(*texts), emotion});
         block.push_back(std::move(statement));
@@ -502,7 +519,7 @@ private:
     // "? key: question | question" and its options, indented below it.
     void readChoice(const SourceLine& line, Block& block) {
         std::string rest = trimmed(line.text.substr(1));
-        Statement choice{Statement::Kind::Choice, line.number, line.indent + 1};
+        Statement choice = statementAt(Statement::Kind::Choice, line.number, line.indent + 1);
         const size_t colon = rest.find(':');
         choice.name = trimmed(rest.substr(0, colon));
         if (!isName(choice.name)) {
@@ -524,7 +541,7 @@ private:
 
     // "branch key" and its cases, indented below it: 0 -> a, 1 -> b; or = 2 -> a, > 4 -> b, < 0 -> c.
     void readBranch(const SourceLine& line, Block& block) {
-        Statement branch{Statement::Kind::Branch, line.number, line.indent + 1};
+        Statement branch = statementAt(Statement::Kind::Branch, line.number, line.indent + 1);
         branch.name = trimmed(line.text.substr(6));
         if (!isName(branch.name)) {
             error(line.number, line.indent + 8, "a branch names the parameter it reads: branch trust");
@@ -547,12 +564,16 @@ private:
             }
             Arm arm;
             arm.line = line.number;
-            const bool ok = options ? readOption(line, arm) : readCase(line, statement, arm);
+            // A mistaken option still counts as one, so its mistake is the only one reported.
+            if (options)
+                readOption(line, arm);
+            else
+                readCase(line, statement, arm);
             if (!atEnd() && peek().indent > armIndent) {
                 arm.body = readBlock(peek().indent);
                 if (arm.jump) error(line.number, line.indent + 1, "an option or case with '->' has nothing below it");
             }
-            if (ok) statement.arms.push_back(std::move(arm));
+            statement.arms.push_back(std::move(arm));
         }
     }
 
@@ -566,10 +587,10 @@ private:
         return text;
     }
 
-    bool readOption(const SourceLine& line, Arm& arm) {
+    void readOption(const SourceLine& line, Arm& arm) {
         if (line.text.rfind("- ", 0) != 0 && line.text != "-") {
             error(line.number, line.indent + 1, "an option starts with '- '");
-            return false;
+            return;
         }
         std::string text = takeJump(line.text.substr(std::min<size_t>(2, line.text.size())), line, arm);
         // Marks in braces at the end: {30 crystals}, {trust +1}, {if trust > 0}.
@@ -578,17 +599,17 @@ private:
             while (open != std::string::npos && open > 0 && text[open - 1] == '\\') open = text.rfind('{', open - 1);
             if (open == std::string::npos) break;
             if (!readMark(trimmed(text.substr(open + 1, text.size() - open - 2)), line, static_cast<int>(open), arm))
-                return false;
+                return;
             text = trimmed(text.substr(0, open));
         }
         std::string problem;
         std::optional<Texts> texts = splitTexts(text, problem);
         if (!texts) {
             error(line.number, line.indent + 3, problem);
-            return false;
+            return;
         }
         arm.texts = std::move(*texts);
-        return true;
+        return;
     }
 
     bool readMark(const std::string& mark, const SourceLine& line, int at, Arm& arm) {
@@ -631,35 +652,35 @@ private:
         return false;
     }
 
-    bool readCase(const SourceLine& line, Statement& branch, Arm& arm) {
+    void readCase(const SourceLine& line, Statement& branch, Arm& arm) {
         std::string text = takeJump(line.text, line, arm);
         if (!text.empty() && text.back() == ':') text = trimmed(text.substr(0, text.size() - 1));
         const std::string signs = "=><";
         const bool keyed = !text.empty() && signs.find(text[0]) != std::string::npos;
         if (!branch.arms.empty() && keyed != branch.keyed) {
             error(line.number, line.indent + 1, "a branch's cases are all numbers (0, 1, 2) or all conditions (= 1, > 2)");
-            return false;
+            return;
         }
         branch.keyed = keyed;
         if (keyed) {
             const std::optional<int32_t> key = wholeNumber(trimmed(text.substr(1)));
             if (!key) {
                 error(line.number, line.indent + 1, "a condition is '= 3', '> 3' or '< 3'");
-                return false;
+                return;
             }
             Condition condition(*key);
             condition.cond = static_cast<ConditionEnum>(signs.find(text[0]));
             arm.branchCondition = condition;
-            return true;
+            return;
         }
         const std::optional<int32_t> value = wholeNumber(text);
         if (!value || *value != static_cast<int32_t>(branch.arms.size())) {
             error(line.number, line.indent + 1,
                   "the cases of a branch by value are 0, 1, 2 and on, in order; this should be " +
                       std::to_string(branch.arms.size()));
-            return false;
+            return;
         }
-        return true;
+        return;
     }
 
     std::vector<ScriptError>& errors_;
@@ -680,7 +701,7 @@ public:
                  const std::vector<int>& declaredLines) {
         collect(top);
         if (nodes_.empty()) {
-            result_.errors.push_back({1, 1, "the script has no lines, choices or actions"});
+            if (result_.errors.empty()) result_.errors.push_back({1, 1, "the script has no lines, choices or actions"});
             return;
         }
         assignIds(lock);
@@ -772,19 +793,23 @@ private:
                 follow = statement.target;
                 break;
             case Statement::Kind::Label:
-                if (!labels_.emplace(statement.name, follow).second)
-                    result_.errors.push_back({statement.line, statement.column,
+                if (const auto [at, added] = labelLines_.emplace(statement.name, statement.line); !added) {
+                    // Blocks are linked from the end, so the later of the two is the one already seen.
+                    result_.errors.push_back({std::max(at->second, statement.line), statement.column,
                                               "two nodes are named '" + statement.name + "'; give each its own name"});
+                    break;
+                }
+                labels_.emplace(statement.name, follow);
                 break;
             case Statement::Kind::Choice:
             case Statement::Kind::Branch:
                 for (Arm& arm : statement.arms)
                     armTargets_[&arm] = arm.jump ? *arm.jump : arm.body.empty() ? follow : link(arm.body, follow);
-                follow = {Target::Kind::Node, statement.node};
+                follow = nodeTarget(statement.node);
                 break;
             default:
                 next_[statement.node] = follow;
-                follow = {Target::Kind::Node, statement.node};
+                follow = nodeTarget(statement.node);
                 break;
             }
         }
@@ -911,6 +936,7 @@ private:
     Lock newLock_;
     std::set<std::string> usedKeys_;
     std::map<std::string, Target> labels_;
+    std::map<std::string, int> labelLines_;
     std::map<size_t, Target> next_;
     std::map<const Arm*, Target> armTargets_;
 };

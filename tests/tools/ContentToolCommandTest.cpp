@@ -107,4 +107,32 @@ TEST(ContentToolCommand, GraphDrawsTheEpisodeOrSaysWhatIsMissing) {
     EXPECT_EQ(std::count(missing.output.begin(), missing.output.end(), '\n'), 1) << missing.output;
 }
 
+TEST(ContentToolCommand, AScriptEpisodeIsCheckedAtItsLinesAndItsLockWrittenByBuildOnly) {
+    amorelle::testing::TempDataDir dir;
+    const fs::path sources = dir.path() / "novels";
+    fs::copy(fixtureNovel, sources, fs::copy_options::recursive);
+    const fs::path episode = sources / "n1/ep1";
+    const ToolRun converted = tool("convert '" + fixtureNovel.string() + "' -o '" + (dir.path() / "scripts").string() + "'");
+    ASSERT_EQ(converted.status, 0) << converted.output;
+    fs::remove(episode / "graph.json");
+    fs::remove(episode / "text.tsv");
+    std::string script = amorelle::readWholeFile(dir.path() / "scripts/n1/ep1/episode.story").value();
+    ASSERT_TRUE(amorelle::writeFileAtomically(episode / "episode.story", script + "sveta: Привет | Hi\n").ok());
+
+    const ToolRun lint = tool("lint '" + sources.string() + "'");
+    EXPECT_EQ(lint.status, 1);
+    const int lastLine = static_cast<int>(std::count(script.begin(), script.end(), '\n')) + 1;
+    EXPECT_NE(lint.output.find("n1/ep1/episode.story: line " + std::to_string(lastLine) +
+                               ", column 1: no person is named 'sveta'"),
+              std::string::npos)
+        << lint.output;
+
+    ASSERT_TRUE(amorelle::writeFileAtomically(episode / "episode.story", script).ok());
+    EXPECT_EQ(tool("lint '" + sources.string() + "'").status, 0);
+    EXPECT_FALSE(fs::exists(episode / "episode.lock")) << "lint writes nothing";
+    const ToolRun build = tool("build '" + sources.string() + "' -o '" + (dir.path() / "out").string() + "'");
+    EXPECT_EQ(build.status, 0) << build.output;
+    EXPECT_TRUE(fs::exists(episode / "episode.lock")) << "build keeps the ids it gave";
+}
+
 } // namespace
