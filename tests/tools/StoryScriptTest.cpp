@@ -182,5 +182,20 @@ TEST(StoryScript, AWrittenScriptCompilesBackToTheSameEpisode) {
     EXPECT_EQ(compiled.lock, written.lock) << "a fresh conversion's lock needs no change";
 }
 
+// The whole episode that docs/script-format.md shows authors compiles as it stands.
+TEST(StoryScript, TheDocumentedExampleCompiles) {
+    const std::string doc = readWholeFile(fs::path(AMORELLE_SOURCE_DIR) / "docs" / "script-format.md").value();
+    const size_t section = doc.find("## A whole episode");
+    ASSERT_NE(section, std::string::npos);
+    const size_t open = doc.find("```\n", section) + 4;
+    const std::string example = doc.substr(open, doc.find("```", open) - open);
+    ScriptPersons persons = vera();
+    persons.names[3] = "mark";
+    const CompiledScript compiled = compileStoryScript(example, "", persons);
+    for (const ScriptError& error : compiled.errors) ADD_FAILURE() << error.line << ": " << error.message;
+    EXPECT_EQ(compiled.graph.caseNodes.size(), 1u);
+    EXPECT_EQ(compiled.graph.conditionNodes.size(), 1u);
+}
+
 } // namespace
 } // namespace amorelle::tool
