@@ -1,9 +1,12 @@
-// Walking a generated novel of 10 episodes of 5,000 lines each: the goal is at most 5 s, beside the floor of
-// reading the same graphs.
+// A generated novel of 10 episodes of 5,000 lines each, written as story scripts: compiling it (the build's
+// share of the work) has a goal of at most 1 s, walking every way through it at most 5 s, each beside the
+// floor of reading the same episodes as JSON.
 //
 // Each episode is written as an author would: runs of five lines, a choice every twenty runs (one option
 // raises the heroine's trust, the choice's key remembers the mood), a branch on the mood after it, and
 // at the end a keyed branch on the trust the novel has built up so far.
+#include "ContentSources.h"
+#include "StoryScript.h"
 #include "StoryWalk.h"
 
 #include "platform/FileIO.h"
@@ -90,6 +93,13 @@ fs::path writeNovel() {
         fs::create_directories(folder);
         (void)amorelle::writeFileAtomically(folder / "graph.json", episode.graph);
         (void)amorelle::writeFileAtomically(folder / "text.tsv", episode.texts);
+        // The same episode as a script, beside it in a novel of its own.
+        const fs::path scripted = root / "scripts" / "n1" / ("ep" + std::to_string(number));
+        fs::create_directories(scripted);
+        amorelle::DialogueGraph graph = amorelle::parseGraphJson(episode.graph, "generated").value();
+        const auto written = amorelle::tool::writeStoryScript(graph, amorelle::parseTextTable(episode.texts), {});
+        (void)amorelle::writeFileAtomically(scripted / amorelle::tool::storyScriptName, written.script);
+        (void)amorelle::writeFileAtomically(scripted / amorelle::tool::storyLockName, written.lock);
     }
     return root;
 }
@@ -118,12 +128,28 @@ void BM_ReadGeneratedNovel(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadGeneratedNovel)->Unit(benchmark::kMillisecond);
 
+// The build's share of a scripted novel: every script compiled to its graph and table.
+void BM_CompileGeneratedScripts(benchmark::State& state) {
+    amorelle::Log::setEchoToStderr(false);
+    for (auto _ : state) {
+        std::vector<amorelle::tool::Finding> findings;
+        const auto sources = amorelle::tool::scanSources(novel().root / "scripts", findings);
+        if (sources.novels.size() != 1 || sources.novels[0].episodes.size() != episodes ||
+            !sources.novels[0].episodes[0].graph) {
+            state.SkipWithError("the generated scripts did not compile");
+            return;
+        }
+        benchmark::DoNotOptimize(sources);
+    }
+}
+BENCHMARK(BM_CompileGeneratedScripts)->Unit(benchmark::kMillisecond);
+
 void BM_WalkGeneratedNovel(benchmark::State& state) {
     amorelle::Log::setEchoToStderr(false);
     size_t states = 0;
     for (auto _ : state) {
         std::vector<amorelle::tool::Finding> findings;
-        const auto walks = amorelle::tool::walkSources(novel().root, "", 0, findings);
+        const auto walks = amorelle::tool::walkSources(novel().root / "scripts", "", 0, findings);
         if (!findings.empty() || walks.size() != 1 || walks[0].episodes.size() != episodes) {
             state.SkipWithError("the generated novel did not walk");
             return;
