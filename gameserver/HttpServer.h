@@ -30,7 +30,7 @@ struct HttpOptions {
     // Threads that run requests against the storage, and how many requests may wait for one; a
     // request beyond that is answered 503 at once rather than left to stall.
     int threads = 32;
-    int queueLimit = 1024;
+    int queueLimit = 4096;
     // A request's headers and body, and on a new TLS connection the handshake before them, must
     // arrive within this; a slow client is cut however steadily it sends.
     std::chrono::milliseconds requestDeadline{10'000};
