@@ -54,12 +54,14 @@ trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
-# start_server NAME DB [--plain-http]: starts the server, waits for its address line.
+# start_server NAME DB [--plain-http]: starts the server, waits for its address line. Every
+# client here shares one address, as nginx's do, so neither has a cap per address.
 start_server() {
     local name=$1 db=$2; shift 2
     local port; port=$(free_port)
     mkdir -p "$work/$name"
-    "$server_binary" --data-dir "$work/$name" --db "$db" --listen "127.0.0.1:$port" --threads 64 --db-connections 64 "$@" \
+    "$server_binary" --data-dir "$work/$name" --db "$db" --listen "127.0.0.1:$port" --threads 64 --db-connections 64 \
+        --connections-per-address 0 "$@" \
         >"$work/$name.out" 2>"$work/$name.err" &
     server_pid=$!
     for _ in $(seq 1 100); do
@@ -92,7 +94,7 @@ check() {
     fi
     printf '   %-60s %9s   goal %s %-5s %s\n' "$label" "$value" "$op" "$goal" "$verdict"
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b > 0 ? a / b : 0 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 # run_wrk LABEL ENDPOINT|URL [wrk options]: prints requests/s and p99 latency. An endpoint is
 # posted to as the game does; a URL is fetched with GET.
@@ -159,7 +161,7 @@ held_connections() {
         out=$(python3 "$connections_tool" player "$port" 500 "$work/uids")
         wait "$holder"
         most=$(grep -o 'open: [0-9]*' "$work/$mode.log" | awk '{print $2}' | sort -n | tail -1)
-        echo "   $mode: at most $most open at once; $(grep -v 'open: 0 ' "$work/$mode.log" | tail -1)"
+        echo "   $mode: at most $most open at once; $(grep -v 'open: 0,' "$work/$mode.log" | tail -1)"
         echo "   $out"
         p99=$(sed -n 's/.*p99 \([0-9.]*\) ms.*/\1/p' <<<"$out")
         check "player log-in p99 (ms) beside $held $mode connections" "$p99" "<=" 50

@@ -41,6 +41,22 @@ constexpr size_t largestHeaderBytes = 16 * 1024;
 constexpr std::chrono::seconds lingerAfterRefusal{2};
 // Descriptors kept back from the connection cap for the storage, the logs and the content.
 constexpr rlim_t reservedDescriptors = 256;
+// A network thread's access-log lines go to the file when they reach this size, and each second.
+constexpr size_t accessLogChunk = 64 * 1024;
+constexpr std::chrono::seconds accessLogPeriod{1};
+
+// The Date header's text, formatted once a second on each thread.
+const std::string& dateText(int64_t now) {
+    thread_local int64_t second = -1;
+    thread_local std::string text;
+    if (now != second) {
+        second = now;
+        text = httpDate(now);
+    }
+    return text;
+}
+
+using ReusePort = net::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
 
 // The storage's requests, run on threads of their own so that no network thread waits on a
 // transaction. The queue is bounded: when it is full a request is refused at once, which a
@@ -180,11 +196,9 @@ AccessLog::~AccessLog() {
     if (file_) std::fclose(file_);
 }
 
-void AccessLog::write(const std::string& line) {
+void AccessLog::write(std::string_view lines) {
     std::lock_guard lock(mutex_);
-    if (!file_) return;
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fputc('\n', file_);
+    if (file_) std::fwrite(lines.data(), 1, lines.size(), file_);
 }
 
 void AccessLog::flush() {
@@ -213,9 +227,18 @@ public:
     class Connection : public std::enable_shared_from_this<Connection> {
     public:
         virtual ~Connection() = default;
-        // Closes the connection unless a request of it is being answered; on the connection's strand.
+        // Closes the connection unless a request of it is being answered; on the connection's thread.
         virtual void closeUnlessAnswering() = 0;
         virtual net::any_io_executor executor() = 0;
+    };
+
+    // One network thread: its sockets, its listening socket and its share of the access log.
+    struct Loop {
+        net::io_context io{1};
+        tcp::acceptor acceptor{io};
+        net::steady_timer acceptPause{io};
+        net::steady_timer logTimer{io};
+        std::string logLines;
     };
 
     Core(Endpoints& endpoints, Database& database, const ServerClock& clock, HttpOptions options)
@@ -229,11 +252,14 @@ public:
     bool admit(const std::string& address);
     void leave(Connection* connection, const std::string& address);
 
+    // A line of the access log, on the connection's own thread.
+    void logLine(Loop& loop, const std::string& line);
+
     Endpoints& endpoints;
     Database& database;
     const ServerClock& clock;
     const HttpOptions options;
-    net::io_context io;
+    std::vector<std::unique_ptr<Loop>> loops;
     std::optional<net::ssl::context> tls;
     std::optional<ContentFiles> content;
     std::unique_ptr<AccessLog> accessLog;
@@ -241,11 +267,10 @@ public:
     std::atomic<bool> stopping{false};
 
 private:
-    void accept();
-    template <typename Stream> void open(tcp::socket socket, std::string address);
+    void accept(Loop& loop);
+    void flushLog(Loop& loop);
+    template <typename Stream> void open(Loop& loop, tcp::socket socket, std::string address);
 
-    tcp::acceptor acceptor_{io};
-    net::steady_timer acceptPause_{io};
     int connectionLimit_ = 0;
     std::mutex connectionsMutex_;
     int openConnections_ = 0;
@@ -255,14 +280,14 @@ private:
 
 namespace {
 
-// One connection, plain or TLS. Its handlers run on a strand of its own; while it waits for a
+// One connection, plain or TLS. Its handlers run on its network thread; while it waits for a
 // client it holds no thread. A new connection has the request deadline from the moment it is
 // accepted (the handshake included), a kept one the idle time-out until its next request begins
 // and the deadline from then.
 template <typename Stream> class Session final : public HttpServer::Core::Connection {
 public:
-    Session(HttpServer::Core& core, tcp::socket socket, std::string address)
-        : core_(core), stream_(makeStream(core, std::move(socket))), address_(std::move(address)) {}
+    Session(HttpServer::Core& core, HttpServer::Core::Loop& loop, tcp::socket socket, std::string address)
+        : core_(core), loop_(loop), stream_(makeStream(core, std::move(socket))), address_(std::move(address)) {}
     ~Session() override { core_.leave(this, address_); }
 
     void start() {
@@ -410,10 +435,10 @@ private:
         return client;
     }
 
-    // Runs the work on the storage's threads and answers on this connection's strand; a full
+    // Runs the work on the storage's threads and answers on this connection's thread; a full
     // queue is answered 503 at once.
     void toStorage(std::function<Reply(Endpoints&, Database&)> work) {
-        auto guard = net::make_work_guard(core_.io); // run() waits for the answer
+        auto guard = net::make_work_guard(loop_.io); // run() waits for the answer
         bool queued = core_.storage->push([self = self(), work = std::move(work), guard]() mutable {
             Reply reply;
             try {
@@ -440,7 +465,8 @@ private:
         response_ = {};
         response_.version(request.version());
         response_.result(static_cast<unsigned>(status));
-        response_.set(http::field::date, httpDate(core_.clock.now()));
+        const std::string& date = dateText(core_.clock.now());
+        response_.set(http::field::date, date);
         response_.set(http::field::content_type, contentType);
         if (gzip) response_.set(http::field::content_encoding, "gzip");
         if (varies) response_.set(http::field::vary, "Accept-Encoding");
@@ -448,9 +474,8 @@ private:
         response_.keep_alive(request.keep_alive() && !core_.stopping);
         response_.prepare_payload();
         if (core_.accessLog)
-            core_.accessLog->write(httpDate(core_.clock.now()) + " " + address_ + " " +
-                                   std::string(request.method_string()) + " " + path_ + " " +
-                                   std::to_string(status) + " " + std::to_string(body.size()));
+            core_.logLine(loop_, date + " " + address_ + " " + std::string(request.method_string()) + " " + path_ +
+                                     " " + std::to_string(status) + " " + std::to_string(body.size()) + "\n");
         write();
     }
 
@@ -471,7 +496,7 @@ private:
         response_ = {};
         response_.version(11);
         response_.result(static_cast<unsigned>(status));
-        response_.set(http::field::date, httpDate(core_.clock.now()));
+        response_.set(http::field::date, dateText(core_.clock.now()));
         response_.set(http::field::content_type, "text/plain; charset=utf-8");
         response_.body() = http::span_body<const char>::value_type(text_.data(), text_.size());
         response_.keep_alive(false);
@@ -501,6 +526,7 @@ private:
     }
 
     HttpServer::Core& core_;
+    HttpServer::Core::Loop& loop_;
     Stream stream_;
     std::string address_;
     beast::flat_buffer buffer_;
@@ -535,25 +561,45 @@ void HttpServer::Core::leave(Connection* connection, const std::string& address)
     if (it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
 }
 
-template <typename Stream> void HttpServer::Core::open(tcp::socket socket, std::string address) {
-    auto session = std::make_shared<Session<Stream>>(*this, std::move(socket), std::move(address));
+void HttpServer::Core::logLine(Loop& loop, const std::string& line) {
+    loop.logLines += line;
+    if (loop.logLines.size() >= accessLogChunk) {
+        accessLog->write(loop.logLines);
+        loop.logLines.clear();
+    }
+}
+
+void HttpServer::Core::flushLog(Loop& loop) {
+    if (!loop.logLines.empty()) accessLog->write(loop.logLines);
+    loop.logLines.clear();
+    accessLog->flush();
+    if (stopping) return;
+    loop.logTimer.expires_after(accessLogPeriod);
+    loop.logTimer.async_wait([this, &loop](beast::error_code error) {
+        if (!error) flushLog(loop);
+    });
+}
+
+template <typename Stream> void HttpServer::Core::open(Loop& loop, tcp::socket socket, std::string address) {
+    auto session = std::make_shared<Session<Stream>>(*this, loop, std::move(socket), std::move(address));
     {
         std::lock_guard lock(connectionsMutex_);
         connections_.emplace(session.get(), session);
     }
-    // On the connection's strand, as every later step of it.
-    net::dispatch(session->executor(), [session] { session->start(); });
+    session->start();
 }
 
-void HttpServer::Core::accept() {
-    acceptor_.async_accept(net::make_strand(io), [this](beast::error_code error, tcp::socket socket) {
+// Each network thread accepts on a listening socket of its own (the kernel spreads new
+// connections among them), so handshakes never queue behind one thread.
+void HttpServer::Core::accept(Loop& loop) {
+    loop.acceptor.async_accept([this, &loop](beast::error_code error, tcp::socket socket) {
         if (error == net::error::operation_aborted || stopping) return;
         if (error) {
             // Out of descriptors or buffers: wait a moment instead of spinning on the error.
             Log::warning("accepting a connection failed: " + error.message());
-            acceptPause_.expires_after(std::chrono::milliseconds(50));
-            acceptPause_.async_wait([this](beast::error_code waited) {
-                if (!waited && !stopping) accept();
+            loop.acceptPause.expires_after(std::chrono::milliseconds(50));
+            loop.acceptPause.async_wait([this, &loop](beast::error_code waited) {
+                if (!waited && !stopping) accept(loop);
             });
             return;
         }
@@ -565,11 +611,11 @@ void HttpServer::Core::accept() {
         } else {
             socket.set_option(tcp::no_delay(true), ignored);
             if (tls)
-                open<beast::ssl_stream<beast::tcp_stream>>(std::move(socket), std::move(address));
+                open<beast::ssl_stream<beast::tcp_stream>>(loop, std::move(socket), std::move(address));
             else
-                open<beast::tcp_stream>(std::move(socket), std::move(address));
+                open<beast::tcp_stream>(loop, std::move(socket), std::move(address));
         }
-        accept();
+        accept(loop);
     });
 }
 
@@ -602,31 +648,40 @@ Result<int> HttpServer::Core::bind() {
     connectionLimit_ = static_cast<int>(std::min<rlim_t>(available, 1'000'000));
     if (options.maxConnections > 0) connectionLimit_ = std::min(connectionLimit_, options.maxConnections);
 
+    int threads = options.networkThreads > 0 ? options.networkThreads
+                                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    for (int i = 0; i < threads; ++i) loops.push_back(std::make_unique<Loop>());
     beast::error_code error;
-    tcp::resolver resolver(io);
+    tcp::resolver resolver(loops.front()->io);
     auto found = resolver.resolve(options.host, std::to_string(options.port),
                                   tcp::resolver::passive | tcp::resolver::numeric_service, error);
     std::string where = options.host + ":" + std::to_string(options.port);
     if (error || found.empty()) return Error{"cannot listen on " + where};
     tcp::endpoint endpoint = found.begin()->endpoint();
-    acceptor_.open(endpoint.protocol(), error);
-    if (!error) acceptor_.set_option(net::socket_base::reuse_address(true), error);
-    if (!error) acceptor_.bind(endpoint, error);
-    if (!error) acceptor_.listen(net::socket_base::max_listen_connections, error);
-    if (error) return Error{"cannot listen on " + where};
+    for (auto& loop : loops) {
+        tcp::acceptor& acceptor = loop->acceptor;
+        acceptor.open(endpoint.protocol(), error);
+        if (!error) acceptor.set_option(net::socket_base::reuse_address(true), error);
+        if (!error) acceptor.set_option(ReusePort(true), error);
+        if (!error) acceptor.bind(endpoint, error);
+        if (!error) acceptor.listen(net::socket_base::max_listen_connections, error);
+        if (error) return Error{"cannot listen on " + where};
+        endpoint.port(acceptor.local_endpoint().port()); // the others share the port the first was given
+    }
     storage = std::make_unique<StorageQueue>(options.threads, static_cast<size_t>(std::max(1, options.queueLimit)));
-    return static_cast<int>(acceptor_.local_endpoint().port());
+    return static_cast<int>(endpoint.port());
 }
 
 void HttpServer::Core::run() {
     if (!stopping && storage) {
-        accept();
-        int count = options.networkThreads > 0 ? options.networkThreads
-                                               : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        auto loop = [this] {
+        for (auto& loop : loops) {
+            accept(*loop);
+            if (accessLog) flushLog(*loop);
+        }
+        auto serve = [this](Loop& loop) {
             for (;;) {
                 try {
-                    io.run();
+                    loop.io.run();
                     return;
                 } catch (const std::exception& failure) {
                     Log::error(std::string("a connection failed: ") + failure.what());
@@ -634,23 +689,29 @@ void HttpServer::Core::run() {
             }
         };
         std::vector<std::thread> threads;
-        for (int i = 1; i < count; ++i) threads.emplace_back(loop);
-        loop();
+        for (size_t i = 1; i < loops.size(); ++i) threads.emplace_back(serve, std::ref(*loops[i]));
+        serve(*loops.front());
         for (auto& thread : threads) thread.join();
     }
     if (storage) storage->finish();
-    if (accessLog) accessLog->flush();
+    if (accessLog) {
+        for (auto& loop : loops) accessLog->write(loop->logLines);
+        accessLog->flush();
+    }
 }
 
 // No new connections; each one waiting for a request closes, each one being answered closes
 // once its answer is written, and run() returns when the last is gone.
 void HttpServer::Core::stop() {
     stopping = true;
-    net::post(io, [this] {
-        beast::error_code ignored;
-        acceptor_.close(ignored);
-        acceptPause_.cancel();
-    });
+    for (auto& loop : loops) {
+        net::post(loop->io, [&loop = *loop] {
+            beast::error_code ignored;
+            loop.acceptor.close(ignored);
+            loop.acceptPause.cancel();
+            loop.logTimer.cancel();
+        });
+    }
     std::vector<std::shared_ptr<Connection>> open;
     {
         // Collected first: the last hold of a connection may end here, and its leaving takes the lock.

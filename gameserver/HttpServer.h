@@ -25,7 +25,8 @@ struct HttpOptions {
     std::optional<std::filesystem::path> contentDir;
     std::filesystem::path accessLog; // empty: none
 
-    // Threads that wait on sockets; a connection holds none of them while it waits.
+    // Threads that wait on sockets, each with a listening socket of its own; a connection belongs
+    // to one of them and holds none while it waits.
     int networkThreads = 0; // 0: one per core
     // Threads that run requests against the storage, and how many requests may wait for one; a
     // request beyond that is answered 503 at once rather than left to stall.
@@ -45,15 +46,16 @@ struct HttpOptions {
     int maxConnectionsPerAddress = 256;
 };
 
-// One line per answered request, buffered; never a request body, so no identifier or code of a
-// player reaches the file.
+// One line per answered request, gathered by each network thread and written in chunks; never a
+// request body or a query, so no identifier or code of a player reaches the file.
 class AccessLog {
 public:
     explicit AccessLog(const std::filesystem::path& path);
     ~AccessLog();
     AccessLog(const AccessLog&) = delete;
     AccessLog& operator=(const AccessLog&) = delete;
-    void write(const std::string& line);
+    // Whole lines, each ending in a newline.
+    void write(std::string_view lines);
     void flush();
 
 private:
