@@ -161,7 +161,7 @@ held_connections() {
         out=$(python3 "$connections_tool" player "$port" 500 "$work/uids")
         wait "$holder"
         most=$(grep -o 'open: [0-9]*' "$work/$mode.log" | awk '{print $2}' | sort -n | tail -1)
-        echo "   $mode: at most $most open at once; $(grep -v 'open: 0,' "$work/$mode.log" | tail -1)"
+        echo "   $mode: at most $most open at once; $(grep -E "open: $most[ ,]" "$work/$mode.log" | tail -1)"
         echo "   $out"
         p99=$(sed -n 's/.*p99 \([0-9.]*\) ms.*/\1/p' <<<"$out")
         check "player log-in p99 (ms) beside $held $mode connections" "$p99" "<=" 50
@@ -206,17 +206,29 @@ CONF
     nginx_pid=$!
     for _ in $(seq 1 100); do curl -sf "http://127.0.0.1:$plain_port/two" >/dev/null && break; sleep 0.1; done
 
+    # Other work on the machine moves both figures, so each is measured twice, in turns, and the
+    # better of each pair counts.
+    local theirs=0 ours=0 round
     start_server cmp-plain "sqlite:$work/cmp.db" --plain-http
-    run_wrk "nginx: a 2-byte file, reused connections" "http://127.0.0.1:$plain_port/two"; local theirs=$last_rate
-    run_wrk "server: GET /Vesperine/ping, reused connections" "$server_address/Vesperine/ping"; local ours=$last_rate
+    for round in 1 2; do
+        run_wrk "nginx: a 2-byte file, reused connections" "http://127.0.0.1:$plain_port/two"
+        theirs=$(( last_rate > theirs ? last_rate : theirs ))
+        run_wrk "server: GET /Vesperine/ping, reused connections" "$server_address/Vesperine/ping"
+        ours=$(( last_rate > ours ? last_rate : ours ))
+    done
     check "no-op endpoint / nginx's 2-byte file" "$(ratio "$ours" "$theirs")" ">=" 0.7
     stop_server
 
     mkdir -p "$work/cmp-tls"
     cp "$work/nginx-tls"/server-*.pem "$work/cmp-tls/"
+    theirs=0 ours=0
     start_server cmp-tls "sqlite:$work/cmp.db"
-    run_ab "nginx: a 2-byte file, a new TLS connection each" "https://127.0.0.1:$tls_port/two"; theirs=$last_rate
-    run_ab "server: GET /Vesperine/ping, a new TLS connection each" "$server_address/Vesperine/ping"; ours=$last_rate
+    for round in 1 2; do
+        run_ab "nginx: a 2-byte file, a new TLS connection each" "https://127.0.0.1:$tls_port/two"
+        theirs=$(( last_rate > theirs ? last_rate : theirs ))
+        run_ab "server: GET /Vesperine/ping, a new TLS connection each" "$server_address/Vesperine/ping"
+        ours=$(( last_rate > ours ? last_rate : ours ))
+    done
     check "new TLS connections / nginx's" "$(ratio "$ours" "$theirs")" ">=" 0.9
     stop_server
     kill "$nginx_pid"; wait "$nginx_pid" 2>/dev/null || true; nginx_pid=""

@@ -39,6 +39,8 @@ constexpr size_t largestHeaderBytes = 16 * 1024;
 // After a refusal the rest of what the client sent is read and dropped for a moment, so closing
 // does not reset the connection before the client has read the answer.
 constexpr std::chrono::seconds lingerAfterRefusal{2};
+// How long a closing TLS connection waits for the client's close_notify.
+constexpr std::chrono::seconds closeNotifyWait{1};
 // Descriptors kept back from the connection cap for the storage, the logs and the content.
 constexpr rlim_t reservedDescriptors = 256;
 // A network thread's access-log lines go to the file when they reach this size, and each second.
@@ -505,16 +507,20 @@ private:
     }
 
     void closeAfterAnswer() {
-        beast::error_code ignored;
-        if constexpr (!isTls) {
+        if constexpr (isTls) {
+            // close_notify first: without it a client cannot tell the end of the answer from a cut.
+            tcp().expires_after(closeNotifyWait);
+            stream_.async_shutdown([self = self()](beast::error_code) { self->tcp().close(); });
+        } else {
+            beast::error_code ignored;
             if (lingering_) {
                 tcp().socket().shutdown(tcp::socket::shutdown_send, ignored);
                 tcp().expires_after(lingerAfterRefusal);
                 return drain();
             }
+            tcp().socket().shutdown(tcp::socket::shutdown_both, ignored);
+            tcp().close();
         }
-        tcp().socket().shutdown(tcp::socket::shutdown_both, ignored);
-        tcp().close();
     }
 
     void drain() {
