@@ -78,7 +78,19 @@ void NovelSceneController::prepare() {
 void NovelSceneController::getFirstInfo() {
     if (!dialGraph) return;
     currentINfo = dialGraph->getCurrentNode();
+    if (!currentINfo) {
+        stopUnplayable("the graph has no node to start at");
+        return;
+    }
     makeActionForCurrentInfo();
+}
+
+// Content that leads nowhere is not an ending: the episode is neither counted nor reported, the
+// resume point stays where it was, and the player is taken back to the menu instead of a black stage.
+void NovelSceneController::stopUnplayable(std::string_view why) {
+    Log::error("NovelSceneController: " + std::string(why) + "; the story goes back to the menu");
+    ended = true;
+    manager().loadMainMenu();
 }
 
 void NovelSceneController::makeActionForCurrentInfo() {
@@ -237,8 +249,12 @@ void NovelSceneController::makeAction(const DialogueActionInfo& action) {
     }
     case ActionType::GO_TO:
     case ActionType::LoadScene:
-        break;
+        getNextInfo(0);
+        return;
     }
+    Log::error("node " + std::to_string(action.nodeId) + ": action type " +
+               std::to_string(static_cast<int32_t>(action.actionType)) +
+               " is unknown; the action is skipped");
     getNextInfo(0);
 }
 
@@ -302,16 +318,36 @@ Routine NovelSceneController::holdThenClear(float holdSeconds) {
         cleared();
 }
 
+// Only options that lead somewhere are offered; one whose out names no node would strand the player.
+// A question left with no option at all goes on along its first out.
 void NovelSceneController::showChoice(const DialogueCaseInfo& choice) {
+    std::vector<DialogueCaseVariant> offered;
+    std::vector<int> offeredIndex;
+    for (size_t i = 0; i < choice.caseVariants.size(); ++i) {
+        if (!dialGraph->leadsToNode(choice, static_cast<int32_t>(i))) {
+            Log::error("node " + std::to_string(choice.nodeId) + ": option " + std::to_string(i) +
+                       " leads to no node and is not offered");
+            continue;
+        }
+        offered.push_back(choice.caseVariants[i]);
+        offeredIndex.push_back(static_cast<int>(i));
+    }
+    if (offered.empty()) {
+        Log::error("node " + std::to_string(choice.nodeId) +
+                   ": the choice has no option to offer; the story goes on");
+        getNextInfo(0);
+        return;
+    }
     showReplica(0, choice.textInfo, DialogueEmotion::Thinked);
     bool needPay = false;
     const SocialManager* social = manager().socialManager;
     if (choice.payVariants && social && social->currentContent)
         needPay = social->currentContent->isNeedPayFor(choice.key, ContentType::DialogType);
-    textDisplay->showVariants(choice.caseVariants, needPay,
-                              guarded(lifetime(), [this, &choice, needPay](int picked) {
-                                  variantPicked(choice, needPay, picked);
-                              }));
+    textDisplay->showVariants(
+        offered, needPay, guarded(lifetime(), [this, &choice, needPay, offeredIndex](int picked) {
+            const bool known = picked >= 0 && picked < static_cast<int>(offeredIndex.size());
+            variantPicked(choice, needPay, known ? offeredIndex[static_cast<size_t>(picked)] : -1);
+        }));
 }
 
 void NovelSceneController::variantPicked(const DialogueCaseInfo& choice, bool needPay, int index) {
@@ -342,6 +378,12 @@ void NovelSceneController::variantPicked(const DialogueCaseInfo& choice, bool ne
 
 void NovelSceneController::showReplica(int32_t personId, const std::string& textKey,
                                        DialogueEmotion emotion) {
+    const auto emotionNumber = static_cast<int32_t>(emotion);
+    if (emotionNumber < 0 || emotionNumber > static_cast<int32_t>(DialogueEmotion::Thinked)) {
+        Log::error("line \"" + textKey + "\": emotion " + std::to_string(emotionNumber) +
+                   " is unknown; the default face is shown");
+        emotion = DialogueEmotion::Default;
+    }
     const ResourceManager& resources = *manager().resourceManager;
     std::string line = textKey;
     if (resources.curLocal)
@@ -482,6 +524,10 @@ void NovelSceneController::getNextInfo(int index) {
         if (progress()) progress()->updateLastNodeIndex(currentINfo->nodeId);
         currentIndexInfo = 0;
         makeActionForCurrentInfo();
+        return;
+    }
+    if (dialGraph->brokenOut()) {
+        stopUnplayable("an out names no node");
         return;
     }
     ended = true;

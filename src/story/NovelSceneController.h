@@ -87,6 +87,7 @@ private:
     // A parameter that does not parse is a content error: logged with its node, and the action is
     // skipped so the story goes on.
     void skipUnparsed(const DialogueActionInfo& action, std::string_view why);
+    void stopUnplayable(std::string_view why);
 };
 
 } // namespace amorelle
