@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 namespace amorelle {
 namespace {
@@ -215,6 +216,48 @@ TEST_F(ContentCatalogTest, TamperedCacheFileIsDeletedAndNotUsed) {
     EXPECT_FALSE(offline.loadText("n1_ep1"));
     EXPECT_FALSE(std::filesystem::exists(cache() / hash));
 }
+
+// A cached file damaged without changing its size (a bad sector, a stray write) is found by its hash
+// and fetched again from the server before the story uses it, whether the damage happened between
+// runs or after the file was checked in this one.
+struct DamagedCacheCase {
+    const char* name;
+    bool damagedInThisRun;
+    bool downloadFirst;
+};
+
+class DamagedCache : public ContentCatalogTest, public ::testing::WithParamInterface<DamagedCacheCase> {};
+
+TEST_P(DamagedCache, IsFetchedAgainBeforeUse) {
+    content.publish(server);
+    const std::string& hash = content.index.assets[0].file;
+    std::optional<Session> firstRun(std::in_place, server.address(), cache());
+    ASSERT_TRUE(firstRun->download("n1_ep1"));
+    if (!GetParam().damagedInThisRun) firstRun.reset();
+    Result<std::string> stored = readWholeFile(cache() / hash);
+    ASSERT_TRUE(stored.ok());
+    std::string damaged = *stored;
+    damaged.back() ^= 0x20;
+    ASSERT_TRUE(writeFileAtomically(cache() / hash, damaged).ok());
+    server.resetCounts();
+
+    Session& session = GetParam().damagedInThisRun ? *firstRun : firstRun.emplace(server.address(), cache());
+    if (GetParam().downloadFirst) {
+        EXPECT_TRUE(session.download("n1_ep1"));
+    }
+    auto text = session.loadText("n1_ep1");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "intro\tПривет\tHello");
+    EXPECT_EQ(server.requestsFor(hash), 1);
+    EXPECT_EQ(server.fileRequests(), 1) << "only the damaged file comes down again";
+    EXPECT_EQ(readWholeFile(cache() / hash).value(), *stored) << "the cache holds the good file again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DamagedCache,
+                         ::testing::Values(DamagedCacheCase{"BetweenRunsThenDownload", false, true},
+                                           DamagedCacheCase{"BetweenRunsThenLoad", false, false},
+                                           DamagedCacheCase{"InThisRunThenLoad", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContentCatalogTest, HandlesShareLoadedAssetsUntilTheLastIsReleased) {
     content.publish(server);
