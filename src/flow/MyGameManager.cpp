@@ -268,6 +268,8 @@ void MyGameManager::createNovSaveData() {
 }
 
 void MyGameManager::createNovSaveData(CounterReset counters) {
+    // A clothes offer left from the old play (an editor left without finishing) does not carry over.
+    availableClothes.clear();
     auto record = std::make_unique<EpisodeData>(currentNovelName);
     record->writeFresh();
     EpisodeData::instance = std::move(record);

@@ -3,6 +3,7 @@
 #include "platform/FileIO.h"
 #include "platform/Sha256.h"
 
+#include <fstream>
 #include <system_error>
 
 namespace amorelle {
@@ -45,7 +46,21 @@ bool ContentCache::verify(const std::string& hash, uint64_t size) const {
     if (has(hash, size)) return true;
     const std::filesystem::path path = fileFor(hash);
     if (!onDiscWithSize(path, size)) return false;
-    return read(hash).ok();
+    // Hashed piece by piece: a large file is never held whole just to be checked.
+    std::ifstream file(path, std::ios::binary);
+    Sha256 digest;
+    std::string buffer(64 * 1024, '\0');
+    while (file) {
+        file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        digest.update(std::string_view(buffer.data(), static_cast<size_t>(file.gcount())));
+    }
+    const bool matches = !file.bad() && digest.finishHex() == hash;
+    markChecked(hash, matches);
+    if (!matches) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    return matches;
 }
 
 Result<std::string> ContentCache::read(const std::string& hash) const {
@@ -66,15 +81,26 @@ Result<std::string> ContentCache::read(const std::string& hash) const {
     return bytes;
 }
 
-Result<void> ContentCache::store(const std::string& hash, std::string_view bytes) const {
+Result<std::unique_ptr<ContentCache::Incoming>> ContentCache::incoming(const std::string& hash) const {
     const std::filesystem::path path = fileFor(hash);
     if (path.empty()) return Error{"'" + hash + "' is not a content file name"};
-    if (sha256Hex(bytes) != hash) return Error{"content file " + hash + " does not match its hash"};
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
+    Result<AtomicFileWriter> file = AtomicFileWriter::open(path);
+    if (!file) return Error{file.error()};
+    return std::make_unique<Incoming>(*this, hash, std::move(*file));
+}
+
+Result<void> ContentCache::Incoming::write(std::string_view bytes) {
+    digest_.update(bytes);
+    return file_.append(bytes);
+}
+
+Result<void> ContentCache::Incoming::finish() {
+    if (digest_.finishHex() != hash_) return Error{"content file " + hash_ + " does not match its hash"};
     // A torn file fails its hash when next checked, is deleted and comes down again.
-    Result<void> written = writeFileAtomically(path, bytes, Durability::Unflushed);
-    if (written) markChecked(hash, true);
+    Result<void> written = file_.commit(Durability::Unflushed);
+    if (written) cache_.markChecked(hash_, true);
     return written;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "platform/ContentSource.h"
+#include "platform/FileIO.h"
 #include "platform/Result.h"
+#include "platform/Sha256.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -29,8 +33,23 @@ public:
     // The file's bytes once they match their hash; a file that does not is deleted and no longer
     // counts as present.
     Result<std::string> read(const std::string& hash) const;
-    // Checks the bytes against the hash and writes them atomically; bytes that do not match are refused.
-    Result<void> store(const std::string& hash, std::string_view bytes) const;
+    // A content file written as it arrives: hashed on the way, and in the cache only once finish finds
+    // the bytes match the name. Dropped unfinished, nothing of it stays.
+    class Incoming : public ContentSource::Sink {
+    public:
+        // Made by incoming, which names the file.
+        Incoming(const ContentCache& cache, std::string hash, AtomicFileWriter file)
+            : cache_(cache), hash_(std::move(hash)), file_(std::move(file)) {}
+        Result<void> write(std::string_view bytes) override;
+        Result<void> finish();
+
+    private:
+        const ContentCache& cache_;
+        std::string hash_;
+        AtomicFileWriter file_;
+        Sha256 digest_;
+    };
+    Result<std::unique_ptr<Incoming>> incoming(const std::string& hash) const;
 
     Result<std::string> readIndex() const;
     Result<void> storeIndex(std::string_view text) const;

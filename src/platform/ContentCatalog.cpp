@@ -285,11 +285,17 @@ bool ContentCatalog::fetchInto(ContentDownload& progress, const CatalogIndex& in
     progress.sized_ = true;
 
     int failures = 0;
+    // Straight into the cache file, hashed on the way: a large answer is never held in memory.
     source_->fetchFiles(
         wanted,
-        [&](const ContentSource::Wanted& file, Result<std::string> bytes) {
-            Result<void> stored =
-                bytes ? cache_.store(file.file, *bytes) : Result<void>(Error{bytes.error()});
+        [this](const ContentSource::Wanted& file) -> Result<std::unique_ptr<ContentSource::Sink>> {
+            Result<std::unique_ptr<ContentCache::Incoming>> incoming = cache_.incoming(file.file);
+            if (!incoming) return Error{incoming.error()};
+            return std::unique_ptr<ContentSource::Sink>(std::move(*incoming));
+        },
+        [&](const ContentSource::Wanted& file, std::unique_ptr<ContentSource::Sink> sink,
+            Result<void> fetched) {
+            Result<void> stored = fetched ? static_cast<ContentCache::Incoming&>(*sink).finish() : fetched;
             if (!stored) {
                 Log::error("content file " + file.file + " failed to download: " + stored.error());
                 ++failures;
