@@ -50,8 +50,10 @@ std::optional<std::string> bubble(const GameObject& object) {
 }
 
 std::optional<std::string> paidOption(const GameObject& object) {
-    const GameObject* list = object.parent() ? object.parent()->parent() : nullptr;
-    const DialogVariantsUI* variants = list ? list->getComponent<DialogVariantsUI>() : nullptr;
+    // The paid button sits somewhere below the choice list (inside its scrolling column, when it has one).
+    const DialogVariantsUI* variants = nullptr;
+    for (const GameObject* above = object.parent(); above && !variants; above = above->parent())
+        variants = above->getComponent<DialogVariantsUI>();
     if (!variants || variants->buttons.empty() || variants->buttons.back() != &object ||
         variants->texts.size() < 2)
         return std::nullopt;

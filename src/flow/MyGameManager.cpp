@@ -258,7 +258,9 @@ void MyGameManager::loadEpisodeDataForNovelName(const std::string& novelName, bo
     }
     std::optional<EpisodeData> stored = DiscSaveable::LoadFromDisc<EpisodeData>(novelName);
     if (!stored) {
-        createNovSaveData();
+        // A missing or damaged progress record starts the story over, but the episode and key
+        // counters have records of their own and stay as they are.
+        createNovSaveData(CounterReset::Keep);
         return;
     }
     auto record = std::make_unique<EpisodeData>(std::move(*stored));
@@ -269,16 +271,21 @@ void MyGameManager::loadEpisodeDataForNovelName(const std::string& novelName, bo
 }
 
 void MyGameManager::createNovSaveData() {
+    createNovSaveData(CounterReset::ToFirstEpisode);
+}
+
+void MyGameManager::createNovSaveData(CounterReset counters) {
+    // A clothes offer left from the old play (an editor left without finishing) does not carry over.
+    availableClothes.clear();
     auto record = std::make_unique<EpisodeData>(currentNovelName);
-    record->clearFastData();
-    record->markDirty();
+    record->writeFresh();
     EpisodeData::instance = std::move(record);
     currentEpisodeData = EpisodeData::instance.get();
     IntSaveData& counter = episodeCounter();
+    if (counters == CounterReset::Keep) return;
     counter.setData(1);
     IntSaveData& payCounter = dataKeeper->getData(currentNovelName, payEpisodeGroup);
     payCounter.setData(1);
-    currentEpisodeData->saveToDisc();
     counter.markDirty();
     counter.saveToDisc();
     payCounter.markDirty();

@@ -110,7 +110,11 @@ public:
     void offerDailyBonusWhenDue();
     ContentCatalog& catalog() const { return catalog_; }
     void loadEpisodeDataForNovelName(const std::string& novelName, bool restart);
+    // A fresh progress record for the current novel, written over every resume record on disc; a
+    // restart also puts the episode and key counters back to the first episode.
     void createNovSaveData();
+    enum class CounterReset { ToFirstEpisode, Keep };
+    void createNovSaveData(CounterReset counters);
 
     // The episode is played: counts it, tells the server, clears the resume point.
     void completeCurrentEpisode();

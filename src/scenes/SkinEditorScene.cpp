@@ -75,9 +75,10 @@ Character_HERO& addHeroine(Scene& scene) {
     hero.spriteRenderer = &figure;
     hero.clothSpriteRender = &layer("Clothes", 11);
     hero.hairSpriteRender = &layer("Hair", 12);
-    hero.accessSpriteRender = &layer("Accessory", 13);
-    hero.currentEmo = &layer("Face", 14);
-    hero.animEmo = &layer("FaceFading", 15);
+    hero.currentEmo = &layer("Face", 13);
+    hero.animEmo = &layer("FaceFading", 14);
+    // Over the faces, or a face other than the default hides the accessory.
+    hero.accessSpriteRender = &layer("Accessory", 15);
     // She stands in place: nothing slides her in.
     hero.showPosition = hero.startPosition = {0, feetY, 0};
     object.transform().setLocalPosition(hero.showPosition);

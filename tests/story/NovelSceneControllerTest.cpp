@@ -177,7 +177,10 @@ TEST_F(NovelSceneControllerTest, TapsWhileAnythingMovesAreIgnored) {
     const Busy cases[] = {
         {"bubble moving", [&] { scene.bubble().showTextFrom(Direction::Right); }},
         {"presenter sliding", [&] { scene.controller->RightChar->showHidePerson(false); }},
-        {"background panning", [&] { scene.controller->bgMover->doMove("1;0", [](bool) {}); }},
+        {"background panning",
+         [&] {
+             scene.controller->bgMover->doMove({1, 0}, [](bool) {});
+         }},
         {"fade running",
          [&] { scene.screenFade().MakeAllBlack(true, [&] { scene.screenFade().MakeAllBlack(false, {}); }); }},
         {"fade pause", [&] { scene.controller->onPause = true; }},
