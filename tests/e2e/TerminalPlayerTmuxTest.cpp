@@ -272,10 +272,13 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
         },
         startLimit))
         << terminal.lastScreen();
-    if (offered(terminal.lastScreen(), "Later")) {
-        ASSERT_TRUE(press(terminal, "Later"));
+    // The suggestion and the daily bonus come a moment after the menu; each is answered as it shows.
+    for (int look = 0; look < 6; ++look) {
+        if (offered(terminal.screen(), "Later")) press(terminal, "Later");
+        takeDailyBonusIfOffered(terminal);
+        if (!terminal.waitFor([](const std::string& shown) { return offered(shown, "Later").has_value(); }, 2s))
+            break;
     }
-    takeDailyBonusIfOffered(terminal);
     ASSERT_TRUE(terminal.waitForText("] Continue", stepLimit)) << terminal.lastScreen();
     ASSERT_TRUE(press(terminal, "Continue"));
     ASSERT_TRUE(terminal.waitForText(bubbleLine(before), startLimit))
@@ -350,9 +353,11 @@ TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
     // The settings' switches say on or off.
     bool settings = false;
     for (int attempt = 0; attempt < 5 && !settings; ++attempt) {
-        const std::string shown = terminal.screen();
+        // The panel's veil clears before the top bar can be pressed again.
+        terminal.waitFor([](const std::string& now) { return !numberOf(now, "Settings").empty(); }, stepLimit);
+        const std::string shown = terminal.lastScreen();
         const std::string gear = numberOf(shown, "Settings");
-        if (gear.empty()) break;
+        if (gear.empty()) continue;
         typeNumber(terminal, shown, gear);
         settings = terminal.waitFor(
             [](const std::string& shown) { return shown.find("] Music: ") != std::string::npos; }, 3s);
