@@ -144,6 +144,14 @@ TEST_P(LayoutTest, TheOverlaysKeepEveryTextInItsPlace) {
         manager.closeAdditiveScene(overlay);
         engine.runFor(0.5);
     }
+    // The content loader with its tips.
+    manager.showLoader(true);
+    for (int tip = 0; tip < 4; ++tip) {
+        engine.runFor(3);
+        const std::vector<std::string> faults = layoutFaults(engine);
+        EXPECT_TRUE(faults.empty()) << "the loader:\n" << ::testing::PrintToString(faults);
+    }
+    manager.showLoader(false);
     // The alert with the longest text the game has, under a title of the same.
     ASSERT_NE(AlertManager::instance, nullptr);
     const std::string longest = longestInterfaceText(GetParam());
