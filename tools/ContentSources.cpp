@@ -56,7 +56,10 @@ std::vector<SourceFile> filesIn(const fs::path& root, const fs::path& folder, bo
         if (entry.is_regular_file() && wanted(entry.path()))
             files.push_back(sourceFile(root, entry.path()));
         else
-            findings.push_back({sourceFile(root, entry.path()).relative, "", std::string("is not ") + kind});
+            findings.push_back({sourceFile(root, entry.path()).relative, {}, Severity::Error,
+                                std::string("the file is not ") + kind + " but stands in " +
+                                    folder.filename().string() + "/",
+                                "move it elsewhere (an art/ folder takes anything) or remove it"});
     }
     return files;
 }
@@ -68,7 +71,8 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
     sources.root = fs::weakly_canonical(rootPath);
     const fs::path& root = sources.root;
     if (!fs::is_directory(root)) {
-        findings.push_back({rootPath.string(), "", "is not a folder of story sources"});
+        findings.push_back({rootPath.string(), {}, Severity::Error, "is not a folder of story sources",
+                            "name the folder that holds catalogue.json"});
         return sources;
     }
 
@@ -120,15 +124,20 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
                         else if (piece.is_directory() && pieceName == "art")
                             continue;
                         else
-                            findings.push_back({pieceFile.relative, "", "is not a part of an episode"});
+                            findings.push_back({pieceFile.relative, {}, Severity::Error, "is not a part of an episode",
+                                                "an episode holds graph.json, text.tsv, persons/, items/, "
+                                                "sounds/ and art/: move or rename it"});
                     }
                     if (!episode.graph)
-                        findings.push_back({fs::relative(part.path(), root).generic_string(), "",
-                                            "the episode has no graph.json"});
+                        findings.push_back({fs::relative(part.path(), root).generic_string(), {}, Severity::Error,
+                                            "the episode has no graph.json",
+                                            "write the episode's dialogue graph in graph.json"});
                     novel.episodes.push_back(std::move(episode));
                 } else if (!(part.is_directory() && partName == "art")) {
-                    findings.push_back(
-                        {sourceFile(root, part.path()).relative, "", "is not a part of a novel"});
+                    findings.push_back({sourceFile(root, part.path()).relative, {}, Severity::Error,
+                                        "is not a part of a novel",
+                                        "a novel holds backgrounds/, persons/, items/, sounds/, art/ and "
+                                        "episodes ep1, ep2, ...: move or rename it"});
                 }
             }
             std::sort(novel.episodes.begin(), novel.episodes.end(), [](const auto& a, const auto& b) {
@@ -136,7 +145,9 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
             });
             sources.novels.push_back(std::move(novel));
         } else if (!(entry.is_directory() && name == "art")) {
-            findings.push_back({file.relative, "", "is not a part of the story sources"});
+            findings.push_back({file.relative, {}, Severity::Error, "is not a part of the story sources",
+                                "the sources hold catalogue.json, loc_nov_desc.tsv, pictures/, art/ and "
+                                "novels n1, n2, ...: move or rename it"});
         }
     }
     return sources;

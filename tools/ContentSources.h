@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Finding.h"
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -7,14 +9,6 @@
 #include <vector>
 
 namespace amorelle::tool {
-
-// One problem in the story sources: the file (relative to the source folder), where in it (a node,
-// a key, a field), and a plain sentence.
-struct Finding {
-    std::string file;
-    std::string where;
-    std::string message;
-};
 
 struct SourceFile {
     std::filesystem::path path;
