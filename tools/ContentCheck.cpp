@@ -7,9 +7,12 @@
 #include "content/ContentKeys.h"
 #include "content/HeroPerson.h"
 
+#include "platform/Font.h"
+#include "platform/TextLayout.h"
 #include "platform/TextTable.h"
 #include "story/ActionParameter.h"
 #include "story/GraphJson.h"
+#include "story/TextPlaces.h"
 
 #include <algorithm>
 #include <deque>
@@ -40,6 +43,11 @@ std::string nodeList(const std::vector<int32_t>& ids) {
     std::vector<std::string> names;
     for (int32_t id : ids) names.push_back(std::to_string(id));
     return joined(names, 20);
+}
+
+// What the chip shows after a parameter's caption (the change, as TextDisplay::showDelta writes it).
+std::string signedChange(int32_t change) {
+    return (change > 0 ? " +" : " ") + std::to_string(change);
 }
 
 const char* kindName(NodeKind kind) {
@@ -193,6 +201,32 @@ public:
             error(table.file.relative, {table.lineOf.at(key), 1},
                   "the key '" + key + "' has no " + languageNames[column] + " text",
                   std::string("add a tab and the ") + languageNames[column] + " text to the line");
+    }
+
+    // Every language's text of a key, laid out as the story lays it out in its place.
+    void checkFits(const ReadTable& table, const std::string& key, const TextPlace& place, const char* placeName,
+                   const std::string& shownAfter = "") {
+        auto found = table.texts.find(key);
+        if (found == table.texts.end()) return;
+        if (!measuredKeys_.insert(table.file.relative + '\n' + key + '\n' + placeName).second) return;
+        Result<std::shared_ptr<Font>> font = Font::get(place.style, place.fontSize);
+        if (!font) {
+            if (!fontMissingReported_)
+                error(table.file.relative, {}, "the texts cannot be measured: " + font.error(),
+                      "install the game's fonts (scripts/install-deps) and lint again");
+            fontMissingReported_ = true;
+            return;
+        }
+        for (size_t column = 0; column < found->second.size() && column < languageNames.size(); ++column) {
+            const TextLayout layout = TextLayout::wrap(**font, found->second[column] + shownAfter, place.width);
+            if (layout.height() <= place.height) continue;
+            const int fits = static_cast<int>(place.height / layout.lineHeight());
+            error(table.file.relative, {table.lineOf.at(key), 1},
+                  std::string("the ") + languageNames[column] + " text of '" + key + "' takes " +
+                      std::to_string(layout.lineCount()) + " lines where " + placeName + " holds " +
+                      std::to_string(fits),
+                  "shorten it, or split it over two nodes");
+        }
     }
 
     std::optional<ReadTable> checkDescriptions() {
@@ -446,6 +480,10 @@ private:
         auto textKey = [&](const std::string& key, const std::string& kind, Position at) {
             if (table) checkTextKey(*table, key, kind, file, at);
         };
+        auto fits = [&](const std::string& key, const TextPlace& place, const char* placeName,
+                        const std::string& shownAfter = "") {
+            if (table) checkFits(*table, key, place, placeName, shownAfter);
+        };
         for (size_t i = 0; i < parsed->dialogNodes.size(); ++i) {
             const DialogueInfo& node = parsed->dialogNodes[i];
             const std::string path = "dialogNodes[" + std::to_string(i) + "]";
@@ -453,6 +491,7 @@ private:
                 const DialogueReplica& replica = node.replicas[r];
                 const std::string at = path + ".replicas[" + std::to_string(r) + "]";
                 textKey(replica.replicaTex, "line", source->at(at + ".replicaTex"));
+                fits(replica.replicaTex, textPlace::line, "the speech bubble");
                 const auto emotion = static_cast<int32_t>(replica.emotion);
                 if (emotion < 0 || emotion > static_cast<int32_t>(DialogueEmotion::Thinked))
                     error(file, source->at(at + ".emotion"),
@@ -475,7 +514,10 @@ private:
             const std::string path = "caseNodes[" + std::to_string(i) + "]";
             const std::string name = "choice node " + std::to_string(node.nodeId);
             parametersSet_.insert(node.key);
-            if (!node.textInfo.empty()) textKey(node.textInfo, "question", source->at(path + ".textInfo"));
+            if (!node.textInfo.empty()) {
+                textKey(node.textInfo, "question", source->at(path + ".textInfo"));
+                fits(node.textInfo, textPlace::line, "the thought bubble");
+            }
             if (node.caseVariants.empty())
                 error(file, source->at(path + ".caseVariants"), name + " has no options, so the story stops there",
                       "give it at least one option");
@@ -488,8 +530,13 @@ private:
                 const DialogueCaseVariant& option = node.caseVariants[v];
                 const std::string at = path + ".caseVariants[" + std::to_string(v) + "]";
                 textKey(option.text, "option", source->at(at + ".text"));
+                if (option.isPaid)
+                    fits(option.text, textPlace::paidOption, "the paid option's pill");
+                else
+                    fits(option.text, textPlace::option, "the option's pill");
                 if (option.isReaction) {
                     textKey(option.reactParName, "caption", source->at(at + ".reactParName"));
+                    fits(option.reactParName, textPlace::reaction, "the change's chip", signedChange(option.reactParDelta));
                     parametersSet_.insert(option.reactParName);
                 }
                 if (option.isCondition)
@@ -525,7 +572,11 @@ private:
                 const std::string parameter = splitActionParameter(node.StringParametr).front();
                 parametersSet_.insert(parameter);
                 // The change is shown with the parameter's caption.
-                if (node.actionType == ActionType::DeltaParamVal) textKey(parameter, "caption", parameterAt);
+                if (node.actionType == ActionType::DeltaParamVal) {
+                    textKey(parameter, "caption", parameterAt);
+                    fits(parameter, textPlace::reaction, "the change's chip",
+                         signedChange(parseActionInteger(splitActionParameter(node.StringParametr)[1]).value_or(0)));
+                }
             }
             const ActionReference reference = referenceOf(node.actionType, node.StringParametr);
             switch (reference.kind) {
@@ -783,6 +834,8 @@ private:
     ContentCheck& result_;
     const ContentSources& sources_;
     std::set<std::string> reportedKeys_;
+    std::set<std::string> measuredKeys_;
+    bool fontMissingReported_ = false;
     std::map<std::string, ReadSource> personSources_;
     std::set<std::string> parametersSet_;
     std::vector<ParameterRead> parametersRead_;

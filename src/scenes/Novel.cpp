@@ -28,6 +28,7 @@
 #include "story/NovelSceneController.h"
 #include "story/SceneController.h"
 #include "story/TextDisplay.h"
+#include "story/TextPlaces.h"
 
 #include <algorithm>
 #include <charconv>
@@ -149,12 +150,13 @@ void buildTopBar(GameObject& canvas, NovelSceneController& controller) {
 
 void buildReaction(GameObject& canvas, TextDisplay& display) {
     GameObject& chip = canvas.createChild("Reaction");
-    chip.addRectTransform().placeAt({0.5f, 1}, {420, 64}, {0, -(topBarHeight + 24)});
+    chip.addRectTransform().placeAt({0.5f, 1}, {textPlace::reactionChipWidth, textPlace::reaction.height},
+                                    {0, -(topBarHeight + 24)});
     Image& back = addImage(chip, picture("chip_gold"));
     back.raycastTarget = false;
     GameObject& label = chip.createChild("Text");
     label.addRectTransform().stretch(16, 0, 16, 0);
-    Text& text = addText(label, 28, ink, FontStyle::Bold);
+    Text& text = addText(label, textPlace::reaction.fontSize, ink, textPlace::reaction.style);
     chip.setActive(false);
     display.reactionGameObject = &chip;
     display.reactionText = &text;
@@ -243,13 +245,14 @@ DialogVariantsUI& buildChoiceList(GameObject& canvas, TextDisplay& display, cons
 
     auto option = [&](int index, bool paid) -> GameObject& {
         GameObject& button = column.createChild(paid ? "Paid" : "Option" + std::to_string(index));
-        button.addRectTransform().placeAt({0.5f, 1}, {740, 110});
+        button.addRectTransform().placeAt({0.5f, 1}, {textPlace::optionPillWidth, textPlace::optionPillHeight});
         variants.images.push_back(&addImage(button, picture(paid ? "choice_paid" : "choice")));
         const int code = paid ? -1 : index;
         button.addComponent<Button>().onClick.connect([&variants, code] { variants.variantSelected(code); });
         GameObject& label = button.createChild("Label");
-        label.addRectTransform().stretch(40, 0, paid ? 170 : 40, 0);
-        variants.texts.push_back(&addText(label, 36, paid ? ink : white));
+        const TextPlace& place = paid ? textPlace::paidOption : textPlace::option;
+        label.addRectTransform().stretch(40, 0, textPlace::optionPillWidth - 40 - place.width, 0);
+        variants.texts.push_back(&addText(label, place.fontSize, paid ? ink : white, place.style));
         variants.buttons.push_back(&button);
         return button;
     };
@@ -284,8 +287,8 @@ void buildSpeechBubble(GameObject& canvas, TextDisplay& display) {
     bubbleImage.raycastTarget = false;
 
     GameObject& line = view.createChild("Line");
-    line.addRectTransform().placeAt({0.5f, 0.5f}, {600, 300});
-    Text& lineText = addText(line, 34, ink);
+    line.addRectTransform().placeAt({0.5f, 0.5f}, {textPlace::line.width, textPlace::line.height});
+    Text& lineText = addText(line, textPlace::line.fontSize, ink, textPlace::line.style);
 
     GameObject& plate = view.createChild("NamePlate");
     plate.addRectTransform().placeAt({0.5f, 0.5f}, {240, 56});

@@ -129,6 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"promises 3 episodes", "n1 has 1 episode", "; lower the count to 1"}},
         BrokenNovel{"TabInsideQuotedText", "tab-inside-quoted-text", {}, table, 4, error,
                     {"'option_tea' has 3 texts", "; a text cannot hold a tab"}},
+        BrokenNovel{"LineTooLongForTheBubble", "line-too-long-for-the-bubble", {}, table, 2, error,
+                    {"the Russian text of 'line_2' takes", "lines where the speech bubble holds 7", "; shorten it"}},
+        BrokenNovel{"OptionTooLongForItsPill", "option-too-long-for-its-pill", {}, table, 4, error,
+                    {"the Russian text of 'option_tea' takes", "lines where the option's pill holds 2"}},
         // Messages that name what exists.
         BrokenNovel{"UnknownEmotionListsTheNames", "unknown-emotion-name", {}, graph, 12, error,
                     {"\"Thinking\"", "Default, Happy, Sad, Surprised, Fear, Angry, Thinked"}},
