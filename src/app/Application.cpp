@@ -111,10 +111,15 @@ int run(const CommandLine& options) {
     registerBuiltInScenes(engine.scenes());
     // The preview opens its scene itself, once the episode's content is in.
     std::unique_ptr<ContentCatalog> previewContent;
+    std::optional<std::string> previewFailure;
     std::unique_ptr<GameRun> gameRun;
     if (options.preview) {
-        auto opened = openPreview(engine, options.preview->novel, options.preview->episode,
-                                  options.preview->node.value_or(-1), options.content.value_or(""));
+        PreviewTarget target;
+        target.episode = options.preview->episode;
+        target.node = options.preview->node.value_or(-1);
+        target.parameters = options.preview->parameters;
+        auto opened = openPreview(engine, options.preview->novel, std::move(target), options.content.value_or(""),
+                                  [&previewFailure](const std::string& line) { previewFailure = line; });
         if (!opened) return fail(opened.error(), 2);
         previewContent = std::move(opened.value());
     } else if (!options.scene && !installation->content.empty()) {
@@ -147,6 +152,7 @@ int run(const CommandLine& options) {
     else
         while (!engine.quitRequested()) engine.runFrame();
 
+    if (previewFailure) return fail(*previewFailure);
     if (options.screenshot) {
         auto written =
             window ? window->saveScreenshot(*options.screenshot) : offscreen->savePng(*options.screenshot);

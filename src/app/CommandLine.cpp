@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "story/ActionParameter.h"
+
 #include <charconv>
 
 namespace amorelle {
@@ -17,7 +19,8 @@ std::optional<int> parseCount(const std::string& text) {
 
 std::string CommandLine::usage() {
     return "usage: amorelle [--headless | --tty] [--data-dir DIR] [--config FILE] [--server URL] [--pin HEX]\n"
-           "                [--content URL|DIR] [--scene NAME] [--preview NOVEL EPISODE [--node ID]]\n"
+           "                [--content URL|DIR] [--scene NAME]\n"
+           "                [--preview NOVEL EPISODE [--node ID] [--param NAME=VALUE]...]\n"
            "                [--screenshot FILE --frames N] [--lang ru|en]\n"
            "\n"
            "  --headless          run without window or sound, on the virtual clock\n"
@@ -29,6 +32,8 @@ std::string CommandLine::usage() {
            "  --content URL|DIR   where the content catalogue comes from\n"
            "  --scene NAME        open this scene first\n"
            "  --preview N E       play episode E of novel N (n1 2) straight away; --node ID starts at a node\n"
+           "                      with the stage the way there leaves; --param NAME=VALUE (repeatable)\n"
+           "                      sets a story parameter before the start\n"
            "  --screenshot FILE   write the last frame as a PNG (with --frames)\n"
            "  --frames N          run N frames and exit\n"
            "  --lang ru|en        the interface language\n";
@@ -99,7 +104,7 @@ Result<CommandLine> CommandLine::parse(const std::vector<std::string>& arguments
             const std::optional<int> episode = parseCount(arguments[i + 2]);
             if (!episode || *episode < 1)
                 return Error{"--preview takes an episode number from 1, not " + arguments[i + 2]};
-            options.preview = Preview{arguments[i + 1], *episode, std::nullopt};
+            options.preview = Preview{arguments[i + 1], *episode, std::nullopt, {}};
             i += 2;
         } else if (flag == "--node") {
             auto text = value("a node id");
@@ -112,6 +117,20 @@ Result<CommandLine> CommandLine::parse(const std::vector<std::string>& arguments
                 step = Error{"--node takes a node id, not " + *text};
             else
                 options.preview->node = node;
+        } else if (flag == "--param") {
+            auto text = value("NAME=VALUE");
+            const size_t equals = text ? text->find('=') : std::string::npos;
+            const std::optional<int32_t> number =
+                equals != std::string::npos ? parseActionInteger(std::string_view(*text).substr(equals + 1))
+                                            : std::nullopt;
+            if (!text)
+                step = Error{text.error()};
+            else if (!options.preview)
+                step = Error{"--param goes with --preview"};
+            else if (equals == 0 || !number)
+                step = Error{"--param takes NAME=VALUE with a whole number, not " + *text};
+            else
+                options.preview->parameters[text->substr(0, equals)] = *number;
         } else {
             return Error{"unknown argument " + flag + " (see --help)"};
         }

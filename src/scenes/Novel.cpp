@@ -382,15 +382,16 @@ void registerPreviewScene(SceneSystem& scenes, PreviewTarget target) {
         controller.Novel = target.novel;
         controller.Episod = target.episode;
         controller.startIndex = target.node;
+        controller.parameters = target.parameters;
         buildStoryStage(scene, controller);
         buildPreviewLabels(*scene.find("Canvas"), controller);
     });
 }
 
-Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel, int episode,
-                                                    int node, const std::string& content) {
+Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel, PreviewTarget target,
+                                                    const std::string& content,
+                                                    std::function<void(const std::string&)> failed) {
     const std::string_view digits = novel.starts_with('n') ? std::string_view(novel).substr(1) : novel;
-    PreviewTarget target{0, episode, node};
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), target.novel);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || target.novel < 0)
         return Error{"--preview: \"" + novel + "\" is not a novel name such as n1"};
@@ -406,20 +407,27 @@ Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::s
     std::string novelName = "n";
     novelName += manager.currentNovelId;
     std::string episodeName = "ep";
-    episodeName += std::to_string(episode);
+    episodeName += std::to_string(target.episode);
+    auto fail = [&engine, failed = std::move(failed)](const std::string& line) {
+        failed(line);
+        engine.requestQuit();
+    };
     ResourceManager& resources = *manager.resourceManager;
     resources.prepareForNovelEpisode(
         novelName, episodeName,
-        [&engine, &resources, tag = novelName + "_" + episodeName](bool downloaded) {
+        [&engine, &resources, fail, node = target.node, content,
+         what = "episode " + std::to_string(target.episode) + " of " + novelName](bool downloaded) {
             if (!downloaded) {
-                Log::error("preview: the content of " + tag + " could not be downloaded");
-                engine.requestQuit();
+                fail(what + " is not in the content at " + content + " (or the content cannot be reached)");
                 return;
             }
-            resources.loadResourcesForNovelEpisode([&engine, &resources, tag](bool) {
+            resources.loadResourcesForNovelEpisode([&engine, &resources, fail, node, what](bool) {
                 if (!resources.curGraph) {
-                    Log::error("preview: " + tag + " has no dialogue graph");
-                    engine.requestQuit();
+                    fail(what + " has no dialogue graph");
+                    return;
+                }
+                if (node >= 0 && !resources.curGraph->findNode(node)) {
+                    fail(what + " has no node " + std::to_string(node));
                     return;
                 }
                 engine.scenes().loadScene(std::string(previewSceneName), LoadMode::Single);
