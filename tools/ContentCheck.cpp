@@ -2,10 +2,12 @@
 
 #include "ActionParameters.h"
 #include "JsonPositions.h"
+#include "PictureFile.h"
 
 #include "content/ContentDocuments.h"
 #include "content/ContentKeys.h"
 #include "content/HeroPerson.h"
+#include "content/PictureSizes.h"
 
 #include "platform/Font.h"
 #include "platform/TextLayout.h"
@@ -15,6 +17,8 @@
 #include "story/TextPlaces.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <deque>
 #include <set>
 
@@ -65,6 +69,52 @@ std::pair<std::string, std::string> splitProblem(const std::string& error) {
     const size_t colon = error.find(": ");
     if (colon == std::string::npos) return {"", error};
     return {error.substr(0, colon), error.substr(colon + 2)};
+}
+
+// What a picture is for, which gives the size it must have.
+enum class PictureUse { Background, Person, Item, Poster, WidePoster };
+
+bool near(int actual, float expected) {
+    return std::abs(static_cast<float>(actual) - expected) <= expected * pictureSize::tolerance;
+}
+
+std::string pixels(float width, float height) {
+    return std::to_string(static_cast<int>(width)) + "×" + std::to_string(static_cast<int>(height));
+}
+
+// The sentence for a picture of the wrong size and its mend, or none when it fits its use.
+std::optional<std::pair<std::string, std::string>> sizeProblem(PixelSize size, PictureUse use) {
+    using namespace pictureSize;
+    const std::string is = "is " + pixels(static_cast<float>(size.width), static_cast<float>(size.height)) + " pixels";
+    switch (use) {
+    case PictureUse::Background:
+        if (near(size.height, backgroundHeight) && size.width + 0.5f >= backgroundMinWidth * (1 - tolerance))
+            return std::nullopt;
+        return std::pair{is + "; a background is " + std::to_string(static_cast<int>(backgroundHeight)) +
+                             " pixels high and at least " + std::to_string(static_cast<int>(backgroundMinWidth)) +
+                             " wide, or it is letterboxed",
+                         "scale it to " + std::to_string(static_cast<int>(backgroundHeight)) + " pixels high"};
+    case PictureUse::Person:
+        if (near(size.width, personWidth) && near(size.height, personHeight)) return std::nullopt;
+        return std::pair{is + "; every picture of a person is " + pixels(personWidth, personHeight) +
+                             ", or it is drawn at another size and its layers miss each other",
+                         "draw or scale it to " + pixels(personWidth, personHeight)};
+    case PictureUse::Item:
+        if (near(size.width, static_cast<float>(size.height)) && size.width + 0.5f >= itemMinSide * (1 - tolerance))
+            return std::nullopt;
+        return std::pair{is + "; a story item is square and at least " + std::to_string(static_cast<int>(itemMinSide)) +
+                             " pixels a side, or it is shown tiny or squeezed",
+                         "draw or scale it to " + pixels(itemMinSide, itemMinSide)};
+    case PictureUse::Poster:
+        if (near(size.width, posterWidth) && near(size.height, posterHeight)) return std::nullopt;
+        return std::pair{is + "; the poster is " + pixels(posterWidth, posterHeight) + ", or it is squeezed",
+                         "draw or scale it to " + pixels(posterWidth, posterHeight)};
+    case PictureUse::WidePoster:
+        if (near(size.width, widePosterWidth) && near(size.height, widePosterHeight)) return std::nullopt;
+        return std::pair{is + "; the wide poster is " + pixels(widePosterWidth, widePosterHeight) + ", or it is squeezed",
+                         "draw or scale it to " + pixels(widePosterWidth, widePosterHeight)};
+    }
+    return std::nullopt;
 }
 
 // A text source read and normalised, with the places of its JSON fields when it is a document.
@@ -149,13 +199,29 @@ public:
         return "see docs/content-format.md";
     }
 
-    // Checks that every picture a document names is there, and notes them for the build.
-    PictureResolver picturesOf(const ReadSource& document, std::map<std::string, SourceFile>& found) {
-        return [this, &document,
-                &found](const PictureReference& reference) -> Result<std::shared_ptr<Sprite>> {
-            if (std::optional<SourceFile> file = resolveWithin(sources_.root, document.file, reference.path))
+    // A picture of the wrong size for its use, reported once per picture and use.
+    void checkPictureSize(const SourceFile& picture, PictureUse use, const std::string& file, Position at,
+                          const std::string& name) {
+        if (!sizedPictures_.insert(picture.relative + '\n' + std::to_string(static_cast<int>(use))).second) return;
+        const std::optional<PixelSize> size = readPictureSize(picture.path);
+        if (!size) {
+            error(file, at, name + " is not a PNG or JPEG picture", "save it as PNG or JPEG");
+            return;
+        }
+        if (auto problem = sizeProblem(*size, use)) error(file, at, name + " " + problem->first, problem->second);
+    }
+
+    // Checks that every picture a document names is there and of the size its use needs, and notes
+    // them for the build.
+    PictureResolver picturesOf(const ReadSource& document, std::map<std::string, SourceFile>& found,
+                               std::function<PictureUse(const PictureReference&)> use) {
+        return [this, &document, &found,
+                use = std::move(use)](const PictureReference& reference) -> Result<std::shared_ptr<Sprite>> {
+            if (std::optional<SourceFile> file = resolveWithin(sources_.root, document.file, reference.path)) {
                 found.emplace(reference.path, *file);
-            else
+                checkPictureSize(*file, use(reference), document.file.relative, document.at(reference.where),
+                                 "the picture '" + reference.path + "'");
+            } else
                 error(document.file.relative, document.at(reference.where),
                       "the picture '" + reference.path + "' does not exist in the story sources",
                       "correct the path (relative to this file's folder, inside the source folder) or add "
@@ -261,7 +327,9 @@ public:
         std::optional<ReadSource> source = read(asset.file, true);
         if (!source) return;
         Result<std::shared_ptr<AllListsNovelInfo>> catalogue =
-            readCatalogueDocument(source->text, picturesOf(*source, asset.pictures));
+            readCatalogueDocument(source->text, picturesOf(*source, asset.pictures, [](const PictureReference& r) {
+                return r.where.ends_with("horizPoster") ? PictureUse::WidePoster : PictureUse::Poster;
+            }));
         if (!catalogue) {
             documentProblem(*source, catalogue.error());
             return;
@@ -299,9 +367,11 @@ public:
         unreadPersons_ = 0;
         std::vector<std::string> tags;
         for (const EpisodeSources& episode : novel.episodes) tags.push_back(episode.tag);
-        for (const auto& [stem, file] : novel.backgrounds)
+        for (const auto& [stem, file] : novel.backgrounds) {
+            checkPictureSize(file, PictureUse::Background, file.relative, {}, "the background");
             result_.assets.push_back(
                 {file, contentType::picture, contentKey::backgroundKey(novel.name, stem), stem, {}, {}});
+        }
 
         // What the whole novel shares is read once and labelled with every episode's tag.
         const auto sharedPersons = readPersons(novel.persons, novel.name, tags);
@@ -371,7 +441,8 @@ private:
             std::optional<ReadSource> source = read(file, true);
             if (!source) continue;
             Result<std::shared_ptr<Person>> person =
-                readPersonDocument(source->text, file.stem, picturesOf(*source, asset.pictures));
+                readPersonDocument(source->text, file.stem,
+                                   picturesOf(*source, asset.pictures, [](const PictureReference&) { return PictureUse::Person; }));
             if (!person) {
                 const auto [path, what] = splitProblem(person.error());
                 const auto heroineOnly = std::find_if(heroineFields.begin(), heroineFields.end(), [&](const char* f) {
@@ -402,7 +473,8 @@ private:
             std::optional<ReadSource> source = read(file, true);
             if (!source) continue;
             Result<std::shared_ptr<SpritedDecription>> item =
-                readItemDocument(source->text, picturesOf(*source, asset.pictures));
+                readItemDocument(source->text,
+                                 picturesOf(*source, asset.pictures, [](const PictureReference&) { return PictureUse::Item; }));
             if (!item) {
                 documentProblem(*source, item.error());
                 continue;
@@ -835,6 +907,7 @@ private:
     const ContentSources& sources_;
     std::set<std::string> reportedKeys_;
     std::set<std::string> measuredKeys_;
+    std::set<std::string> sizedPictures_;
     bool fontMissingReported_ = false;
     std::map<std::string, ReadSource> personSources_;
     std::set<std::string> parametersSet_;

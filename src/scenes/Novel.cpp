@@ -2,6 +2,7 @@
 #include "scenes/FlowLayout.h"
 
 #include "content/ContentTypes.h"
+#include "content/PictureSizes.h"
 #include "flow/AlertManager.h"
 #include "flow/MyGameManager.h"
 #include "platform/AudioSource.h"
@@ -16,6 +17,7 @@
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
+#include "platform/Sprite.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
 #include "server/KeyDiamondCountObserver.h"
@@ -49,8 +51,9 @@ using flowLayout::white;
 
 // The camera shows 10 world units of height; figures stand 70 % of it tall, feet on the bottom edge.
 constexpr float viewHalfHeight = 5;
-constexpr float figureScale = 7.0f / 13.0f;
-constexpr float backgroundScale = 10.0f / 17.92f;
+// A figure of pictureSize::personHeight pixels stands seven units tall; a background fills the view's height.
+constexpr float figureScale = 7.0f / (pictureSize::personHeight / Sprite::defaultPixelsPerUnit);
+constexpr float backgroundScale = 2 * viewHalfHeight / (pictureSize::backgroundHeight / Sprite::defaultPixelsPerUnit);
 using flowLayout::topBarHeight;
 
 std::shared_ptr<Sprite> picture(std::string_view name) {

@@ -110,7 +110,7 @@ TEST(Preview, NodeAfterABackgroundChangeShowsThatBackground) {
     ASSERT_NE(story, nullptr) << run.failure.value_or("");
     EXPECT_EQ(story->textDisplay->nextDisplayString, "Morning in the room.");
     ASSERT_NE(story->bgSprite->sprite, nullptr);
-    EXPECT_EQ(story->bgSprite->sprite->pixelSize(), (Vec2{6, 2})); // the room, not the forest
+    EXPECT_EQ(story->bgSprite->sprite->pixelSize(), (Vec2{1000, 1792})); // the room, not the forest
     EXPECT_EQ(EpisodeData::instance->getLastBG(), "room");
     EXPECT_FLOAT_EQ(EpisodeData::instance->getLastBGposition(), 0.25f);
     EXPECT_EQ(EpisodeData::instance->getLastBGMusic(), "theme");

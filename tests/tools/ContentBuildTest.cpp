@@ -186,7 +186,7 @@ TEST_F(ContentBuildTest, GameReadsWhatTheToolBuilt) {
     EXPECT_EQ(heroine->name, "alice");
     ASSERT_EQ(heroine->bodies.size(), 2u);
     EXPECT_EQ(heroine->bodies[0]->pivot(), (Vec2{0.5f, 0}));
-    EXPECT_EQ(heroine->bodies[0]->pixelSize(), (Vec2{2, 4}));
+    EXPECT_EQ(heroine->bodies[0]->pixelSize(), (Vec2{600, 1300}));
     EXPECT_EQ(heroine->getClothesForNumber(1)->Intfield(), 30);
     EXPECT_EQ(heroine->blockedClothes, std::vector<std::string>{"1"});
     EXPECT_EQ(heroine->emotions.size(), 6u);
@@ -197,7 +197,7 @@ TEST_F(ContentBuildTest, GameReadsWhatTheToolBuilt) {
     ASSERT_TRUE(novels);
     const auto& novel = novels->AllListsNovels().at(0).InfoList().at(0);
     EXPECT_EQ(novel->Id(), "1");
-    EXPECT_EQ(novel->HorizPoster()->pixelSize(), (Vec2{4, 2}));
+    EXPECT_EQ(novel->HorizPoster()->pixelSize(), (Vec2{788, 400}));
     EXPECT_TRUE(novel->Boolfield());
 }
 
