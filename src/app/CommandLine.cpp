@@ -20,7 +20,7 @@ std::optional<int> parseCount(const std::string& text) {
 std::string CommandLine::usage() {
     return "usage: amorelle [--headless | --tty] [--data-dir DIR] [--config FILE] [--server URL] [--pin HEX]\n"
            "                [--content URL|DIR] [--scene NAME]\n"
-           "                [--preview NOVEL EPISODE [--node ID] [--param NAME=VALUE]...]\n"
+           "                [--preview NOVEL EPISODE [--node ID] [--param NAME=VALUE]... [--from-save DIR]]\n"
            "                [--screenshot FILE --frames N] [--lang ru|en]\n"
            "\n"
            "  --headless          run without window or sound, on the virtual clock\n"
@@ -33,7 +33,8 @@ std::string CommandLine::usage() {
            "  --scene NAME        open this scene first\n"
            "  --preview N E       play episode E of novel N (n1 2) straight away; --node ID starts at a node\n"
            "                      with the stage the way there leaves; --param NAME=VALUE (repeatable)\n"
-           "                      sets a story parameter before the start\n"
+           "                      sets a story parameter before the start; --from-save DIR takes the\n"
+           "                      others from a player's data folder\n"
            "  --screenshot FILE   write the last frame as a PNG (with --frames)\n"
            "  --frames N          run N frames and exit\n"
            "  --lang ru|en        the interface language\n";
@@ -104,7 +105,7 @@ Result<CommandLine> CommandLine::parse(const std::vector<std::string>& arguments
             const std::optional<int> episode = parseCount(arguments[i + 2]);
             if (!episode || *episode < 1)
                 return Error{"--preview takes an episode number from 1, not " + arguments[i + 2]};
-            options.preview = Preview{arguments[i + 1], *episode, std::nullopt, {}};
+            options.preview = Preview{arguments[i + 1], *episode, std::nullopt, {}, std::nullopt};
             i += 2;
         } else if (flag == "--node") {
             auto text = value("a node id");
@@ -117,6 +118,14 @@ Result<CommandLine> CommandLine::parse(const std::vector<std::string>& arguments
                 step = Error{"--node takes a node id, not " + *text};
             else
                 options.preview->node = node;
+        } else if (flag == "--from-save") {
+            auto text = value("a player's data folder");
+            if (!text)
+                step = Error{text.error()};
+            else if (!options.preview)
+                step = Error{"--from-save goes with --preview"};
+            else
+                options.preview->fromSave = *text;
         } else if (flag == "--param") {
             auto text = value("NAME=VALUE");
             const size_t equals = text ? text->find('=') : std::string::npos;

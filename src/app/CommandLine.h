@@ -27,6 +27,8 @@ struct CommandLine {
         std::optional<int> node;
         // Story parameters set before the start, as earlier episodes would have set them.
         std::map<std::string, int32_t> parameters;
+        // A player's data folder to take the other parameters from.
+        std::optional<std::string> fromSave;
     };
     std::optional<Preview> preview;
     std::optional<std::string> screenshot;

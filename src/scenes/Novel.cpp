@@ -5,6 +5,7 @@
 #include "content/PictureSizes.h"
 #include "flow/AlertManager.h"
 #include "flow/MyGameManager.h"
+#include "persistence/EpisodeData.h"
 #include "platform/AudioSource.h"
 #include "platform/Button.h"
 #include "platform/ContentCatalog.h"
@@ -399,6 +400,14 @@ Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::s
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || target.novel < 0)
         return Error{"--preview: \"" + novel + "\" is not a novel name such as n1"};
     if (content.empty()) return Error{"--preview needs --content URL|DIR to take the episode from"};
+    if (target.savedData) {
+        const std::filesystem::path file = *target.savedData / ("n" + std::to_string(target.novel) + ".dat");
+        Result<EpisodeData> saved = DiscSaveable::LoadFromFile<EpisodeData>(file);
+        if (!saved) return Error{"--from-save: " + file.string() + " cannot be read: " + saved.error()};
+        // The switches win over the save; of a name saved twice the first counts, as in the game.
+        for (size_t i = 0; i < saved->keys().size() && i < saved->vals().size(); ++i)
+            target.parameters.try_emplace(saved->keys()[i], saved->vals()[i]);
+    }
 
     auto catalog = std::make_unique<ContentCatalog>(engine.mainThread(), content);
     registerContentTypes(*catalog);

@@ -4,9 +4,11 @@
 #include "platform/Result.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,9 @@ struct PreviewTarget {
     int episode = 1;
     int node = -1;
     std::map<std::string, int32_t> parameters;
+    // A player's data folder whose record of the novel gives the parameters (and the look) that
+    // parameters does not name.
+    std::optional<std::filesystem::path> savedData;
 };
 
 // The objects that live through the whole run and that the story needs: the game manager with the

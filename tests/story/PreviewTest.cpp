@@ -6,6 +6,8 @@
 
 #include "flow/MyGameManager.h"
 #include "persistence/EpisodeData.h"
+#include "persistence/Nrbf.h"
+#include "platform/FileIO.h"
 #include "platform/Canvas.h"
 #include "platform/ContentCatalog.h"
 #include "platform/Engine.h"
@@ -81,17 +83,29 @@ public:
 struct Branch {
     const char* name;
     std::map<std::string, int32_t> parameters;
+    // The drink in a player's saved record of the novel, if the preview reads one.
+    std::optional<int32_t> savedDrink;
     const char* line;
 };
 
 TEST(Preview, EachBranchOnAnEarlierEpisodesChoicePlaysWithItsParameter) {
-    for (const Branch& branch : {Branch{"tea", {{"drink", 0}}, "Yesterday it was tea."},
-                                 Branch{"coffee", {{"drink", 1}}, "Yesterday it was coffee."}}) {
+    for (const Branch& branch : {Branch{"tea", {{"drink", 0}}, std::nullopt, "Yesterday it was tea."},
+                                 Branch{"coffee", {{"drink", 1}}, std::nullopt, "Yesterday it was coffee."},
+                                 Branch{"coffee from a save", {}, 1, "Yesterday it was coffee."},
+                                 Branch{"switch over the save", {{"drink", 0}}, 1, "Yesterday it was tea."}}) {
         SCOPED_TRACE(branch.name);
         PreviewRun run;
         PreviewTarget target;
         target.episode = 2;
         target.parameters = branch.parameters;
+        if (branch.savedDrink) {
+            EpisodeData saved("n1");
+            saved.setValueForKey("drink", *branch.savedDrink);
+            const fs::path player = run.data.path() / "player";
+            fs::create_directories(player);
+            ASSERT_TRUE(writeFileAtomically(player / "n1.dat", nrbf::encode(saved.toNrbf())).ok());
+            target.savedData = player;
+        }
         SceneController* story = run.open(target);
         ASSERT_NE(story, nullptr) << run.failure.value_or("");
         EXPECT_EQ(story->textDisplay->nextDisplayString, "Morning in the room.");
@@ -114,6 +128,16 @@ TEST(Preview, NodeAfterABackgroundChangeShowsThatBackground) {
     EXPECT_EQ(EpisodeData::instance->getLastBG(), "room");
     EXPECT_FLOAT_EQ(EpisodeData::instance->getLastBGposition(), 0.25f);
     EXPECT_EQ(EpisodeData::instance->getLastBGMusic(), "theme");
+}
+
+TEST(Preview, ASaveThatCannotBeReadIsRefusedBeforeAnythingStarts) {
+    PreviewRun run;
+    PreviewTarget target;
+    target.savedData = run.data.path() / "nobody";
+    auto opened = openPreview(run.engine, "n1", target, run.content().string(), [](const std::string&) {});
+    ASSERT_FALSE(opened.ok());
+    EXPECT_NE(opened.error().find("--from-save: "), std::string::npos) << opened.error();
+    EXPECT_NE(opened.error().find("n1.dat cannot be read"), std::string::npos) << opened.error();
 }
 
 struct Missing {
