@@ -33,6 +33,9 @@ constexpr std::array languageNames{"Russian", "English"};
 // The choice list lays out this many options (the paid button below them is not one of them).
 constexpr size_t mostOptions = 4;
 
+// The parameters the appearance editor sets: the heroine's look, which a branch may well read.
+constexpr std::array lookParameters{"bodyNum", "hairNum", "clothesNum", "accessNum"};
+
 // The fields only the heroine's record has: written without "heroine": true they are unknown fields.
 constexpr std::array heroineFields{"bodies", "clothes", "hair", "accessories", "blockedClothes"};
 
@@ -377,7 +380,7 @@ public:
         const auto sharedPersons = readPersons(novel.persons, novel.name, tags);
         const auto sharedItems = readItems(novel.items, novel.name, tags);
         planSounds(novel.sounds, novel.name, tags);
-        parametersSet_.clear();
+        parametersSet_ = {lookParameters.begin(), lookParameters.end()};
         parametersRead_.clear();
         for (const EpisodeSources& episode : novel.episodes) {
             auto persons = sharedPersons;
@@ -393,7 +396,10 @@ public:
             checkEpisode(novel, episode, persons, items, sounds);
         }
         // A branch on a parameter nothing sets always reads 0: most often a typo of its name.
-        const std::vector<std::string> set(parametersSet_.begin(), parametersSet_.end());
+        std::vector<std::string> set;
+        for (const std::string& name : parametersSet_)
+            if (std::find(lookParameters.begin(), lookParameters.end(), name) == lookParameters.end())
+                set.push_back(name);
         for (const ParameterRead& read : parametersRead_)
             if (!parametersSet_.contains(read.name))
                 error(read.file, read.at,

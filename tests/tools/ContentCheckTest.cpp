@@ -87,6 +87,17 @@ TEST(ContentLintFixture, TheDemoNovelsAreClean) {
     EXPECT_TRUE(check.findings.empty()) << allOf(check);
 }
 
+// A branch on the heroine's look reads what the appearance editor sets.
+TEST(ContentLintFixture, BranchOnTheLookIsNoUnsetParameter) {
+    testing::LogCapture log;
+    testing::TempDataDir dir;
+    const fs::path root = dir.path() / "novels";
+    fs::copy(fixtureNovel, root, fs::copy_options::recursive);
+    apply(root, {"n1/ep1/graph.json", R"("key": "param_trust", "isKeyable")", R"("key": "clothesNum", "isKeyable")"});
+    const ContentCheck check = checkContent(root);
+    EXPECT_TRUE(check.findings.empty()) << allOf(check);
+}
+
 TEST_P(ContentLint, ReportsTheMistakeOnceAtItsPlace) {
     const ContentCheck check = checkContent(brokenCopy());
     ASSERT_EQ(check.findings.size(), 1u) << allOf(check);
