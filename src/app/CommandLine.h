@@ -29,6 +29,8 @@ struct CommandLine {
         std::map<std::string, int32_t> parameters;
         // A player's data folder to take the other parameters from.
         std::optional<std::string> fromSave;
+        // Play the episode again, at the node on screen, whenever the content folder is built again.
+        bool watch = false;
     };
     std::optional<Preview> preview;
     std::optional<std::string> screenshot;
