@@ -6,11 +6,7 @@
 namespace amorelle {
 namespace {
 
-struct Stamp {
-    std::filesystem::file_time_type written;
-    std::uintmax_t size = 0;
-    bool operator==(const Stamp&) const = default;
-};
+using Stamp = ContentWatch::Stamp;
 
 std::optional<Stamp> stampOf(const std::filesystem::path& file) {
     std::error_code error;
@@ -25,8 +21,10 @@ std::optional<Stamp> stampOf(const std::filesystem::path& file) {
 
 ContentWatch::ContentWatch(MainThreadQueue& queue, std::filesystem::path folder, std::function<void()> changed,
                            std::chrono::milliseconds every)
-    : queue_(queue), catalog_(std::move(folder) / "catalog.json"), changed_(std::move(changed)), every_(every),
-      thread_([this] { watch(); }) {}
+    : queue_(queue), catalog_(std::move(folder) / "catalog.json"), changed_(std::move(changed)), every_(every) {
+    // The catalogue as it stands now is the one already played; one look, before the first frame.
+    thread_ = std::thread([this, seen = stampOf(catalog_)] { watch(seen); });
+}
 
 ContentWatch::~ContentWatch() {
     {
@@ -37,8 +35,7 @@ ContentWatch::~ContentWatch() {
     thread_.join();
 }
 
-void ContentWatch::watch() {
-    std::optional<Stamp> seen = stampOf(catalog_);
+void ContentWatch::watch(std::optional<Stamp> seen) {
     std::unique_lock lock(mutex_);
     while (!wake_.wait_for(lock, every_, [this] { return stopping_; })) {
         const std::optional<Stamp> now = stampOf(catalog_);

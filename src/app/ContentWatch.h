@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace amorelle {
@@ -22,8 +23,15 @@ public:
     ContentWatch(const ContentWatch&) = delete;
     ContentWatch& operator=(const ContentWatch&) = delete;
 
+    // When catalog.json was written and how big it is: a new build changes one or the other.
+    struct Stamp {
+        std::filesystem::file_time_type written;
+        std::uintmax_t size = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
 private:
-    void watch();
+    void watch(std::optional<Stamp> seen);
 
     MainThreadQueue& queue_;
     std::filesystem::path catalog_;
