@@ -17,10 +17,12 @@
 #include "story/TextPlaces.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <functional>
 #include <deque>
+#include <functional>
 #include <set>
+#include <tuple>
 
 namespace amorelle::tool {
 namespace {
@@ -59,10 +61,14 @@ std::string signedChange(int32_t change) {
 
 const char* kindName(NodeKind kind) {
     switch (kind) {
-    case NodeKind::Line: return "line";
-    case NodeKind::Choice: return "choice";
-    case NodeKind::Branch: return "branch";
-    case NodeKind::Action: return "action";
+    case NodeKind::Line:
+        return "line";
+    case NodeKind::Choice:
+        return "choice";
+    case NodeKind::Branch:
+        return "branch";
+    case NodeKind::Action:
+        return "action";
     }
     return "node";
 }
@@ -88,24 +94,28 @@ std::string pixels(float width, float height) {
 // The sentence for a picture of the wrong size and its mend, or none when it fits its use.
 std::optional<std::pair<std::string, std::string>> sizeProblem(PixelSize size, PictureUse use) {
     using namespace pictureSize;
-    const std::string is = "is " + pixels(static_cast<float>(size.width), static_cast<float>(size.height)) + " pixels";
+    const std::string is =
+        "is " + pixels(static_cast<float>(size.width), static_cast<float>(size.height)) + " pixels";
     switch (use) {
     case PictureUse::Background:
         if (near(size.height, backgroundHeight) && size.width + 0.5f >= backgroundMinWidth * (1 - tolerance))
             return std::nullopt;
-        return std::pair{is + "; a background is " + std::to_string(static_cast<int>(backgroundHeight)) +
-                             " pixels high and at least " + std::to_string(static_cast<int>(backgroundMinWidth)) +
-                             " wide, or it is letterboxed",
-                         "scale it to " + std::to_string(static_cast<int>(backgroundHeight)) + " pixels high"};
+        return std::pair{
+            is + "; a background is " + std::to_string(static_cast<int>(backgroundHeight)) +
+                " pixels high and at least " + std::to_string(static_cast<int>(backgroundMinWidth)) +
+                " wide, or it is letterboxed",
+            "scale it to " + std::to_string(static_cast<int>(backgroundHeight)) + " pixels high"};
     case PictureUse::Person:
         if (near(size.width, personWidth) && near(size.height, personHeight)) return std::nullopt;
         return std::pair{is + "; every picture of a person is " + pixels(personWidth, personHeight) +
                              ", or it is drawn at another size and its layers miss each other",
                          "draw or scale it to " + pixels(personWidth, personHeight)};
     case PictureUse::Item:
-        if (near(size.width, static_cast<float>(size.height)) && size.width + 0.5f >= itemMinSide * (1 - tolerance))
+        if (near(size.width, static_cast<float>(size.height)) &&
+            size.width + 0.5f >= itemMinSide * (1 - tolerance))
             return std::nullopt;
-        return std::pair{is + "; a story item is square and at least " + std::to_string(static_cast<int>(itemMinSide)) +
+        return std::pair{is + "; a story item is square and at least " +
+                             std::to_string(static_cast<int>(itemMinSide)) +
                              " pixels a side, or it is shown tiny or squeezed",
                          "draw or scale it to " + pixels(itemMinSide, itemMinSide)};
     case PictureUse::Poster:
@@ -114,7 +124,8 @@ std::optional<std::pair<std::string, std::string>> sizeProblem(PixelSize size, P
                          "draw or scale it to " + pixels(posterWidth, posterHeight)};
     case PictureUse::WidePoster:
         if (near(size.width, widePosterWidth) && near(size.height, widePosterHeight)) return std::nullopt;
-        return std::pair{is + "; the wide poster is " + pixels(widePosterWidth, widePosterHeight) + ", or it is squeezed",
+        return std::pair{is + "; the wide poster is " + pixels(widePosterWidth, widePosterHeight) +
+                             ", or it is squeezed",
                          "draw or scale it to " + pixels(widePosterWidth, widePosterHeight)};
     }
     return std::nullopt;
@@ -205,13 +216,15 @@ public:
     // A picture of the wrong size for its use, reported once per picture and use.
     void checkPictureSize(const SourceFile& picture, PictureUse use, const std::string& file, Position at,
                           const std::string& name) {
-        if (!sizedPictures_.insert(picture.relative + '\n' + std::to_string(static_cast<int>(use))).second) return;
+        if (!sizedPictures_.insert(picture.relative + '\n' + std::to_string(static_cast<int>(use))).second)
+            return;
         const std::optional<PixelSize> size = readPictureSize(picture.path);
         if (!size) {
             error(file, at, name + " is not a PNG or JPEG picture", "save it as PNG or JPEG");
             return;
         }
-        if (auto problem = sizeProblem(*size, use)) error(file, at, name + " " + problem->first, problem->second);
+        if (auto problem = sizeProblem(*size, use))
+            error(file, at, name + " " + problem->first, problem->second);
     }
 
     // Checks that every picture a document names is there and of the size its use needs, and notes
@@ -220,7 +233,8 @@ public:
                                std::function<PictureUse(const PictureReference&)> use) {
         return [this, &document, &found,
                 use = std::move(use)](const PictureReference& reference) -> Result<std::shared_ptr<Sprite>> {
-            if (std::optional<SourceFile> file = resolveWithin(sources_.root, document.file, reference.path)) {
+            if (std::optional<SourceFile> file =
+                    resolveWithin(sources_.root, document.file, reference.path)) {
                 found.emplace(reference.path, *file);
                 checkPictureSize(*file, use(reference), document.file.relative, document.at(reference.where),
                                  "the picture '" + reference.path + "'");
@@ -273,8 +287,8 @@ public:
     }
 
     // Every language's text of a key, laid out as the story lays it out in its place.
-    void checkFits(const ReadTable& table, const std::string& key, const TextPlace& place, const char* placeName,
-                   const std::string& shownAfter = "") {
+    void checkFits(const ReadTable& table, const std::string& key, const TextPlace& place,
+                   const char* placeName, const std::string& shownAfter = "") {
         auto found = table.texts.find(key);
         if (found == table.texts.end()) return;
         if (!measuredKeys_.insert(table.file.relative + '\n' + key + '\n' + placeName).second) return;
@@ -287,7 +301,8 @@ public:
             return;
         }
         for (size_t column = 0; column < found->second.size() && column < languageNames.size(); ++column) {
-            const TextLayout layout = TextLayout::wrap(**font, found->second[column] + shownAfter, place.width);
+            const TextLayout layout =
+                TextLayout::wrap(**font, found->second[column] + shownAfter, place.width);
             if (layout.height() <= place.height) continue;
             const int fits = static_cast<int>(place.height / layout.lineHeight());
             error(table.file.relative, {table.lineOf.at(key), 1},
@@ -329,8 +344,8 @@ public:
                            {}};
         std::optional<ReadSource> source = read(asset.file, true);
         if (!source) return;
-        Result<std::shared_ptr<AllListsNovelInfo>> catalogue =
-            readCatalogueDocument(source->text, picturesOf(*source, asset.pictures, [](const PictureReference& r) {
+        Result<std::shared_ptr<AllListsNovelInfo>> catalogue = readCatalogueDocument(
+            source->text, picturesOf(*source, asset.pictures, [](const PictureReference& r) {
                 return r.where.ends_with("horizPoster") ? PictureUse::WidePoster : PictureUse::Poster;
             }));
         if (!catalogue) {
@@ -344,17 +359,19 @@ public:
                 const auto& novel = novels[n];
                 const std::string path = "lists[" + std::to_string(l) + "].novels[" + std::to_string(n) + "]";
                 const std::string file = asset.file.relative;
-                auto folder = std::find_if(sources_.novels.begin(), sources_.novels.end(),
-                                           [&](const NovelSources& s) { return s.name == "n" + novel->Id(); });
+                auto folder =
+                    std::find_if(sources_.novels.begin(), sources_.novels.end(),
+                                 [&](const NovelSources& s) { return s.name == "n" + novel->Id(); });
                 if (folder == sources_.novels.end()) {
-                    error(file, source->at(path + ".id"), "novel " + novel->Id() + " has no folder n" + novel->Id(),
+                    error(file, source->at(path + ".id"),
+                          "novel " + novel->Id() + " has no folder n" + novel->Id(),
                           "add the folder n" + novel->Id() + " or correct the id");
                 } else {
                     checkEpisodeCounts(*source, path, *novel, *folder);
                 }
                 if (descriptions)
-                    for (const auto& [key, field] : {std::pair{novel->Title(), "title"},
-                                                     std::pair{novel->Description(), "description"}})
+                    for (const auto& [key, field] :
+                         {std::pair{novel->Title(), "title"}, std::pair{novel->Description(), "description"}})
                         checkTextKey(*descriptions, key, "novel text", file, source->at(path + "." + field));
             }
         }
@@ -433,8 +450,8 @@ private:
              {std::pair{"episodes", novel.Intfield()}, std::pair{"localizedNovel", novel.LocalizedNovel()}})
             if (count > present)
                 error(source.file.relative, source.at(path + "." + field),
-                      std::string("novel ") + novel.Id() + " promises " + std::to_string(count) + " episodes in \"" +
-                          field + "\" but " + have,
+                      std::string("novel ") + novel.Id() + " promises " + std::to_string(count) +
+                          " episodes in \"" + field + "\" but " + have,
                       "lower the count to " + std::to_string(present) + " or add the missing episodes");
     }
 
@@ -448,16 +465,19 @@ private:
             if (!source) continue;
             Result<std::shared_ptr<Person>> person =
                 readPersonDocument(source->text, file.stem,
-                                   picturesOf(*source, asset.pictures, [](const PictureReference&) { return PictureUse::Person; }));
+                                   picturesOf(*source, asset.pictures,
+                                              [](const PictureReference&) { return PictureUse::Person; }));
             if (!person) {
                 const auto [path, what] = splitProblem(person.error());
-                const auto heroineOnly = std::find_if(heroineFields.begin(), heroineFields.end(), [&](const char* f) {
-                    return what == std::string("unknown field \"") + f + "\"";
-                });
+                const auto heroineOnly =
+                    std::find_if(heroineFields.begin(), heroineFields.end(), [&](const char* f) {
+                        return what == std::string("unknown field \"") + f + "\"";
+                    });
                 if (heroineOnly != heroineFields.end())
                     error(file.relative, source->at(path),
-                          std::string("\"") + *heroineOnly + "\" is a field of the heroine, but this person is "
-                                                            "not marked as the heroine",
+                          std::string("\"") + *heroineOnly +
+                              "\" is a field of the heroine, but this person is "
+                              "not marked as the heroine",
                           "add \"heroine\": true (the heroine is person 1), or remove the heroine's fields");
                 else
                     documentProblem(*source, person.error());
@@ -478,9 +498,9 @@ private:
             PlannedAsset asset{file, contentType::item, owner + "_item_" + file.stem, file.stem, labels, {}};
             std::optional<ReadSource> source = read(file, true);
             if (!source) continue;
-            Result<std::shared_ptr<SpritedDecription>> item =
-                readItemDocument(source->text,
-                                 picturesOf(*source, asset.pictures, [](const PictureReference&) { return PictureUse::Item; }));
+            Result<std::shared_ptr<SpritedDecription>> item = readItemDocument(
+                source->text, picturesOf(*source, asset.pictures,
+                                         [](const PictureReference&) { return PictureUse::Item; }));
             if (!item) {
                 documentProblem(*source, item.error());
                 continue;
@@ -573,8 +593,8 @@ private:
                 const auto emotion = static_cast<int32_t>(replica.emotion);
                 if (emotion < 0 || emotion > static_cast<int32_t>(DialogueEmotion::Thinked))
                     error(file, source->at(at + ".emotion"),
-                          "node " + std::to_string(node.nodeId) + " has the emotion " + std::to_string(emotion) +
-                              ", which does not exist",
+                          "node " + std::to_string(node.nodeId) + " has the emotion " +
+                              std::to_string(emotion) + ", which does not exist",
                           "write one of Default, Happy, Sad, Surprised, Fear, Angry, Thinked");
             }
             if (node.personId >= 2 && !byId.contains(node.personId)) {
@@ -597,12 +617,12 @@ private:
                 fits(node.textInfo, textPlace::line, "the thought bubble");
             }
             if (node.caseVariants.empty())
-                error(file, source->at(path + ".caseVariants"), name + " has no options, so the story stops there",
-                      "give it at least one option");
+                error(file, source->at(path + ".caseVariants"),
+                      name + " has no options, so the story stops there", "give it at least one option");
             if (node.caseVariants.size() > mostOptions)
                 error(file, source->at(path + ".caseVariants[" + std::to_string(mostOptions) + "]"),
-                      name + " has " + std::to_string(node.caseVariants.size()) + " options; the choice list shows " +
-                          std::to_string(mostOptions),
+                      name + " has " + std::to_string(node.caseVariants.size()) +
+                          " options; the choice list shows " + std::to_string(mostOptions),
                       "split the choice in two, or leave out options past the fourth");
             for (size_t v = 0; v < node.caseVariants.size(); ++v) {
                 const DialogueCaseVariant& option = node.caseVariants[v];
@@ -614,11 +634,13 @@ private:
                     fits(option.text, textPlace::option, "the option's pill");
                 if (option.isReaction) {
                     textKey(option.reactParName, "caption", source->at(at + ".reactParName"));
-                    fits(option.reactParName, textPlace::reaction, "the change's chip", signedChange(option.reactParDelta));
+                    fits(option.reactParName, textPlace::reaction, "the change's chip",
+                         signedChange(option.reactParDelta));
                     parametersSet_.insert(option.reactParName);
                 }
                 if (option.isCondition)
-                    parametersRead_.push_back({option.condParName, file, source->at(at + ".condParName"), node.nodeId});
+                    parametersRead_.push_back(
+                        {option.condParName, file, source->at(at + ".condParName"), node.nodeId});
                 checkPaidOption(file, *source, node, option, at);
             }
         }
@@ -634,14 +656,16 @@ private:
             const Position parameterAt = source->at(path + ".StringParametr");
             const auto type = static_cast<int32_t>(node.actionType);
             if (type < 0 || type > static_cast<int32_t>(ActionType::DeltaParamVal)) {
-                error(file, source->at(path + ".actionType"),
-                      name + " has the action type " + std::to_string(type) + ", which does not exist",
-                      "write one of GO_TO, ChangeBG, LoadScene, ChangeClothes_scene, StartClothes, MakeSound, "
-                      "ChangeBGMusic, PanoramaTo, UseItem, GetItem, FadeInOut, ShowAd, SetParamVal, "
-                      "DeltaParamVal");
+                error(
+                    file, source->at(path + ".actionType"),
+                    name + " has the action type " + std::to_string(type) + ", which does not exist",
+                    "write one of GO_TO, ChangeBG, LoadScene, ChangeClothes_scene, StartClothes, MakeSound, "
+                    "ChangeBGMusic, PanoramaTo, UseItem, GetItem, FadeInOut, ShowAd, SetParamVal, "
+                    "DeltaParamVal");
                 continue;
             }
-            if (std::optional<std::string> problem = checkActionParameter(node.actionType, node.StringParametr)) {
+            if (std::optional<std::string> problem =
+                    checkActionParameter(node.actionType, node.StringParametr)) {
                 error(file, parameterAt, name + ": the action's parameter " + *problem,
                       "write it as the table in docs/content-format.md shows");
                 continue;
@@ -653,7 +677,8 @@ private:
                 if (node.actionType == ActionType::DeltaParamVal) {
                     textKey(parameter, "caption", parameterAt);
                     fits(parameter, textPlace::reaction, "the change's chip",
-                         signedChange(parseActionInteger(splitActionParameter(node.StringParametr)[1]).value_or(0)));
+                         signedChange(
+                             parseActionInteger(splitActionParameter(node.StringParametr)[1]).value_or(0)));
                 }
             }
             const ActionReference reference = referenceOf(node.actionType, node.StringParametr);
@@ -663,20 +688,23 @@ private:
                     std::vector<std::string> names;
                     for (const auto& [stem, background] : novel.backgrounds) names.push_back(stem);
                     error(file, parameterAt,
-                          name + ": the background '" + reference.name + "' is not in " + novel.name + "/backgrounds",
+                          name + ": the background '" + reference.name + "' is not in " + novel.name +
+                              "/backgrounds",
                           names.empty() ? "add the picture to " + novel.name + "/backgrounds"
                                         : "write one of " + joined(names) + ", or add the picture");
                 } else {
-                    result_.alsoNeeds[episode.tag].push_back(contentKey::backgroundKey(novel.name, reference.name));
+                    result_.alsoNeeds[episode.tag].push_back(
+                        contentKey::backgroundKey(novel.name, reference.name));
                 }
                 break;
             case ActionReference::Kind::Sound:
                 if (!sounds.contains(reference.name))
                     error(file, parameterAt,
                           name + ": the sound '" + reference.name + "' is not among the episode's sounds",
-                          sounds.empty() ? std::string("add the sound to the novel's or the episode's sounds/")
-                                         : "write one of " + joined({sounds.begin(), sounds.end()}) +
-                                               ", or add the sound");
+                          sounds.empty()
+                              ? std::string("add the sound to the novel's or the episode's sounds/")
+                              : "write one of " + joined({sounds.begin(), sounds.end()}) +
+                                    ", or add the sound");
                 break;
             case ActionReference::Kind::Item:
                 if (!storyItems.contains(reference.name))
@@ -696,7 +724,8 @@ private:
     // A paid option is offered for crystals only when its node says so and it has a price.
     void checkPaidOption(const std::string& file, const ReadSource& source, const DialogueCaseInfo& node,
                          const DialogueCaseVariant& option, const std::string& at) {
-        const std::string name = "choice node " + std::to_string(node.nodeId) + ": the option '" + option.text + "'";
+        const std::string name =
+            "choice node " + std::to_string(node.nodeId) + ": the option '" + option.text + "'";
         if (option.isPaid && !node.payVariants)
             error(file, source.at(at + ".isPaid"),
                   name + " is paid but its node has no \"payVariants\": true, so it would be taken free",
@@ -743,9 +772,10 @@ private:
                 if (!added) {
                     const Node& kept = nodes[first->second];
                     checker.error(file(), at(node, "nodeId"),
-                                  std::string("this ") + kindName(node.info->kind()) + " node repeats the id " +
-                                      std::to_string(node.info->nodeId) + " of the " + kindName(kept.info->kind()) +
-                                      " node at line " + std::to_string(at(kept).line),
+                                  std::string("this ") + kindName(node.info->kind()) +
+                                      " node repeats the id " + std::to_string(node.info->nodeId) +
+                                      " of the " + kindName(kept.info->kind()) + " node at line " +
+                                      std::to_string(at(kept).line),
                                   "give one of the two nodes an id of its own");
                 }
             }
@@ -789,11 +819,11 @@ private:
                 return {outs.front()};
             case NodeKind::Choice: {
                 const size_t options = static_cast<const DialogueCaseInfo&>(node).caseVariants.size();
-                // A choice without options is reported by itself; its outs still say what it was meant to reach.
+                // A choice without options is reported by itself; its outs still say what it was meant to
+                // reach.
                 if (options == 0) return outs;
                 std::vector<int32_t> taken;
-                for (size_t i = 0; i < options; ++i)
-                    taken.push_back(outs[std::min(i, outs.size() - 1)]);
+                for (size_t i = 0; i < options; ++i) taken.push_back(outs[std::min(i, outs.size() - 1)]);
                 return taken;
             }
             case NodeKind::Branch:
@@ -809,9 +839,10 @@ private:
             std::set<int32_t> endings;
             for (const auto& [id, index] : byId) {
                 const std::vector<int32_t> outs = possibleOuts(*nodes[index].info);
-                // An out to a missing node was reported already; counting it as an end avoids a second report.
-                if (outs.empty() ||
-                    std::any_of(outs.begin(), outs.end(), [&](int32_t out) { return out < 0 || !byId.contains(out); }))
+                // An out to a missing node was reported already; counting it as an end avoids a second
+                // report.
+                if (outs.empty() || std::any_of(outs.begin(), outs.end(),
+                                                [&](int32_t out) { return out < 0 || !byId.contains(out); }))
                     endings.insert(id);
                 for (int32_t out : outs)
                     if (out >= 0 && byId.contains(out)) {
@@ -827,24 +858,27 @@ private:
                 std::set<int32_t> reported;
                 for (const auto& [id, index] : byId) {
                     if (reached.contains(id) || reported.contains(id)) continue;
-                    const bool head = std::none_of(previous[id].begin(), previous[id].end(), [&](int32_t before) {
-                        return !reached.contains(before) && before != id;
-                    });
+                    const bool head =
+                        std::none_of(previous[id].begin(), previous[id].end(), [&](int32_t before) {
+                            return !reached.contains(before) && before != id;
+                        });
                     // A cut-off part with no head is a loop by itself: its lowest id stands for it.
                     if (!head && !isLowestOfLoop(id, next, reached)) continue;
                     const std::set<int32_t> part =
                         walk({id}, next, [&](int32_t other) { return !reached.contains(other); });
                     reported.insert(part.begin(), part.end());
                     checker.error(file(), at(nodes[index]),
-                                  part.size() == 1 ? "no path from the start node reaches node " + std::to_string(id)
-                                                   : "no path from the start node reaches nodes " +
-                                                         nodeList({part.begin(), part.end()}),
+                                  part.size() == 1
+                                      ? "no path from the start node reaches node " + std::to_string(id)
+                                      : "no path from the start node reaches nodes " +
+                                            nodeList({part.begin(), part.end()}),
                                   "lead an out of a reached node to node " + std::to_string(id) +
                                       ", or remove what is never played");
                 }
             }
 
-            // A loop that never ends is reported once, with its own nodes, at the node the story enters it by.
+            // A loop that never ends is reported once, with its own nodes, at the node the story enters it
+            // by.
             std::set<int32_t> stuck;
             for (int32_t id : reached)
                 if (!canEnd.contains(id)) stuck.insert(id);
@@ -867,23 +901,26 @@ private:
                 int32_t entry = loop.front();
                 for (int32_t member : loop)
                     if (member == graph.startIndex ||
-                        std::any_of(previous[member].begin(), previous[member].end(),
-                                    [&](int32_t before) { return reached.contains(before) && !members.contains(before); })) {
+                        std::any_of(previous[member].begin(), previous[member].end(), [&](int32_t before) {
+                            return reached.contains(before) && !members.contains(before);
+                        })) {
                         entry = member;
                         break;
                     }
                 checker.error(file(), at(nodes[byId.at(entry)]),
-                              loop.size() == 1 ? "node " + std::to_string(entry) +
-                                                     " leads back to itself for ever, without ever ending the episode"
-                                               : "the story goes round nodes " + nodeList(loop) +
-                                                     " for ever, without ever ending the episode",
+                              loop.size() == 1
+                                  ? "node " + std::to_string(entry) +
+                                        " leads back to itself for ever, without ever ending the episode"
+                                  : "the story goes round nodes " + nodeList(loop) +
+                                        " for ever, without ever ending the episode",
                               "give one of them an out that ends the episode (-1) or leads out of the loop");
             }
         }
 
         bool isLowestOfLoop(int32_t id, std::map<int32_t, std::vector<int32_t>>& next,
                             const std::set<int32_t>& reached) const {
-            const std::set<int32_t> part = walk({id}, next, [&](int32_t other) { return !reached.contains(other); });
+            const std::set<int32_t> part =
+                walk({id}, next, [&](int32_t other) { return !reached.contains(other); });
             for (int32_t other : part)
                 if (other < id) {
                     // Lower, and leading back to this one: the lower id stands for the loop.
@@ -895,8 +932,8 @@ private:
         }
 
         template <typename Keep>
-        static std::set<int32_t> walk(const std::set<int32_t>& from, std::map<int32_t, std::vector<int32_t>>& links,
-                                      Keep keep) {
+        static std::set<int32_t> walk(const std::set<int32_t>& from,
+                                      std::map<int32_t, std::vector<int32_t>>& links, Keep keep) {
             std::set<int32_t> seen(from);
             std::deque<int32_t> queue(from.begin(), from.end());
             while (!queue.empty()) {
@@ -933,6 +970,10 @@ ContentCheck checkContent(const fs::path& root) {
     checker.checkCatalogue(descriptions);
     checker.checkPictures();
     for (const NovelSources& novel : sources.novels) checker.checkNovel(novel);
+    // File by file, top to bottom, as an editor lists them.
+    std::stable_sort(result.findings.begin(), result.findings.end(), [](const Finding& a, const Finding& b) {
+        return std::tie(a.file, a.at.line, a.at.column) < std::tie(b.file, b.at.line, b.at.column);
+    });
     return result;
 }
 

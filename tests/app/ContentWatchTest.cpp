@@ -30,7 +30,8 @@ TEST(ContentWatch, EachNewCatalogueIsToldOnceAndAnUnchangedOneNever) {
     ASSERT_TRUE(writeFileAtomically(dir.path() / "catalog.json", "{}").ok());
     MainThreadQueue queue;
     int changes = 0;
-    ContentWatch watch(queue, dir.path(), [&changes] { ++changes; }, 5ms);
+    ContentWatch watch(
+        queue, dir.path(), [&changes] { ++changes; }, 5ms);
 
     // A build under way removes nothing the watch minds; the catalogue written at its end is one change.
     ASSERT_TRUE(writeFileAtomically(dir.path() / "catalog.json", R"({"assets": []})").ok());

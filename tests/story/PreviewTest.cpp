@@ -89,10 +89,11 @@ struct Branch {
 };
 
 TEST(Preview, EachBranchOnAnEarlierEpisodesChoicePlaysWithItsParameter) {
-    for (const Branch& branch : {Branch{"tea", {{"drink", 0}}, std::nullopt, "Yesterday it was tea."},
-                                 Branch{"coffee", {{"drink", 1}}, std::nullopt, "Yesterday it was coffee."},
-                                 Branch{"coffee from a save", {}, 1, "Yesterday it was coffee."},
-                                 Branch{"switch over the save", {{"drink", 0}}, 1, "Yesterday it was tea."}}) {
+    for (const Branch& branch :
+         {Branch{"tea", {{"drink", 0}}, std::nullopt, "Yesterday it was tea."},
+          Branch{"coffee", {{"drink", 1}}, std::nullopt, "Yesterday it was coffee."},
+          Branch{"coffee from a save", {}, 1, "Yesterday it was coffee."},
+          Branch{"switch over the save", {{"drink", 0}}, 1, "Yesterday it was tea."}}) {
         SCOPED_TRACE(branch.name);
         PreviewRun run;
         PreviewTarget target;

@@ -93,7 +93,8 @@ TEST(ContentLintFixture, BranchOnTheLookIsNoUnsetParameter) {
     testing::TempDataDir dir;
     const fs::path root = dir.path() / "novels";
     fs::copy(fixtureNovel, root, fs::copy_options::recursive);
-    apply(root, {"n1/ep1/graph.json", R"("key": "param_trust", "isKeyable")", R"("key": "clothesNum", "isKeyable")"});
+    apply(root, {"n1/ep1/graph.json", R"("key": "param_trust", "isKeyable")",
+        R"("key": "clothesNum", "isKeyable")"});
     const ContentCheck check = checkContent(root);
     EXPECT_TRUE(check.findings.empty()) << allOf(check);
 }
@@ -119,6 +120,7 @@ const std::string table = "n1/ep1/text.tsv";
 constexpr Severity error = Severity::Error;
 constexpr Severity warning = Severity::Warning;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     BrokenNovels, ContentLint,
     ::testing::Values(
@@ -129,18 +131,22 @@ INSTANTIATE_TEST_SUITE_P(
                     {"option_coffee", "no price", "; add \"price\""}},
         BrokenNovel{"ParameterChangeWithoutCaption", "change-without-caption", {}, graph, 8, error,
                     {"the caption key 'courage' is not in n1/ep1/text.tsv", "; add the line 'courage"}},
-        BrokenNovel{"CrLfLineEnds", "crlf-line-ends", {}, table, 1, warning, {"CR LF", "; the build ships it with LF"}},
-        BrokenNovel{"ByteOrderMark", "byte-order-mark", {}, table, 1, warning, {"byte-order mark", "; the build takes it off"}},
+        BrokenNovel{"CrLfLineEnds", "crlf-line-ends", {}, table, 1, warning, {"CR LF",
+                    "; the build ships it with LF"}},
+        BrokenNovel{"ByteOrderMark", "byte-order-mark", {}, table, 1, warning, {"byte-order mark",
+                    "; the build takes it off"}},
         BrokenNovel{"Utf16Table", "utf16-table", {}, table, 1, error, {"UTF-16", "; save it as UTF-8"}},
         BrokenNovel{"BranchOnParameterNothingSets", "branch-on-unset-parameter", {}, graph, 20, error,
                     {"node 6", "'param_trsut'", "always 0", "; correct the name", "drink, param_trust"}},
         BrokenNovel{"KeyWrittenTwice", "key-written-twice", {}, table, 7, error,
                     {"'line_1'", "first at line 1", "; keep one"}},
-        BrokenNovel{"CataloguePromisesMoreEpisodes", "catalogue-promises-more-episodes", {}, "catalogue.json", 12, error,
+        BrokenNovel{"CataloguePromisesMoreEpisodes", "catalogue-promises-more-episodes", {},
+                    "catalogue.json", 12, error,
                     {"promises 3 episodes", "n1 has 1 episode", "; lower the count to 1"}},
         BrokenNovel{"TabInsideQuotedText", "tab-inside-quoted-text", {}, table, 4, error,
                     {"'option_tea' has 3 texts", "; a text cannot hold a tab"}},
-        BrokenNovel{"BackgroundLetterboxed", "background-letterboxed", {}, "n1/backgrounds/forest.png", 1, error,
+        BrokenNovel{"BackgroundLetterboxed", "background-letterboxed", {}, "n1/backgrounds/forest.png", 1,
+                    error,
                     {"the background is 1920×1080 pixels", "1792 pixels high", "; scale it to 1792"}},
         BrokenNovel{"PersonAtHalfSize", "person-at-half-size", {}, "n1/persons/masha.json", 5, error,
                     {"'../art/masha.png' is 300×650 pixels", "600×1300", "; draw or scale it to 600×1300"}},
@@ -149,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenNovel{"PosterSqueezed", "poster-squeezed", {}, "catalogue.json", 10, error,
                     {"'pictures/n1_poster.png' is 500×500 pixels", "the poster is 720×1033"}},
         BrokenNovel{"LineTooLongForTheBubble", "line-too-long-for-the-bubble", {}, table, 2, error,
-                    {"the Russian text of 'line_2' takes", "lines where the speech bubble holds 7", "; shorten it"}},
+                    {"the Russian text of 'line_2' takes", "lines where the speech bubble holds 7",
+                        "; shorten it"}},
         BrokenNovel{"OptionTooLongForItsPill", "option-too-long-for-its-pill", {}, table, 4, error,
                     {"the Russian text of 'option_tea' takes", "lines where the option's pill holds 2"}},
         // Messages that name what exists.
@@ -173,32 +180,41 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenNovel{"UnknownActionType", "unknown-action-type", {}, graph, 6, error, {"14", "GO_TO"}},
         BrokenNovel{"GraphNotJson", "graph-not-json", {}, graph, 11, error, {"not JSON"}},
         // Mistakes made by one small edit.
-        BrokenNovel{"OutNamingNoNode", "", {{graph, R"("outNodesids": [8], "actionType")", R"("outNodesids": [9], "actionType")"}},
+        BrokenNovel{"OutNamingNoNode", "", {{graph, R"("outNodesids": [8], "actionType")",
+                    R"("outNodesids": [9], "actionType")"}},
                     graph, 7, error, {"node 7 leads to node 9, which does not exist"}},
         BrokenNovel{"UnreachableNode", "",
-                    {{graph, R"("actionNodes": [)", R"("actionNodes": [{"nodeId": 9, "outNodesids": [-1], "actionType": "GO_TO"},)"}},
+                    {{graph, R"("actionNodes": [)",
+                        R"("actionNodes": [{"nodeId": 9, "outNodesids": [-1], "actionType": "GO_TO"},)"}},
                     graph, 3, error, {"no path from the start node reaches node 9"}},
-        BrokenNovel{"LineKeyMissing", "", {{table, "line_2\tТы проснулась!\tYou are awake!\n", ""}}, graph, 12, error,
+        BrokenNovel{"LineKeyMissing", "", {{table, "line_2\tТы проснулась!\tYou are awake!\n", ""}}, graph,
+                    12, error,
                     {"the line key 'line_2' is not in n1/ep1/text.tsv"}},
         BrokenNovel{"OptionKeyMissing", "", {{table, "option_tea\tЧай\tTea\n", ""}}, graph, 16, error,
                     {"the option key 'option_tea' is not in"}},
-        BrokenNovel{"QuestionKeyWithoutEnglish", "", {{table, "Что выпить?\tWhat to drink?", "Что выпить?"}}, table, 3,
+        BrokenNovel{"QuestionKeyWithoutEnglish", "", {{table, "Что выпить?\tWhat to drink?",
+                    "Что выпить?"}}, table, 3,
                     error, {"'question_drink' has no English text"}},
-        BrokenNovel{"ReactionCaptionMissing", "", {{table, "param_trust\tДоверие\tTrust\n", ""}}, graph, 17, error,
+        BrokenNovel{"ReactionCaptionMissing", "", {{table, "param_trust\tДоверие\tTrust\n", ""}}, graph, 17,
+                    error,
                     {"the caption key 'param_trust' is not in"}},
         BrokenNovel{"PersonMissing", "", {{graph, R"("personId": 2)", R"("personId": 3)"}}, graph, 12, error,
                     {"person 3 speaks but is not among the episode's persons", "1, 2"}},
         BrokenNovel{"SpriteMissing", "", {{"n1/persons/masha.json", "../art/masha.png", "../art/mascha.png"}},
                     "n1/persons/masha.json", 5, error, {"the picture '../art/mascha.png' does not exist"}},
-        BrokenNovel{"SpriteOutsideTheSources", "", {{"n1/items/key.json", "../art/key.png", "../../../key.png"}},
+        BrokenNovel{"SpriteOutsideTheSources", "", {{"n1/items/key.json", "../art/key.png",
+                    "../../../key.png"}},
                     "n1/items/key.json", 5, error, {"does not exist in the story sources"}},
-        BrokenNovel{"SoundMissing", "", {{graph, R"("StringParametr": "door")", R"("StringParametr": "bell")"}}, graph,
+        BrokenNovel{"SoundMissing", "", {{graph, R"("StringParametr": "door")",
+                    R"("StringParametr": "bell")"}}, graph,
                     5, error, {"the sound 'bell' is not among the episode's sounds", "door, theme"}},
         BrokenNovel{"BackgroundMissing", "", {{graph, "forest,0.5", "lake.png,0.5"}}, graph, 4, error,
                     {"the background 'lake' is not in n1/backgrounds", "forest, room"}},
-        BrokenNovel{"ItemMissing", "", {{graph, R"("StringParametr": "key")", R"("StringParametr": "coin")"}}, graph, 6,
+        BrokenNovel{"ItemMissing", "", {{graph, R"("StringParametr": "key")",
+                    R"("StringParametr": "coin")"}}, graph, 6,
                     error, {"the item 'coin' is not among the episode's story items", "key"}},
-        BrokenNovel{"ItemThatIsNoStoryItem", "", {{"n1/items/key.json", R"("boolfield": true)", R"("boolfield": false)"}},
+        BrokenNovel{"ItemThatIsNoStoryItem", "", {{"n1/items/key.json", R"("boolfield": true)",
+                    R"("boolfield": false)"}},
                     graph, 6, error, {"the item 'key' is not among the episode's story items"}},
         BrokenNovel{"ParameterChangeNotANumber", "", {{graph, "trust,2", "trust,two"}}, graph, 8, error,
                     {"\"two\" after the comma is not a whole number"}},
@@ -213,13 +229,18 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"n1/persons/alice.json", "\"heroine\": true", "\"heroine\": false"}},
                     "n1/persons/alice.json", 12, error, {"\"accessories\" is a field of the heroine"}},
         BrokenNovel{"KeyedBranchWithMoreConditionsThanOuts", "",
-                    {{graph, R"({"key": 0, "cond": "larger"}])", R"({"key": 0, "cond": "larger"}, {"key": 5, "cond": "less"}])"}},
+                    {{graph, R"({"key": 0, "cond": "larger"}])",
+                        R"({"key": 0, "cond": "larger"}, {"key": 5, "cond": "less"}])"}},
                     graph, 21, error, {"branch node 6 has 3 conditions for 2 outs"}},
-        BrokenNovel{"MisspelledGraphField", "", {{graph, R"("StringParametr": "door")", R"("StringParameter": "door")"}},
+        BrokenNovel{"MisspelledGraphField", "", {{graph, R"("StringParametr": "door")",
+                    R"("StringParameter": "door")"}},
                     graph, 5, error, {"unknown field \"StringParameter\""}},
-        BrokenNovel{"NovelTextMissing", "", {{"loc_nov_desc.tsv", "n1_title\tЛесная тайна\tSecret of the Forest\n", ""}},
-                    "catalogue.json", 8, error, {"the novel text key 'n1_title' is not in loc_nov_desc.tsv"}}),
+        BrokenNovel{"NovelTextMissing", "", {{"loc_nov_desc.tsv",
+                    "n1_title\tЛесная тайна\tSecret of the Forest\n", ""}},
+                    "catalogue.json", 8, error,
+                        {"the novel text key 'n1_title' is not in loc_nov_desc.tsv"}}),
     [](const auto& info) { return info.param.name; });
+// clang-format on
 
 } // namespace
 } // namespace amorelle::tool
