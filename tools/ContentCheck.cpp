@@ -368,6 +368,7 @@ public:
                           "add the folder n" + novel->Id() + " or correct the id");
                 } else {
                     checkEpisodeCounts(*source, path, *novel, *folder);
+                    englishEpisodes_[folder->name] = novel->LocalizedNovel();
                 }
                 if (descriptions)
                     for (const auto& [key, field] :
@@ -556,6 +557,15 @@ private:
         } else if ((table = readTable(*episode.text))) {
             result_.assets.push_back(
                 {*episode.text, contentType::text, episode.tag, episode.tag, {episode.tag}, {}});
+            // English players get the episodes the catalogue counts for them, so those need English.
+            const auto english = englishEpisodes_.find(novel.name);
+            const int number = std::stoi(episode.name.substr(2));
+            if (table->columns < languageNames.size() && english != englishEpisodes_.end() &&
+                number <= english->second)
+                error(table->file.relative, {}, "the table has no English texts, but the catalogue offers " +
+                                                    novel.name + " in English up to episode " +
+                                                    std::to_string(english->second),
+                      "add the English text after a tab on every line, or lower \"localizedNovel\"");
         }
 
         if (!episode.graph) return;
@@ -951,6 +961,8 @@ private:
     std::set<std::string> reportedKeys_;
     std::set<std::string> measuredKeys_;
     std::set<std::string> sizedPictures_;
+    // Per novel folder, the episodes the catalogue offers in English.
+    std::map<std::string, int32_t> englishEpisodes_;
     bool fontMissingReported_ = false;
     std::map<std::string, ReadSource> personSources_;
     std::set<std::string> parametersSet_;

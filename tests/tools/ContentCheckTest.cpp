@@ -143,6 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenNovel{"CataloguePromisesMoreEpisodes", "catalogue-promises-more-episodes", {},
                     "catalogue.json", 12, error,
                     {"promises 3 episodes", "n1 has 1 episode", "; lower the count to 1"}},
+        BrokenNovel{"EnglishOfferedButMissing", "english-offered-but-missing", {}, table, 1, error,
+                    {"no English texts", "offers n1 in English up to episode 1", "; add the English text"}},
         BrokenNovel{"TabInsideQuotedText", "tab-inside-quoted-text", {}, table, 4, error,
                     {"'option_tea' has 3 texts", "; a text cannot hold a tab"}},
         BrokenNovel{"BackgroundLetterboxed", "background-letterboxed", {}, "n1/backgrounds/forest.png", 1,
