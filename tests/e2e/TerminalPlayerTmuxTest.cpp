@@ -243,6 +243,17 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
             terminal.waitFor(
                 [&shown](const std::string& now) { return now != shown && !bubbleLine(now).empty(); }, 3s);
         }
+        // A tap may still be on its way on a busy machine: take the screen once it has held still for
+        // about a second, so the line killed on is the one the game last wrote down.
+        std::string previous;
+        int still = 0;
+        terminal.waitFor(
+            [&](const std::string& now) {
+                still = now == previous ? still + 1 : 0;
+                previous = now;
+                return still >= 10;
+            },
+            stepLimit);
         before = terminal.screen();
         terminal.killProgram();
         ASSERT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "137", stepLimit))
