@@ -149,7 +149,7 @@ int run(const CommandLine& options) {
 
     if (options.screenshot) {
         auto written =
-            window ? window->saveScreenshot(*options.screenshot) : offscreen->savePng(*options.screenshot);
+            window ? window->saveScreenshot(engine, *options.screenshot) : offscreen->savePng(*options.screenshot);
         if (!written) return fail(written.error());
         Log::info("screenshot written to " + *options.screenshot);
     }

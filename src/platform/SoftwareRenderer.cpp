@@ -1,11 +1,8 @@
 #include "platform/SoftwareRenderer.h"
 
-#include "platform/Camera.h"
 #include "platform/Canvas.h"
-#include "platform/GameObject.h"
-#include "platform/Graphic.h"
 #include "platform/Sprite.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/Sprite.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -13,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace amorelle {
@@ -26,14 +24,6 @@ SDL_Surface* makeSurface(int width, int height) {
 
 Uint8 channel(float value) {
     return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255));
-}
-
-// Rounds both edges rather than the size, so rectangles that touch in canvas units touch on screen.
-SDL_Rect pixelRect(const Rect& screen) {
-    const int x = static_cast<int>(std::lround(screen.x));
-    const int y = static_cast<int>(std::lround(screen.y));
-    return {x, y, static_cast<int>(std::lround(screen.xMax())) - x,
-            static_cast<int>(std::lround(screen.yMax())) - y};
 }
 
 struct Tint {
@@ -189,6 +179,21 @@ void applyTint(SDL_Surface* surface, Color tint) {
     SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
 }
 
+// A region of a picture into a target rectangle. The pixels of a white mask times the colour are the
+// colour, so SDL's own blit serves both for the layouts ours leave to it.
+void drawRegion(SDL_Surface* target, const Texture& texture, const SDL_Rect& from, const SDL_Rect& to,
+                Color tint, Paint paint) {
+    if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return;
+    if (blendScaled(texture.surface(), {texture.keptLeft(), texture.keptTop()}, from, target, to, tintBytes(tint), paint))
+        return;
+    const std::optional<KeptPart> part = keptPart(texture, from, to);
+    if (!part) return;
+    SDL_Rect kept = part->source;
+    SDL_Rect onScreen = pixelRect({part->target.x, part->target.y, part->target.w, part->target.h});
+    applyTint(texture.surface(), tint);
+    SDL_BlitScaled(texture.surface(), &kept, target, &onScreen);
+}
+
 } // namespace
 
 void SoftwareRenderer::SurfaceDeleter::operator()(SDL_Surface* surface) const {
@@ -221,43 +226,11 @@ int SoftwareRenderer::height() const {
 }
 
 void SoftwareRenderer::render(Engine& engine) {
-    Canvas::setScreenSize({static_cast<float>(target_->w), static_cast<float>(target_->h)});
     clearClip();
     SDL_FillRect(target_, nullptr,
                  SDL_MapRGBA(target_->format, channel(background.r), channel(background.g),
                              channel(background.b), 255));
-    drawList_.collect(engine);
-    drawWorld();
-    drawInterface();
-    clearClip();
-}
-
-void SoftwareRenderer::drawWorld() {
-    const Camera* camera = drawList_.camera();
-    if (!camera) return;
-    const Vec2 screenSize{static_cast<float>(target_->w), static_cast<float>(target_->h)};
-    const float ppu = camera->pixelsPerUnit(screenSize);
-    for (SpriteRenderer* renderer : drawList_.sprites()) {
-        const Rect bounds = renderer->worldBounds();
-        const Vec2 topLeft = camera->worldToScreen({bounds.x, bounds.yMax()}, screenSize);
-        drawSprite(*renderer->sprite, {topLeft.x, topLeft.y, bounds.width * ppu, bounds.height * ppu},
-                   renderer->color);
-    }
-}
-
-void SoftwareRenderer::drawInterface() {
-    for (const UiElement& element : drawList_.interface()) {
-        bool clipped = false;
-        for (const auto& component : element.object->components()) {
-            auto* graphic = dynamic_cast<Graphic*>(component.get());
-            if (!graphic || !graphic->isActiveAndEnabled()) continue;
-            if (!clipped) {
-                clipToCanvas(element.clip);
-                clipped = true;
-            }
-            graphic->draw(*this, element);
-        }
-    }
+    paintFrame(engine, target_->w, target_->h);
 }
 
 Result<void> SoftwareRenderer::savePng(const std::filesystem::path& path) const {
@@ -278,30 +251,11 @@ Color SoftwareRenderer::readPixel(int x, int y) const {
 
 void SoftwareRenderer::drawSprite(const Sprite& sprite, const Rect& screen, Color tint) {
     if (tint.a <= 0) return;
-    const Texture& texture = *sprite.texture();
-    SDL_Surface* source = texture.surface();
     const Rect region = sprite.region();
-    SDL_Rect from{static_cast<int>(region.x), static_cast<int>(region.y), static_cast<int>(region.width),
-                  static_cast<int>(region.height)};
-    SDL_Rect to = pixelRect(screen);
-    if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return;
-    const SDL_Point kept{texture.keptLeft(), texture.keptTop()};
-    if (blendScaled(source, kept, from, target_, to, tintBytes(tint), Paint::Picture)) return;
-    // SDL stretches only real pixels: the part of the region that was kept goes to its share of the
-    // target rectangle.
-    const SDL_Rect keptArea{kept.x, kept.y, source->w, source->h};
-    SDL_Rect visible;
-    if (!SDL_IntersectRect(&from, &keptArea, &visible)) return;
-    const double scaleX = static_cast<double>(to.w) / from.w, scaleY = static_cast<double>(to.h) / from.h;
-    const int left = to.x + static_cast<int>(std::lround((visible.x - from.x) * scaleX));
-    const int top = to.y + static_cast<int>(std::lround((visible.y - from.y) * scaleY));
-    SDL_Rect part{left, top,
-                  to.x + static_cast<int>(std::lround((visible.x + visible.w - from.x) * scaleX)) - left,
-                  to.y + static_cast<int>(std::lround((visible.y + visible.h - from.y) * scaleY)) - top};
-    visible.x -= kept.x;
-    visible.y -= kept.y;
-    applyTint(source, tint);
-    SDL_BlitScaled(source, &visible, target_, &part);
+    drawRegion(target_, *sprite.texture(),
+               {static_cast<int>(region.x), static_cast<int>(region.y), static_cast<int>(region.width),
+                static_cast<int>(region.height)},
+               pixelRect(screen), tint, Paint::Picture);
 }
 
 void SoftwareRenderer::fillRect(const Rect& screen, Color color) {
@@ -318,24 +272,13 @@ void SoftwareRenderer::fillRect(const Rect& screen, Color color) {
     SDL_BlitScaled(whitePixel_.get(), nullptr, target_, &to);
 }
 
-void SoftwareRenderer::drawMask(SDL_Surface* surface, const Rect& screen, Color tint) {
-    if (!surface || tint.a <= 0) return;
-    SDL_Rect to = pixelRect(screen);
-    if (to.w <= 0 || to.h <= 0) return;
-    if (blendScaled(surface, {0, 0}, {0, 0, surface->w, surface->h}, target_, to, tintBytes(tint),
-                    Paint::Mask))
-        return;
-    applyTint(surface, tint);
-    SDL_BlitScaled(surface, nullptr, target_, &to);
+void SoftwareRenderer::drawMask(const Texture& mask, const Rect& screen, Color tint) {
+    if (tint.a <= 0) return;
+    drawRegion(target_, mask, {0, 0, mask.width(), mask.height()}, pixelRect(screen), tint, Paint::Mask);
 }
 
-void SoftwareRenderer::clipToCanvas(const Rect& canvas) {
-    const SDL_Rect clip = pixelRect(Canvas::canvasToScreen(canvas));
-    SDL_SetClipRect(target_, &clip);
-}
-
-void SoftwareRenderer::clearClip() {
-    SDL_SetClipRect(target_, nullptr);
+void SoftwareRenderer::setClip(const SDL_Rect* clip) {
+    SDL_SetClipRect(target_, clip);
 }
 
 } // namespace amorelle

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/DrawList.h"
-#include "platform/Engine.h"
+#include "platform/FramePainter.h"
 #include "platform/Math.h"
 #include "platform/Result.h"
 
@@ -12,11 +11,9 @@ struct SDL_Surface;
 
 namespace amorelle {
 
-class Sprite;
-
 // Draws a frame into an SDL software surface: the window's surface when one is open, or a surface of
 // its own with no display at all (screenshots, tests, benchmarks). Both go through this same code.
-class SoftwareRenderer : public FrameRenderer {
+class SoftwareRenderer : public FramePainter {
 public:
     // Draws into a surface of its own of this size.
     SoftwareRenderer(int width, int height);
@@ -39,14 +36,12 @@ public:
     Result<void> savePng(const std::filesystem::path& path) const;
     Color readPixel(int x, int y) const;
 
-    // Drawing in screen pixels from the top-left, y down; the colour tints and fades what is drawn.
-    void drawSprite(const Sprite& sprite, const Rect& screen, Color tint);
-    void fillRect(const Rect& screen, Color color);
-    // A white picture (rasterised text) lends its alpha to the colour.
-    void drawMask(SDL_Surface* surface, const Rect& screen, Color color);
-    // Drawing stays inside this canvas rectangle until the next call.
-    void clipToCanvas(const Rect& canvas);
-    void clearClip();
+    void drawSprite(const Sprite& sprite, const Rect& screen, Color tint) override;
+    void fillRect(const Rect& screen, Color color) override;
+    void drawMask(const Texture& mask, const Rect& screen, Color tint) override;
+
+protected:
+    void setClip(const SDL_Rect* clip) override;
 
 private:
     struct SurfaceDeleter {
@@ -54,13 +49,9 @@ private:
     };
     using OwnedSurface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-    void drawWorld();
-    void drawInterface();
-
     OwnedSurface own_;
     OwnedSurface whitePixel_;
     SDL_Surface* target_;
-    DrawList drawList_;
 };
 
 } // namespace amorelle

@@ -1,0 +1,153 @@
+#include "platform/AcceleratedRenderer.h"
+
+#include "platform/Log.h"
+#include "platform/Sprite.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace amorelle {
+namespace {
+
+Uint8 channel(float value) {
+    return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255));
+}
+
+// A picture's pixels on the GPU. A picture the GPU cannot hold (larger than its largest texture) keeps
+// an empty copy, so it is tried and logged once.
+class GpuCopy final : public Texture::Uploaded {
+public:
+    GpuCopy(const std::shared_ptr<SDL_Renderer>& renderer, SDL_Texture* texture)
+        : renderer_(renderer), texture_(texture) {}
+    ~GpuCopy() override {
+        // A renderer that has gone took its textures with it.
+        if (texture_ && !renderer_.expired()) SDL_DestroyTexture(texture_);
+    }
+    bool madeBy(const std::shared_ptr<SDL_Renderer>& renderer) const {
+        return !renderer_.owner_before(renderer) && !renderer.owner_before(renderer_);
+    }
+    SDL_Texture* texture() const { return texture_; }
+
+private:
+    std::weak_ptr<SDL_Renderer> renderer_;
+    SDL_Texture* texture_;
+};
+
+} // namespace
+
+Result<std::unique_ptr<AcceleratedRenderer>> AcceleratedRenderer::create(SDL_Window* window, Output output,
+                                                                          int width, int height) {
+    SDL_Renderer* made = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    if (!made) return Error{std::string("no GPU renderer: ") + SDL_GetError()};
+    std::shared_ptr<SDL_Renderer> renderer(made, SDL_DestroyRenderer);
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(made, &info) != 0) return Error{std::string("no GPU renderer: ") + SDL_GetError()};
+    if ((info.flags & SDL_RENDERER_ACCELERATED) == 0 || std::strcmp(info.name, "software") == 0)
+        return Error{"no GPU renderer: SDL offers only its software one"};
+    SDL_Texture* target = nullptr;
+    if (output == Output::Offscreen) {
+        target = SDL_CreateTexture(made, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!target) return Error{std::string("cannot make a picture to draw into: ") + SDL_GetError()};
+    }
+    return std::unique_ptr<AcceleratedRenderer>(
+        new AcceleratedRenderer(std::move(renderer), output, target, info.name));
+}
+
+AcceleratedRenderer::AcceleratedRenderer(std::shared_ptr<SDL_Renderer> renderer, Output output,
+                                         SDL_Texture* target, std::string driverName)
+    : renderer_(std::move(renderer)), output_(output), target_(target), driverName_(std::move(driverName)) {
+    if (target_) SDL_QueryTexture(target_, nullptr, nullptr, &width_, &height_);
+}
+
+AcceleratedRenderer::~AcceleratedRenderer() = default;
+
+void AcceleratedRenderer::render(Engine& engine) {
+    SDL_Renderer* renderer = renderer_.get();
+    if (target_)
+        SDL_SetRenderTarget(renderer, target_);
+    else
+        // The window's drawable changes when it is resized, so it is asked for every frame.
+        SDL_GetRendererOutputSize(renderer, &width_, &height_);
+    clearClip();
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, channel(background.r), channel(background.g), channel(background.b), 255);
+    SDL_RenderClear(renderer);
+    paintFrame(engine, width_, height_);
+    if (output_ == Output::Window)
+        SDL_RenderPresent(renderer);
+    else
+        SDL_RenderFlush(renderer);
+}
+
+Result<SDL_Surface*> AcceleratedRenderer::readPixels() const {
+    if (!target_) return Error{"the window's frame is not kept once shown"};
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return Error{std::string("cannot make a surface for the frame: ") + SDL_GetError()};
+    SDL_SetRenderTarget(renderer_.get(), target_);
+    if (SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
+                             surface->pitch) != 0) {
+        const std::string reason = SDL_GetError();
+        SDL_FreeSurface(surface);
+        return Error{"cannot read the frame back: " + reason};
+    }
+    return surface;
+}
+
+SDL_Texture* AcceleratedRenderer::uploaded(const Texture& texture) {
+    if (auto* copy = dynamic_cast<GpuCopy*>(texture.uploaded()); copy && copy->madeBy(renderer_))
+        return copy->texture();
+    SDL_Texture* made = SDL_CreateTextureFromSurface(renderer_.get(), texture.surface());
+    if (made) {
+        SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+        // Nearest-pixel scaling, as the software renderer scales.
+        SDL_SetTextureScaleMode(made, SDL_ScaleModeNearest);
+    } else {
+        Log::warning("cannot upload picture " + texture.name() + " to the GPU: " + SDL_GetError());
+    }
+    texture.keepUploaded(std::make_unique<GpuCopy>(renderer_, made));
+    return made;
+}
+
+void AcceleratedRenderer::drawRegion(const Texture& texture, const SDL_Rect& from, const SDL_Rect& to,
+                                     Color tint) {
+    if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return;
+    const std::optional<KeptPart> part = keptPart(texture, from, to);
+    if (!part) return;
+    SDL_Texture* copy = uploaded(texture);
+    if (!copy) return;
+    SDL_SetTextureColorMod(copy, channel(tint.r), channel(tint.g), channel(tint.b));
+    SDL_SetTextureAlphaMod(copy, channel(tint.a));
+    SDL_RenderCopyF(renderer_.get(), copy, &part->source, &part->target);
+}
+
+void AcceleratedRenderer::drawSprite(const Sprite& sprite, const Rect& screen, Color tint) {
+    if (tint.a <= 0) return;
+    const Rect region = sprite.region();
+    drawRegion(*sprite.texture(),
+               {static_cast<int>(region.x), static_cast<int>(region.y), static_cast<int>(region.width),
+                static_cast<int>(region.height)},
+               pixelRect(screen), tint);
+}
+
+void AcceleratedRenderer::drawMask(const Texture& mask, const Rect& screen, Color tint) {
+    // The mask is white, so the colour modulation alone gives the colour.
+    if (tint.a <= 0) return;
+    drawRegion(mask, {0, 0, mask.width(), mask.height()}, pixelRect(screen), tint);
+}
+
+void AcceleratedRenderer::fillRect(const Rect& screen, Color color) {
+    const SDL_Rect to = pixelRect(screen);
+    if (to.w <= 0 || to.h <= 0 || color.a <= 0) return;
+    SDL_SetRenderDrawBlendMode(renderer_.get(), color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_.get(), channel(color.r), channel(color.g), channel(color.b), channel(color.a));
+    SDL_RenderFillRect(renderer_.get(), &to);
+}
+
+void AcceleratedRenderer::setClip(const SDL_Rect* clip) {
+    SDL_RenderSetClipRect(renderer_.get(), clip);
+}
+
+} // namespace amorelle
