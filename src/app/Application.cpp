@@ -148,8 +148,8 @@ int run(const CommandLine& options) {
         while (!engine.quitRequested()) engine.runFrame();
 
     if (options.screenshot) {
-        auto written =
-            window ? window->saveScreenshot(engine, *options.screenshot) : offscreen->savePng(*options.screenshot);
+        auto written = window ? window->saveScreenshot(engine, *options.screenshot)
+                              : offscreen->savePng(*options.screenshot);
         if (!written) return fail(written.error());
         Log::info("screenshot written to " + *options.screenshot);
     }

@@ -39,12 +39,14 @@ private:
 } // namespace
 
 Result<std::unique_ptr<AcceleratedRenderer>> AcceleratedRenderer::create(SDL_Window* window, Output output,
-                                                                          int width, int height) {
-    SDL_Renderer* made = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+                                                                         int width, int height) {
+    SDL_Renderer* made =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!made) return Error{std::string("no GPU renderer: ") + SDL_GetError()};
     std::shared_ptr<SDL_Renderer> renderer(made, SDL_DestroyRenderer);
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(made, &info) != 0) return Error{std::string("no GPU renderer: ") + SDL_GetError()};
+    if (SDL_GetRendererInfo(made, &info) != 0)
+        return Error{std::string("no GPU renderer: ") + SDL_GetError()};
     if ((info.flags & SDL_RENDERER_ACCELERATED) == 0 || std::strcmp(info.name, "software") == 0)
         return Error{"no GPU renderer: SDL offers only its software one"};
     SDL_Texture* target = nullptr;
@@ -73,7 +75,8 @@ void AcceleratedRenderer::render(Engine& engine) {
         SDL_GetRendererOutputSize(renderer, &width_, &height_);
     clearClip();
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, channel(background.r), channel(background.g), channel(background.b), 255);
+    SDL_SetRenderDrawColor(renderer, channel(background.r), channel(background.g), channel(background.b),
+                           255);
     SDL_RenderClear(renderer);
     paintFrame(engine, width_, height_);
     if (output_ == Output::Window)
@@ -142,7 +145,8 @@ void AcceleratedRenderer::fillRect(const Rect& screen, Color color) {
     const SDL_Rect to = pixelRect(screen);
     if (to.w <= 0 || to.h <= 0 || color.a <= 0) return;
     SDL_SetRenderDrawBlendMode(renderer_.get(), color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_.get(), channel(color.r), channel(color.g), channel(color.b), channel(color.a));
+    SDL_SetRenderDrawColor(renderer_.get(), channel(color.r), channel(color.g), channel(color.b),
+                           channel(color.a));
     SDL_RenderFillRect(renderer_.get(), &to);
 }
 

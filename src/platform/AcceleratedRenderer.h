@@ -25,8 +25,8 @@ public:
 
     // An error when SDL has no GPU renderer for the window (its software renderer does not count: the
     // software path is ours).
-    static Result<std::unique_ptr<AcceleratedRenderer>> create(SDL_Window* window, Output output, int width = 0,
-                                                               int height = 0);
+    static Result<std::unique_ptr<AcceleratedRenderer>> create(SDL_Window* window, Output output,
+                                                               int width = 0, int height = 0);
     ~AcceleratedRenderer() override;
     AcceleratedRenderer(const AcceleratedRenderer&) = delete;
     AcceleratedRenderer& operator=(const AcceleratedRenderer&) = delete;

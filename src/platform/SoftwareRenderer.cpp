@@ -62,19 +62,29 @@ struct Span {
     Uint32 fx, stepX;
 };
 
-// One row, with the choices that do not change along it made at compile time.
-template <Layout layout, Paint paint, bool keepColour, bool fullAlpha>
+// One row, with the choices that do not change along it made at compile time. At one source pixel per
+// target pixel (pictures drawn at their own size, as backgrounds and figures are on a phone of the
+// reference size) the source is read in order, which the compiler turns into wide loads and stores.
+template <Layout layout, Paint paint, bool keepColour, bool fullAlpha, bool unitStep>
 void blendRow(const Span& span, Tint tint) {
     const Uint32 tintColour = (tint.r << 16) | (tint.g << 8) | tint.b;
+    const Uint32 first = span.fx >> 16;
     Uint32 fx = span.fx;
-    for (int x = span.fromX; x < span.toX; ++x, fx += span.stepX) {
+    for (int x = span.fromX; x < span.toX; ++x) {
+        Uint32 column;
+        if constexpr (unitStep) {
+            column = first + static_cast<Uint32>(x - span.fromX);
+        } else {
+            column = fx >> 16;
+            fx += span.stepX;
+        }
         Uint32 a, colour;
         if constexpr (layout == Layout::Rgb24) {
-            const Uint8* texel = span.sourceRow + (fx >> 16) * 3;
+            const Uint8* texel = span.sourceRow + column * 3;
             a = 255;
             colour = (Uint32{texel[0]} << 16) | (Uint32{texel[1]} << 8) | texel[2];
         } else {
-            const Uint32 texel = reinterpret_cast<const Uint32*>(span.sourceRow)[fx >> 16];
+            const Uint32 texel = reinterpret_cast<const Uint32*>(span.sourceRow)[column];
             a = texel >> 24;
             // Red and blue change places from RGBA32.
             if constexpr (layout == Layout::Rgba32)
@@ -83,32 +93,48 @@ void blendRow(const Span& span, Tint tint) {
                 colour = texel & 0xFFFFFFu;
         }
         if constexpr (!fullAlpha) a = scaleByte(a, tint.a);
-        if (a == 0) continue;
+        // An opaque picture at full alpha only overwrites, with no test in the loop.
+        constexpr bool overwrites = layout == Layout::Rgb24 && fullAlpha;
+        if constexpr (!overwrites)
+            if (a == 0) continue;
         if constexpr (paint == Paint::Mask) {
             colour = tintColour;
         } else if constexpr (!keepColour) {
             colour = (scaleByte((colour >> 16) & 0xFF, tint.r) << 16) |
                      (scaleByte((colour >> 8) & 0xFF, tint.g) << 8) | scaleByte(colour & 0xFF, tint.b);
         }
-        span.targetRow[x] = a == 255 ? 0xFF000000u | colour : over(colour, a, span.targetRow[x]);
+        if constexpr (overwrites)
+            span.targetRow[x] = 0xFF000000u | colour;
+        else
+            span.targetRow[x] = a == 255 ? 0xFF000000u | colour : over(colour, a, span.targetRow[x]);
     }
 }
 
 using RowBlender = void (*)(const Span&, Tint);
 
-template <Layout layout, Paint paint> RowBlender chooseRow(bool keepColour, bool fullAlpha) {
-    if (keepColour)
-        return fullAlpha ? blendRow<layout, paint, true, true> : blendRow<layout, paint, true, false>;
-    return fullAlpha ? blendRow<layout, paint, false, true> : blendRow<layout, paint, false, false>;
+template <Layout layout, Paint paint, bool keepColour, bool fullAlpha> RowBlender chooseRow(bool unitStep) {
+    return unitStep ? blendRow<layout, paint, keepColour, fullAlpha, true>
+                    : blendRow<layout, paint, keepColour, fullAlpha, false>;
 }
 
-RowBlender chooseRow(Layout layout, Paint paint, bool keepColour, bool fullAlpha) {
+template <Layout layout, Paint paint> RowBlender chooseRow(bool keepColour, bool fullAlpha, bool unitStep) {
+    if (keepColour)
+        return fullAlpha ? chooseRow<layout, paint, true, true>(unitStep)
+                         : chooseRow<layout, paint, true, false>(unitStep);
+    return fullAlpha ? chooseRow<layout, paint, false, true>(unitStep)
+                     : chooseRow<layout, paint, false, false>(unitStep);
+}
+
+RowBlender chooseRow(Layout layout, Paint paint, bool keepColour, bool fullAlpha, bool unitStep) {
     if (paint == Paint::Mask)
-        return layout == Layout::Rgba32 ? chooseRow<Layout::Rgba32, Paint::Mask>(keepColour, fullAlpha)
-                                        : chooseRow<Layout::Argb8888, Paint::Mask>(keepColour, fullAlpha);
-    if (layout == Layout::Rgba32) return chooseRow<Layout::Rgba32, Paint::Picture>(keepColour, fullAlpha);
-    if (layout == Layout::Argb8888) return chooseRow<Layout::Argb8888, Paint::Picture>(keepColour, fullAlpha);
-    return chooseRow<Layout::Rgb24, Paint::Picture>(keepColour, fullAlpha);
+        return layout == Layout::Rgba32
+                   ? chooseRow<Layout::Rgba32, Paint::Mask>(keepColour, fullAlpha, unitStep)
+                   : chooseRow<Layout::Argb8888, Paint::Mask>(keepColour, fullAlpha, unitStep);
+    if (layout == Layout::Rgba32)
+        return chooseRow<Layout::Rgba32, Paint::Picture>(keepColour, fullAlpha, unitStep);
+    if (layout == Layout::Argb8888)
+        return chooseRow<Layout::Argb8888, Paint::Picture>(keepColour, fullAlpha, unitStep);
+    return chooseRow<Layout::Rgb24, Paint::Picture>(keepColour, fullAlpha, unitStep);
 }
 
 // Nearest-pixel scaling with straight-alpha blending, written out for the layouts pictures and text
@@ -136,8 +162,8 @@ bool blendScaled(SDL_Surface* source, SDL_Point kept, const SDL_Rect& from, SDL_
     if (!SDL_IntersectRect(&to, &target->clip_rect, &area)) return true;
     const bool keepColour = paint == Paint::Picture && tint.whiteRgb();
     const bool fullAlpha = tint.a == 255;
-    const RowBlender row = chooseRow(layout, paint, keepColour, fullAlpha);
     const Uint32 stepX = (static_cast<Uint32>(from.w) << 16) / static_cast<Uint32>(to.w);
+    const RowBlender row = chooseRow(layout, paint, keepColour, fullAlpha, stepX == 0x10000u);
     const Uint32 stepY = (static_cast<Uint32>(from.h) << 16) / static_cast<Uint32>(to.h);
     // The whole picture's column or row that a target column or row samples.
     auto sampleX = [&](int x) {
@@ -184,7 +210,8 @@ void applyTint(SDL_Surface* surface, Color tint) {
 void drawRegion(SDL_Surface* target, const Texture& texture, const SDL_Rect& from, const SDL_Rect& to,
                 Color tint, Paint paint) {
     if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return;
-    if (blendScaled(texture.surface(), {texture.keptLeft(), texture.keptTop()}, from, target, to, tintBytes(tint), paint))
+    if (blendScaled(texture.surface(), {texture.keptLeft(), texture.keptTop()}, from, target, to,
+                    tintBytes(tint), paint))
         return;
     const std::optional<KeptPart> part = keptPart(texture, from, to);
     if (!part) return;
