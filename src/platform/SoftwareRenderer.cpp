@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -62,13 +63,31 @@ struct Span {
     Uint32 fx, stepX;
 };
 
+// An opaque picture's row at its own size onto the frame: three bytes red, green and blue become
+// 0xFFRRGGBB, each read as one four-byte word turned around, but the last, read alone so that nothing
+// past the row is read.
+void copyRgbRow(const Uint8* source, Uint32* target, int count) {
+    for (int i = 0; i + 1 < count; ++i) {
+        Uint32 word;
+        std::memcpy(&word, source + 3 * i, 4);
+        target[i] = 0xFF000000u | (__builtin_bswap32(word) >> 8);
+    }
+    if (count <= 0) return;
+    const Uint8* last = source + 3 * (count - 1);
+    target[count - 1] = 0xFF000000u | (Uint32{last[0]} << 16) | (Uint32{last[1]} << 8) | last[2];
+}
+
 // One row, with the choices that do not change along it made at compile time. At one source pixel per
 // target pixel (pictures drawn at their own size, as backgrounds and figures are on a phone of the
 // reference size) the source is read in order, which the compiler turns into wide loads and stores.
 template <Layout layout, Paint paint, bool keepColour, bool fullAlpha, bool unitStep>
 void blendRow(const Span& span, Tint tint) {
-    const Uint32 tintColour = (tint.r << 16) | (tint.g << 8) | tint.b;
     const Uint32 first = span.fx >> 16;
+    if constexpr (layout == Layout::Rgb24 && keepColour && fullAlpha && unitStep) {
+        copyRgbRow(span.sourceRow + first * 3, span.targetRow + span.fromX, span.toX - span.fromX);
+        return;
+    }
+    const Uint32 tintColour = (tint.r << 16) | (tint.g << 8) | tint.b;
     Uint32 fx = span.fx;
     for (int x = span.fromX; x < span.toX; ++x) {
         Uint32 column;
@@ -279,10 +298,52 @@ Color SoftwareRenderer::readPixel(int x, int y) const {
 void SoftwareRenderer::drawSprite(const Sprite& sprite, const Rect& screen, Color tint) {
     if (tint.a <= 0) return;
     const Rect region = sprite.region();
-    drawRegion(target_, *sprite.texture(),
-               {static_cast<int>(region.x), static_cast<int>(region.y), static_cast<int>(region.width),
-                static_cast<int>(region.height)},
-               pixelRect(screen), tint, Paint::Picture);
+    const SDL_Rect from{static_cast<int>(region.x), static_cast<int>(region.y),
+                        static_cast<int>(region.width), static_cast<int>(region.height)};
+    const SDL_Rect to = pixelRect(screen);
+    if (copyAtRest(sprite.texture(), from, to, tint)) return;
+    drawRegion(target_, *sprite.texture(), from, to, tint, Paint::Picture);
+}
+
+bool SoftwareRenderer::copyAtRest(const std::shared_ptr<Texture>& texture, const SDL_Rect& from,
+                                  const SDL_Rect& to, Color tint) {
+    // Only a picture with no transparency, untinted and whole inside its pixels, covers every pixel of
+    // its rectangle with pixels of its own.
+    SDL_Surface* source = texture->surface();
+    const Tint bytes = tintBytes(tint);
+    if (source->format->format != SDL_PIXELFORMAT_RGB24 || !bytes.whiteRgb() || bytes.a != 255) return false;
+    if (target_->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+        target_->format->format != SDL_PIXELFORMAT_RGB888)
+        return false;
+    if (from.x < 0 || from.y < 0 || from.x + from.w > source->w || from.y + from.h > source->h) return false;
+    if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return false;
+    SDL_Rect area;
+    if (!SDL_IntersectRect(&to, &target_->clip_rect, &area)) return true;
+    AtRest& kept = atRest_;
+    const bool same = kept.texture.lock() == texture && SDL_RectEquals(&kept.from, &from) &&
+                      SDL_RectEquals(&kept.to, &to) && SDL_RectEquals(&kept.area, &area);
+    if (!same) {
+        // Drawn somewhere new (a background sliding): drawn as it is, and remembered.
+        kept = {texture, from, to, area, {}};
+        return false;
+    }
+    if (kept.pixels.empty()) {
+        kept.pixels.resize(static_cast<size_t>(area.w) * static_cast<size_t>(area.h));
+        SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormatFrom(kept.pixels.data(), area.w, area.h, 32,
+                                                               area.w * 4, target_->format->format);
+        if (!copy) {
+            kept.pixels.clear();
+            return false;
+        }
+        const SDL_Rect shifted{to.x - area.x, to.y - area.y, to.w, to.h};
+        blendScaled(source, {0, 0}, from, copy, shifted, bytes, Paint::Picture);
+        SDL_FreeSurface(copy);
+    }
+    for (int y = 0; y < area.h; ++y)
+        std::memcpy(static_cast<Uint8*>(target_->pixels) + (area.y + y) * target_->pitch + area.x * 4,
+                    kept.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(area.w),
+                    static_cast<size_t>(area.w) * 4);
+    return true;
 }
 
 void SoftwareRenderer::fillRect(const Rect& screen, Color color) {

@@ -4,8 +4,12 @@
 #include "platform/Math.h"
 #include "platform/Result.h"
 
+#include <SDL_rect.h>
+#include <SDL_stdinc.h>
+
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 struct SDL_Surface;
 
@@ -49,9 +53,21 @@ private:
     };
     using OwnedSurface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
+    // An opaque picture (a background) drawn to the same place in two frames running is kept in the
+    // frame's own layout from the second on, and copied row by row while it stays: converting and
+    // scaling it anew is most of a story frame. Gives false when the picture is to be drawn as usual.
+    bool copyAtRest(const std::shared_ptr<Texture>& texture, const SDL_Rect& from, const SDL_Rect& to,
+                    Color tint);
+    struct AtRest {
+        std::weak_ptr<Texture> texture;
+        SDL_Rect from, to, area;
+        std::vector<Uint32> pixels;
+    };
+
     OwnedSurface own_;
     OwnedSurface whitePixel_;
     SDL_Surface* target_;
+    AtRest atRest_{};
 };
 
 } // namespace amorelle

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -259,6 +260,8 @@ struct LeanDrawCase {
     Rect screen;
     Color tint;
     bool otherTargetLayout;
+    // Where the lean picture was in the two frames before (a background at rest, or sliding in).
+    std::optional<Rect> before = std::nullopt;
 };
 
 void PrintTo(const LeanDrawCase& drawCase, std::ostream* out) {
@@ -268,7 +271,8 @@ void PrintTo(const LeanDrawCase& drawCase, std::ostream* out) {
 class LeanPictureDraws : public ::testing::TestWithParam<LeanDrawCase> {};
 
 // Pictures keep less in memory than the full RGBA picture (no empty margins, no alpha where nothing is
-// transparent); the frame must not show the difference.
+// transparent), and an opaque one at rest is copied from a converted copy; the frame must not show the
+// difference.
 TEST_P(LeanPictureDraws, AsTheFullRgbaPictureWould) {
     const LeanDrawCase& drawCase = GetParam();
     std::shared_ptr<Texture> lean, full;
@@ -284,15 +288,18 @@ TEST_P(LeanPictureDraws, AsTheFullRgbaPictureWould) {
     }
     ASSERT_EQ(lean->width(), full->width());
 
-    auto frameOf = [&](const std::shared_ptr<Texture>& texture) {
+    auto frameOf = [&](const std::shared_ptr<Texture>& texture, std::vector<Rect> frames) {
         SoftwareRenderer renderer(160, 120);
         SDL_Surface* other = SDL_CreateRGBSurfaceWithFormat(0, 160, 120, 32, SDL_PIXELFORMAT_ABGR8888);
         if (drawCase.otherTargetLayout) renderer.setTarget(other);
-        SDL_FillRect(renderer.target(), nullptr, SDL_MapRGBA(renderer.target()->format, 30, 60, 90, 255));
-        const SDL_Rect clip{5, 3, 150, 110};
-        SDL_SetClipRect(renderer.target(), &clip);
-        renderer.drawSprite(Sprite(texture, drawCase.region, {0.5f, 0.5f}, 100, "picture"), drawCase.screen,
-                            drawCase.tint);
+        for (const Rect& screen : frames) {
+            SDL_SetClipRect(renderer.target(), nullptr);
+            SDL_FillRect(renderer.target(), nullptr, SDL_MapRGBA(renderer.target()->format, 30, 60, 90, 255));
+            const SDL_Rect clip{5, 3, 150, 110};
+            SDL_SetClipRect(renderer.target(), &clip);
+            renderer.drawSprite(Sprite(texture, drawCase.region, {0.5f, 0.5f}, 100, "picture"), screen,
+                                drawCase.tint);
+        }
         const SDL_Surface* target = renderer.target();
         std::vector<Uint32> pixels;
         for (int y = 0; y < target->h; ++y)
@@ -301,8 +308,9 @@ TEST_P(LeanPictureDraws, AsTheFullRgbaPictureWould) {
         SDL_FreeSurface(other);
         return pixels;
     };
-    const std::vector<Uint32> expected = frameOf(full);
-    const std::vector<Uint32> actual = frameOf(lean);
+    const std::vector<Uint32> expected = frameOf(full, {drawCase.screen});
+    const Rect before = drawCase.before.value_or(drawCase.screen);
+    const std::vector<Uint32> actual = frameOf(lean, {before, before, drawCase.screen});
     ASSERT_EQ(actual.size(), expected.size());
     int differing = 0;
     for (size_t i = 0; i < actual.size(); ++i) differing += actual[i] != expected[i];
@@ -369,7 +377,20 @@ INSTANTIATE_TEST_SUITE_P(
                      wholeLayer,
                      {10, 10, 64, 48},
                      untinted,
-                     true}));
+                     true},
+        LeanDrawCase{"three bytes at its own size past the clip",
+                     LeanForm::ThreeBytes,
+                     {4, 2, 60, 46},
+                     {120, -10, 60, 46},
+                     untinted,
+                     false},
+        LeanDrawCase{"three bytes slid in from elsewhere",
+                     LeanForm::ThreeBytes,
+                     wholeLayer,
+                     {10, 10, 64, 48},
+                     untinted,
+                     false,
+                     Rect{12, 10, 64, 48}}));
 
 TEST_F(SoftwareRendererTest, ScreenshotIsAPngOfTheFrame) {
     testing::TempDataDir dir;
