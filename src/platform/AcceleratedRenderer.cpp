@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace amorelle {
 namespace {
@@ -17,22 +19,27 @@ Uint8 channel(float value) {
 }
 
 // A picture's pixels on the GPU. A picture the GPU cannot hold (larger than its largest texture) keeps
-// an empty copy, so it is tried and logged once.
+// an empty copy, so it is tried and logged once. Pictures may be let go on any thread, but only the
+// drawing thread may free a texture: the copy hands it to its renderer, which frees it at its next
+// frame; a renderer that has gone took its textures with it.
 class GpuCopy final : public Texture::Uploaded {
 public:
-    GpuCopy(const std::shared_ptr<SDL_Renderer>& renderer, SDL_Texture* texture)
-        : renderer_(renderer), texture_(texture) {}
+    GpuCopy(const std::shared_ptr<AcceleratedRenderer::Released>& released, SDL_Texture* texture)
+        : released_(released), texture_(texture) {}
     ~GpuCopy() override {
-        // A renderer that has gone took its textures with it.
-        if (texture_ && !renderer_.expired()) SDL_DestroyTexture(texture_);
+        if (!texture_) return;
+        if (auto released = released_.lock()) {
+            std::lock_guard<std::mutex> lock(released->mutex);
+            released->textures.push_back(texture_);
+        }
     }
-    bool madeBy(const std::shared_ptr<SDL_Renderer>& renderer) const {
-        return !renderer_.owner_before(renderer) && !renderer.owner_before(renderer_);
+    bool madeBy(const std::shared_ptr<AcceleratedRenderer::Released>& released) const {
+        return !released_.owner_before(released) && !released.owner_before(released_);
     }
     SDL_Texture* texture() const { return texture_; }
 
 private:
-    std::weak_ptr<SDL_Renderer> renderer_;
+    std::weak_ptr<AcceleratedRenderer::Released> released_;
     SDL_Texture* texture_;
 };
 
@@ -43,7 +50,7 @@ Result<std::unique_ptr<AcceleratedRenderer>> AcceleratedRenderer::create(SDL_Win
     SDL_Renderer* made =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!made) return Error{std::string("no GPU renderer: ") + SDL_GetError()};
-    std::shared_ptr<SDL_Renderer> renderer(made, SDL_DestroyRenderer);
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer(made);
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(made, &info) != 0)
         return Error{std::string("no GPU renderer: ") + SDL_GetError()};
@@ -58,15 +65,33 @@ Result<std::unique_ptr<AcceleratedRenderer>> AcceleratedRenderer::create(SDL_Win
         new AcceleratedRenderer(std::move(renderer), output, target, info.name));
 }
 
-AcceleratedRenderer::AcceleratedRenderer(std::shared_ptr<SDL_Renderer> renderer, Output output,
-                                         SDL_Texture* target, std::string driverName)
-    : renderer_(std::move(renderer)), output_(output), target_(target), driverName_(std::move(driverName)) {
+void AcceleratedRenderer::RendererDeleter::operator()(SDL_Renderer* renderer) const {
+    SDL_DestroyRenderer(renderer);
+}
+
+AcceleratedRenderer::AcceleratedRenderer(std::unique_ptr<SDL_Renderer, RendererDeleter> renderer,
+                                         Output output, SDL_Texture* target, std::string driverName)
+    : renderer_(std::move(renderer)), released_(std::make_shared<Released>()), output_(output),
+      target_(target), driverName_(std::move(driverName)) {
     if (target_) SDL_QueryTexture(target_, nullptr, nullptr, &width_, &height_);
 }
 
-AcceleratedRenderer::~AcceleratedRenderer() = default;
+AcceleratedRenderer::~AcceleratedRenderer() {
+    // Copies let go from now on leave their textures to the renderer, which frees them all.
+    released_.reset();
+}
+
+void AcceleratedRenderer::freeReleased() {
+    std::vector<SDL_Texture*> textures;
+    {
+        std::lock_guard<std::mutex> lock(released_->mutex);
+        textures.swap(released_->textures);
+    }
+    for (SDL_Texture* texture : textures) SDL_DestroyTexture(texture);
+}
 
 void AcceleratedRenderer::render(Engine& engine) {
+    freeReleased();
     SDL_Renderer* renderer = renderer_.get();
     if (target_)
         SDL_SetRenderTarget(renderer, target_);
@@ -100,7 +125,7 @@ Result<SDL_Surface*> AcceleratedRenderer::readPixels() const {
 }
 
 SDL_Texture* AcceleratedRenderer::uploaded(const Texture& texture) {
-    if (auto* copy = dynamic_cast<GpuCopy*>(texture.uploaded()); copy && copy->madeBy(renderer_))
+    if (auto* copy = dynamic_cast<GpuCopy*>(texture.uploaded()); copy && copy->madeBy(released_))
         return copy->texture();
     SDL_Texture* made = SDL_CreateTextureFromSurface(renderer_.get(), texture.surface());
     if (made) {
@@ -110,7 +135,7 @@ SDL_Texture* AcceleratedRenderer::uploaded(const Texture& texture) {
     } else {
         Log::warning("cannot upload picture " + texture.name() + " to the GPU: " + SDL_GetError());
     }
-    texture.keepUploaded(std::make_unique<GpuCopy>(renderer_, made));
+    texture.keepUploaded(std::make_unique<GpuCopy>(released_, made));
     return made;
 }
 

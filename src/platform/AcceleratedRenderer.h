@@ -5,7 +5,9 @@
 #include "platform/Result.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -43,6 +45,12 @@ public:
     // gone once shown.
     Result<SDL_Surface*> readPixels() const;
 
+    // Textures whose pictures have gone, to be freed on the drawing thread.
+    struct Released {
+        std::mutex mutex;
+        std::vector<SDL_Texture*> textures;
+    };
+
     void drawSprite(const Sprite& sprite, const Rect& screen, Color tint) override;
     void fillRect(const Rect& screen, Color color) override;
     void drawMask(const Texture& mask, const Rect& screen, Color tint) override;
@@ -51,13 +59,18 @@ protected:
     void setClip(const SDL_Rect* clip) override;
 
 private:
-    AcceleratedRenderer(std::shared_ptr<SDL_Renderer> renderer, Output output, SDL_Texture* target,
-                        std::string driverName);
+    struct RendererDeleter {
+        void operator()(SDL_Renderer* renderer) const;
+    };
+    AcceleratedRenderer(std::unique_ptr<SDL_Renderer, RendererDeleter> renderer, Output output,
+                        SDL_Texture* target, std::string driverName);
+    void freeReleased();
     void drawRegion(const Texture& texture, const SDL_Rect& from, const SDL_Rect& to, Color tint);
     SDL_Texture* uploaded(const Texture& texture);
 
-    // Shared with the uploaded copies, which must not outlive it: SDL frees them with it.
-    std::shared_ptr<SDL_Renderer> renderer_;
+    // SDL frees every texture left with the renderer.
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+    std::shared_ptr<Released> released_;
     Output output_;
     SDL_Texture* target_;
     std::string driverName_;
