@@ -273,10 +273,26 @@ int SoftwareRenderer::height() const {
 
 void SoftwareRenderer::render(Engine& engine) {
     clearClip();
+    clearPending_ = true;
+    paintFrame(engine, target_->w, target_->h);
+    clearUnlessCovered(nullptr);
+}
+
+void SoftwareRenderer::clearUnlessCovered(const SDL_Rect* opaque) {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    SDL_Rect covered;
+    const SDL_Rect whole{0, 0, target_->w, target_->h};
+    if (opaque && SDL_IntersectRect(opaque, &target_->clip_rect, &covered) &&
+        SDL_RectEquals(&covered, &whole))
+        return;
+    SDL_Rect clip;
+    SDL_GetClipRect(target_, &clip);
+    SDL_SetClipRect(target_, nullptr);
     SDL_FillRect(target_, nullptr,
                  SDL_MapRGBA(target_->format, channel(background.r), channel(background.g),
                              channel(background.b), 255));
-    paintFrame(engine, target_->w, target_->h);
+    SDL_SetClipRect(target_, &clip);
 }
 
 Result<void> SoftwareRenderer::savePng(const std::filesystem::path& path) const {
@@ -301,22 +317,25 @@ void SoftwareRenderer::drawSprite(const Sprite& sprite, const Rect& screen, Colo
     const SDL_Rect from{static_cast<int>(region.x), static_cast<int>(region.y),
                         static_cast<int>(region.width), static_cast<int>(region.height)};
     const SDL_Rect to = pixelRect(screen);
-    if (copyAtRest(sprite.texture(), from, to, tint)) return;
+    const SDL_Surface* source = sprite.texture()->surface();
+    // A picture with no transparency, whole inside its pixels, covers every pixel of its rectangle.
+    const bool opaque = source->format->format == SDL_PIXELFORMAT_RGB24 && tintBytes(tint).a == 255 &&
+                        from.x >= 0 && from.y >= 0 && from.x + from.w <= source->w &&
+                        from.y + from.h <= source->h && from.w > 0 && from.h > 0;
+    clearUnlessCovered(opaque ? &to : nullptr);
+    if (opaque && copyAtRest(sprite.texture(), from, to, tint)) return;
     drawRegion(target_, *sprite.texture(), from, to, tint, Paint::Picture);
 }
 
 bool SoftwareRenderer::copyAtRest(const std::shared_ptr<Texture>& texture, const SDL_Rect& from,
                                   const SDL_Rect& to, Color tint) {
-    // Only a picture with no transparency, untinted and whole inside its pixels, covers every pixel of
-    // its rectangle with pixels of its own.
     SDL_Surface* source = texture->surface();
     const Tint bytes = tintBytes(tint);
-    if (source->format->format != SDL_PIXELFORMAT_RGB24 || !bytes.whiteRgb() || bytes.a != 255) return false;
+    if (!bytes.whiteRgb()) return false;
     if (target_->format->format != SDL_PIXELFORMAT_ARGB8888 &&
         target_->format->format != SDL_PIXELFORMAT_RGB888)
         return false;
-    if (from.x < 0 || from.y < 0 || from.x + from.w > source->w || from.y + from.h > source->h) return false;
-    if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return false;
+    if (to.w <= 0 || to.h <= 0) return false;
     SDL_Rect area;
     if (!SDL_IntersectRect(&to, &target_->clip_rect, &area)) return true;
     AtRest& kept = atRest_;
@@ -349,6 +368,7 @@ bool SoftwareRenderer::copyAtRest(const std::shared_ptr<Texture>& texture, const
 void SoftwareRenderer::fillRect(const Rect& screen, Color color) {
     SDL_Rect to = pixelRect(screen);
     if (to.w <= 0 || to.h <= 0 || color.a <= 0) return;
+    clearUnlessCovered(color.a >= 1 ? &to : nullptr);
     if (color.a >= 1) {
         SDL_FillRect(target_, &to,
                      SDL_MapRGBA(target_->format, channel(color.r), channel(color.g), channel(color.b), 255));
@@ -362,6 +382,7 @@ void SoftwareRenderer::fillRect(const Rect& screen, Color color) {
 
 void SoftwareRenderer::drawMask(const Texture& mask, const Rect& screen, Color tint) {
     if (tint.a <= 0) return;
+    clearUnlessCovered(nullptr);
     drawRegion(target_, mask, {0, 0, mask.width(), mask.height()}, pixelRect(screen), tint, Paint::Mask);
 }
 

@@ -53,9 +53,15 @@ private:
     };
     using OwnedSurface = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
+    // The frame is cleared to the background colour before the first thing drawn on it, unless that
+    // covers it all with opaque pixels (a background): clearing is then a whole frame's writes for
+    // nothing.
+    void clearUnlessCovered(const SDL_Rect* opaque);
+
     // An opaque picture (a background) drawn to the same place in two frames running is kept in the
     // frame's own layout from the second on, and copied row by row while it stays: converting and
-    // scaling it anew is most of a story frame. Gives false when the picture is to be drawn as usual.
+    // scaling it anew is most of a story frame. Gives false when the picture is to be drawn as usual;
+    // only for pictures that cover their rectangle.
     bool copyAtRest(const std::shared_ptr<Texture>& texture, const SDL_Rect& from, const SDL_Rect& to,
                     Color tint);
     struct AtRest {
@@ -68,6 +74,7 @@ private:
     OwnedSurface whitePixel_;
     SDL_Surface* target_;
     AtRest atRest_{};
+    bool clearPending_ = false;
 };
 
 } // namespace amorelle

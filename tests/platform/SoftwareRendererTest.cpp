@@ -40,6 +40,11 @@ const Color red{1, 0, 0, 1};
 const Color blue{0, 0, 1, 1};
 const Color black{0, 0, 0, 1};
 
+Color mixOver(Color over, float alpha, Color under) {
+    return {over.r * alpha + under.r * (1 - alpha), over.g * alpha + under.g * (1 - alpha),
+            over.b * alpha + under.b * (1 - alpha), 1};
+}
+
 class SoftwareRendererTest : public ::testing::Test {
 protected:
     Engine engine;
@@ -391,6 +396,58 @@ INSTANTIATE_TEST_SUITE_P(
                      untinted,
                      false,
                      Rect{12, 10, 64, 48}}));
+
+struct CoverCase {
+    const char* what;
+    // World units a picture pixel measures: 9 makes the 100-pixel picture cover the whole frame.
+    float pixelsPerUnit;
+    float alpha;
+    bool coversTheCorner;
+};
+
+void PrintTo(const CoverCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class OpaqueCover : public SoftwareRendererTest, public ::testing::WithParamInterface<CoverCase> {};
+
+// The frame is cleared only when nothing opaque covers it all; what the frame before showed must never
+// show through.
+TEST_P(OpaqueCover, FrameShowsTheBackgroundColourWhereverNothingIsDrawn) {
+    const CoverCase& c = GetParam();
+    renderer.background = blue;
+    SpriteRenderer& before = worldSprite("before", red, {0, 0, 0}, 0);
+    before.sprite = std::make_shared<Sprite>(solidSprite(red)->texture(), Rect{0, 0, 100, 100},
+                                             Vec2{0.5f, 0.5f}, 9.0f, "red cover");
+    engine.runFrame();
+    ASSERT_NE(renderer.readPixel(2, 2).r, 0);
+    before.gameObject().setActive(false);
+
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 0, 255, 0));
+    SpriteRenderer& cover = worldSprite("cover", red, {0, 0, 0}, 0);
+    cover.sprite = std::make_shared<Sprite>(Texture::fromSurface(rgb, "green"), Rect{0, 0, 100, 100},
+                                            Vec2{0.5f, 0.5f}, c.pixelsPerUnit, "green");
+    cover.color = {1, 1, 1, c.alpha};
+    for (int frame = 0; frame < 3; ++frame) {
+        engine.runFrame();
+        const Color green{0, 1, 0, 1};
+        const Color under = mixOver(green, c.alpha, blue);
+        expectColor(renderer.readPixel(207, 448), under, "the middle");
+        expectColor(renderer.readPixel(2, 2), c.coversTheCorner ? under : blue, "the corner");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, OpaqueCover,
+                         ::testing::Values(CoverCase{"the whole frame", 9.0f, 1, true},
+                                           CoverCase{"the middle only", 100.0f, 1, false},
+                                           CoverCase{"the whole frame half faded", 9.0f, 0.5f, true}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 if (ch == ' ') ch = '_';
+                             return name;
+                         });
 
 TEST_F(SoftwareRendererTest, ScreenshotIsAPngOfTheFrame) {
     testing::TempDataDir dir;
