@@ -13,6 +13,7 @@
 
 #include "platform/AcceleratedRenderer.h"
 #include "platform/SoftwareRenderer.h"
+#include "platform/Transform.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -65,9 +66,19 @@ private:
     std::vector<double> cpu_, wall_;
 };
 
-void playFrames(benchmark::State& state, bench::StoryBench& story) {
+// At rest the background stays where it is; sliding, it moves a pixel every frame, as in a pan.
+enum class Background { AtRest, Sliding };
+
+void playFrames(benchmark::State& state, bench::StoryBench& story,
+                Background background = Background::AtRest) {
     FrameTimes times;
+    Transform& backgroundPlace = story.controller->bgSprite->gameObject().transform();
+    const Vec3 rest = backgroundPlace.localPosition();
+    int frame = 0;
     for (auto _ : state) {
+        if (background == Background::Sliding)
+            backgroundPlace.setLocalPosition(
+                {rest.x + 0.01f * static_cast<float>(frame++ % 200), rest.y, rest.z});
         times.time([&] {
             if (story.controller->CanITouchThis()) story.controller->screen_taped();
             story.engine.runFrame();
@@ -86,6 +97,17 @@ void BM_StoryFrameSoftware(benchmark::State& state) {
     story.engine.setRenderer(nullptr);
 }
 BENCHMARK(BM_StoryFrameSoftware)->Unit(benchmark::kMillisecond);
+
+// The same while the background slides: it is converted anew every frame.
+void BM_StoryFrameSoftwareSlidingBackground(benchmark::State& state) {
+    bench::StoryBench story(100'000, bench::StoryBench::Pictures::Demo);
+    SoftwareRenderer renderer(frameWidth, frameHeight);
+    story.engine.setRenderer(&renderer);
+    story.engine.runFrames(2);
+    playFrames(state, story, Background::Sliding);
+    story.engine.setRenderer(nullptr);
+}
+BENCHMARK(BM_StoryFrameSoftwareSlidingBackground)->Unit(benchmark::kMillisecond);
 
 // The software path's floor: one opaque full-screen picture copied onto the frame.
 void BM_FullScreenCopySoftware(benchmark::State& state) {
