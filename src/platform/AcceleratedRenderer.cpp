@@ -73,7 +73,10 @@ AcceleratedRenderer::AcceleratedRenderer(std::unique_ptr<SDL_Renderer, RendererD
                                          Output output, SDL_Texture* target, std::string driverName)
     : renderer_(std::move(renderer)), released_(std::make_shared<Released>()), output_(output),
       target_(target), driverName_(std::move(driverName)) {
-    if (target_) SDL_QueryTexture(target_, nullptr, nullptr, &width_, &height_);
+    if (target_)
+        SDL_QueryTexture(target_, nullptr, nullptr, &width_, &height_);
+    else
+        SDL_GetRendererOutputSize(renderer_.get(), &width_, &height_);
 }
 
 AcceleratedRenderer::~AcceleratedRenderer() {
