@@ -18,29 +18,35 @@ Uint8 channel(float value) {
     return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255));
 }
 
-// A picture's pixels on the GPU. A picture the GPU cannot hold (larger than its largest texture) keeps
-// an empty copy, so it is tried and logged once. Pictures may be let go on any thread, but only the
-// drawing thread may free a texture: the copy hands it to its renderer, which frees it at its next
-// frame; a renderer that has gone took its textures with it.
+// A picture's pixels on the GPU, in tiles no larger than the GPU's largest texture (one tile on most).
+// A picture that cannot be uploaded keeps no tiles, so it is tried and logged once. Pictures may be
+// let go on any thread, but only the drawing thread may free a texture: the copy hands its tiles to
+// its renderer, which frees them at its next frame; a renderer that has gone took them with it.
 class GpuCopy final : public Texture::Uploaded {
 public:
-    GpuCopy(const std::shared_ptr<AcceleratedRenderer::Released>& released, SDL_Texture* texture)
-        : released_(released), texture_(texture) {}
+    struct Tile {
+        SDL_Texture* texture;
+        // In the picture's kept pixels.
+        SDL_Rect area;
+    };
+
+    GpuCopy(const std::shared_ptr<AcceleratedRenderer::Released>& released, std::vector<Tile> tiles)
+        : released_(released), tiles_(std::move(tiles)) {}
     ~GpuCopy() override {
-        if (!texture_) return;
+        if (tiles_.empty()) return;
         if (auto released = released_.lock()) {
             std::lock_guard<std::mutex> lock(released->mutex);
-            released->textures.push_back(texture_);
+            for (const Tile& tile : tiles_) released->textures.push_back(tile.texture);
         }
     }
     bool madeBy(const std::shared_ptr<AcceleratedRenderer::Released>& released) const {
         return !released_.owner_before(released) && !released.owner_before(released_);
     }
-    SDL_Texture* texture() const { return texture_; }
+    const std::vector<Tile>& tiles() const { return tiles_; }
 
 private:
     std::weak_ptr<AcceleratedRenderer::Released> released_;
-    SDL_Texture* texture_;
+    std::vector<Tile> tiles_;
 };
 
 } // namespace
@@ -61,8 +67,10 @@ Result<std::unique_ptr<AcceleratedRenderer>> AcceleratedRenderer::create(SDL_Win
         target = SDL_CreateTexture(made, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
         if (!target) return Error{std::string("cannot make a picture to draw into: ") + SDL_GetError()};
     }
-    return std::unique_ptr<AcceleratedRenderer>(
+    auto painter = std::unique_ptr<AcceleratedRenderer>(
         new AcceleratedRenderer(std::move(renderer), output, target, info.name));
+    painter->limitTextureSize(std::min(info.max_texture_width, info.max_texture_height));
+    return painter;
 }
 
 void AcceleratedRenderer::RendererDeleter::operator()(SDL_Renderer* renderer) const {
@@ -127,19 +135,41 @@ Result<SDL_Surface*> AcceleratedRenderer::readPixels() const {
     return surface;
 }
 
-SDL_Texture* AcceleratedRenderer::uploaded(const Texture& texture) {
+void AcceleratedRenderer::limitTextureSize(int side) {
+    if (side > 0 && (largestTexture_ <= 0 || side < largestTexture_)) largestTexture_ = side;
+}
+
+const Texture::Uploaded& AcceleratedRenderer::uploaded(const Texture& texture) {
     if (auto* copy = dynamic_cast<GpuCopy*>(texture.uploaded()); copy && copy->madeBy(released_))
-        return copy->texture();
-    SDL_Texture* made = SDL_CreateTextureFromSurface(renderer_.get(), texture.surface());
-    if (made) {
-        SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
-        // Nearest-pixel scaling, as the software renderer scales.
-        SDL_SetTextureScaleMode(made, SDL_ScaleModeNearest);
-    } else {
-        Log::warning("cannot upload picture " + texture.name() + " to the GPU: " + SDL_GetError());
-    }
-    texture.keepUploaded(std::make_unique<GpuCopy>(released_, made));
-    return made;
+        return *copy;
+    SDL_Surface* pixels = texture.surface();
+    const int side = largestTexture_ > 0 ? largestTexture_ : std::max(pixels->w, pixels->h);
+    std::vector<GpuCopy::Tile> tiles;
+    for (int y = 0; y < pixels->h; y += side)
+        for (int x = 0; x < pixels->w; x += side) {
+            const SDL_Rect area{x, y, std::min(side, pixels->w - x), std::min(side, pixels->h - y)};
+            // A view of the tile's pixels in the picture's own memory.
+            SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(
+                static_cast<Uint8*>(pixels->pixels) + y * pixels->pitch + x * pixels->format->BytesPerPixel,
+                area.w, area.h, pixels->format->BitsPerPixel, pixels->pitch, pixels->format->format);
+            SDL_Texture* made = view ? SDL_CreateTextureFromSurface(renderer_.get(), view) : nullptr;
+            SDL_FreeSurface(view);
+            if (!made) {
+                Log::warning("cannot upload picture " + texture.name() + " to the GPU: " + SDL_GetError());
+                for (const GpuCopy::Tile& tile : tiles) SDL_DestroyTexture(tile.texture);
+                tiles.clear();
+                y = pixels->h;
+                break;
+            }
+            SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+            // Nearest-pixel scaling, as the software renderer scales.
+            SDL_SetTextureScaleMode(made, SDL_ScaleModeNearest);
+            tiles.push_back({made, area});
+        }
+    auto copy = std::make_unique<GpuCopy>(released_, std::move(tiles));
+    const GpuCopy& kept = *copy;
+    texture.keepUploaded(std::move(copy));
+    return kept;
 }
 
 void AcceleratedRenderer::drawRegion(const Texture& texture, const SDL_Rect& from, const SDL_Rect& to,
@@ -147,11 +177,22 @@ void AcceleratedRenderer::drawRegion(const Texture& texture, const SDL_Rect& fro
     if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return;
     const std::optional<KeptPart> part = keptPart(texture, from, to);
     if (!part) return;
-    SDL_Texture* copy = uploaded(texture);
-    if (!copy) return;
-    SDL_SetTextureColorMod(copy, channel(tint.r), channel(tint.g), channel(tint.b));
-    SDL_SetTextureAlphaMod(copy, channel(tint.a));
-    SDL_RenderCopyF(renderer_.get(), copy, &part->source, &part->target);
+    const auto& copy = static_cast<const GpuCopy&>(uploaded(texture));
+    const float scaleX = part->target.w / static_cast<float>(part->source.w);
+    const float scaleY = part->target.h / static_cast<float>(part->source.h);
+    for (const GpuCopy::Tile& tile : copy.tiles()) {
+        SDL_Rect shown;
+        if (!SDL_IntersectRect(&part->source, &tile.area, &shown)) continue;
+        // Tiles meet on whole source pixels, so their shares of the target meet edge to edge.
+        const SDL_FRect onScreen{part->target.x + static_cast<float>(shown.x - part->source.x) * scaleX,
+                                 part->target.y + static_cast<float>(shown.y - part->source.y) * scaleY,
+                                 static_cast<float>(shown.w) * scaleX, static_cast<float>(shown.h) * scaleY};
+        shown.x -= tile.area.x;
+        shown.y -= tile.area.y;
+        SDL_SetTextureColorMod(tile.texture, channel(tint.r), channel(tint.g), channel(tint.b));
+        SDL_SetTextureAlphaMod(tile.texture, channel(tint.a));
+        SDL_RenderCopyF(renderer_.get(), tile.texture, &shown, &onScreen);
+    }
 }
 
 void AcceleratedRenderer::drawSprite(const Sprite& sprite, const Rect& screen, Color tint) {

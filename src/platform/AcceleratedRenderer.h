@@ -3,6 +3,7 @@
 #include "platform/FramePainter.h"
 #include "platform/Math.h"
 #include "platform/Result.h"
+#include "platform/Sprite.h"
 
 #include <memory>
 #include <mutex>
@@ -40,6 +41,8 @@ public:
     // The backend SDL chose ("opengl", "opengles2").
     const std::string& driverName() const { return driverName_; }
     int width() const { return width_; }
+    // Pictures go up in square tiles of at most this side; the GPU's own limit holds whatever is asked.
+    void limitTextureSize(int side);
     int height() const { return height_; }
     // The last frame drawn off screen, as an ARGB8888 surface the caller frees; the window's frame is
     // gone once shown.
@@ -66,7 +69,7 @@ private:
                         SDL_Texture* target, std::string driverName);
     void freeReleased();
     void drawRegion(const Texture& texture, const SDL_Rect& from, const SDL_Rect& to, Color tint);
-    SDL_Texture* uploaded(const Texture& texture);
+    const Texture::Uploaded& uploaded(const Texture& texture);
 
     // SDL frees every texture left with the renderer.
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
@@ -75,6 +78,8 @@ private:
     SDL_Texture* target_;
     std::string driverName_;
     int width_ = 0, height_ = 0;
+    // 0 while the GPU has said nothing of a limit.
+    int largestTexture_ = 0;
 };
 
 } // namespace amorelle

@@ -62,6 +62,8 @@ struct OpenScene {
 struct SceneCase {
     const char* name;
     std::function<OpenScene(testing::GameServerProcess&)> open;
+    // A GPU whose largest texture is smaller than the pictures, which then go up in tiles.
+    int largestTexture = 0;
 };
 
 void PrintTo(const SceneCase& c, std::ostream* out) {
@@ -187,6 +189,7 @@ TEST_P(AcceleratedFrame, GpuFrameMatchesTheSoftwareFrame) {
         auto gpu = AcceleratedRenderer::create(window, AcceleratedRenderer::Output::Offscreen, frameWidth,
                                                frameHeight);
         ASSERT_TRUE(gpu.ok()) << gpu.error();
+        (*gpu)->limitTextureSize(GetParam().largestTexture);
         // The very same frame: the engine's clock does not move between the two drawings.
         (*gpu)->render(engine);
         auto read = (*gpu)->readPixels();
@@ -211,7 +214,8 @@ TEST_P(AcceleratedFrame, GpuFrameMatchesTheSoftwareFrame) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, AcceleratedFrame,
                          ::testing::Values(SceneCase{"EngineCheck", engineCheck}, SceneCase{"Story", story},
-                                           SceneCase{"Menu", menu}, SceneCase{"Editor", editor}),
+                                           SceneCase{"Menu", menu}, SceneCase{"Editor", editor},
+                                           SceneCase{"StoryInSmallTextures", story, 256}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
