@@ -171,8 +171,8 @@ int run(const CommandLine& options, std::optional<int>& restartAt) {
     if (restartAt) return 0;
     if (previewFailure) return fail(*previewFailure);
     if (options.screenshot) {
-        auto written =
-            window ? window->saveScreenshot(*options.screenshot) : offscreen->savePng(*options.screenshot);
+        auto written = window ? window->saveScreenshot(engine, *options.screenshot)
+                              : offscreen->savePng(*options.screenshot);
         if (!written) return fail(written.error());
         Log::info("screenshot written to " + *options.screenshot);
     }
