@@ -7,6 +7,7 @@
 #include "platform/AudioMixer.h"
 #include "platform/ContentCatalog.h"
 #include "platform/DataDirectory.h"
+#include "platform/DurableWriter.h"
 #include "platform/FileIO.h"
 #include "platform/DeviceServices.h"
 #include "platform/Engine.h"
@@ -146,6 +147,7 @@ int run(const CommandLine& options) {
         engine.runFrames(*options.frames);
     else
         while (!engine.quitRequested()) engine.runFrame();
+    DurableWriter::shared().flush();
 
     if (options.screenshot) {
         auto written =
