@@ -2,6 +2,7 @@
 #include "ContentCheck.h"
 #include "GameRun.h"
 
+#include "platform/DurableWriter.h"
 #include "platform/GameObject.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
@@ -277,6 +278,9 @@ TEST_F(NewPlayerPath, KilledInTheMiddleOfALineTheNextStartResumesThere) {
             moment = momentOf(game);
         }
         const std::string said = encode(moment);
+        // Records land on disc a few milliseconds after the tap that saved them; a kill loses only
+        // what has not landed yet, so the line is reported once it has.
+        DurableWriter::shared().flush();
         if (write(pipeFds[1], said.data(), said.size()) != static_cast<ssize_t>(said.size())) _exit(5);
         // Plays on until it is killed.
         for (;;) game.engine.runFrame();
