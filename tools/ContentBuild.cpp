@@ -1,5 +1,8 @@
 #include "ContentBuild.h"
 
+#include "PicturePreparation.h"
+
+#include "content/ContentDocuments.h"
 #include "platform/CatalogIndex.h"
 #include "platform/FileIO.h"
 #include "platform/Sha256.h"
@@ -56,6 +59,11 @@ Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& out
         Result<std::string> source = readWholeFile(planned.file.path);
         if (!source) return Error{source.error()};
         std::string shipped = std::move(*source);
+        if (planned.type == contentType::picture) {
+            Result<std::string> prepared = preparePicture(shipped, planned.key);
+            if (!prepared) return Error{prepared.error()};
+            shipped = std::move(*prepared);
+        }
         std::vector<std::string> files;
         if (!planned.pictures.empty()) {
             // The document goes out as written, with the table from each picture path to its file.
@@ -63,6 +71,8 @@ Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& out
             nlohmann::json table = nlohmann::json::object();
             for (const auto& [path, picture] : planned.pictures) {
                 Result<std::string> bytes = readWholeFile(picture.path);
+                if (!bytes) return Error{bytes.error()};
+                bytes = preparePicture(*bytes, path);
                 if (!bytes) return Error{bytes.error()};
                 Result<std::string> hash = writer.add(*bytes);
                 if (!hash) return Error{hash.error()};
