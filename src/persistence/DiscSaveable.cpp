@@ -73,7 +73,8 @@ std::optional<nrbf::Document> DiscSaveable::readRecordFile(std::string_view file
     const std::optional<std::filesystem::path> path = checkedRecordPath(fileName);
     if (!path) return std::nullopt;
     // A value still on its way to the disc is the record's latest.
-    std::optional<std::string> queued = DurableWriter::shared().pending(*path);
+    DurableWriter* writer = DurableWriter::sharedIfStarted();
+    std::optional<std::string> queued = writer ? writer->pending(*path) : std::nullopt;
     std::error_code error;
     if (!queued && !std::filesystem::exists(*path, error)) return std::nullopt;
     Result<std::string> bytes = queued ? Result<std::string>(std::move(*queued)) : readWholeFile(*path);

@@ -43,6 +43,11 @@ DurableWriter& DurableWriter::shared() {
     return *writer;
 }
 
+DurableWriter* DurableWriter::sharedIfStarted() {
+    std::lock_guard lock(sharedSlotMutex());
+    return sharedSlot().get();
+}
+
 DurableWriter::DurableWriter(FailureHandler onFailure) : onFailure_(std::move(onFailure)) {
     if (!onFailure_)
         onFailure_ = [](const std::filesystem::path& path, const std::string& why) {

@@ -27,6 +27,9 @@ public:
 
     // The one writer of the process; made on first use and flushed when the process ends.
     static DurableWriter& shared();
+    // The shared writer when something has been written this run, else none: reading and waiting start
+    // no thread (a process that forks stays single-threaded until it writes).
+    static DurableWriter* sharedIfStarted();
 
     explicit DurableWriter(FailureHandler onFailure = {});
     ~DurableWriter();

@@ -19,7 +19,7 @@ TempDataDir::TempDataDir() {
 
 TempDataDir::~TempDataDir() {
     // Records the test saved land before their folder goes.
-    DurableWriter::shared().flush();
+    if (DurableWriter* writer = DurableWriter::sharedIfStarted()) writer->flush();
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }
