@@ -5,8 +5,7 @@
 // their canvas (built through the same picture preparation).
 // Goals: at most 50 ms to the result and no frame over 16 ms during the load. The floor, timed in the
 // same run, is reading every file the episode needs from the cache, which any load must do.
-#include "ContentBuild.h"
-#include "ContentCheck.h"
+#include "DemoContent.h"
 #include "PicturePreparation.h"
 #include "content/ContentTypes.h"
 #include "content/ResourceManager.h"
@@ -138,23 +137,6 @@ private:
     CatalogIndex index_;
 };
 
-// The demo novel as ./scripts/play builds it.
-class DemoEpisode {
-public:
-    DemoEpisode() : root_(benchFolder("demo")) {
-        const tool::ContentCheck check = tool::checkContent(fs::path(AMORELLE_SOURCE_DIR) / "novels");
-        if (!check.findings.empty()) throw std::runtime_error("the demo novel does not pass the content check");
-        if (Result<tool::BuildSummary> built = tool::buildContent(check, root_ / "built"); !built)
-            throw std::runtime_error(built.error());
-    }
-    ~DemoEpisode() { fs::remove_all(root_); }
-    fs::path built() const { return root_ / "built"; }
-    fs::path cache() const { return root_ / "cache"; }
-
-private:
-    fs::path root_;
-};
-
 class Host : public Component {};
 
 using Clock = std::chrono::steady_clock;
@@ -226,7 +208,7 @@ template <typename Episode> void prepareAndLoadCachedEpisode(benchmark::State& s
     state.counters["longest_frame_ms"] = longestFrame;
 }
 
-void BM_DemoEpisodeOne(benchmark::State& state) { prepareAndLoadCachedEpisode<DemoEpisode>(state); }
+void BM_DemoEpisodeOne(benchmark::State& state) { prepareAndLoadCachedEpisode<bench::DemoEpisode>(state); }
 void BM_GeneratedEpisode(benchmark::State& state) { prepareAndLoadCachedEpisode<GeneratedEpisode>(state); }
 BENCHMARK(BM_DemoEpisodeOne)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_GeneratedEpisode)->Unit(benchmark::kMillisecond)->Iterations(20);
