@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <cstdlib>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
