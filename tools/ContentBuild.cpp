@@ -1,8 +1,12 @@
 #include "ContentBuild.h"
 
+#include "CanonicalEpisode.h"
 #include "PicturePreparation.h"
 
 #include "content/ContentDocuments.h"
+#include "platform/TextTable.h"
+#include "story/GraphJson.h"
+
 #include "platform/CatalogIndex.h"
 #include "platform/FileIO.h"
 #include "platform/Sha256.h"
@@ -56,10 +60,18 @@ Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& out
     BuildSummary summary;
     Writer writer(output, summary);
     for (const PlannedAsset& planned : check.assets) {
-        Result<std::string> source = readWholeFile(planned.file.path);
+        Result<std::string> source = readSource(planned.file);
         if (!source) return Error{source.error()};
         std::string shipped = std::move(*source);
-        if (planned.type == contentType::picture) {
+        // Graphs and tables ship in one form whatever they were written in, so a script and the JSON it
+        // was converted from build the same catalogue.
+        if (planned.type == contentType::graph) {
+            Result<DialogueGraph> graph = parseGraphJson(shipped, planned.file.relative);
+            if (!graph) return Error{graph.error()};
+            shipped = canonicalGraphJson(*graph);
+        } else if (planned.type == contentType::text) {
+            shipped = canonicalTextTable(parseTextTable(shipped));
+        } else if (planned.type == contentType::picture) {
             Result<std::string> prepared = preparePicture(shipped, planned.key);
             if (!prepared) return Error{prepared.error()};
             shipped = std::move(*prepared);
@@ -109,6 +121,9 @@ Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& out
     if (Result<void> written = writeFileAtomically(output / "catalog.json", writeCatalogIndex(writer.index));
         !written)
         return Error{written.error()};
+    // The ids of a script's new nodes are kept only once the catalogue that uses them is written.
+    for (const auto& [path, lock] : check.locks)
+        if (Result<void> written = writeFileAtomically(path, lock); !written) return Error{written.error()};
     return summary;
 }
 

@@ -145,10 +145,14 @@ void ContentCatalog::load(Selection selection, const std::type_index& cppType, R
     if (std::shared_ptr<const CatalogIndex> index = currentIndex()) {
         const std::vector<std::string> files = filesOf(*index, selection.select(*index));
         if (allCached(*index, files)) {
-            decodeAndAnswer(selection, done);
+            decodeAndAnswer(selection, done, Refetch::Allowed);
             return;
         }
     }
+    fetchThenAnswer(std::move(selection), std::move(done));
+}
+
+void ContentCatalog::fetchThenAnswer(Selection selection, RawDone done) {
     auto ticket = std::make_shared<MainThreadQueue::Ticket>(queue_.beginWork());
     enqueue([this, selection = std::move(selection), done = std::move(done), ticket]() mutable {
         if (std::shared_ptr<const CatalogIndex> index = ensureIndex()) {
@@ -156,7 +160,7 @@ void ContentCatalog::load(Selection selection, const std::type_index& cppType, R
             fetchInto(progress, *index, filesOf(*index, selection.select(*index)));
         }
         queue_.post([this, watch = lifetime_.watch(), selection, done]() {
-            if (watch.alive()) decodeAndAnswer(selection, done);
+            if (watch.alive()) decodeAndAnswer(selection, done, Refetch::No);
         });
         ticket->release();
     });
@@ -171,13 +175,15 @@ struct ContentCatalog::DecodeBatch {
         // The asset in memory already, or once decoded; empty with an error when it failed.
         std::shared_ptr<void> object;
         std::string error;
+        // The asset's own file failed its read or its hash, as opposed to failing to decode.
+        bool unreadable = false;
     };
     std::vector<Slot> slots;
     std::atomic<size_t> remaining{0};
     MainThreadQueue::Ticket ticket;
 };
 
-void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& done) {
+void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& done, Refetch refetch) {
     const std::string& type = selection.type;
     std::shared_ptr<const CatalogIndex> index = currentIndex();
     if (!index) {
@@ -189,7 +195,7 @@ void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& 
     }
     auto batch = std::make_shared<DecodeBatch>();
     for (const CatalogAsset* asset : selection.select(*index))
-        batch->slots.push_back({asset->type + '\n' + asset->key + '\n' + asset->file, *asset, nullptr, {}});
+        batch->slots.push_back({asset->type + '\n' + asset->key + '\n' + asset->file, *asset, nullptr, {}, false});
     std::vector<size_t> toDecode;
     for (size_t i = 0; i < batch->slots.size(); ++i) {
         // Held here, so a release before the answer cannot take it away.
@@ -199,8 +205,8 @@ void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& 
             toDecode.push_back(i);
     }
 
-    auto finish = [this, watch = lifetime_.watch(), selection, done, batch]() {
-        if (watch.alive()) answer(selection, done, *batch);
+    auto finish = [this, watch = lifetime_.watch(), selection, done, batch, refetch]() {
+        if (watch.alive()) answer(selection, done, *batch, refetch);
     };
     if (toDecode.empty()) {
         queue_.post(std::move(finish));
@@ -216,6 +222,7 @@ void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& 
             Result<std::string> bytes = cache_.read(slot.asset.file);
             if (!bytes) {
                 slot.error = bytes.error();
+                slot.unreadable = true;
             } else {
                 AssetData data{slot.asset, *bytes, [this, index](const std::string& file) -> Result<std::string> {
                                    if (!index->files.contains(file))
@@ -233,7 +240,17 @@ void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& 
         });
 }
 
-void ContentCatalog::answer(const Selection& selection, const RawDone& done, DecodeBatch& batch) {
+void ContentCatalog::answer(const Selection& selection, const RawDone& done, DecodeBatch& batch, Refetch refetch) {
+    if (refetch == Refetch::Allowed)
+        for (const DecodeBatch::Slot& slot : batch.slots)
+            if (slot.unreadable && !loaded_.contains(slot.id)) {
+                // Damaged since it was checked: it no longer counts as cached, so it comes down again
+                // before anything is answered.
+                Log::warning("content file of " + selection.type + " '" + slot.asset.key +
+                             "' is fetched again: " + slot.error);
+                fetchThenAnswer(selection, done);
+                return;
+            }
     std::optional<std::vector<std::shared_ptr<void>>> objects;
     objects.emplace();
     std::vector<std::string> ids;
@@ -316,7 +333,7 @@ bool ContentCatalog::fetchInto(ContentDownload& progress, const CatalogIndex& in
         if (!seen.insert(file).second) continue;
         const uint64_t size = index.sizeOf(file);
         total += size;
-        if (cache_.has(file, size))
+        if (cache_.verify(file, size))
             cached += size;
         else
             wanted.push_back({file, size});
@@ -327,11 +344,17 @@ bool ContentCatalog::fetchInto(ContentDownload& progress, const CatalogIndex& in
     progress.sized_ = true;
 
     int failures = 0;
+    // Straight into the cache file, hashed on the way: a large answer is never held in memory.
     source_->fetchFiles(
         wanted,
-        [&](const ContentSource::Wanted& file, Result<std::string> bytes) {
-            Result<void> stored =
-                bytes ? cache_.store(file.file, *bytes) : Result<void>(Error{bytes.error()});
+        [this](const ContentSource::Wanted& file) -> Result<std::unique_ptr<ContentSource::Sink>> {
+            Result<std::unique_ptr<ContentCache::Incoming>> incoming = cache_.incoming(file.file);
+            if (!incoming) return Error{incoming.error()};
+            return std::unique_ptr<ContentSource::Sink>(std::move(*incoming));
+        },
+        [&](const ContentSource::Wanted& file, std::unique_ptr<ContentSource::Sink> sink,
+            Result<void> fetched) {
+            Result<void> stored = fetched ? static_cast<ContentCache::Incoming&>(*sink).finish() : fetched;
             if (!stored) {
                 Log::error("content file " + file.file + " failed to download: " + stored.error());
                 ++failures;

@@ -130,10 +130,13 @@ private:
     };
 
     void load(Selection selection, const std::type_index& cppType, RawDone done);
+    void fetchThenAnswer(Selection selection, RawDone done);
+    // A cached file that fails its hash while decoding is fetched again once, then answered.
+    enum class Refetch { Allowed, No };
     struct DecodeBatch;
     // Decodes what is not yet in memory on the decoding threads; the answer comes on the main thread.
-    void decodeAndAnswer(const Selection& selection, const RawDone& done);
-    void answer(const Selection& selection, const RawDone& done, DecodeBatch& batch);
+    void decodeAndAnswer(const Selection& selection, const RawDone& done, Refetch refetch);
+    void answer(const Selection& selection, const RawDone& done, DecodeBatch& batch, Refetch refetch);
     std::vector<std::string> filesOf(const CatalogIndex& index,
                                      const std::vector<const CatalogAsset*>& assets) const;
     bool allCached(const CatalogIndex& index, const std::vector<std::string>& files) const;
