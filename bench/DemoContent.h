@@ -15,9 +15,11 @@ namespace amorelle::bench {
 class DemoEpisode {
 public:
     DemoEpisode()
-        : root_(std::filesystem::temp_directory_path() / ("amorelle-bench-demo-" + std::to_string(::getpid()))) {
+        : root_(std::filesystem::temp_directory_path() /
+                ("amorelle-bench-demo-" + std::to_string(::getpid()))) {
         const tool::ContentCheck check = tool::checkContent(sources());
-        if (!check.findings.empty()) throw std::runtime_error("the demo novel does not pass the content check");
+        if (!check.findings.empty())
+            throw std::runtime_error("the demo novel does not pass the content check");
         if (Result<tool::BuildSummary> built = tool::buildContent(check, root_ / "built"); !built)
             throw std::runtime_error(built.error());
     }

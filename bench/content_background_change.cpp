@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 using namespace amorelle;
 using Clock = std::chrono::steady_clock;
 
-double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double millis(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 class Host : public Component {};
 
@@ -53,7 +55,8 @@ void BM_BackgroundChange(benchmark::State& state) {
     };
     // The episode brings its backgrounds into the cache.
     bool prepared = false, preparedOk = false;
-    resources.prepareForNovelEpisode("n1", "ep1", [&](bool ok) { prepared = true, preparedOk = ok; }, host, nullptr);
+    resources.prepareForNovelEpisode(
+        "n1", "ep1", [&](bool ok) { prepared = true, preparedOk = ok; }, host, nullptr);
     runUntil(prepared);
     std::vector<std::string> backgrounds;
     for (const auto& entry : fs::directory_iterator(bench::DemoEpisode::sources() / "n1" / "backgrounds"))
@@ -64,7 +67,8 @@ void BM_BackgroundChange(benchmark::State& state) {
         return;
     }
 
-    const Result<CatalogIndex> index = parseCatalogIndex(readWholeFile(episode.built() / "catalog.json").value());
+    const Result<CatalogIndex> index =
+        parseCatalogIndex(readWholeFile(episode.built() / "catalog.json").value());
     if (!index) {
         state.SkipWithError("the built catalogue is unreadable");
         return;

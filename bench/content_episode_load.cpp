@@ -43,9 +43,9 @@ std::string personLayer(int seed) {
     auto* pixels = static_cast<uint32_t*>(surface->pixels);
     for (int y = 150; y < 300; ++y)
         for (int x = 200; x < 350; ++x)
-            pixels[y * 600 + x] = static_cast<uint32_t>((y * 600 + x) * 2654435761u +
-                                                        static_cast<uint32_t>(seed) * 40503u) |
-                                  0xFF000000u;
+            pixels[y * 600 + x] =
+                static_cast<uint32_t>((y * 600 + x) * 2654435761u + static_cast<uint32_t>(seed) * 40503u) |
+                0xFF000000u;
     std::vector<char> buffer(8 << 20);
     SDL_RWops* out = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
     IMG_SavePNG_RW(surface, out, 0);
@@ -141,7 +141,9 @@ class Host : public Component {};
 
 using Clock = std::chrono::steady_clock;
 
-double millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double millis(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 template <typename Episode> void prepareAndLoadCachedEpisode(benchmark::State& state) {
     Log::setEchoToStderr(false);
@@ -208,8 +210,12 @@ template <typename Episode> void prepareAndLoadCachedEpisode(benchmark::State& s
     state.counters["longest_frame_ms"] = longestFrame;
 }
 
-void BM_DemoEpisodeOne(benchmark::State& state) { prepareAndLoadCachedEpisode<bench::DemoEpisode>(state); }
-void BM_GeneratedEpisode(benchmark::State& state) { prepareAndLoadCachedEpisode<GeneratedEpisode>(state); }
+void BM_DemoEpisodeOne(benchmark::State& state) {
+    prepareAndLoadCachedEpisode<bench::DemoEpisode>(state);
+}
+void BM_GeneratedEpisode(benchmark::State& state) {
+    prepareAndLoadCachedEpisode<GeneratedEpisode>(state);
+}
 BENCHMARK(BM_DemoEpisodeOne)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_GeneratedEpisode)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -24,7 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
 
 void bareDurableWrite(const std::filesystem::path& folder, const std::string& bytes) {
     const std::string target = (folder / "bare.dat").string();
@@ -40,7 +42,8 @@ void bareDurableWrite(const std::filesystem::path& folder, const std::string& by
 double percentile(std::vector<double> samples, double fraction) {
     if (samples.empty()) return 0;
     std::sort(samples.begin(), samples.end());
-    return samples[std::min(samples.size() - 1, static_cast<size_t>(fraction * static_cast<double>(samples.size())))];
+    return samples[std::min(samples.size() - 1,
+                            static_cast<size_t>(fraction * static_cast<double>(samples.size())))];
 }
 
 void BM_TapShowsNextLine(benchmark::State& state) {

@@ -23,7 +23,8 @@ void appendBigEndian(std::string& out, uint32_t value) {
 
 // SDL writes the PNG through a stream; this one appends to a string.
 size_t appendToString(SDL_RWops* stream, const void* data, size_t size, size_t count) {
-    static_cast<std::string*>(stream->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+    static_cast<std::string*>(stream->hidden.unknown.data1)
+        ->append(static_cast<const char*>(data), size * count);
     return count;
 }
 
@@ -41,7 +42,8 @@ Result<std::string> encodePng(SDL_Surface* surface, const std::string& name) {
         SDL_FreeRW(self);
         return 0;
     };
-    if (IMG_SavePNG_RW(surface, stream, 1) != 0) return Error{"cannot encode picture " + name + ": " + IMG_GetError()};
+    if (IMG_SavePNG_RW(surface, stream, 1) != 0)
+        return Error{"cannot encode picture " + name + ": " + IMG_GetError()};
     return png;
 }
 
@@ -52,7 +54,8 @@ std::string withBoxChunk(std::string png, const PictureBox& box) {
     chunk += PictureBox::chunkType;
     for (const int number : {box.wholeWidth, box.wholeHeight, box.left, box.top})
         appendBigEndian(chunk, static_cast<uint32_t>(number));
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(chunk.size() - 4));
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(chunk.size() - 4));
     appendBigEndian(chunk, static_cast<uint32_t>(crc));
     png.insert(8 + 25, chunk);
     return png;
@@ -62,7 +65,8 @@ std::string withBoxChunk(std::string png, const PictureBox& box) {
 
 Result<std::string> preparePicture(std::string_view encodedBytes, const std::string& name) {
     const std::string unchanged(encodedBytes);
-    if (encodedBytes.substr(0, 8) != std::string_view("\x89PNG\r\n\x1a\n", 8) || PictureBox::readFrom(encodedBytes))
+    if (encodedBytes.substr(0, 8) != std::string_view("\x89PNG\r\n\x1a\n", 8) ||
+        PictureBox::readFrom(encodedBytes))
         return unchanged;
     SDL_RWops* stream = SDL_RWFromConstMem(encodedBytes.data(), static_cast<int>(encodedBytes.size()));
     SurfacePtr decoded(stream ? IMG_Load_RW(stream, 1) : nullptr);

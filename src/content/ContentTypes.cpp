@@ -16,7 +16,8 @@ namespace {
 // document names many (a heroine's whole wardrobe), so they are decoded side by side on threads of
 // their own: a first reading only collects the references, the second hands out the decoded pictures.
 template <typename Read>
-auto withShippedPictures(const ContentCatalog::AssetData& data, const Read& read) -> decltype(read(PictureResolver{})) {
+auto withShippedPictures(const ContentCatalog::AssetData& data, const Read& read)
+    -> decltype(read(PictureResolver{})) {
     std::vector<std::string> files;
     auto collected = read([&files](const PictureReference& reference) -> Result<std::shared_ptr<Sprite>> {
         if (!reference.file.empty() && std::find(files.begin(), files.end(), reference.file) == files.end())
@@ -29,7 +30,8 @@ auto withShippedPictures(const ContentCatalog::AssetData& data, const Read& read
     auto decodeEvery = [&](size_t first, size_t step) {
         for (size_t i = first; i < files.size(); i += step) {
             Result<std::string> bytes = data.readFile(files[i]);
-            decoded[i] = bytes ? Texture::decode(*bytes, files[i]) : Result<std::shared_ptr<Texture>>(Error{bytes.error()});
+            decoded[i] = bytes ? Texture::decode(*bytes, files[i])
+                               : Result<std::shared_ptr<Texture>>(Error{bytes.error()});
         }
     };
     const size_t threads = std::min<size_t>(files.size(), 4);
@@ -40,11 +42,14 @@ auto withShippedPictures(const ContentCatalog::AssetData& data, const Read& read
 
     return read([&](const PictureReference& reference) -> Result<std::shared_ptr<Sprite>> {
         if (reference.file.empty()) return Error{"picture '" + reference.path + "' was not shipped"};
-        const size_t at = static_cast<size_t>(std::find(files.begin(), files.end(), reference.file) - files.begin());
+        const size_t at =
+            static_cast<size_t>(std::find(files.begin(), files.end(), reference.file) - files.begin());
         const Result<std::shared_ptr<Texture>>& texture = *decoded.at(at);
         if (!texture) return Error{texture.error()};
-        const Rect whole{0, 0, static_cast<float>((*texture)->width()), static_cast<float>((*texture)->height())};
-        return std::make_shared<Sprite>(*texture, whole, reference.pivot, reference.pixelsPerUnit, reference.path);
+        const Rect whole{0, 0, static_cast<float>((*texture)->width()),
+                         static_cast<float>((*texture)->height())};
+        return std::make_shared<Sprite>(*texture, whole, reference.pivot, reference.pixelsPerUnit,
+                                        reference.path);
     });
 }
 
@@ -67,8 +72,9 @@ void registerContentTypes(ContentCatalog& catalog) {
     });
     catalog.registerType<AllListsNovelInfo>(
         contentType::catalogue, [](const ContentCatalog::AssetData& data) {
-            return withShippedPictures(
-                data, [&](const PictureResolver& pictures) { return readCatalogueDocument(data.bytes, pictures); });
+            return withShippedPictures(data, [&](const PictureResolver& pictures) {
+                return readCatalogueDocument(data.bytes, pictures);
+            });
         });
 }
 

@@ -195,7 +195,8 @@ void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& 
     }
     auto batch = std::make_shared<DecodeBatch>();
     for (const CatalogAsset* asset : selection.select(*index))
-        batch->slots.push_back({asset->type + '\n' + asset->key + '\n' + asset->file, *asset, nullptr, {}, false});
+        batch->slots.push_back(
+            {asset->type + '\n' + asset->key + '\n' + asset->file, *asset, nullptr, {}, false});
     std::vector<size_t> toDecode;
     for (size_t i = 0; i < batch->slots.size(); ++i) {
         // Held here, so a release before the answer cannot take it away.
@@ -224,14 +225,17 @@ void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& 
                 slot.error = bytes.error();
                 slot.unreadable = true;
             } else {
-                AssetData data{slot.asset, *bytes, [this, index](const std::string& file) -> Result<std::string> {
+                AssetData data{slot.asset, *bytes,
+                               [this, index](const std::string& file) -> Result<std::string> {
                                    if (!index->files.contains(file))
                                        return Error{"'" + file + "' is not a file of the catalogue"};
                                    return cache_.read(file);
                                }};
                 Result<std::shared_ptr<void>> object = decode(data);
-                if (object) slot.object = std::move(*object);
-                else slot.error = object.error();
+                if (object)
+                    slot.object = std::move(*object);
+                else
+                    slot.error = object.error();
             }
             if (--batch->remaining == 0) {
                 queue_.post(finish);
@@ -240,7 +244,8 @@ void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& 
         });
 }
 
-void ContentCatalog::answer(const Selection& selection, const RawDone& done, DecodeBatch& batch, Refetch refetch) {
+void ContentCatalog::answer(const Selection& selection, const RawDone& done, DecodeBatch& batch,
+                            Refetch refetch) {
     if (refetch == Refetch::Allowed)
         for (const DecodeBatch::Slot& slot : batch.slots)
             if (slot.unreadable && !loaded_.contains(slot.id)) {

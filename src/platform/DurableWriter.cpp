@@ -21,8 +21,12 @@ std::mutex& sharedSlotMutex() {
 // A forked child has no writer thread: the parent's writer is left behind in it unjoined (its thread
 // does not exist there) and the child makes its own on first use. The slot's lock is held across the
 // fork so the child never inherits it locked.
-void beforeFork() { sharedSlotMutex().lock(); }
-void afterForkInParent() { sharedSlotMutex().unlock(); }
+void beforeFork() {
+    sharedSlotMutex().lock();
+}
+void afterForkInParent() {
+    sharedSlotMutex().unlock();
+}
 void afterForkInChild() {
     [[maybe_unused]] DurableWriter* abandoned = sharedSlot().release();
     sharedSlotMutex().unlock();
@@ -38,8 +42,7 @@ DurableWriter& DurableWriter::shared() {
     (void)forkHandled;
     std::lock_guard lock(sharedSlotMutex());
     std::unique_ptr<DurableWriter>& writer = sharedSlot();
-    if (!writer)
-        writer = std::make_unique<DurableWriter>();
+    if (!writer) writer = std::make_unique<DurableWriter>();
     return *writer;
 }
 
@@ -82,8 +85,7 @@ void DurableWriter::write(const std::filesystem::path& path, std::string bytes) 
 std::optional<std::string> DurableWriter::pending(const std::filesystem::path& path) const {
     std::lock_guard lock(mutex_);
     const auto found = entries_.find(path.string());
-    if (found == entries_.end())
-        return std::nullopt;
+    if (found == entries_.end()) return std::nullopt;
     return found->second.bytes;
 }
 
@@ -97,8 +99,7 @@ void DurableWriter::run() {
     for (;;) {
         // Stopping still writes everything queued: the process's end flushes.
         work_.wait(lock, [&] { return stopping_ || !order_.empty(); });
-        if (order_.empty())
-            return;
+        if (order_.empty()) return;
         const std::string path = std::move(order_.front());
         order_.pop_front();
         Entry& entry = entries_.at(path);
@@ -109,16 +110,15 @@ void DurableWriter::run() {
         lock.unlock();
 
         const Result<void> written = writeFileAtomically(path, bytes);
-        if (!written)
-            onFailure_(path, written.error());
+        if (!written) onFailure_(path, written.error());
 
         lock.lock();
         writing_ = false;
         // A newer value asked for meanwhile is queued again and stays readable until it lands.
-        if (const auto found = entries_.find(path); found != entries_.end() && found->second.version == version)
+        if (const auto found = entries_.find(path);
+            found != entries_.end() && found->second.version == version)
             entries_.erase(found);
-        if (order_.empty())
-            idle_.notify_all();
+        if (order_.empty()) idle_.notify_all();
     }
 }
 

@@ -58,7 +58,8 @@ std::optional<PictureBox> PictureBox::readFrom(std::string_view bytes) {
             if (length != chunkSize) return std::nullopt;
             auto number = [&](size_t index) { return bigEndian(bytes, at + 8 + 4 * index); };
             constexpr uint32_t largest = 1u << 16;
-            if (number(0) > largest || number(1) > largest || number(2) >= number(0) || number(3) >= number(1))
+            if (number(0) > largest || number(1) > largest || number(2) >= number(0) ||
+                number(3) >= number(1))
                 return std::nullopt;
             return PictureBox{static_cast<int>(number(0)), static_cast<int>(number(1)),
                               static_cast<int>(number(2)), static_cast<int>(number(3))};
@@ -69,7 +70,8 @@ std::optional<PictureBox> PictureBox::readFrom(std::string_view bytes) {
 }
 
 bool PictureBox::holds(int keptWidth, int keptHeight) const {
-    return keptWidth > 0 && keptHeight > 0 && left + keptWidth <= wholeWidth && top + keptHeight <= wholeHeight;
+    return keptWidth > 0 && keptHeight > 0 && left + keptWidth <= wholeWidth &&
+           top + keptHeight <= wholeHeight;
 }
 
 } // namespace amorelle

@@ -35,7 +35,8 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string 
     const int width = surface->w, height = surface->h;
     const PixelBox box = nonEmptyBox(surface);
     if (box.width != width || box.height != height) {
-        SDL_Surface* kept = SDL_CreateRGBSurfaceWithFormat(0, box.width, box.height, 32, surface->format->format);
+        SDL_Surface* kept =
+            SDL_CreateRGBSurfaceWithFormat(0, box.width, box.height, 32, surface->format->format);
         // Without room for the smaller copy the whole picture stays as it is.
         if (kept) {
             for (int y = 0; y < box.height; ++y)
@@ -44,7 +45,8 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string 
                                box.left * 4,
                            static_cast<size_t>(box.width) * 4);
             SDL_FreeSurface(surface);
-            return std::shared_ptr<Texture>(new Texture(kept, width, height, box.left, box.top, std::move(name)));
+            return std::shared_ptr<Texture>(
+                new Texture(kept, width, height, box.left, box.top, std::move(name)));
         }
     }
     return std::shared_ptr<Texture>(new Texture(surface, width, height, 0, 0, std::move(name)));

@@ -297,7 +297,8 @@ TEST_F(ContentCatalogTest, ReleaseWhileAnotherLoadIsOnItsWayKeepsTheAssetForIt) 
     Session session(server.address(), cache());
     ASSERT_TRUE(session.download("n1_ep1"));
     ContentCatalog::Handle first = ContentCatalog::noHandle;
-    session.catalog.loadAsset<std::string>("text", "n1_note_a", [&](ContentCatalog::Handle handle, auto) { first = handle; });
+    session.catalog.loadAsset<std::string>("text", "n1_note_a",
+                                           [&](ContentCatalog::Handle handle, auto) { first = handle; });
     ASSERT_TRUE(pumpUntil(session.queue, [&] { return first != ContentCatalog::noHandle; }));
 
     bool answered = false;

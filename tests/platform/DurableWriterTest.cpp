@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"InterleavedFiles",
                   {{"a.dat", "a1"}, {"b.dat", "b1"}, {"a.dat", "a2"}, {"c.dat", "c1"}, {"b.dat", "b2"}},
                   {{"a.dat", "a2"}, {"b.dat", "b2"}, {"c.dat", "c1"}}},
-        WriteCase{"BytesKeptExactly", {{"z.dat", std::string("\0\xff\n", 3)}}, {{"z.dat", std::string("\0\xff\n", 3)}}}),
+        WriteCase{"BytesKeptExactly",
+                  {{"z.dat", std::string("\0\xff\n", 3)}},
+                  {{"z.dat", std::string("\0\xff\n", 3)}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DurableWriter, FailedWriteIsReportedAndLaterWritesStillLand) {
@@ -80,7 +82,8 @@ TEST(DurableWriter, EndingTheWriterWritesEverythingQueued) {
     testing::TempDataDir dir;
     {
         DurableWriter writer;
-        for (int i = 0; i < 50; ++i) writer.write(dir.path() / ("f" + std::to_string(i % 7)), std::to_string(i));
+        for (int i = 0; i < 50; ++i)
+            writer.write(dir.path() / ("f" + std::to_string(i % 7)), std::to_string(i));
     }
     for (int file = 0; file < 7; ++file) {
         const int last = 49 - (49 - file) % 7;

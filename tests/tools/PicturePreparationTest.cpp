@@ -56,7 +56,8 @@ TEST_P(PreparedPicture, DrawsExactlyAsTheSource) {
     Result<std::string> prepared = preparePicture(source, "picture.png");
     ASSERT_TRUE(prepared.ok()) << prepared.error();
     EXPECT_EQ(*prepared != source, GetParam().trimmed);
-    EXPECT_EQ(preparePicture(*prepared, "picture.png").value(), *prepared) << "preparing twice changes nothing more";
+    EXPECT_EQ(preparePicture(*prepared, "picture.png").value(), *prepared)
+        << "preparing twice changes nothing more";
 
     const auto original = Texture::decode(source, "source");
     const auto shipped = Texture::decode(*prepared, "shipped");
@@ -85,40 +86,40 @@ TEST_P(PreparedPicture, DrawsExactlyAsTheSource) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pictures, PreparedPicture,
-    ::testing::Values(
-        PreparationCase{"FaceOnATallCanvas",
-                        [] {
-                            return pngOf(60, 130, SDL_PIXELFORMAT_RGBA32, [](SDL_Surface* s) {
-                                fill(s, {21, 9, 17, 14}, 230, 180, 160, 255);
-                                fill(s, {25, 12, 3, 2}, 10, 10, 40, 128);
-                            });
-                        },
-                        true},
-        PreparationCase{"HalfTransparentEdgesAreKept",
-                        [] {
-                            return pngOf(40, 40, SDL_PIXELFORMAT_RGBA32, [](SDL_Surface* s) {
-                                fill(s, {0, 39, 1, 1}, 0, 0, 0, 1);
-                                fill(s, {39, 5, 1, 1}, 255, 255, 255, 20);
-                            });
-                        },
-                        true},
-        PreparationCase{"NoMarginsStayAsTheyAre",
-                        [] {
-                            return pngOf(20, 10, SDL_PIXELFORMAT_RGBA32, [](SDL_Surface* s) {
-                                fill(s, {0, 0, 1, 1}, 1, 2, 3, 255);
-                                fill(s, {19, 9, 1, 1}, 1, 2, 3, 255);
-                            });
-                        },
-                        false},
-        PreparationCase{"OpaqueBackgroundStaysAsItIs",
-                        [] {
-                            return pngOf(30, 20, SDL_PIXELFORMAT_RGB888,
-                                         [](SDL_Surface* s) { fill(s, {5, 5, 4, 4}, 200, 100, 50, 255); });
-                        },
-                        false},
-        PreparationCase{"EmptyPictureKeepsOnePixel",
-                        [] { return pngOf(50, 70, SDL_PIXELFORMAT_RGBA32, [](SDL_Surface*) {}); },
-                        true}),
+    ::testing::Values(PreparationCase{"FaceOnATallCanvas",
+                                      [] {
+                                          return pngOf(60, 130, SDL_PIXELFORMAT_RGBA32, [](SDL_Surface* s) {
+                                              fill(s, {21, 9, 17, 14}, 230, 180, 160, 255);
+                                              fill(s, {25, 12, 3, 2}, 10, 10, 40, 128);
+                                          });
+                                      },
+                                      true},
+                      PreparationCase{"HalfTransparentEdgesAreKept",
+                                      [] {
+                                          return pngOf(40, 40, SDL_PIXELFORMAT_RGBA32, [](SDL_Surface* s) {
+                                              fill(s, {0, 39, 1, 1}, 0, 0, 0, 1);
+                                              fill(s, {39, 5, 1, 1}, 255, 255, 255, 20);
+                                          });
+                                      },
+                                      true},
+                      PreparationCase{"NoMarginsStayAsTheyAre",
+                                      [] {
+                                          return pngOf(20, 10, SDL_PIXELFORMAT_RGBA32, [](SDL_Surface* s) {
+                                              fill(s, {0, 0, 1, 1}, 1, 2, 3, 255);
+                                              fill(s, {19, 9, 1, 1}, 1, 2, 3, 255);
+                                          });
+                                      },
+                                      false},
+                      PreparationCase{"OpaqueBackgroundStaysAsItIs",
+                                      [] {
+                                          return pngOf(30, 20, SDL_PIXELFORMAT_RGB888, [](SDL_Surface* s) {
+                                              fill(s, {5, 5, 4, 4}, 200, 100, 50, 255);
+                                          });
+                                      },
+                                      false},
+                      PreparationCase{
+                          "EmptyPictureKeepsOnePixel",
+                          [] { return pngOf(50, 70, SDL_PIXELFORMAT_RGBA32, [](SDL_Surface*) {}); }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PreparedPicture, BytesThatAreNoPictureAreRefused) {
