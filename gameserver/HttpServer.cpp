@@ -38,7 +38,7 @@ std::multimap<std::string, std::string> paramsOf(const httplib::Request& request
 } // namespace
 
 AccessLog::AccessLog(const std::filesystem::path& path) {
-    file_ = std::fopen(path.c_str(), "a");
+    file_ = openPrivateForAppend(path); // players' addresses: the operator's alone
     if (!file_) Log::warning("cannot open the access log " + path.string());
 }
 
@@ -136,7 +136,7 @@ void HttpServer::routes() {
                 Reply::refuse(endpoints_.knows(name) ? 405 : 404); // the configuration is also a plain file
         } else {
             std::string data = request.has_param("data") ? request.get_param_value("data") : "{}";
-            reply = endpoints_.handle(name, data);
+            reply = endpoints_.handle(name, data, {request.remote_addr, request.get_header_value("X-Forwarded-For")});
         }
         response.status = reply.status;
         response.set_content(reply.body, reply.contentType.c_str());

@@ -38,6 +38,9 @@ Reply spendKey(EndpointContext& context, const RequestBody& body) {
         auto account = lockAccountByUid(sql, *uid);
         if (!account) return Reply::refuse(status::notFound);
         if (!changeBalance(sql, *account, 0, -1, "key spent", now)) return Reply::refuse(status::conflict);
+        // The game spends a key to open the episode it is about to play; the episode's save spends
+        // the opening.
+        sql.execute("UPDATE accounts SET key_openings = key_openings + 1 WHERE id = ?", {account->id});
         account->lastKeyAt = now;
         saveTimers(sql, *account);
         return Reply::json({{"k", account->keys}, {"lkey", account->lastKeyAt}});

@@ -1,10 +1,15 @@
 #include "Accounts.h"
+#include "ServerLog.h"
 #include "endpoints/Endpoints.h"
+
+#include <algorithm>
 
 namespace amorelle::gameserver::endpoint {
 
 // The episode counter only ever rises: an older device reporting a lower counter does not take
-// the account's progress back.
+// the account's progress back. It rises only over episodes the account has opened: the counter
+// after a finished episode is that episode's number plus one, the first episode of a novel is
+// free, and every later one took a key spent on this server.
 Reply saveEpisode(EndpointContext& context, const RequestBody& body) {
     auto uid = body.text("u_id", 64);
     auto novel = body.text("n", 16);
@@ -14,11 +19,26 @@ Reply saveEpisode(EndpointContext& context, const RequestBody& body) {
     auto counter = field::decimal(*episode, 0, largestCounter);
     if (!novelId || !counter) return Reply::refuse(status::badRequest);
     return inTransaction(context, [&](SqlSession& sql) {
-        auto account = accountIdByUid(sql, *uid);
-        if (!account) return Reply::refuse(status::notFound);
+        // Locked, so that two saves at once cannot both spend the same opening.
+        auto locked = lockAccountByUid(sql, *uid);
+        if (!locked) return Reply::refuse(status::notFound);
+        std::optional<int64_t> account = locked->id;
+        auto stored = sql.query("SELECT episode FROM episodes WHERE account_id = ? AND novel = ?",
+                                {*account, *novelId});
+        int64_t reached = stored.empty() ? 1 : stored.front().integer(0);
+        if (*counter <= reached) return Reply::text("ok");
+        // Episodes reached .. counter - 1 were finished now; all but a first one needed a key.
+        int64_t keyed = *counter - std::max<int64_t>(reached, 2);
+        if (keyed > 0 &&
+            sql.execute("UPDATE accounts SET key_openings = key_openings - ? WHERE id = ? AND key_openings >= ?",
+                        {keyed, *account, keyed}) != 1) {
+            Log::warning("saveEp.php refused: account " + std::to_string(*account) + " reported episode " +
+                         std::to_string(*counter) + " of novel " + std::to_string(*novelId) + " beyond the " +
+                         std::to_string(reached) + " it has opened");
+            return Reply::refuse(status::conflict);
+        }
         sql.execute("INSERT INTO episodes (account_id, novel, episode) VALUES (?, ?, ?) "
-                    "ON CONFLICT (account_id, novel) DO UPDATE SET episode = excluded.episode "
-                    "WHERE excluded.episode > episodes.episode",
+                    "ON CONFLICT (account_id, novel) DO UPDATE SET episode = excluded.episode",
                     {*account, *novelId, *counter});
         return Reply::text("ok");
     });
