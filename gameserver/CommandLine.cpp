@@ -125,8 +125,9 @@ Result<Site> openSite(const Options& options) {
     bool created = std::filesystem::create_directories(site.dataDir, error);
     if (error) return Error{"cannot create the data directory " + site.dataDir.string()};
     // The database, the logs and the certificate's key live here: the server's user alone enters.
-    if (created) std::filesystem::permissions(site.dataDir, std::filesystem::perms::owner_all,
-                                              std::filesystem::perm_options::replace, error);
+    if (created)
+        std::filesystem::permissions(site.dataDir, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, error);
     if (error) return Error{"cannot restrict the data directory " + site.dataDir.string()};
     auto text = readFile(site.dataDir / "server.json");
     if (text) {

@@ -136,7 +136,8 @@ void HttpServer::routes() {
                 Reply::refuse(endpoints_.knows(name) ? 405 : 404); // the configuration is also a plain file
         } else {
             std::string data = request.has_param("data") ? request.get_param_value("data") : "{}";
-            reply = endpoints_.handle(name, data, {request.remote_addr, request.get_header_value("X-Forwarded-For")});
+            reply = endpoints_.handle(name, data,
+                                      {request.remote_addr, request.get_header_value("X-Forwarded-For")});
         }
         response.status = reply.status;
         response.set_content(reply.body, reply.contentType.c_str());

@@ -29,10 +29,9 @@ constexpr std::array<std::pair<std::string_view, Handler>, 14> handlers = {{
 }};
 
 // The endpoints that grant or spend crystals and keys; one account may call them only so often.
-constexpr std::array<std::string_view, 8> paying = {"upKey.php",     "spKey.php",
-                                                    "daily.php",     "unlockContent.php",
-                                                    "unlockMultiContent.php", "referal.php",
-                                                    "adStart.php",   "adEnd.php"};
+constexpr std::array<std::string_view, 8> paying = {
+    "upKey.php",   "spKey.php",   "daily.php", "unlockContent.php", "unlockMultiContent.php",
+    "referal.php", "adStart.php", "adEnd.php"};
 
 Handler find(std::string_view name) {
     for (const auto& [known, handler] : handlers)
@@ -50,9 +49,10 @@ std::optional<Reply> admitPaying(EndpointContext& context, const RequestBody& bo
     int64_t now = context.clock.now();
     int64_t count = 0;
     auto outcome = context.database.transact([&](SqlSession& sql) {
-        auto rows = sql.query("UPDATE accounts SET paid_count = CASE WHEN paid_second = ? THEN paid_count + 1 "
-                              "ELSE 1 END, paid_second = ? WHERE uid = ? RETURNING paid_count",
-                              {now, now, *uid});
+        auto rows =
+            sql.query("UPDATE accounts SET paid_count = CASE WHEN paid_second = ? THEN paid_count + 1 "
+                      "ELSE 1 END, paid_second = ? WHERE uid = ? RETURNING paid_count",
+                      {now, now, *uid});
         if (!rows.empty()) count = rows.front().integer(0);
         return Commit::Yes;
     });
@@ -80,7 +80,8 @@ Reply Endpoints::handle(std::string_view name, std::string_view data, RequestOri
 }
 
 void lockCounted(SqlSession& sql, const std::string& key) {
-    if (sql.dialect() == SqlDialect::Postgres) sql.query("SELECT pg_advisory_xact_lock(7412, hashtext(?))", {key});
+    if (sql.dialect() == SqlDialect::Postgres)
+        sql.query("SELECT pg_advisory_xact_lock(7412, hashtext(?))", {key});
 }
 
 Reply storageFailed(const std::string& error) {
@@ -98,7 +99,8 @@ Reply inTransaction(EndpointContext& context, const std::function<Reply(SqlSessi
     return reply;
 }
 
-Reply inTransaction(EndpointContext& context, const std::function<std::pair<Reply, Commit>(SqlSession&)>& body) {
+Reply inTransaction(EndpointContext& context,
+                    const std::function<std::pair<Reply, Commit>(SqlSession&)>& body) {
     Reply reply;
     auto outcome = context.database.transact([&](SqlSession& sql) {
         auto [answer, commit] = body(sql);

@@ -79,7 +79,8 @@ Reply storageFailed(const std::string& error);
 Reply inTransaction(EndpointContext& context, const std::function<Reply(SqlSession&)>& body);
 // The same for a body whose refusals may have to keep a change (a spent transaction id): it says
 // itself whether to commit.
-Reply inTransaction(EndpointContext& context, const std::function<std::pair<Reply, Commit>(SqlSession&)>& body);
+Reply inTransaction(EndpointContext& context,
+                    const std::function<std::pair<Reply, Commit>(SqlSession&)>& body);
 // The same for a body that only reads.
 Reply inReadTransaction(EndpointContext& context, const std::function<Reply(SqlSession&)>& body);
 

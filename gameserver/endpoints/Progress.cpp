@@ -30,8 +30,9 @@ Reply saveEpisode(EndpointContext& context, const RequestBody& body) {
         // Episodes reached .. counter - 1 were finished now; all but a first one needed a key.
         int64_t keyed = *counter - std::max<int64_t>(reached, 2);
         if (keyed > 0 &&
-            sql.execute("UPDATE accounts SET key_openings = key_openings - ? WHERE id = ? AND key_openings >= ?",
-                        {keyed, *account, keyed}) != 1) {
+            sql.execute(
+                "UPDATE accounts SET key_openings = key_openings - ? WHERE id = ? AND key_openings >= ?",
+                {keyed, *account, keyed}) != 1) {
             Log::warning("saveEp.php refused: account " + std::to_string(*account) + " reported episode " +
                          std::to_string(*counter) + " of novel " + std::to_string(*novelId) + " beyond the " +
                          std::to_string(reached) + " it has opened");

@@ -32,19 +32,22 @@ Reply report(EndpointContext& context, const RequestBody& body) {
     return inTransaction(context, [&](SqlSession& sql) {
         SqlValue account = nullptr;
         std::vector<SqlRow> sent;
-        std::string bytes = sql.dialect() == SqlDialect::Sqlite ? "LENGTH(CAST(text AS BLOB))" : "OCTET_LENGTH(text)";
+        std::string bytes =
+            sql.dialect() == SqlDialect::Sqlite ? "LENGTH(CAST(text AS BLOB))" : "OCTET_LENGTH(text)";
         // A day's reports are counted per account, and those sent before there is one per address.
         if (*uid != anonymousReporter) {
             auto locked = lockAccountByUid(sql, *uid);
             if (!locked) return Reply::refuse(status::notFound);
             account = locked->id;
-            sent = sql.query("SELECT COUNT(*), COALESCE(SUM(" + bytes + "), 0) FROM reports "
-                             "WHERE account_id = ? AND at > ?",
+            sent = sql.query("SELECT COUNT(*), COALESCE(SUM(" + bytes +
+                                 "), 0) FROM reports "
+                                 "WHERE account_id = ? AND at > ?",
                              {locked->id, now - rules::dayWindowSeconds});
         } else {
             lockCounted(sql, "reports " + address);
-            sent = sql.query("SELECT COUNT(*), COALESCE(SUM(" + bytes + "), 0) FROM reports "
-                             "WHERE account_id IS NULL AND from_address = ? AND at > ?",
+            sent = sql.query("SELECT COUNT(*), COALESCE(SUM(" + bytes +
+                                 "), 0) FROM reports "
+                                 "WHERE account_id IS NULL AND from_address = ? AND at > ?",
                              {address, now - rules::dayWindowSeconds});
         }
         if (overLimit(sent.at(0).integer(0), settings.reportsPerDay) ||

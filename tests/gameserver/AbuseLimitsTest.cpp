@@ -36,13 +36,19 @@ struct Scene {
     }
     int report(const std::string& who, size_t bytes, const RequestOrigin& origin = player) {
         return send("report.php",
-                    {{"u_id", who}, {"b_t", std::string(bytes, 'x')}, {"n_n", "3"}, {"e", "2"}, {"d", "1"}, {"r", "0"}},
+                    {{"u_id", who},
+                     {"b_t", std::string(bytes, 'x')},
+                     {"n_n", "3"},
+                     {"e", "2"},
+                     {"d", "1"},
+                     {"r", "0"}},
                     origin);
     }
     // A new account from its own address that has finished an episode and types the owner's code.
     int referral(int index) {
         RequestOrigin origin{"192.0.2." + std::to_string(index), ""};
-        json login = nlohmann::json::parse(server.call("login9.php", {{"u_id", "-1"}, {"u_gc", "-1"}}, origin).body);
+        json login =
+            nlohmann::json::parse(server.call("login9.php", {{"u_id", "-1"}, {"u_gc", "-1"}}, origin).body);
         std::string who = login["u_id"];
         server.call("saveEp.php", {{"u_id", who}, {"n", "3"}, {"ep", "2"}}, origin);
         return send("referal.php", {{"u_id", who}, {"m", ownerCode}}, origin);
@@ -62,132 +68,256 @@ struct LimitCase {
 const char* accountsFromPlayer = "SELECT COUNT(*) FROM accounts WHERE created_from = '203.0.113.5'";
 
 const LimitCase limitCases[] = {
-    {"AccountsPerAddressInAnHour", {{"limit.accounts_per_address_hour", "3"}},
-     [](Scene& s) { for (int i = 0; i < 3; ++i) ASSERT_EQ(s.anonymousLogin(player), 200); },
-     [](Scene& s) { return s.anonymousLogin(player); }, 429, accountsFromPlayer, 3},
-    {"AccountsFromAnotherAddress", {{"limit.accounts_per_address_hour", "3"}},
-     [](Scene& s) { for (int i = 0; i < 3; ++i) ASSERT_EQ(s.anonymousLogin(player), 200); },
-     [](Scene& s) { return s.anonymousLogin(otherPlayer); }, 200, "SELECT COUNT(*) FROM accounts", 6},
-    {"AccountsAfterTheHour", {{"limit.accounts_per_address_hour", "3"}},
+    {"AccountsPerAddressInAnHour",
+     {{"limit.accounts_per_address_hour", "3"}},
+     [](Scene& s) {
+         for (int i = 0; i < 3; ++i) ASSERT_EQ(s.anonymousLogin(player), 200);
+     },
+     [](Scene& s) { return s.anonymousLogin(player); },
+     429,
+     accountsFromPlayer,
+     3},
+    {"AccountsFromAnotherAddress",
+     {{"limit.accounts_per_address_hour", "3"}},
+     [](Scene& s) {
+         for (int i = 0; i < 3; ++i) ASSERT_EQ(s.anonymousLogin(player), 200);
+     },
+     [](Scene& s) { return s.anonymousLogin(otherPlayer); },
+     200,
+     "SELECT COUNT(*) FROM accounts",
+     6},
+    {"AccountsAfterTheHour",
+     {{"limit.accounts_per_address_hour", "3"}},
      [](Scene& s) {
          for (int i = 0; i < 3; ++i) ASSERT_EQ(s.anonymousLogin(player), 200);
          s.server.clock.advance(3601);
      },
-     [](Scene& s) { return s.anonymousLogin(player); }, 200, accountsFromPlayer, 4},
-    {"AccountsLimitOff", {{"limit.accounts_per_address_hour", "0"}},
-     [](Scene& s) { for (int i = 0; i < 25; ++i) ASSERT_EQ(s.anonymousLogin(player), 200); },
-     [](Scene& s) { return s.anonymousLogin(player); }, 200, accountsFromPlayer, 26},
-    {"ForwardedForOfAnUnnamedPeerIsIgnored", {{"limit.accounts_per_address_hour", "3"}},
+     [](Scene& s) { return s.anonymousLogin(player); },
+     200,
+     accountsFromPlayer,
+     4},
+    {"AccountsLimitOff",
+     {{"limit.accounts_per_address_hour", "0"}},
+     [](Scene& s) {
+         for (int i = 0; i < 25; ++i) ASSERT_EQ(s.anonymousLogin(player), 200);
+     },
+     [](Scene& s) { return s.anonymousLogin(player); },
+     200,
+     accountsFromPlayer,
+     26},
+    {"ForwardedForOfAnUnnamedPeerIsIgnored",
+     {{"limit.accounts_per_address_hour", "3"}},
      [](Scene& s) {
          for (int i = 0; i < 3; ++i)
              ASSERT_EQ(s.anonymousLogin({"203.0.113.5", "10.9.9." + std::to_string(i)}), 200);
      },
-     [](Scene& s) { return s.anonymousLogin({"203.0.113.5", "10.9.9.99"}); }, 429, accountsFromPlayer, 3},
+     [](Scene& s) {
+         return s.anonymousLogin({"203.0.113.5", "10.9.9.99"});
+     },
+     429,
+     accountsFromPlayer,
+     3},
     {"ForwardedForOfTheNamedProxyCounts",
      {{"limit.accounts_per_address_hour", "3"}, {"proxy.trusted", "10.0.0.1, 127.0.0.1"}},
-     [](Scene& s) { for (int i = 0; i < 3; ++i) ASSERT_EQ(s.anonymousLogin(viaProxy("203.0.113.5")), 200); },
-     [](Scene& s) { return s.anonymousLogin(viaProxy("203.0.113.5")); }, 429, accountsFromPlayer, 3},
+     [](Scene& s) {
+         for (int i = 0; i < 3; ++i) ASSERT_EQ(s.anonymousLogin(viaProxy("203.0.113.5")), 200);
+     },
+     [](Scene& s) { return s.anonymousLogin(viaProxy("203.0.113.5")); },
+     429,
+     accountsFromPlayer,
+     3},
     {"ProxiedPlayersCountApart",
      {{"limit.accounts_per_address_hour", "3"}, {"proxy.trusted", "127.0.0.1"}},
-     [](Scene& s) { for (int i = 0; i < 3; ++i) ASSERT_EQ(s.anonymousLogin(viaProxy("203.0.113.5")), 200); },
-     [](Scene& s) { return s.anonymousLogin(viaProxy("203.0.113.9")); }, 200,
-     "SELECT COUNT(*) FROM accounts WHERE created_from = '203.0.113.9'", 1},
+     [](Scene& s) {
+         for (int i = 0; i < 3; ++i) ASSERT_EQ(s.anonymousLogin(viaProxy("203.0.113.5")), 200);
+     },
+     [](Scene& s) { return s.anonymousLogin(viaProxy("203.0.113.9")); },
+     200,
+     "SELECT COUNT(*) FROM accounts WHERE created_from = '203.0.113.9'",
+     1},
     {"AddressesWrittenByTheClientBeforeTheProxyAreNotBelieved",
      {{"limit.accounts_per_address_hour", "3"}, {"proxy.trusted", "127.0.0.1"}},
      [](Scene& s) {
          for (int i = 0; i < 3; ++i)
              ASSERT_EQ(s.anonymousLogin(viaProxy("10.1.1." + std::to_string(i) + ", 203.0.113.5")), 200);
      },
-     [](Scene& s) { return s.anonymousLogin(viaProxy("10.1.1.77, 203.0.113.5")); }, 429, accountsFromPlayer, 3},
-    {"ProxyWithoutForwardedForCountsAsItself", {{"limit.accounts_per_address_hour", "3"}, {"proxy.trusted", "127.0.0.1"}},
-     [](Scene& s) { for (int i = 0; i < 3; ++i) ASSERT_EQ(s.anonymousLogin(proxy), 200); },
-     [](Scene& s) { return s.anonymousLogin(proxy); }, 429,
-     "SELECT COUNT(*) FROM accounts WHERE created_from = '127.0.0.1'", 3},
+     [](Scene& s) { return s.anonymousLogin(viaProxy("10.1.1.77, 203.0.113.5")); },
+     429,
+     accountsFromPlayer,
+     3},
+    {"ProxyWithoutForwardedForCountsAsItself",
+     {{"limit.accounts_per_address_hour", "3"}, {"proxy.trusted", "127.0.0.1"}},
+     [](Scene& s) {
+         for (int i = 0; i < 3; ++i) ASSERT_EQ(s.anonymousLogin(proxy), 200);
+     },
+     [](Scene& s) { return s.anonymousLogin(proxy); },
+     429,
+     "SELECT COUNT(*) FROM accounts WHERE created_from = '127.0.0.1'",
+     3},
 
-    {"ReportsPerDay", {{"limit.reports_per_day", "2"}},
-     [](Scene& s) { for (int i = 0; i < 2; ++i) ASSERT_EQ(s.report(s.uid, 10), 200); },
-     [](Scene& s) { return s.report(s.uid, 10); }, 429, "SELECT COUNT(*) FROM reports", 2},
-    {"ReportsOnTheNextDay", {{"limit.reports_per_day", "2"}},
+    {"ReportsPerDay",
+     {{"limit.reports_per_day", "2"}},
+     [](Scene& s) {
+         for (int i = 0; i < 2; ++i) ASSERT_EQ(s.report(s.uid, 10), 200);
+     },
+     [](Scene& s) { return s.report(s.uid, 10); },
+     429,
+     "SELECT COUNT(*) FROM reports",
+     2},
+    {"ReportsOnTheNextDay",
+     {{"limit.reports_per_day", "2"}},
      [](Scene& s) {
          for (int i = 0; i < 2; ++i) ASSERT_EQ(s.report(s.uid, 10), 200);
          s.server.clock.advance(rules::dayWindowSeconds);
      },
-     [](Scene& s) { return s.report(s.uid, 10); }, 200, "SELECT COUNT(*) FROM reports", 3},
-    {"ReportBytesPerDay", {{"limit.reports_per_day", "0"}, {"limit.report_bytes_per_day", "100"}},
+     [](Scene& s) { return s.report(s.uid, 10); },
+     200,
+     "SELECT COUNT(*) FROM reports",
+     3},
+    {"ReportBytesPerDay",
+     {{"limit.reports_per_day", "0"}, {"limit.report_bytes_per_day", "100"}},
      [](Scene& s) { ASSERT_EQ(s.report(s.uid, 60), 200); },
-     [](Scene& s) { return s.report(s.uid, 41); }, 429, "SELECT COUNT(*) FROM reports", 1},
-    {"ReportBytesUpToTheLimit", {{"limit.reports_per_day", "0"}, {"limit.report_bytes_per_day", "100"}},
+     [](Scene& s) { return s.report(s.uid, 41); },
+     429,
+     "SELECT COUNT(*) FROM reports",
+     1},
+    {"ReportBytesUpToTheLimit",
+     {{"limit.reports_per_day", "0"}, {"limit.report_bytes_per_day", "100"}},
      [](Scene& s) { ASSERT_EQ(s.report(s.uid, 60), 200); },
-     [](Scene& s) { return s.report(s.uid, 40); }, 200, "SELECT COUNT(*) FROM reports", 2},
-    {"ReportsOfAnotherAccount", {{"limit.reports_per_day", "2"}},
-     [](Scene& s) { for (int i = 0; i < 2; ++i) ASSERT_EQ(s.report(s.uid, 10), 200); },
-     [](Scene& s) { return s.report(s.owner, 10); }, 200, "SELECT COUNT(*) FROM reports", 3},
-    {"AnonymousReportsPerAddress", {{"limit.reports_per_day", "2"}},
-     [](Scene& s) { for (int i = 0; i < 2; ++i) ASSERT_EQ(s.report("-100", 10), 200); },
-     [](Scene& s) { return s.report("-100", 10); }, 429, "SELECT COUNT(*) FROM reports", 2},
-    {"AnonymousReportsFromAnotherAddress", {{"limit.reports_per_day", "2"}},
-     [](Scene& s) { for (int i = 0; i < 2; ++i) ASSERT_EQ(s.report("-100", 10), 200); },
-     [](Scene& s) { return s.report("-100", 10, otherPlayer); }, 200, "SELECT COUNT(*) FROM reports", 3},
+     [](Scene& s) { return s.report(s.uid, 40); },
+     200,
+     "SELECT COUNT(*) FROM reports",
+     2},
+    {"ReportsOfAnotherAccount",
+     {{"limit.reports_per_day", "2"}},
+     [](Scene& s) {
+         for (int i = 0; i < 2; ++i) ASSERT_EQ(s.report(s.uid, 10), 200);
+     },
+     [](Scene& s) { return s.report(s.owner, 10); },
+     200,
+     "SELECT COUNT(*) FROM reports",
+     3},
+    {"AnonymousReportsPerAddress",
+     {{"limit.reports_per_day", "2"}},
+     [](Scene& s) {
+         for (int i = 0; i < 2; ++i) ASSERT_EQ(s.report("-100", 10), 200);
+     },
+     [](Scene& s) { return s.report("-100", 10); },
+     429,
+     "SELECT COUNT(*) FROM reports",
+     2},
+    {"AnonymousReportsFromAnotherAddress",
+     {{"limit.reports_per_day", "2"}},
+     [](Scene& s) {
+         for (int i = 0; i < 2; ++i) ASSERT_EQ(s.report("-100", 10), 200);
+     },
+     [](Scene& s) { return s.report("-100", 10, otherPlayer); },
+     200,
+     "SELECT COUNT(*) FROM reports",
+     3},
 
-    {"ReferralFromAnAccountThatHasNotPlayed", {},
+    {"ReferralFromAnAccountThatHasNotPlayed",
+     {},
      [](Scene&) {},
      [](Scene& s) {
-         json login =
-             nlohmann::json::parse(s.server.call("login9.php", {{"u_id", "-1"}, {"u_gc", "-1"}}, player).body);
+         json login = nlohmann::json::parse(
+             s.server.call("login9.php", {{"u_id", "-1"}, {"u_gc", "-1"}}, player).body);
          Reply reply = s.server.call("referal.php", {{"u_id", login["u_id"]}, {"m", s.ownerCode}}, player);
          return reply.status == 200 && json::parse(reply.body)["c"] == "-6" ? 200 : 500;
      },
-     200, "SELECT COUNT(*) FROM referrals", 0},
-    {"ReferralCreditsPerDay", {{"limit.referrals_per_day", "2"}},
-     [](Scene& s) { for (int i = 1; i <= 2; ++i) ASSERT_EQ(s.referral(i), 200); },
-     [](Scene& s) { return s.referral(3); }, 429, "SELECT COUNT(*) FROM referrals", 2},
-    {"ReferralCreditsOnTheNextDay", {{"limit.referrals_per_day", "2"}},
+     200,
+     "SELECT COUNT(*) FROM referrals",
+     0},
+    {"ReferralCreditsPerDay",
+     {{"limit.referrals_per_day", "2"}},
+     [](Scene& s) {
+         for (int i = 1; i <= 2; ++i) ASSERT_EQ(s.referral(i), 200);
+     },
+     [](Scene& s) { return s.referral(3); },
+     429,
+     "SELECT COUNT(*) FROM referrals",
+     2},
+    {"ReferralCreditsOnTheNextDay",
+     {{"limit.referrals_per_day", "2"}},
      [](Scene& s) {
          for (int i = 1; i <= 2; ++i) ASSERT_EQ(s.referral(i), 200);
          s.server.clock.advance(rules::dayWindowSeconds);
      },
-     [](Scene& s) { return s.referral(3); }, 200, "SELECT COUNT(*) FROM referrals", 3},
-    {"ReferralCreditsInAll", {{"limit.referrals_per_day", "0"}, {"limit.referrals_total", "2"}},
+     [](Scene& s) { return s.referral(3); },
+     200,
+     "SELECT COUNT(*) FROM referrals",
+     3},
+    {"ReferralCreditsInAll",
+     {{"limit.referrals_per_day", "0"}, {"limit.referrals_total", "2"}},
      [](Scene& s) {
          for (int i = 1; i <= 2; ++i) ASSERT_EQ(s.referral(i), 200);
          s.server.clock.advance(rules::dayWindowSeconds);
      },
-     [](Scene& s) { return s.referral(3); }, 429,
-     "SELECT crystals FROM accounts WHERE id = (SELECT MIN(referrer_id) FROM referrals)", 10 + 2 * 40},
+     [](Scene& s) { return s.referral(3); },
+     429,
+     "SELECT crystals FROM accounts WHERE id = (SELECT MIN(referrer_id) FROM referrals)",
+     10 + 2 * 40},
 
-    {"PayingRequestsPerSecond", {{"limit.paying_per_second", "2"}},
+    {"PayingRequestsPerSecond",
+     {{"limit.paying_per_second", "2"}},
      [](Scene& s) {
          ASSERT_EQ(s.send("daily.php", {{"u_id", s.uid}}), 200);
          ASSERT_EQ(s.send("spKey.php", {{"u_id", s.uid}}), 200);
      },
-     [](Scene& s) { return s.send("spKey.php", {{"u_id", s.uid}}); }, 429,
-     "SELECT keys FROM accounts WHERE created_from = '198.51.100.20' ORDER BY id LIMIT 1", 1},
-    {"RefusedPayingRequestsCountToo", {{"limit.paying_per_second", "2"}},
+     [](Scene& s) {
+         return s.send("spKey.php", {{"u_id", s.uid}});
+     },
+     429,
+     "SELECT keys FROM accounts WHERE created_from = '198.51.100.20' ORDER BY id LIMIT 1",
+     1},
+    {"RefusedPayingRequestsCountToo",
+     {{"limit.paying_per_second", "2"}},
      [](Scene& s) {
          ASSERT_EQ(s.send("daily.php", {{"u_id", s.uid}}), 200);
          ASSERT_EQ(s.send("daily.php", {{"u_id", s.uid}}), 409);
      },
-     [](Scene& s) { return s.send("spKey.php", {{"u_id", s.uid}}); }, 429,
-     "SELECT keys FROM accounts WHERE created_from = '198.51.100.20' ORDER BY id LIMIT 1", 2},
-    {"PayingRequestsInTheNextSecond", {{"limit.paying_per_second", "2"}},
+     [](Scene& s) {
+         return s.send("spKey.php", {{"u_id", s.uid}});
+     },
+     429,
+     "SELECT keys FROM accounts WHERE created_from = '198.51.100.20' ORDER BY id LIMIT 1",
+     2},
+    {"PayingRequestsInTheNextSecond",
+     {{"limit.paying_per_second", "2"}},
      [](Scene& s) {
          ASSERT_EQ(s.send("daily.php", {{"u_id", s.uid}}), 200);
          ASSERT_EQ(s.send("spKey.php", {{"u_id", s.uid}}), 200);
          s.server.clock.advance(1);
      },
-     [](Scene& s) { return s.send("spKey.php", {{"u_id", s.uid}}); }, 200,
-     "SELECT keys FROM accounts WHERE created_from = '198.51.100.20' ORDER BY id LIMIT 1", 0},
-    {"OtherAccountsArePaidApart", {{"limit.paying_per_second", "2"}},
+     [](Scene& s) {
+         return s.send("spKey.php", {{"u_id", s.uid}});
+     },
+     200,
+     "SELECT keys FROM accounts WHERE created_from = '198.51.100.20' ORDER BY id LIMIT 1",
+     0},
+    {"OtherAccountsArePaidApart",
+     {{"limit.paying_per_second", "2"}},
      [](Scene& s) {
          ASSERT_EQ(s.send("daily.php", {{"u_id", s.uid}}), 200);
          ASSERT_EQ(s.send("spKey.php", {{"u_id", s.uid}}), 200);
      },
-     [](Scene& s) { return s.send("spKey.php", {{"u_id", s.owner}}); }, 200,
-     "SELECT SUM(keys) FROM accounts WHERE created_from = '198.51.100.20'", 2},
-    {"SavingAnEpisodeIsNotPaying", {{"limit.paying_per_second", "1"}},
-     [](Scene& s) { ASSERT_EQ(s.send("spKey.php", {{"u_id", s.uid}}), 200); },
-     [](Scene& s) { return s.send("saveEp.php", {{"u_id", s.uid}, {"n", "3"}, {"ep", "3"}}); }, 200,
-     "SELECT MAX(episode) FROM episodes", 3},
+     [](Scene& s) {
+         return s.send("spKey.php", {{"u_id", s.owner}});
+     },
+     200,
+     "SELECT SUM(keys) FROM accounts WHERE created_from = '198.51.100.20'",
+     2},
+    {"SavingAnEpisodeIsNotPaying",
+     {{"limit.paying_per_second", "1"}},
+     [](Scene& s) {
+         ASSERT_EQ(s.send("spKey.php", {{"u_id", s.uid}}), 200);
+     },
+     [](Scene& s) {
+         return s.send("saveEp.php", {{"u_id", s.uid}, {"n", "3"}, {"ep", "3"}});
+     },
+     200,
+     "SELECT MAX(episode) FROM episodes",
+     3},
 };
 
 class AbuseLimit : public ::testing::TestWithParam<std::tuple<Backend, LimitCase>> {};
@@ -207,10 +337,12 @@ TEST_P(AbuseLimit, RefusesWithTooManyRequestsAndChangesNothing) {
 
 auto limitName = [](const auto& info) { return std::string(std::get<1>(info.param).name); };
 INSTANTIATE_TEST_SUITE_P(Sqlite, AbuseLimit,
-                         ::testing::Combine(::testing::Values(Backend::Sqlite), ::testing::ValuesIn(limitCases)),
+                         ::testing::Combine(::testing::Values(Backend::Sqlite),
+                                            ::testing::ValuesIn(limitCases)),
                          limitName);
 INSTANTIATE_TEST_SUITE_P(Postgres, AbuseLimit,
-                         ::testing::Combine(::testing::Values(Backend::Postgres), ::testing::ValuesIn(limitCases)),
+                         ::testing::Combine(::testing::Values(Backend::Postgres),
+                                            ::testing::ValuesIn(limitCases)),
                          limitName);
 
 // The address a request counts against.

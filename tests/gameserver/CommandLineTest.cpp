@@ -103,7 +103,6 @@ TEST(CommandLine, AdminCreatesCodesSetsTheConfigurationAndShowsAccounts) {
     EXPECT_NE(admin({"frobnicate"}).status, 0);
 }
 
-
 // Every player's identifier, their only credential, is in the database: nobody but the server's
 // user reads the data directory, the database, its log or the server's logs.
 TEST(CommandLine, TheDataIsTheServersUsersAlone) {
@@ -157,7 +156,8 @@ TEST(CommandLine, AFacebookTokenWithoutTheApplicationIdIsRefusedAtStart) {
         Outcome outcome = run({"--plain-http", "--listen", "127.0.0.1:0", "--data-dir", dir.path().string()});
         EXPECT_EQ(outcome.status, 2) << settings.dump();
         EXPECT_NE(outcome.err.find("application id"), std::string::npos) << outcome.err;
-        EXPECT_FALSE(std::filesystem::exists(dir.path() / "amorelle.db")) << "refused before anything is made";
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "amorelle.db"))
+            << "refused before anything is made";
     }
 }
 

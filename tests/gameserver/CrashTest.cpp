@@ -66,7 +66,7 @@ private:
 
 struct Answered {
     std::string uid;
-    int64_t savedNovels = 0; // each save finishes the first episode of another novel
+    int64_t savedNovels = 0;           // each save finishes the first episode of another novel
     std::vector<std::string> unlocked; // "kind:item"
 };
 

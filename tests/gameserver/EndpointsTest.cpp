@@ -175,14 +175,10 @@ TEST_P(EpisodeSave, RisesOnlyOverOpenedEpisodes) {
 }
 
 const EpisodeSaveCase episodeSaveCases[] = {
-    {"FirstEpisodeIsFree", 0, 0, 2, 200, 2, 0},
-    {"SecondEpisodeWithoutAKey", 0, 0, 3, 409, 0, 0},
-    {"SecondEpisodeWithAKey", 0, 1, 3, 200, 3, 0},
-    {"TwoEpisodesWithOneKey", 4, 1, 6, 409, 4, 1},
-    {"TwoEpisodesWithTwoKeys", 4, 2, 6, 200, 6, 0},
-    {"KeyLeftForLater", 4, 2, 5, 200, 5, 1},
-    {"LowerCounterKeepsProgress", 5, 0, 2, 200, 5, 0},
-    {"SameCounterAgain", 5, 0, 5, 200, 5, 0},
+    {"FirstEpisodeIsFree", 0, 0, 2, 200, 2, 0},        {"SecondEpisodeWithoutAKey", 0, 0, 3, 409, 0, 0},
+    {"SecondEpisodeWithAKey", 0, 1, 3, 200, 3, 0},     {"TwoEpisodesWithOneKey", 4, 1, 6, 409, 4, 1},
+    {"TwoEpisodesWithTwoKeys", 4, 2, 6, 200, 6, 0},    {"KeyLeftForLater", 4, 2, 5, 200, 5, 1},
+    {"LowerCounterKeepsProgress", 5, 0, 2, 200, 5, 0}, {"SameCounterAgain", 5, 0, 5, 200, 5, 0},
     {"HugeCounter", 2, 3, 999'999'999, 409, 2, 3},
 };
 

@@ -89,42 +89,41 @@ private:
         std::string servers;
         for (const std::string& upstream : upstreams) servers += "    server " + upstream + ";\n";
         const std::string dir = folder.string();
-        std::ofstream(folder / "nginx.conf") << "daemon off;\n"
-                                             << "worker_processes 2;\n"
-                                             << "pid " << dir << "/nginx.pid;\n"
-                                             << "error_log " << dir << "/error.log warn;\n"
-                                             << "events { worker_connections 1024; }\n"
-                                             << "http {\n"
-                                             << "  log_format upstream '$request_uri $status $upstream_addr';\n"
-                                             << "  access_log " << dir << "/access.log upstream;\n"
-                                             << "  client_body_temp_path " << dir << "/body;\n"
-                                             << "  proxy_temp_path " << dir << "/proxy;\n"
-                                             << "  fastcgi_temp_path " << dir << "/fastcgi;\n"
-                                             << "  uwsgi_temp_path " << dir << "/uwsgi;\n"
-                                             << "  scgi_temp_path " << dir << "/scgi;\n"
-                                             << "  upstream game {\n"
-                                             << servers << "    keepalive 32;\n  }\n"
-                                             << "  server {\n"
-                                             << "    listen 127.0.0.1:" << port_ << " ssl;\n"
-                                             << "    ssl_certificate " << (certificateDir / "server-cert.pem").string()
-                                             << ";\n"
-                                             << "    ssl_certificate_key "
-                                             << (certificateDir / "server-key.pem").string() << ";\n"
-                                             << "    ssl_protocols TLSv1.2 TLSv1.3;\n"
-                                             << "    location / {\n"
-                                             << "      proxy_pass http://game;\n"
-                                             << "      proxy_http_version 1.1;\n"
-                                             << "      proxy_set_header Connection \"\";\n"
-                                             << "      proxy_set_header X-Forwarded-For $proxy_add_x_forwarded_for;\n"
-                                             << "      proxy_buffering off;\n"
-                                             << "    }\n"
-                                             << "  }\n"
-                                             << "}\n";
+        std::ofstream(folder / "nginx.conf")
+            << "daemon off;\n"
+            << "worker_processes 2;\n"
+            << "pid " << dir << "/nginx.pid;\n"
+            << "error_log " << dir << "/error.log warn;\n"
+            << "events { worker_connections 1024; }\n"
+            << "http {\n"
+            << "  log_format upstream '$request_uri $status $upstream_addr';\n"
+            << "  access_log " << dir << "/access.log upstream;\n"
+            << "  client_body_temp_path " << dir << "/body;\n"
+            << "  proxy_temp_path " << dir << "/proxy;\n"
+            << "  fastcgi_temp_path " << dir << "/fastcgi;\n"
+            << "  uwsgi_temp_path " << dir << "/uwsgi;\n"
+            << "  scgi_temp_path " << dir << "/scgi;\n"
+            << "  upstream game {\n"
+            << servers << "    keepalive 32;\n  }\n"
+            << "  server {\n"
+            << "    listen 127.0.0.1:" << port_ << " ssl;\n"
+            << "    ssl_certificate " << (certificateDir / "server-cert.pem").string() << ";\n"
+            << "    ssl_certificate_key " << (certificateDir / "server-key.pem").string() << ";\n"
+            << "    ssl_protocols TLSv1.2 TLSv1.3;\n"
+            << "    location / {\n"
+            << "      proxy_pass http://game;\n"
+            << "      proxy_http_version 1.1;\n"
+            << "      proxy_set_header Connection \"\";\n"
+            << "      proxy_set_header X-Forwarded-For $proxy_add_x_forwarded_for;\n"
+            << "      proxy_buffering off;\n"
+            << "    }\n"
+            << "  }\n"
+            << "}\n";
         const pid_t pid = fork();
         if (pid == 0) {
             prctl(PR_SET_PDEATHSIG, SIGTERM); // nginx then stops its workers too
-            execl(nginxBinary.c_str(), nginxBinary.c_str(), "-p", dir.c_str(), "-e", (dir + "/error.log").c_str(),
-                  "-c", (dir + "/nginx.conf").c_str(), nullptr);
+            execl(nginxBinary.c_str(), nginxBinary.c_str(), "-p", dir.c_str(), "-e",
+                  (dir + "/error.log").c_str(), "-c", (dir + "/nginx.conf").c_str(), nullptr);
             _exit(127);
         }
         if (pid < 0) return;
@@ -166,7 +165,8 @@ long post(const std::string& url, const std::string& data) {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void*) { return size * count; });
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char*, size_t size, size_t count, void*) { return size * count; });
     long status = 0;
     if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(curl);
@@ -196,7 +196,8 @@ size_t linesWith(const std::filesystem::path& file, const std::string& text) {
 }
 
 TEST(Deployment, TwoServersOnOnePostgresBehindNginx) {
-    if (!std::filesystem::exists(nginxBinary)) GTEST_FAIL() << "nginx is not installed (scripts/install-deps)";
+    if (!std::filesystem::exists(nginxBinary))
+        GTEST_FAIL() << "nginx is not installed (scripts/install-deps)";
     testing::LogCapture log;
     Folder folder;
     const std::filesystem::path& root = folder.path;
@@ -209,7 +210,8 @@ TEST(Deployment, TwoServersOnOnePostgresBehindNginx) {
     ASSERT_TRUE(key) << "amorelle-server init failed";
     const std::string pinnedKey = key->substr(0, key->find('\n'));
     auto admin = [&](std::vector<std::string> words) {
-        std::vector<std::string> arguments = {binary, "admin", "--data-dir", (root / "tls").string(), "--db", database};
+        std::vector<std::string> arguments = {binary, "admin", "--data-dir", (root / "tls").string(),
+                                              "--db", database};
         arguments.insert(arguments.end(), words.begin(), words.end());
         return runProgram(arguments);
     };
@@ -222,7 +224,8 @@ TEST(Deployment, TwoServersOnOnePostgresBehindNginx) {
     GameServerProcess first(GameServerProcess::Options{content, database, true});
     GameServerProcess second(GameServerProcess::Options{content, database, true});
     std::filesystem::create_directories(root / "nginx");
-    NginxProxy proxy(root / "nginx", root / "tls", {hostAndPort(first.baseAddress()), hostAndPort(second.baseAddress())});
+    NginxProxy proxy(root / "nginx", root / "tls",
+                     {hostAndPort(first.baseAddress()), hostAndPort(second.baseAddress())});
     const std::string gameAddress = proxy.address() + "Vesperine/";
 
     // The game logs in through the proxy, pinning the proxy's certificate.
@@ -243,12 +246,12 @@ TEST(Deployment, TwoServersOnOnePostgresBehindNginx) {
     EXPECT_EQ(*index, readWholeFile(content / "catalog.json").value());
     std::vector<ContentSource::Wanted> wanted;
     const json catalog = json::parse(*index);
-    for (const auto& [file, size] : catalog["files"].items())
-        wanted.push_back({file, size.get<uint64_t>()});
+    for (const auto& [file, size] : catalog["files"].items()) wanted.push_back({file, size.get<uint64_t>()});
     std::map<std::string, std::string> arrived;
     std::atomic<bool> stop{false};
     source.fetchFiles(
-        wanted, [&](const ContentSource::Wanted& file, Result<std::string> bytes) {
+        wanted,
+        [&](const ContentSource::Wanted& file, Result<std::string> bytes) {
             arrived[file.file] = bytes ? *bytes : "failed: " + bytes.error();
         },
         [](uint64_t) {}, stop);

@@ -282,7 +282,8 @@ struct LostAccountCase {
     size_t alerts;
 };
 
-class LostAccount : public SocialManagerScriptedTest, public ::testing::WithParamInterface<LostAccountCase> {};
+class LostAccount : public SocialManagerScriptedTest,
+                    public ::testing::WithParamInterface<LostAccountCase> {};
 
 TEST_P(LostAccount, IsReplacedOnlyWhenTheServerSaysItIsUnknown) {
     const LostAccountCase& c = GetParam();
@@ -308,7 +309,8 @@ TEST_P(LostAccount, IsReplacedOnlyWhenTheServerSaysItIsUnknown) {
 
 INSTANTIATE_TEST_SUITE_P(Answers, LostAccount,
                          ::testing::Values(LostAccountCase{"Unknown", 404, true, "58", 1},
-                                           LostAccountCase{"UnknownAndTheFreshLogInFails", 404, false, "57", 0},
+                                           LostAccountCase{"UnknownAndTheFreshLogInFails", 404, false, "57",
+                                                           0},
                                            LostAccountCase{"ServerError", 500, true, "57", 0},
                                            LostAccountCase{"TooMany", 429, true, "57", 0},
                                            LostAccountCase{"NoAnswer", 0, false, "57", 0}),
