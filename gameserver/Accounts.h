@@ -44,6 +44,9 @@ std::optional<int64_t> accountIdByReferralCode(SqlSession& sql, const std::strin
 std::optional<Account> createAccount(SqlSession& sql, const EconomySettings& settings,
                                      const std::string& clientAddress, int64_t now);
 
+// The ledger's reason for a key spent on an episode; saving the episode's counter counts these.
+inline constexpr const char* keySpentReason = "key spent";
+
 // Adds to the balances and writes the ledger line; false (and nothing changed) when a balance
 // would fall below zero.
 bool changeBalance(SqlSession& sql, Account& account, int64_t crystals, int64_t keys,

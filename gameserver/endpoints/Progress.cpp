@@ -19,24 +19,34 @@ Reply saveEpisode(EndpointContext& context, const RequestBody& body) {
     auto counter = field::decimal(*episode, 0, largestCounter);
     if (!novelId || !counter) return Reply::refuse(status::badRequest);
     return inTransaction(context, [&](SqlSession& sql) {
-        // Locked, so that two saves at once cannot both spend the same opening.
+        // Locked, so that two saves at once cannot both count the same key.
         auto locked = lockAccountByUid(sql, *uid);
         if (!locked) return Reply::refuse(status::notFound);
-        std::optional<int64_t> account = locked->id;
+        const std::optional<int64_t> account = locked->id;
         auto stored = sql.query("SELECT episode FROM episodes WHERE account_id = ? AND novel = ?",
                                 {*account, *novelId});
         int64_t reached = stored.empty() ? 1 : stored.front().integer(0);
         if (*counter <= reached) return Reply::text("ok");
-        // Episodes reached .. counter - 1 were finished now; all but a first one needed a key.
+        // Episodes reached .. counter - 1 were finished now; all but a first one needed a key. The
+        // keys spent that no saved counter accounts for yet are the ones still open, so the rule
+        // holds for progress saved before it, too.
         int64_t keyed = *counter - std::max<int64_t>(reached, 2);
-        if (keyed > 0 &&
-            sql.execute(
-                "UPDATE accounts SET key_openings = key_openings - ? WHERE id = ? AND key_openings >= ?",
-                {keyed, *account, keyed}) != 1) {
-            Log::warning("saveEp.php refused: account " + std::to_string(*account) + " reported episode " +
-                         std::to_string(*counter) + " of novel " + std::to_string(*novelId) + " beyond the " +
-                         std::to_string(reached) + " it has opened");
-            return Reply::refuse(status::conflict);
+        if (keyed > 0) {
+            int64_t spent = sql.query("SELECT COUNT(*) FROM ledger WHERE account_id = ? AND reason = ?",
+                                      {*account, std::string(keySpentReason)})
+                                .at(0)
+                                .integer(0);
+            int64_t used = sql.query("SELECT COALESCE(SUM(episode - 2), 0) FROM episodes "
+                                     "WHERE account_id = ? AND episode > 2",
+                                     {*account})
+                               .at(0)
+                               .integer(0);
+            if (keyed > spent - used) {
+                Log::warning("saveEp.php refused: account " + std::to_string(*account) + " reported episode " +
+                             std::to_string(*counter) + " of novel " + std::to_string(*novelId) +
+                             ", beyond those its keys opened");
+                return Reply::refuse(status::conflict);
+            }
         }
         sql.execute("INSERT INTO episodes (account_id, novel, episode) VALUES (?, ?, ?) "
                     "ON CONFLICT (account_id, novel) DO UPDATE SET episode = excluded.episode",

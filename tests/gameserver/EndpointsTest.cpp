@@ -151,7 +151,9 @@ struct EpisodeSaveCase {
     int64_t counter;       // sent
     int status;
     int64_t counterAfter; // 0: still no row
-    int64_t openingsAfter;
+    // A further save then tells whether a key is still open.
+    int64_t nextCounter;
+    int nextStatus;
 };
 
 class EpisodeSave : public ::testing::TestWithParam<std::tuple<Backend, EpisodeSaveCase>> {};
@@ -162,24 +164,32 @@ TEST_P(EpisodeSave, RisesOnlyOverOpenedEpisodes) {
     EndpointHarness server(std::get<0>(GetParam()));
     const EpisodeSaveCase& c = std::get<1>(GetParam());
     std::string uid = server.newAccount();
+    auto save = [&](int64_t counter) {
+        return server.call("saveEp.php", {{"u_id", uid}, {"n", "3"}, {"ep", std::to_string(counter)}}).status;
+    };
     if (c.storedCounter > 0) {
         server.openEpisodesWithKeys(uid, std::max<int64_t>(0, c.storedCounter - 2));
-        server.callJson("saveEp.php", {{"u_id", uid}, {"n", "3"}, {"ep", std::to_string(c.storedCounter)}});
+        ASSERT_EQ(save(c.storedCounter), 200);
     }
     server.openEpisodesWithKeys(uid, c.keysSpent);
-    Reply reply = server.call("saveEp.php", {{"u_id", uid}, {"n", "3"}, {"ep", std::to_string(c.counter)}});
-    EXPECT_EQ(reply.status, c.status);
+    std::string before = server.snapshot();
+    EXPECT_EQ(save(c.counter), c.status);
+    if (c.status != 200) EXPECT_EQ(server.snapshot(), before) << "a refused save changes nothing";
     EXPECT_EQ(server.count("SELECT COALESCE(MAX(episode), 0) FROM episodes WHERE novel = 3"), c.counterAfter);
-    EXPECT_EQ(server.count("SELECT key_openings FROM accounts"), c.openingsAfter);
+    EXPECT_EQ(save(c.nextCounter), c.nextStatus);
     EXPECT_TRUE(server.ledgerMatchesBalances());
 }
 
 const EpisodeSaveCase episodeSaveCases[] = {
-    {"FirstEpisodeIsFree", 0, 0, 2, 200, 2, 0},        {"SecondEpisodeWithoutAKey", 0, 0, 3, 409, 0, 0},
-    {"SecondEpisodeWithAKey", 0, 1, 3, 200, 3, 0},     {"TwoEpisodesWithOneKey", 4, 1, 6, 409, 4, 1},
-    {"TwoEpisodesWithTwoKeys", 4, 2, 6, 200, 6, 0},    {"KeyLeftForLater", 4, 2, 5, 200, 5, 1},
-    {"LowerCounterKeepsProgress", 5, 0, 2, 200, 5, 0}, {"SameCounterAgain", 5, 0, 5, 200, 5, 0},
-    {"HugeCounter", 2, 3, 999'999'999, 409, 2, 3},
+    {"FirstEpisodeIsFree", 0, 0, 2, 200, 2, 3, 409},
+    {"SecondEpisodeWithoutAKey", 0, 0, 3, 409, 0, 2, 200},
+    {"SecondEpisodeWithAKey", 0, 1, 3, 200, 3, 4, 409},
+    {"TwoEpisodesWithOneKey", 4, 1, 6, 409, 4, 5, 200},
+    {"TwoEpisodesWithTwoKeys", 4, 2, 6, 200, 6, 7, 409},
+    {"KeyLeftForLater", 4, 2, 5, 200, 5, 6, 200},
+    {"LowerCounterKeepsProgress", 5, 0, 2, 200, 5, 6, 409},
+    {"SameCounterAgain", 5, 0, 5, 200, 5, 6, 409},
+    {"HugeCounter", 2, 3, 999'999'999, 409, 2, 5, 200},
 };
 
 TEST_P(EndpointTest, NovelCompletionIsKeptOnce) {
