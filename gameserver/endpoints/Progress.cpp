@@ -19,19 +19,24 @@ Reply saveEpisode(EndpointContext& context, const RequestBody& body) {
     auto counter = field::decimal(*episode, 0, largestCounter);
     if (!novelId || !counter) return Reply::refuse(status::badRequest);
     return inTransaction(context, [&](SqlSession& sql) {
-        // Locked, so that two saves at once cannot both count the same key.
-        auto locked = lockAccountByUid(sql, *uid);
-        if (!locked) return Reply::refuse(status::notFound);
-        const std::optional<int64_t> account = locked->id;
-        auto stored = sql.query("SELECT episode FROM episodes WHERE account_id = ? AND novel = ?",
-                                {*account, *novelId});
-        int64_t reached = stored.empty() ? 1 : stored.front().integer(0);
+        auto account = accountIdByUid(sql, *uid);
+        if (!account) return Reply::refuse(status::notFound);
+        auto reachedNow = [&] {
+            auto stored = sql.query("SELECT episode FROM episodes WHERE account_id = ? AND novel = ?",
+                                    {*account, *novelId});
+            return stored.empty() ? int64_t{1} : stored.front().integer(0);
+        };
+        int64_t reached = reachedNow();
         if (*counter <= reached) return Reply::text("ok");
-        // Episodes reached .. counter - 1 were finished now; all but a first one needed a key. The
-        // keys spent that no saved counter accounts for yet are the ones still open, so the rule
-        // holds for progress saved before it, too.
-        int64_t keyed = *counter - std::max<int64_t>(reached, 2);
-        if (keyed > 0) {
+        // Episodes reached .. counter - 1 were finished now; all but a first one needed a key.
+        if (*counter - std::max<int64_t>(reached, 2) > 0) {
+            // Locked and read again, so that two saves at once cannot both count the same key.
+            lockAccountById(sql, *account);
+            reached = reachedNow();
+            if (*counter <= reached) return Reply::text("ok");
+            // The keys spent that no saved counter accounts for yet are the ones still open, so
+            // the rule holds for progress saved before it, too.
+            int64_t keyed = *counter - std::max<int64_t>(reached, 2);
             int64_t spent = sql.query("SELECT COUNT(*) FROM ledger WHERE account_id = ? AND reason = ?",
                                       {*account, std::string(keySpentReason)})
                                 .at(0)
@@ -42,9 +47,9 @@ Reply saveEpisode(EndpointContext& context, const RequestBody& body) {
                                .at(0)
                                .integer(0);
             if (keyed > spent - used) {
-                Log::warning("saveEp.php refused: account " + std::to_string(*account) + " reported episode " +
-                             std::to_string(*counter) + " of novel " + std::to_string(*novelId) +
-                             ", beyond those its keys opened");
+                Log::warning("saveEp.php refused: account " + std::to_string(*account) +
+                             " reported episode " + std::to_string(*counter) + " of novel " +
+                             std::to_string(*novelId) + ", beyond those its keys opened");
                 return Reply::refuse(status::conflict);
             }
         }

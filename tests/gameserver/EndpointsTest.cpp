@@ -499,6 +499,23 @@ TEST_P(EndpointTest, ConcurrentClaimsOnOneAccountAreGrantedOnlyAsTheRulesAllow) 
     EXPECT_EQ(login(uid)["k"], 0);
 }
 
+TEST_P(EndpointTest, ConcurrentSavesCountOneKeyOnce) {
+    std::string uid = s().newAccount();
+    s().openEpisodesWithKeys(uid, 1);
+    std::atomic<int> saved{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 16; ++i)
+        threads.emplace_back([&, i] {
+            // The second episode of eight novels at once; the one key opens one of them.
+            json body = {{"u_id", uid}, {"n", std::to_string(10 + i % 8)}, {"ep", "3"}};
+            if (s().call("saveEp.php", body).status == 200) ++saved;
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(s().count("SELECT COUNT(*) FROM episodes WHERE episode = 3"), 1);
+    EXPECT_GE(saved.load(), 1);
+    EXPECT_LE(saved.load(), 2) << "only the same novel's save may succeed twice";
+}
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, EndpointTest, ::testing::Values(Backend::Sqlite));
 INSTANTIATE_TEST_SUITE_P(Postgres, EndpointTest, ::testing::Values(Backend::Postgres));
 INSTANTIATE_TEST_SUITE_P(Sqlite, KeyTimer,
