@@ -67,13 +67,13 @@ bool Endpoints::knows(std::string_view name) const {
     return find(name) != nullptr;
 }
 
-Reply Endpoints::handle(std::string_view name, std::string_view data, RequestOrigin origin) {
+Reply Endpoints::handle(std::string_view name, std::string_view data, const ClientRequest& client) {
     Handler handler = find(name);
     if (!handler) return Reply::refuse(status::notFound);
     if (data.size() > RequestBody::largestBody) return Reply::refuse(status::tooLarge);
     auto body = RequestBody::parse(data);
     if (!body) return Reply::refuse(status::badRequest);
-    body->origin = std::move(origin);
+    body->client = client;
     if (std::find(paying.begin(), paying.end(), name) != paying.end())
         if (auto refused = admitPaying(context_, *body)) return *refused;
     return handler(context_, *body);

@@ -70,7 +70,7 @@ Reply login(EndpointContext& context, const RequestBody& body) {
     }
 
     EconomySettings settings = context.settings.current();
-    std::string address = clientAddress(body.origin, settings.trustedProxies);
+    std::string address = clientAddress(body.client, settings.trustedProxies);
     int64_t now = context.clock.now();
     auto create = [&](SqlSession& sql) { return createAccount(sql, settings, address, now); };
     auto decide = [&](SqlSession& sql) -> Answer {

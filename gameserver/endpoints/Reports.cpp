@@ -28,7 +28,7 @@ Reply report(EndpointContext& context, const RequestBody& body) {
         if (!numbers[i]) return Reply::refuse(status::badRequest);
     }
     int64_t now = context.clock.now();
-    std::string address = clientAddress(body.origin, settings.trustedProxies);
+    std::string address = clientAddress(body.client, settings.trustedProxies);
     return inTransaction(context, [&](SqlSession& sql) {
         SqlValue account = nullptr;
         std::vector<SqlRow> sent;

@@ -45,17 +45,18 @@ std::vector<std::string_view> listItems(std::string_view list) {
 
 } // namespace
 
-std::string clientAddress(const RequestOrigin& origin, std::string_view trustedProxies) {
+std::string clientAddress(const ClientRequest& client, std::string_view trustedProxies) {
     std::vector<std::string_view> trusted = listItems(trustedProxies);
     auto isTrusted = [&](std::string_view address) {
         return std::find(trusted.begin(), trusted.end(), address) != trusted.end();
     };
-    if (origin.forwardedFor.empty() || !isTrusted(origin.peer)) return origin.peer;
+    auto forwardedFor = client.header("x-forwarded-for");
+    if (!forwardedFor || !isTrusted(client.remoteAddress)) return client.remoteAddress;
     // Each proxy appends the address it saw; read from the right, past our own proxies.
-    std::vector<std::string_view> hops = listItems(origin.forwardedFor);
+    std::vector<std::string_view> hops = listItems(*forwardedFor);
     for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop)
         if (!isTrusted(*hop)) return std::string(*hop);
-    return hops.empty() ? origin.peer : std::string(hops.front());
+    return hops.empty() ? client.remoteAddress : std::string(hops.front());
 }
 
 namespace field {

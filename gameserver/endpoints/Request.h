@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace amorelle::gameserver {
 
@@ -23,6 +25,20 @@ struct Reply {
     static Reply refuse(int status) { return {status, "err"}; }
 };
 
+// What the HTTP layer knows of the caller besides the form: the peer's address as the socket
+// sees it (a proxy's, behind one) and the request's headers, names in lower case.
+struct ClientRequest {
+    std::string remoteAddress;
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    // The first header of that name (given in lower case), or nullopt.
+    std::optional<std::string_view> header(std::string_view lowerCaseName) const {
+        for (const auto& [name, value] : headers)
+            if (name == lowerCaseName) return std::string_view(value);
+        return std::nullopt;
+    }
+};
+
 namespace status {
 inline constexpr int badRequest = 400;
 inline constexpr int forbidden = 403;
@@ -34,16 +50,10 @@ inline constexpr int storageFailed = 500;
 inline constexpr int unavailable = 503;
 } // namespace status
 
-// Who sent a request, as the HTTP layer saw it.
-struct RequestOrigin {
-    std::string peer;         // the connection's remote address
-    std::string forwardedFor; // the X-Forwarded-For header; empty when absent
-};
-
 // The address a request counts against: the peer itself, or, when the peer is one of the trusted
 // proxies, the last address of X-Forwarded-For that is not a trusted proxy. Any client may write
 // that header, so it is believed only from a proxy the operator named.
-std::string clientAddress(const RequestOrigin& origin, std::string_view trustedProxies);
+std::string clientAddress(const ClientRequest& client, std::string_view trustedProxies);
 
 // The JSON object of the form field "data", checked field by field. Every value the game sends is
 // a JSON string (the unlock list excepted); anything else is refused.
@@ -58,7 +68,8 @@ public:
     std::optional<std::string> text(const char* key, size_t maxBytes) const;
     bool has(const char* key) const { return object_.contains(key); }
 
-    RequestOrigin origin;
+    // The caller as the HTTP layer saw it.
+    ClientRequest client;
 
 private:
     nlohmann::json object_;

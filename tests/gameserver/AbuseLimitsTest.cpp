@@ -13,11 +13,17 @@ namespace {
 
 using nlohmann::json;
 
-const RequestOrigin player{"203.0.113.5", ""};
-const RequestOrigin otherPlayer{"203.0.113.6", ""};
-const RequestOrigin proxy{"127.0.0.1", ""};
-RequestOrigin viaProxy(const std::string& forwardedFor) {
-    return {"127.0.0.1", forwardedFor};
+// A request from a peer, with the X-Forwarded-For it carries (none when empty).
+ClientRequest from(const std::string& peer, const std::string& forwardedFor = "") {
+    ClientRequest client{peer, {}};
+    if (!forwardedFor.empty()) client.headers.emplace_back("x-forwarded-for", forwardedFor);
+    return client;
+}
+const ClientRequest player = from("203.0.113.5");
+const ClientRequest otherPlayer = from("203.0.113.6");
+const ClientRequest proxy = from("127.0.0.1");
+ClientRequest viaProxy(const std::string& forwardedFor) {
+    return from("127.0.0.1", forwardedFor);
 }
 
 // What a case works with: the harness and two accounts that have played, the second one's
@@ -28,13 +34,13 @@ struct Scene {
     std::string owner;
     std::string ownerCode;
 
-    int send(const std::string& name, json body, const RequestOrigin& origin = player) {
+    int send(const std::string& name, json body, const ClientRequest& origin = player) {
         return server.call(name, body, origin).status;
     }
-    int anonymousLogin(const RequestOrigin& origin) {
+    int anonymousLogin(const ClientRequest& origin) {
         return send("login9.php", {{"u_id", "-1"}, {"u_gc", "-1"}}, origin);
     }
-    int report(const std::string& who, size_t bytes, const RequestOrigin& origin = player) {
+    int report(const std::string& who, size_t bytes, const ClientRequest& origin = player) {
         return send("report.php",
                     {{"u_id", who},
                      {"b_t", std::string(bytes, 'x')},
@@ -46,7 +52,7 @@ struct Scene {
     }
     // A new account from its own address that has finished an episode and types the owner's code.
     int referral(int index) {
-        RequestOrigin origin{"192.0.2." + std::to_string(index), ""};
+        ClientRequest origin = from("192.0.2." + std::to_string(index));
         json login =
             nlohmann::json::parse(server.call("login9.php", {{"u_id", "-1"}, {"u_gc", "-1"}}, origin).body);
         std::string who = login["u_id"];
@@ -109,10 +115,10 @@ const LimitCase limitCases[] = {
      {{"limit.accounts_per_address_hour", "3"}},
      [](Scene& s) {
          for (int i = 0; i < 3; ++i)
-             ASSERT_EQ(s.anonymousLogin({"203.0.113.5", "10.9.9." + std::to_string(i)}), 200);
+             ASSERT_EQ(s.anonymousLogin(from("203.0.113.5", "10.9.9." + std::to_string(i))), 200);
      },
      [](Scene& s) {
-         return s.anonymousLogin({"203.0.113.5", "10.9.9.99"});
+         return s.anonymousLogin(from("203.0.113.5", "10.9.9.99"));
      },
      429,
      accountsFromPlayer,
@@ -368,7 +374,7 @@ const AddressCase addressCases[] = {
 
 TEST(ClientAddress, ComesFromForwardedForOnlyThroughANamedProxy) {
     for (const AddressCase& c : addressCases)
-        EXPECT_EQ(clientAddress({c.peer, c.forwardedFor}, c.trusted), c.counted)
+        EXPECT_EQ(clientAddress(from(c.peer, c.forwardedFor), c.trusted), c.counted)
             << c.peer << " / " << c.forwardedFor << " / " << c.trusted;
 }
 

@@ -45,8 +45,8 @@ EndpointHarness::EndpointHarness(Backend backend, bool withPrices) {
         std::make_unique<Endpoints>(EndpointContext{*database, clock, prices, social, *settings, adSecret});
 }
 
-Reply EndpointHarness::call(const std::string& name, const nlohmann::json& body, RequestOrigin origin) {
-    return endpoints->handle(name, body.dump(), std::move(origin));
+Reply EndpointHarness::call(const std::string& name, const nlohmann::json& body, const ClientRequest& client) {
+    return endpoints->handle(name, body.dump(), client);
 }
 
 nlohmann::json EndpointHarness::callJson(const std::string& name, const nlohmann::json& body) {

@@ -49,7 +49,7 @@ public:
 
     // From a player's own address unless told otherwise.
     Reply call(const std::string& name, const nlohmann::json& body,
-               RequestOrigin origin = {"198.51.100.20", ""});
+               const ClientRequest& client = {"198.51.100.20", {}});
     nlohmann::json callJson(const std::string& name, const nlohmann::json& body);
     // A new account by anonymous log-in; answers its identifier.
     std::string newAccount();
