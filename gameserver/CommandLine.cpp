@@ -259,16 +259,8 @@ int admin(const Options& options, std::ostream& out, std::ostream& err) {
 std::atomic<HttpServer*> runningServer{nullptr};
 
 int serve(const Options& options, std::ostream& out, std::ostream& err) {
-    // SIGTERM and SIGINT are taken by one thread, which stops the server; requests in flight
-    // finish first. Blocked before any other thread starts (the storage's among them), since a
-    // thread inherits the mask and one that does not block them would die of them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-
+    // The settings are checked first, reading files only: a server refused here has started
+    // nothing and changed nothing, not even its signal mask.
     auto site = openSite(options);
     if (!site) return fail(err, site.error());
     SocialCheckSettings socialSettings;
@@ -280,6 +272,16 @@ int serve(const Options& options, std::ostream& out, std::ostream& err) {
     if (!socialSettings.facebookAppToken.empty() && socialSettings.facebookAppId.empty())
         return fail(err, "the Facebook application token needs the application id too "
                          "(AMORELLE_FB_APP_ID or \"facebook_app_id\" in server.json)");
+
+    // SIGTERM and SIGINT are taken by one thread, which stops the server; requests in flight
+    // finish first. Blocked before any other thread starts (the storage's among them), since a
+    // thread inherits the mask and one that does not block them would die of them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
     HttpOptions http;
     std::string listen =
         options.value("--listen").value_or(options.has("--plain-http") ? "127.0.0.1:8080" : "127.0.0.1:8443");

@@ -247,12 +247,24 @@ TEST(Deployment, TwoServersOnOnePostgresBehindNginx) {
     std::vector<ContentSource::Wanted> wanted;
     const json catalog = json::parse(*index);
     for (const auto& [file, size] : catalog["files"].items()) wanted.push_back({file, size.get<uint64_t>()});
+    // Each file's bytes gathered in memory, as a sink of the catalogue would take them.
+    struct Collected final : ContentSource::Sink {
+        explicit Collected(std::string& bytes) : bytes_(bytes) {}
+        Result<void> write(std::string_view bytes) override {
+            bytes_.append(bytes);
+            return {};
+        }
+        std::string& bytes_;
+    };
     std::map<std::string, std::string> arrived;
     std::atomic<bool> stop{false};
     source.fetchFiles(
         wanted,
-        [&](const ContentSource::Wanted& file, Result<std::string> bytes) {
-            arrived[file.file] = bytes ? *bytes : "failed: " + bytes.error();
+        [&](const ContentSource::Wanted& file) -> Result<std::unique_ptr<ContentSource::Sink>> {
+            return std::unique_ptr<ContentSource::Sink>(std::make_unique<Collected>(arrived[file.file]));
+        },
+        [&](const ContentSource::Wanted& file, std::unique_ptr<ContentSource::Sink>, Result<void> done) {
+            if (!done) arrived[file.file] = "failed: " + done.error();
         },
         [](uint64_t) {}, stop);
     ASSERT_EQ(arrived.size(), wanted.size());
