@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 
 #include "ContentFiles.h"
+#include "Files.h"
 #include "ServerLog.h"
 
 // Header values as std::string_view, as the rest of the server passes text.
@@ -190,7 +191,7 @@ std::optional<std::multimap<std::string, std::string>> parseForm(std::string_vie
 }
 
 AccessLog::AccessLog(const std::filesystem::path& path) {
-    file_ = std::fopen(path.c_str(), "a");
+    file_ = openPrivateForAppend(path); // players' addresses: the operator's alone
     if (!file_) Log::warning("cannot open the access log " + path.string());
 }
 
