@@ -166,6 +166,22 @@ TEST(HttpServer, RefusesBodiesOverTheLimit) {
     EXPECT_EQ(answer->status, 413);
 }
 
+// curl asks before it sends a larger body; the body follows only once the server agrees.
+TEST(HttpServer, AgreesToABodyThatWaitsForContinue) {
+    RunningServer running(true);
+    std::string request = formPost("login9.php", R"({"u_id":"-1","u_gc":"-1"})");
+    size_t head = request.find("\r\n\r\n");
+    RawConnection connection(running.port);
+    ASSERT_TRUE(connection.send(request.substr(0, head) + "\r\nExpect: 100-continue\r\n\r\n"));
+    auto going = connection.readAnswer(10000);
+    ASSERT_TRUE(going);
+    EXPECT_EQ(statusOf(*going), 100);
+    ASSERT_TRUE(connection.send(request.substr(head + 4)));
+    auto answer = connection.readAnswer(10000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(statusOf(*answer), 200);
+}
+
 TEST(HttpServer, AdCallbackArrivesAsAQuery) {
     RunningServer running(true);
     auto client = running.client();
