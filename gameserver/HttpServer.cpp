@@ -633,6 +633,9 @@ Result<int> HttpServer::Core::bind() {
         if (!error) tls->use_private_key_file(options.certificate.privateKey.string(), net::ssl::context::pem, error);
         if (error) return Error{"cannot load the certificate (run amorelle-server init)"};
         SSL_CTX_set_min_proto_version(tls->native_handle(), TLS1_2_VERSION);
+        // No shared session cache, whose one lock every handshake on every thread would take; a
+        // returning client resumes with a session ticket, which needs no server state.
+        SSL_CTX_set_session_cache_mode(tls->native_handle(), SSL_SESS_CACHE_OFF);
     }
     if (options.contentDir) {
         auto loaded = ContentFiles::load(*options.contentDir);
