@@ -550,10 +550,7 @@ bool HttpServer::Core::admit(const std::string& address) {
     std::lock_guard lock(connectionsMutex_);
     if (openConnections_ >= connectionLimit_) return false;
     int& fromAddress = perAddress_[address];
-    if (options.maxConnectionsPerAddress > 0 && fromAddress >= options.maxConnectionsPerAddress) {
-        if (fromAddress == 0) perAddress_.erase(address);
-        return false;
-    }
+    if (options.maxConnectionsPerAddress > 0 && fromAddress >= options.maxConnectionsPerAddress) return false;
     ++fromAddress;
     ++openConnections_;
     return true;
