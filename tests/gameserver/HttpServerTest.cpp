@@ -243,7 +243,7 @@ TEST(HttpServer, StopClosesConnectionsThatWaitForARequest) {
     ASSERT_TRUE(kept.send(ping));
     ASSERT_TRUE(kept.readAnswer(10000));
     ASSERT_TRUE(fresh.send("GET /Vesperine/pi")); // half a request is not one in flight
-    running.stop(); // returns only once every connection is gone
+    running.stop();                               // returns only once every connection is gone
     EXPECT_TRUE(kept.closedByServer(1000));
     EXPECT_TRUE(fresh.closedByServer(1000));
 }
@@ -343,7 +343,8 @@ TEST(HttpServer, ShedsRequestsWhenTheStorageQueueIsFull) {
     ASSERT_TRUE(running.gate.waitForOneHeld());
     ASSERT_TRUE(queued.send(save));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!serverHasReadAll(running.port, {queued.localPort()}) && std::chrono::steady_clock::now() < deadline) {
+    while (!serverHasReadAll(running.port, {queued.localPort()}) &&
+           std::chrono::steady_clock::now() < deadline) {
     }
     ASSERT_TRUE(shed.send(save));
     auto refused = shed.readAnswer(10000);
@@ -390,10 +391,8 @@ TEST(HttpServer, ServesContentCompressedOnceWhereItShrinks) {
         bool gzipped;
         const std::string& bytes;
     } cases[] = {
-        {"catalog.json", "gzip, deflate", true, text},
-        {"catalog.json", "br;q=1.0, gzip;q=0.5", true, text},
-        {"catalog.json", "gzip;q=0", false, text},
-        {"catalog.json", nullptr, false, text},
+        {"catalog.json", "gzip, deflate", true, text}, {"catalog.json", "br;q=1.0, gzip;q=0.5", true, text},
+        {"catalog.json", "gzip;q=0", false, text},     {"catalog.json", nullptr, false, text},
         {pictureName, "gzip", false, picture},
     };
     for (const auto& test : cases) {
@@ -442,6 +441,17 @@ std::string presentedKey(int port) {
     close(sock);
     SSL_CTX_free(context);
     return hex;
+}
+
+// The handshake counts against the request deadline: a client that opens a TLS connection and
+// never finishes its handshake is closed like one that never finishes its request.
+TEST(HttpsServer, CutsAHandshakeThatDoesNotFinishInTime) {
+    RunningServer running(
+        false, [](HttpOptions& options) { options.requestDeadline = std::chrono::milliseconds(300); });
+    RawConnection silent(running.port), halfHello(running.port);
+    ASSERT_TRUE(halfHello.send(std::string("\x16\x03\x01\x02\x00\x01", 6))); // the start of a ClientHello
+    EXPECT_TRUE(silent.closedByServer(5000));
+    EXPECT_TRUE(halfHello.closedByServer(5000));
 }
 
 TEST(HttpsServer, PresentsThePinnedKeyAndAnswersOverTls) {
