@@ -443,6 +443,27 @@ TEST_P(EndpointTest, HouseAdCreditsOnceAfterItsDuration) {
     EXPECT_EQ(s().callJson("adEnd.php", {{"u_id", uid}, {"id", keyAd["id"]}})["k"], 1);
 }
 
+TEST_P(EndpointTest, AHouseAdRefusedByTheDayLimitStaysEnded) {
+    s().setSetting("config.adc", "1");
+    std::string uid = s().newAccount();
+    int64_t crystals = login(uid)["c"];
+    auto watch = [&] {
+        std::string id = s().callJson("adStart.php", {{"u_id", uid}, {"t", "0"}})["id"];
+        s().clock.advance(15);
+        return id;
+    };
+    std::string first = watch();
+    std::string second = watch();
+    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", first}}), 200);
+    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", second}}), 409) << "the day's limit of 1";
+    s().clock.advance(rules::dayWindowSeconds);
+    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", second}}), 409) << "refused once, refused for good";
+    EXPECT_EQ(s().count("SELECT COUNT(*) FROM house_ads WHERE ended_at <> 0"), 2);
+    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", watch()}}), 200)
+        << "a new advertisement in the new day";
+    EXPECT_EQ(login(uid)["c"], crystals + 4);
+}
+
 TEST_P(EndpointTest, AdCallbackIsVerifiedAppliedOnceAndCountedInTheDayWindow) {
     s().setSetting("config.adc", "2");
     std::string uid = s().newAccount();
