@@ -470,9 +470,10 @@ private:
                                               [](const PictureReference&) { return PictureUse::Person; }));
             if (!person) {
                 const auto [path, what] = splitProblem(person.error());
+                const std::string problem = what;
                 const auto heroineOnly =
-                    std::find_if(heroineFields.begin(), heroineFields.end(), [&](const char* f) {
-                        return what == std::string("unknown field \"") + f + "\"";
+                    std::find_if(heroineFields.begin(), heroineFields.end(), [&problem](const char* f) {
+                        return problem == std::string("unknown field \"") + f + "\"";
                     });
                 if (heroineOnly != heroineFields.end())
                     error(file.relative, source->at(path),
@@ -868,9 +869,10 @@ private:
                 std::set<int32_t> reported;
                 for (const auto& [id, index] : byId) {
                     if (reached.contains(id) || reported.contains(id)) continue;
+                    const int32_t self = id;
                     const bool head =
                         std::none_of(previous[id].begin(), previous[id].end(), [&](int32_t before) {
-                            return !reached.contains(before) && before != id;
+                            return !reached.contains(before) && before != self;
                         });
                     // A cut-off part with no head is a loop by itself: its lowest id stands for it.
                     if (!head && !isLowestOfLoop(id, next, reached)) continue;
