@@ -16,7 +16,10 @@
 #include "story/GraphJson.h"
 #include "story/TextPlaces.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <cmath>
 #include <deque>
@@ -129,6 +132,22 @@ std::optional<std::pair<std::string, std::string>> sizeProblem(PixelSize size, P
                          "draw or scale it to " + pixels(widePosterWidth, widePosterHeight)};
     }
     return std::nullopt;
+}
+
+// The id of the node a reader's path lies in ("caseNodes[2].caseVariants[0].price"), when it has one.
+std::optional<int32_t> nodeIdAt(const std::string& text, const std::string& path) {
+    const size_t close = path.find(']');
+    const size_t open = path.find('[');
+    if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
+    const std::string list = path.substr(0, open);
+    const auto document = nlohmann::json::parse(text, nullptr, false);
+    if (!document.is_object() || !document.contains(list) || !document[list].is_array()) return std::nullopt;
+    size_t index = 0;
+    const auto [end, fault] = std::from_chars(path.data() + open + 1, path.data() + close, index);
+    if (fault != std::errc() || index >= document[list].size()) return std::nullopt;
+    const auto& node = document[list][index];
+    if (!node.is_object() || !node.contains("nodeId") || !node["nodeId"].is_number_integer()) return std::nullopt;
+    return node["nodeId"].get<int32_t>();
 }
 
 // A text source read and normalised, with the places of its JSON fields when it is a document.
@@ -577,7 +596,10 @@ private:
             // The reader names the graph itself before the problem: "graph : path: what".
             std::string problem = parsed.error();
             if (problem.starts_with("graph : ")) problem.erase(0, 8);
-            documentProblem(*source, problem);
+            const auto [path, what] = splitProblem(problem);
+            const std::optional<int32_t> node = nodeIdAt(source->text, path);
+            error(episode.graph->relative, source->at(path),
+                  (node ? "node " + std::to_string(*node) + ": " : std::string()) + what, mendFor(what));
             return;
         }
         result_.assets.push_back(
