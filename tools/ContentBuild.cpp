@@ -1,8 +1,11 @@
 #include "ContentBuild.h"
 
+#include "CanonicalEpisode.h"
 #include "SourceText.h"
 
 #include "content/ContentDocuments.h"
+#include "platform/TextTable.h"
+#include "story/GraphJson.h"
 
 #include "platform/CatalogIndex.h"
 #include "platform/FileIO.h"
@@ -49,9 +52,11 @@ void addDependency(CatalogIndex& index, const std::string& key, const std::strin
 
 // The bytes an asset ships: a text source as the game reads it, anything else as it is.
 Result<std::string> shippedBytes(const PlannedAsset& planned) {
+    Result<std::string> bytes = readSource(planned.file);
+    if (!bytes) return Error{bytes.error()};
     if (planned.type == std::string(contentType::picture) || planned.type == std::string(contentType::sound))
-        return readWholeFile(planned.file.path);
-    Result<SourceText> text = readSourceText(planned.file.path);
+        return bytes;
+    Result<SourceText> text = normaliseSourceText(std::move(*bytes));
     if (!text) return Error{planned.file.relative + ": " + text.error()};
     return std::move(text->text);
 }
@@ -88,6 +93,15 @@ Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& out
         Result<std::string> source = shippedBytes(planned);
         if (!source) return Error{source.error()};
         std::string shipped = std::move(*source);
+        // Graphs and tables ship in one form whatever they were written in, so a script and the JSON it
+        // was converted from build the same catalogue.
+        if (planned.type == contentType::graph) {
+            Result<DialogueGraph> graph = parseGraphJson(shipped, planned.file.relative);
+            if (!graph) return Error{graph.error()};
+            shipped = canonicalGraphJson(*graph);
+        } else if (planned.type == contentType::text) {
+            shipped = canonicalTextTable(parseTextTable(shipped));
+        }
         std::vector<std::string> files;
         if (!planned.pictures.empty()) {
             // The document goes out as written, with the table from each picture path to its file.
@@ -143,6 +157,9 @@ Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& out
         if (error) return Error{"cannot remove " + stray.string() + ": " + error.message()};
         ++summary.filesRemoved;
     }
+    // The ids of a script's new nodes are kept only once the catalogue that uses them is written.
+    for (const auto& [path, lock] : check.locks)
+        if (Result<void> written = writeFileAtomically(path, lock); !written) return Error{written.error()};
     return summary;
 }
 

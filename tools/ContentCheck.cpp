@@ -35,9 +35,6 @@ namespace fs = std::filesystem;
 // The languages of every text table, in column order.
 constexpr std::array languageNames{"Russian", "English"};
 
-// The choice list lays out this many options (the paid button below them is not one of them).
-constexpr size_t mostOptions = 4;
-
 // The parameters the appearance editor sets: the heroine's look, which a branch may well read.
 constexpr std::array lookParameters{"bodyNum", "hairNum", "clothesNum", "accessNum"};
 
@@ -189,7 +186,12 @@ public:
 
     // Reads a text source the way the build ships it, saying what the normalisation took off.
     std::optional<ReadSource> read(const SourceFile& file, bool json) {
-        Result<SourceText> source = readSourceText(file.path);
+        Result<std::string> bytes = readSource(file);
+        if (!bytes) {
+            error(file.relative, {}, "the file cannot be read: " + bytes.error(), "check the file's permissions");
+            return std::nullopt;
+        }
+        Result<SourceText> source = normaliseSourceText(std::move(*bytes));
         if (!source) {
             // The reader says what is wrong and how to mend it, joined by "; ".
             const std::string& sentence = source.error();
@@ -211,7 +213,9 @@ public:
                       "mend the JSON at this place (a missing comma, quote or bracket)");
                 return std::nullopt;
             }
-            read.positions.emplace(read.text);
+            // What the tool compiled from a story script has no lines of its own to point to; its
+            // findings name the script and the node.
+            if (!file.generated) read.positions.emplace(read.text);
         }
         return read;
     }
@@ -572,6 +576,10 @@ private:
             if (item.item->Boolfield()) storyItems.insert(item.item->Id());
 
         std::optional<ReadTable> table;
+        if (episode.script && !episode.graph) {
+            // The script did not compile, and its errors are reported at its lines already.
+            return;
+        }
         if (!episode.text) {
             error(episodeFolder, {}, "the episode has no text.tsv", "write the episode's texts in text.tsv");
         } else if ((table = readTable(*episode.text))) {
@@ -652,11 +660,6 @@ private:
             if (node.caseVariants.empty())
                 error(file, source->at(path + ".caseVariants"),
                       name + " has no options, so the story stops there", "give it at least one option");
-            if (node.caseVariants.size() > mostOptions)
-                error(file, source->at(path + ".caseVariants[" + std::to_string(mostOptions) + "]"),
-                      name + " has " + std::to_string(node.caseVariants.size()) +
-                          " options; the choice list shows " + std::to_string(mostOptions),
-                      "split the choice in two, or leave out options past the fourth");
             for (size_t v = 0; v < node.caseVariants.size(); ++v) {
                 const DialogueCaseVariant& option = node.caseVariants[v];
                 const std::string at = path + ".caseVariants[" + std::to_string(v) + "]";
@@ -1000,6 +1003,7 @@ ContentCheck checkContent(const fs::path& root) {
     ContentCheck result;
     const ContentSources sources = scanSources(root, result.findings);
     result.root = sources.root;
+    result.locks = sources.locks;
     if (!fs::is_directory(sources.root)) return result;
     Checker checker(result, sources);
     const std::optional<ReadTable> descriptions = checker.checkDescriptions();

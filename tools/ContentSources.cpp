@@ -1,5 +1,12 @@
 #include "ContentSources.h"
 
+#include "CanonicalEpisode.h"
+#include "StoryScript.h"
+
+#include "platform/FileIO.h"
+
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <system_error>
 
@@ -9,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 SourceFile sourceFile(const fs::path& root, const fs::path& path) {
-    return {path, fs::relative(path, root).generic_string(), path.stem().string()};
+    return {path, fs::relative(path, root).generic_string(), path.stem().string(), nullptr};
 }
 
 bool hasExtension(const fs::path& path, std::initializer_list<const char*> extensions) {
@@ -64,7 +71,57 @@ std::vector<SourceFile> filesIn(const fs::path& root, const fs::path& folder, bo
     return files;
 }
 
+// The persons a script may name: each document's file name, by the personId it holds.
+ScriptPersons personsOf(const NovelSources& novel, const EpisodeSources& episode) {
+    ScriptPersons persons;
+    for (const std::vector<SourceFile>* files : {&novel.persons, &episode.persons})
+        for (const SourceFile& file : *files) {
+            Result<std::string> text = readWholeFile(file.path);
+            if (!text) continue;
+            const nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
+            if (document.is_object() && document.contains("personId") && document["personId"].is_number_integer())
+                persons.names[document["personId"].get<int32_t>()] = file.stem;
+        }
+    return persons;
+}
+
+// Compiles an episode's script into the graph and table the rest of the tool reads.
+void compileScript(const NovelSources& novel, EpisodeSources& episode,
+                   std::vector<std::pair<fs::path, std::string>>& locks, std::vector<Finding>& findings) {
+    Result<std::string> script = readWholeFile(episode.script->path);
+    if (!script) {
+        findings.push_back({episode.script->relative, {}, Severity::Error, "the script cannot be read: " + script.error(),
+                            "check the file's permissions"});
+        return;
+    }
+    const fs::path lockPath = episode.script->path.parent_path() / storyLockName;
+    Result<std::string> lockText = readWholeFile(lockPath);
+    const std::string lock = lockText ? *lockText : std::string();
+    CompiledScript compiled = compileStoryScript(*script, lock, personsOf(novel, episode));
+    for (const ScriptError& error : compiled.errors) {
+        // The compiler's sentences say what is wrong, and often after "; " what to write instead.
+        const size_t cut = error.message.find("; ");
+        findings.push_back({episode.script->relative,
+                            {static_cast<size_t>(std::max(error.line, 1)), static_cast<size_t>(std::max(error.column, 1))},
+                            Severity::Error, error.message.substr(0, cut),
+                            cut == std::string::npos ? "see docs/script-format.md" : error.message.substr(cut + 2)});
+    }
+    if (!compiled.errors.empty()) return;
+    SourceFile graph = *episode.script;
+    graph.generated = std::make_shared<const std::string>(canonicalGraphJson(compiled.graph));
+    SourceFile text = *episode.script;
+    text.generated = std::make_shared<const std::string>(canonicalTextTable(compiled.texts));
+    episode.graph = std::move(graph);
+    episode.text = std::move(text);
+    if (compiled.lock != lock) locks.emplace_back(lockPath, std::move(compiled.lock));
+}
+
 } // namespace
+
+Result<std::string> readSource(const SourceFile& file) {
+    if (file.generated) return *file.generated;
+    return readWholeFile(file.path);
+}
 
 ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findings) {
     ContentSources sources;
@@ -110,6 +167,10 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
                         const SourceFile pieceFile = sourceFile(root, piece.path());
                         if (piece.is_regular_file() && pieceName == "graph.json")
                             episode.graph = pieceFile;
+                        else if (piece.is_regular_file() && pieceName == storyScriptName)
+                            episode.script = pieceFile;
+                        else if (piece.is_regular_file() && pieceName == storyLockName)
+                            continue;
                         else if (piece.is_regular_file() && pieceName == "text.tsv")
                             episode.text = pieceFile;
                         else if (piece.is_directory() && pieceName == "persons")
@@ -128,10 +189,16 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
                                                 "an episode holds graph.json, text.tsv, persons/, items/, "
                                                 "sounds/ and art/: move or rename it"});
                     }
-                    if (!episode.graph)
+                    if (episode.script && (episode.graph || episode.text))
+                        findings.push_back({episode.script->relative, {}, Severity::Error,
+                                            "the episode is written both as a script and as graph.json and "
+                                            "text.tsv",
+                                            "keep one of the two"});
+                    else if (!episode.graph && !episode.script)
                         findings.push_back({fs::relative(part.path(), root).generic_string(), {}, Severity::Error,
                                             "the episode has no graph.json",
-                                            "write the episode's dialogue graph in graph.json"});
+                                            "write the episode's dialogue graph in graph.json, or the episode "
+                                            "as a story script"});
                     novel.episodes.push_back(std::move(episode));
                 } else if (!(part.is_directory() && partName == "art")) {
                     findings.push_back({sourceFile(root, part.path()).relative, {}, Severity::Error,
@@ -143,6 +210,9 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
             std::sort(novel.episodes.begin(), novel.episodes.end(), [](const auto& a, const auto& b) {
                 return std::stoi(a.name.substr(2)) < std::stoi(b.name.substr(2));
             });
+            for (EpisodeSources& episode : novel.episodes)
+                if (episode.script && !episode.graph && !episode.text)
+                    compileScript(novel, episode, sources.locks, findings);
             sources.novels.push_back(std::move(novel));
         } else if (!(entry.is_directory() && name == "art")) {
             findings.push_back({file.relative, {}, Severity::Error, "is not a part of the story sources",

@@ -141,10 +141,14 @@ void ContentCatalog::load(Selection selection, const std::type_index& cppType, R
     if (std::shared_ptr<const CatalogIndex> index = currentIndex()) {
         const std::vector<std::string> files = filesOf(*index, selection.select(*index));
         if (allCached(*index, files)) {
-            decodeAndAnswer(selection, done);
+            decodeAndAnswer(selection, done, Refetch::Allowed);
             return;
         }
     }
+    fetchThenAnswer(std::move(selection), std::move(done));
+}
+
+void ContentCatalog::fetchThenAnswer(Selection selection, RawDone done) {
     auto ticket = std::make_shared<MainThreadQueue::Ticket>(queue_.beginWork());
     enqueue([this, selection = std::move(selection), done = std::move(done), ticket]() mutable {
         if (std::shared_ptr<const CatalogIndex> index = ensureIndex()) {
@@ -152,13 +156,13 @@ void ContentCatalog::load(Selection selection, const std::type_index& cppType, R
             fetchInto(progress, *index, filesOf(*index, selection.select(*index)));
         }
         queue_.post([this, watch = lifetime_.watch(), selection, done]() {
-            if (watch.alive()) decodeAndAnswer(selection, done);
+            if (watch.alive()) decodeAndAnswer(selection, done, Refetch::No);
         });
         ticket->release();
     });
 }
 
-void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& done) {
+void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& done, Refetch refetch) {
     const std::string& type = selection.type;
     std::optional<std::vector<std::shared_ptr<void>>> objects;
     std::vector<std::string> ids;
@@ -172,6 +176,14 @@ void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& 
             auto loaded = loaded_.find(id);
             if (loaded == loaded_.end()) {
                 Result<std::string> bytes = cache_.read(asset->file);
+                if (!bytes && refetch == Refetch::Allowed) {
+                    // Damaged since it was checked: it no longer counts as cached, so it comes down
+                    // again before anything is answered.
+                    Log::warning("content file of " + type + " '" + asset->key +
+                                 "' is fetched again: " + bytes.error());
+                    fetchThenAnswer(selection, done);
+                    return;
+                }
                 if (!bytes) {
                     Log::error("cannot load " + type + " '" + asset->key + "': " + bytes.error());
                     objects.reset();
@@ -262,7 +274,7 @@ bool ContentCatalog::fetchInto(ContentDownload& progress, const CatalogIndex& in
         if (!seen.insert(file).second) continue;
         const uint64_t size = index.sizeOf(file);
         total += size;
-        if (cache_.has(file, size))
+        if (cache_.verify(file, size))
             cached += size;
         else
             wanted.push_back({file, size});
@@ -273,11 +285,17 @@ bool ContentCatalog::fetchInto(ContentDownload& progress, const CatalogIndex& in
     progress.sized_ = true;
 
     int failures = 0;
+    // Straight into the cache file, hashed on the way: a large answer is never held in memory.
     source_->fetchFiles(
         wanted,
-        [&](const ContentSource::Wanted& file, Result<std::string> bytes) {
-            Result<void> stored =
-                bytes ? cache_.store(file.file, *bytes) : Result<void>(Error{bytes.error()});
+        [this](const ContentSource::Wanted& file) -> Result<std::unique_ptr<ContentSource::Sink>> {
+            Result<std::unique_ptr<ContentCache::Incoming>> incoming = cache_.incoming(file.file);
+            if (!incoming) return Error{incoming.error()};
+            return std::unique_ptr<ContentSource::Sink>(std::move(*incoming));
+        },
+        [&](const ContentSource::Wanted& file, std::unique_ptr<ContentSource::Sink> sink,
+            Result<void> fetched) {
+            Result<void> stored = fetched ? static_cast<ContentCache::Incoming&>(*sink).finish() : fetched;
             if (!stored) {
                 Log::error("content file " + file.file + " failed to download: " + stored.error());
                 ++failures;

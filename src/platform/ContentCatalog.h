@@ -129,7 +129,10 @@ private:
     };
 
     void load(Selection selection, const std::type_index& cppType, RawDone done);
-    void decodeAndAnswer(const Selection& selection, const RawDone& done);
+    void fetchThenAnswer(Selection selection, RawDone done);
+    // A cached file that fails its hash while decoding is fetched again once, then answered.
+    enum class Refetch { Allowed, No };
+    void decodeAndAnswer(const Selection& selection, const RawDone& done, Refetch refetch);
     std::vector<std::string> filesOf(const CatalogIndex& index,
                                      const std::vector<const CatalogAsset*>& assets) const;
     bool allCached(const CatalogIndex& index, const std::vector<std::string>& files) const;

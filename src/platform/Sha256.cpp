@@ -8,15 +8,34 @@
 
 namespace amorelle {
 
-std::string sha256Hex(std::string_view bytes) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+namespace {
+
+void start(EVP_MD_CTX* context) {
+    if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 is not available from OpenSSL");
+}
+
+} // namespace
+
+void Sha256::Free::operator()(evp_md_ctx_st* context) const {
+    EVP_MD_CTX_free(context);
+}
+
+Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
+    start(context_.get());
+}
+
+void Sha256::update(std::string_view bytes) {
+    if (EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size()) != 1)
+        throw std::runtime_error("SHA-256 is not available from OpenSSL");
+}
+
+std::string Sha256::finishHex() {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
-        EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1 ||
-        EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+    if (EVP_DigestFinal_ex(context_.get(), digest, &length) != 1)
         throw std::runtime_error("SHA-256 is not available from OpenSSL");
-
+    start(context_.get());
     static constexpr char hexDigits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(length * 2);
@@ -25,6 +44,12 @@ std::string sha256Hex(std::string_view bytes) {
         hex.push_back(hexDigits[digest[i] & 0xF]);
     }
     return hex;
+}
+
+std::string sha256Hex(std::string_view bytes) {
+    Sha256 hash;
+    hash.update(bytes);
+    return hash.finishHex();
 }
 
 bool isSha256Hex(std::string_view text) {

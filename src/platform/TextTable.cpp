@@ -34,7 +34,8 @@ std::vector<TextTableRow> readTextTableRows(std::string_view text) {
             Log::info("empty lines in the sheet");
         else
             rows.push_back({std::string(cells[0]), std::vector<std::string>(cells.begin() + 1, cells.end()), line});
-        if (end == std::string_view::npos)
+        // The line feed that ends the last line starts no line of its own.
+        if (end == std::string_view::npos || end + 1 == text.size())
             return rows;
         start = end + 1;
     }

@@ -16,8 +16,10 @@
 #include "platform/Localization.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/NetworkReachability.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
+#include "platform/ScrollRect.h"
 #include "platform/Sprite.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
@@ -116,7 +118,8 @@ CharacterControl& addPresenter(Scene& scene, const char* name, bool heroine, flo
         auto& hero = object.addComponent<Character_HERO>();
         hero.clothSpriteRender = &layer("Clothes", order + 1);
         hero.hairSpriteRender = &layer("Hair", order + 2);
-        hero.accessSpriteRender = &layer("Accessory", order + 3);
+        // The accessory (glasses) sits over the face layers, or every face but the default hides it.
+        hero.accessSpriteRender = &layer("Accessory", order + 6);
         presenter = &hero;
     } else {
         presenter = &object.addComponent<CharacterControl>();
@@ -149,7 +152,7 @@ void buildTopBar(GameObject& canvas, NovelSceneController& controller) {
     labelled(iconButton(bar, "Report", "icon_flag", 248, tapped(6)), "btn_report");
     labelled(iconButton(bar, "Settings", "icon_gear", 828 - 32 - 88, tapped(0)), "btn_settings");
 
-    buildCrystalChip(bar, "Crystals", {0, 0.5f}, {200, 64}, {440, 0});
+    buildCrystalChip(bar, "Crystals", {0, 0.5f}, {200, 64}, {440, 0}, tapped(7));
 }
 
 void buildReaction(GameObject& canvas, TextDisplay& display) {
@@ -217,7 +220,8 @@ void buildPreviewLabels(GameObject& canvas, SceneController& controller) {
 
 } // namespace
 
-Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset) {
+Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset,
+                        std::function<void()> onTap) {
     GameObject& chip = parent.createChild(name);
     chip.addRectTransform().placeAt(anchor, size, offset);
     Image& back = addImage(chip, picture("chip_gold"));
@@ -231,6 +235,10 @@ Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 
     auto& observer = chip.addComponent<KeyDiamondCountObserver>();
     observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
     observer.diamonds = [&countText](const std::string& value) { countText.setText(value); };
+    auto& balance = chip.addComponent<flowLayout::BalanceLabel>();
+    balance.unitKey = "crystals";
+    balance.count = &countText;
+    if (onTap) chip.addComponent<Button>().onClick.connect(std::move(onTap));
     return back;
 }
 
@@ -243,25 +251,41 @@ DialogVariantsUI& buildChoiceList(GameObject& canvas, TextDisplay& display, cons
     addImage(list, nullptr, Color::rgb(0x000000, 0.6f));
     auto& variants = list.addComponent<DialogVariantsUI>();
 
-    GameObject& column = list.createChild("Column");
-    column.addRectTransform().placeAt({0.5f, shape.top}, {740, 0});
-    column.rectTransform()->pivot = {0.5f, 1};
+    // The options stand in a scroll view from the list's top down to its bottom, so a question with
+    // more options than fit is scrolled rather than cut.
+    GameObject& viewport = list.createChild("Options");
+    RectTransform& viewportRect = viewport.addRectTransform();
+    viewportRect.anchorMin = {0, 0};
+    viewportRect.anchorMax = {1, shape.top};
+    viewportRect.sizeDelta = {0, 0};
+    auto& scroll = viewport.addComponent<ScrollRect>();
+    GameObject& column = viewport.createChild("Column");
+    column.addRectTransform().placeAt({0.5f, 1}, {textPlace::optionPillWidth, 0});
+    scroll.setContent(&column);
+    variants.column = &column;
 
-    auto option = [&](int index, bool paid) -> GameObject& {
+    auto option = [&variants, &column](int index, bool paid) -> DialogVariantsUI::OptionButton {
         GameObject& button = column.createChild(paid ? "Paid" : "Option" + std::to_string(index));
         button.addRectTransform().placeAt({0.5f, 1}, {textPlace::optionPillWidth, textPlace::optionPillHeight});
-        variants.images.push_back(&addImage(button, picture(paid ? "choice_paid" : "choice")));
+        Image& image = addImage(button, picture(paid ? "choice_paid" : "choice"));
         const int code = paid ? -1 : index;
         button.addComponent<Button>().onClick.connect([&variants, code] { variants.variantSelected(code); });
         GameObject& label = button.createChild("Label");
         const TextPlace& place = paid ? textPlace::paidOption : textPlace::option;
         label.addRectTransform().stretch(40, 0, textPlace::optionPillWidth - 40 - place.width, 0);
-        variants.texts.push_back(&addText(label, place.fontSize, paid ? ink : white, place.style));
-        variants.buttons.push_back(&button);
-        return button;
+        Text& text = addText(label, place.fontSize, paid ? ink : white, place.style);
+        return {&button, &image, &text};
     };
-    for (int i = 0; i < shape.freeAnswers; ++i) option(i, false);
-    GameObject& paid = option(shape.freeAnswers, true);
+    auto keep = [&variants](const DialogVariantsUI::OptionButton& made) {
+        variants.buttons.push_back(made.button);
+        variants.images.push_back(made.image);
+        variants.texts.push_back(made.text);
+    };
+    for (int i = 0; i < shape.freeAnswers; ++i) keep(option(i, false));
+    const DialogVariantsUI::OptionButton paidButton = option(shape.freeAnswers, true);
+    keep(paidButton);
+    GameObject& paid = *paidButton.button;
+    variants.addOptionButton = [option](int index) { return option(index, false); };
     GameObject& crystal = paid.createChild("Crystal");
     crystal.addRectTransform().placeAt({1, 0.5f}, {56, 56}, {-110, 0});
     addImage(crystal, picture("crystal")).raycastTarget = false;
@@ -373,6 +397,8 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller) {
 
 void buildNovelScene(Scene& scene) {
     auto& controller = scene.createObject("Story").addComponent<NovelSceneController>();
+    // A problem report needs the game server.
+    controller.isNetworkReachable = [] { return NetworkReachability::current().isReachable(); };
     buildStoryStage(scene, controller);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <string>
 
 namespace amorelle {
@@ -68,15 +69,26 @@ void DialogueGraph::restartGraph() {
     restartGraph(0);
 }
 
+int32_t DialogueGraph::playableStart() {
+    if (findNode(startIndex)) return startIndex;
+    if (!myDictionary || myDictionary->empty()) return startIndex;
+    int32_t lowest = myDictionary->begin()->first;
+    for (const auto& [id, ref] : *myDictionary) lowest = std::min(lowest, id);
+    Log::error("dialogue graph: the start node " + std::to_string(startIndex) +
+               " does not exist; starting at node " + std::to_string(lowest));
+    return lowest;
+}
+
 void DialogueGraph::restartGraph(int32_t index) {
+    brokenOut_ = false;
     if (index < 0) {
-        currentNodeIndex = startIndex;
+        currentNodeIndex = playableStart();
         return;
     }
     if (!findNode(index)) {
+        currentNodeIndex = playableStart();
         Log::warning("dialogue graph: resume node " + std::to_string(index) +
-                     " no longer exists; starting at node " + std::to_string(startIndex));
-        currentNodeIndex = startIndex;
+                     " no longer exists; starting at node " + std::to_string(currentNodeIndex));
         return;
     }
     currentNodeIndex = index;
@@ -90,7 +102,13 @@ const BaseNodeInfo* DialogueGraph::getCurrentNode() {
     return node;
 }
 
+bool DialogueGraph::leadsToNode(const BaseNodeInfo& node, int32_t variant) {
+    const int32_t out = node.getOutNodeForKey(variant);
+    return out < 0 || findNode(out) != nullptr;
+}
+
 const BaseNodeInfo* DialogueGraph::getNextNode(int32_t variant) {
+    brokenOut_ = false;
     const BaseNodeInfo* current = getCurrentNode();
     if (!current || current->outNodesids.empty()) return nullptr;
     currentNodeIndex = current->getOutNodeForKey(variant);
@@ -98,8 +116,9 @@ const BaseNodeInfo* DialogueGraph::getNextNode(int32_t variant) {
     const BaseNodeInfo* next = findNode(currentNodeIndex);
     if (!next) {
         Log::error("dialogue graph: " + describe(*current) + " leads to node " +
-                   std::to_string(currentNodeIndex) + ", which does not exist; the episode ends here");
+                   std::to_string(currentNodeIndex) + ", which does not exist; the story stops here");
         currentNodeIndex = -1;
+        brokenOut_ = true;
     }
     return next;
 }

@@ -126,7 +126,8 @@ TEST(DialogueGraph, OutNamingNoNodeIsLogged) {
     graph.restartGraph(10);
     EXPECT_EQ(graph.getNextNode(), nullptr);
     EXPECT_TRUE(log.contains(
-        "dialogue graph: line node 10 leads to node 99, which does not exist; the episode ends here"));
+        "dialogue graph: line node 10 leads to node 99, which does not exist; the story stops here"));
+    EXPECT_TRUE(graph.brokenOut()) << "a dangling out is not an ending";
 }
 
 struct RestartCase {

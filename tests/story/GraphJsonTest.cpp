@@ -109,10 +109,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"startIndex\": 0, \"dialogNodes\": [{\"nodeId\": 0, \"outNodesids\": [], "
                  "\"personId\": 1, \"replicas\": [{\"replicaTex\": \"a\", \"emotion\": \"Joy\"}]}]}",
                  "dialogNodes[0].replicas[0].emotion: unknown name \"Joy\""},
-        BadGraph{"UnknownAction",
-                 "{\"startIndex\": 0, \"actionNodes\": [{\"nodeId\": 0, \"outNodesids\": [], "
-                 "\"actionType\": 14}]}",
-                 "actionNodes[0].actionType: unknown value 14"},
         BadGraph{"DeepField",
                  "{\"startIndex\": 0, \"caseNodes\": [{\"nodeId\": 0, \"outNodesids\": [], \"key\": "
                  "\"k\", \"caseVariants\": [{\"text\": \"t\", \"price\": true}]}]}",
@@ -124,6 +120,19 @@ TEST(GraphJson, MissingFileIsAnError) {
     Result<DialogueGraph> loaded = loadGraphJson(dir.path() / "absent.json");
     ASSERT_FALSE(loaded.ok());
     EXPECT_NE(loaded.error().find("absent.json"), std::string::npos);
+}
+
+// Playback skips an action it does not know and shows the default face for an unknown emotion, so
+// neither keeps the episode from loading; the numbers stay for the content check to name.
+TEST(GraphJson, UnknownActionAndEmotionNumbersLoadAsTheyStand) {
+    Result<DialogueGraph> loaded = parseGraphJson(
+        "{\"startIndex\": 0, \"dialogNodes\": [{\"nodeId\": 0, \"outNodesids\": [1], \"personId\": 1, "
+        "\"replicas\": [{\"replicaTex\": \"a\", \"emotion\": 9}]}], \"actionNodes\": [{\"nodeId\": 1, "
+        "\"outNodesids\": [], \"actionType\": 14}]}",
+        "n1_ep1.json");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_EQ(static_cast<int32_t>(loaded->dialogNodes[0].replicas[0].emotion), 9);
+    EXPECT_EQ(static_cast<int32_t>(loaded->actionNodes[0].actionType), 14);
 }
 
 // Repeated ids and outs naming no node are for the content check to report; the graph still loads.

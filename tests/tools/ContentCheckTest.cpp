@@ -173,8 +173,6 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenNovel{"HeroineMarkRemoved", "heroine-mark-removed", {}, "n1/persons/alice.json", 11, error,
                     {"\"accessories\" is a field of the heroine", "; add \"heroine\": true"}},
         // What the story can only survive.
-        BrokenNovel{"ChoiceWithFiveOptions", "choice-with-five-options", {}, graph, 16, error,
-                    {"choice node 3 has 5 options", "shows 4"}},
         BrokenNovel{"ChoiceWithoutOptions", "choice-without-options", {}, graph, 16, error,
                     {"choice node 3 has no options", "; give it"}},
         BrokenNovel{"StartNamingNoNode", "start-naming-no-node", {}, graph, 2, error,
