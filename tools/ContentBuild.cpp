@@ -52,11 +52,10 @@ void addDependency(CatalogIndex& index, const std::string& key, const std::strin
 
 // The bytes an asset ships: a text source as the game reads it, anything else as it is.
 Result<std::string> shippedBytes(const PlannedAsset& planned) {
-    Result<std::string> bytes = readSource(planned.file);
-    if (!bytes) return Error{bytes.error()};
+    if (planned.file.generated) return *planned.file.generated;
     if (planned.type == std::string(contentType::picture) || planned.type == std::string(contentType::sound))
-        return bytes;
-    Result<SourceText> text = normaliseSourceText(std::move(*bytes));
+        return readWholeFile(planned.file.path);
+    Result<SourceText> text = readSourceText(planned.file.path);
     if (!text) return Error{planned.file.relative + ": " + text.error()};
     return std::move(text->text);
 }
@@ -145,6 +144,9 @@ Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& out
     if (Result<void> written = writeFileAtomically(output / "catalog.json", writeCatalogIndex(writer.index));
         !written)
         return Error{written.error()};
+    // The ids of a script's new nodes are kept only once the catalogue that uses them is written.
+    for (const auto& [path, lock] : check.locks)
+        if (Result<void> written = writeFileAtomically(path, lock); !written) return Error{written.error()};
 
     std::vector<fs::path> strays;
     for (const auto& entry : fs::directory_iterator(output, error)) {
@@ -157,9 +159,6 @@ Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& out
         if (error) return Error{"cannot remove " + stray.string() + ": " + error.message()};
         ++summary.filesRemoved;
     }
-    // The ids of a script's new nodes are kept only once the catalogue that uses them is written.
-    for (const auto& [path, lock] : check.locks)
-        if (Result<void> written = writeFileAtomically(path, lock); !written) return Error{written.error()};
     return summary;
 }
 

@@ -147,13 +147,26 @@ std::optional<int32_t> nodeIdAt(const std::string& text, const std::string& path
     return node["nodeId"].get<int32_t>();
 }
 
+// The place in a story script of a part of the graph compiled from it, or of the part around it.
+Position placeInScript(const std::map<std::string, Position>& places, std::string path) {
+    while (true) {
+        if (const auto found = places.find(path); found != places.end()) return found->second;
+        const size_t cut = path.find_last_of(".[");
+        if (cut == std::string::npos || cut == 0) return {};
+        path.resize(cut);
+    }
+}
+
 // A text source read and normalised, with the places of its JSON fields when it is a document.
 struct ReadSource {
     SourceFile file;
     std::string text;
     std::optional<JsonPositions> positions;
 
-    Position at(const std::string& path) const { return positions ? positions->of(path) : Position{}; }
+    Position at(const std::string& path) const {
+        if (file.places) return placeInScript(*file.places, path);
+        return positions ? positions->of(path) : Position{};
+    }
 };
 
 // A text table with the line of every key.
@@ -186,12 +199,8 @@ public:
 
     // Reads a text source the way the build ships it, saying what the normalisation took off.
     std::optional<ReadSource> read(const SourceFile& file, bool json) {
-        Result<std::string> bytes = readSource(file);
-        if (!bytes) {
-            error(file.relative, {}, "the file cannot be read: " + bytes.error(), "check the file's permissions");
-            return std::nullopt;
-        }
-        Result<SourceText> source = normaliseSourceText(std::move(*bytes));
+        Result<SourceText> source =
+            file.generated ? normaliseSourceText(*file.generated) : readSourceText(file.path);
         if (!source) {
             // The reader says what is wrong and how to mend it, joined by "; ".
             const std::string& sentence = source.error();
@@ -213,9 +222,7 @@ public:
                       "mend the JSON at this place (a missing comma, quote or bracket)");
                 return std::nullopt;
             }
-            // What the tool compiled from a story script has no lines of its own to point to; its
-            // findings name the script and the node.
-            if (!file.generated) read.positions.emplace(read.text);
+            read.positions.emplace(read.text);
         }
         return read;
     }
@@ -290,6 +297,10 @@ public:
                       "keep one of the two lines, or give one of them another key");
             table.columns = std::max(table.columns, std::min(row.texts.size(), languageNames.size()));
         }
+        // A table compiled from a script names the script's lines.
+        if (file.places)
+            for (auto& [key, line] : table.lineOf)
+                if (const auto place = file.places->find(key); place != file.places->end()) line = place->second.line;
         return table;
     }
 
@@ -575,11 +586,9 @@ private:
         for (const ReadItem& item : items)
             if (item.item->Boolfield()) storyItems.insert(item.item->Id());
 
+        // A script that did not compile has its errors at its lines already.
+        if (episode.script && !episode.graph) return;
         std::optional<ReadTable> table;
-        if (episode.script && !episode.graph) {
-            // The script did not compile, and its errors are reported at its lines already.
-            return;
-        }
         if (!episode.text) {
             error(episodeFolder, {}, "the episode has no text.tsv", "write the episode's texts in text.tsv");
         } else if ((table = readTable(*episode.text))) {
@@ -1002,8 +1011,8 @@ private:
 ContentCheck checkContent(const fs::path& root) {
     ContentCheck result;
     const ContentSources sources = scanSources(root, result.findings);
-    result.root = sources.root;
     result.locks = sources.locks;
+    result.root = sources.root;
     if (!fs::is_directory(sources.root)) return result;
     Checker checker(result, sources);
     const std::optional<ReadTable> descriptions = checker.checkDescriptions();

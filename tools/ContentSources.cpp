@@ -3,6 +3,8 @@
 #include "CanonicalEpisode.h"
 #include "StoryScript.h"
 
+#include "SourceText.h"
+
 #include "platform/FileIO.h"
 
 #include <nlohmann/json.hpp>
@@ -88,29 +90,40 @@ ScriptPersons personsOf(const NovelSources& novel, const EpisodeSources& episode
 // Compiles an episode's script into the graph and table the rest of the tool reads.
 void compileScript(const NovelSources& novel, EpisodeSources& episode,
                    std::vector<std::pair<fs::path, std::string>>& locks, std::vector<Finding>& findings) {
-    Result<std::string> script = readWholeFile(episode.script->path);
+    // Read as every text source is: a byte-order mark and CR LF line ends taken off, UTF-16 refused.
+    Result<SourceText> script = readSourceText(episode.script->path);
     if (!script) {
-        findings.push_back({episode.script->relative, {}, Severity::Error, "the script cannot be read: " + script.error(),
-                            "check the file's permissions"});
+        const std::string& sentence = script.error();
+        const size_t cut = sentence.find("; ");
+        findings.push_back({episode.script->relative, {}, Severity::Error, sentence.substr(0, cut),
+                            cut == std::string::npos ? std::string() : sentence.substr(cut + 2)});
         return;
     }
     const fs::path lockPath = episode.script->path.parent_path() / storyLockName;
     Result<std::string> lockText = readWholeFile(lockPath);
     const std::string lock = lockText ? *lockText : std::string();
-    CompiledScript compiled = compileStoryScript(*script, lock, personsOf(novel, episode));
+    CompiledScript compiled = compileStoryScript(script->text, lock, personsOf(novel, episode));
     for (const ScriptError& error : compiled.errors) {
-        // The compiler's sentences say what is wrong, and often after "; " what to write instead.
+        // A script's messages say what is wrong, then how to mend it, after "; ".
         const size_t cut = error.message.find("; ");
         findings.push_back({episode.script->relative,
-                            {static_cast<size_t>(std::max(error.line, 1)), static_cast<size_t>(std::max(error.column, 1))},
+                            {static_cast<size_t>(error.line), static_cast<size_t>(error.column)},
                             Severity::Error, error.message.substr(0, cut),
-                            cut == std::string::npos ? "see docs/script-format.md" : error.message.substr(cut + 2)});
+                            cut == std::string::npos ? std::string() : error.message.substr(cut + 2)});
     }
     if (!compiled.errors.empty()) return;
+    auto placesOf = [](const std::map<std::string, ScriptPlace>& places) {
+        auto positions = std::make_shared<std::map<std::string, Position>>();
+        for (const auto& [path, place] : places)
+            (*positions)[path] = {static_cast<size_t>(place.line), static_cast<size_t>(place.column)};
+        return positions;
+    };
     SourceFile graph = *episode.script;
     graph.generated = std::make_shared<const std::string>(canonicalGraphJson(compiled.graph));
+    graph.places = placesOf(compiled.graphPlaces);
     SourceFile text = *episode.script;
     text.generated = std::make_shared<const std::string>(canonicalTextTable(compiled.texts));
+    text.places = placesOf(compiled.textPlaces);
     episode.graph = std::move(graph);
     episode.text = std::move(text);
     if (compiled.lock != lock) locks.emplace_back(lockPath, std::move(compiled.lock));
@@ -186,19 +199,19 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
                             continue;
                         else
                             findings.push_back({pieceFile.relative, {}, Severity::Error, "is not a part of an episode",
-                                                "an episode holds graph.json, text.tsv, persons/, items/, "
-                                                "sounds/ and art/: move or rename it"});
+                                                "an episode holds graph.json and text.tsv (or episode.story and "
+                                                "episode.lock), persons/, items/, sounds/ and art/: move or "
+                                                "rename it"});
                     }
                     if (episode.script && (episode.graph || episode.text))
                         findings.push_back({episode.script->relative, {}, Severity::Error,
-                                            "the episode is written both as a script and as graph.json and "
-                                            "text.tsv",
+                                            "the episode is written both as a script and as graph.json and text.tsv",
                                             "keep one of the two"});
                     else if (!episode.graph && !episode.script)
                         findings.push_back({fs::relative(part.path(), root).generic_string(), {}, Severity::Error,
                                             "the episode has no graph.json",
-                                            "write the episode's dialogue graph in graph.json, or the episode "
-                                            "as a story script"});
+                                            "write the episode's dialogue graph in graph.json, or the whole "
+                                            "episode as a story script in episode.story"});
                     novel.episodes.push_back(std::move(episode));
                 } else if (!(part.is_directory() && partName == "art")) {
                     findings.push_back({sourceFile(root, part.path()).relative, {}, Severity::Error,

@@ -22,6 +22,9 @@ struct SourceFile {
     // What the file holds when the tool made it rather than the author: the graph and table compiled from
     // a story script, named after the script so findings point the author to it.
     std::shared_ptr<const std::string> generated;
+    // For a made file, where in the script each part of it was written: by JSON path ("dialogNodes[3]")
+    // for a graph, by key for a text table.
+    std::shared_ptr<const std::map<std::string, Position>> places;
 };
 
 // The bytes of a source: the file, or what the tool made for it.

@@ -1,5 +1,7 @@
 #include "SourceText.h"
 
+#include "platform/FileIO.h"
+
 #include <algorithm>
 
 namespace amorelle::tool {
@@ -86,6 +88,12 @@ Result<SourceText> normaliseSourceText(std::string bytes) {
     }
     source.text = std::move(text);
     return source;
+}
+
+Result<SourceText> readSourceText(const std::filesystem::path& path) {
+    Result<std::string> bytes = readWholeFile(path);
+    if (!bytes) return Error{"the file cannot be read: " + bytes.error()};
+    return normaliseSourceText(std::move(*bytes));
 }
 
 } // namespace amorelle::tool

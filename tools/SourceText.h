@@ -3,6 +3,7 @@
 #include "platform/Result.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,9 @@ struct SourceText {
     bool hadCrLf = false;
 };
 
-// A text source's bytes as the game reads them. UTF-16 and UTF-32 (with or without their mark) and
-// bytes that are not UTF-8 are refused with a sentence naming the encoding and where it goes wrong.
+// Reads a text source. UTF-16 and UTF-32 (with or without their mark) and bytes that are not UTF-8
+// are refused with a sentence naming the encoding and where it goes wrong.
+Result<SourceText> readSourceText(const std::filesystem::path& path);
 Result<SourceText> normaliseSourceText(std::string bytes);
 
 } // namespace amorelle::tool

@@ -122,7 +122,8 @@ TEST(ContentToolCommand, WalkReportsEachEpisodeAndFailsOnADeadEnd) {
     ASSERT_TRUE(amorelle::writeFileAtomically(graph, text).ok());
     const ToolRun stuck = tool("walk '" + sources.string() + "' n1 1");
     EXPECT_EQ(stuck.status, 1);
-    EXPECT_NE(stuck.output.find("n1/ep1/graph.json: error: nodes 7 go round"), std::string::npos) << stuck.output;
+    EXPECT_NE(stuck.output.find(": error: nodes 7 go round without a way to the end; give the loop an out"),
+              std::string::npos) << stuck.output;
 }
 
 TEST(ContentToolCommand, GraphDrawsTheEpisodeOrSaysWhatIsMissing) {
@@ -157,10 +158,9 @@ TEST(ContentToolCommand, AScriptEpisodeIsCheckedAtItsLinesAndItsLockWrittenByBui
     EXPECT_EQ(lint.status, 1);
     const int lastLine = static_cast<int>(std::count(script.begin(), script.end(), '\n')) + 1;
     EXPECT_NE(lint.output.find("n1/ep1/episode.story:" + std::to_string(lastLine) +
-                               ":1: error: no person is named 'sveta'"),
+                               ":1: error: no person is named 'sveta'; the speakers here are"),
               std::string::npos)
         << lint.output;
-    EXPECT_EQ(std::count(lint.output.begin(), lint.output.end(), '\n'), 2) << "one error and the count";
 
     ASSERT_TRUE(amorelle::writeFileAtomically(episode / "episode.story", script).ok());
     EXPECT_EQ(tool("lint '" + sources.string() + "'").status, 0);

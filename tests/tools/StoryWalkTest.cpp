@@ -130,7 +130,7 @@ TEST_F(NovelWalkTest, ParametersOfAnEarlierEpisodeReachTheBranchesOfTheNext) {
     EXPECT_FALSE(second.hasDeadEnd());
 
     const std::string report = describeWalk(walks);
-    EXPECT_NE(report.find("n1/ep2/graph.json: warning: no playthrough reaches nodes 3"), std::string::npos)
+    EXPECT_NE(report.find("n1/ep2/graph.json:5:25: warning: no playthrough reaches nodes 3"), std::string::npos)
         << report;
 }
 
