@@ -174,7 +174,9 @@ TEST_P(EpisodeSave, RisesOnlyOverOpenedEpisodes) {
     server.openEpisodesWithKeys(uid, c.keysSpent);
     std::string before = server.snapshot();
     EXPECT_EQ(save(c.counter), c.status);
-    if (c.status != 200) EXPECT_EQ(server.snapshot(), before) << "a refused save changes nothing";
+    if (c.status != 200) {
+        EXPECT_EQ(server.snapshot(), before) << "a refused save changes nothing";
+    }
     EXPECT_EQ(server.count("SELECT COALESCE(MAX(episode), 0) FROM episodes WHERE novel = 3"), c.counterAfter);
     EXPECT_EQ(save(c.nextCounter), c.nextStatus);
     EXPECT_TRUE(server.ledgerMatchesBalances());
