@@ -4,26 +4,34 @@
 
 #include "platform/FileIO.h"
 #include "platform/Text.h"
-#include "platform/TextTable.h"
 #include "support/LayoutFaults.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace amorelle::testing {
 namespace {
 
-// The longest text of every episode table of the demo novels, in the language.
+// The longest spoken or thought line of the demo novels' episode scripts ("who: Russian | English"), in
+// the language.
 std::string longestDemoLine(size_t language) {
     std::string longest;
     const auto novels = std::filesystem::path(AMORELLE_SOURCE_DIR) / "novels";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(novels)) {
-        if (entry.path().filename() != "text.tsv") continue;
-        const auto table = parseTextTable(readWholeFile(entry.path()).value());
-        for (const auto& [key, texts] : table)
-            if (language < texts.size() && texts[language].size() > longest.size()) longest = texts[language];
+        if (entry.path().extension() != ".story") continue;
+        std::istringstream rows(readWholeFile(entry.path()).value());
+        for (std::string row; std::getline(rows, row);) {
+            const size_t said = row.find(": ");
+            const size_t bar = row.find(" | ");
+            if (row.starts_with("*") || said == std::string::npos || bar == std::string::npos || bar < said)
+                continue;
+            const std::string text =
+                language == 0 ? row.substr(said + 2, bar - said - 2) : row.substr(bar + 3);
+            if (text.size() > longest.size()) longest = text;
+        }
     }
     return longest;
 }
