@@ -8,6 +8,7 @@
 #include "platform/AudioMixer.h"
 #include "platform/ContentCatalog.h"
 #include "platform/DataDirectory.h"
+#include "platform/DurableWriter.h"
 #include "platform/FileIO.h"
 #include "platform/DeviceServices.h"
 #include "platform/Engine.h"
@@ -166,6 +167,7 @@ int run(const CommandLine& options, std::optional<int>& restartAt) {
         engine.runFrames(*options.frames);
     else
         while (!engine.quitRequested()) engine.runFrame();
+    DurableWriter::shared().flush();
 
     watch.reset();
     if (restartAt) return 0;
