@@ -162,7 +162,7 @@ class NewPlayerPath : public ::testing::Test {
 protected:
     TempDataDir work;
     std::filesystem::path content = builtDemoNovels(work);
-    GameServerProcess server{GameServerProcess::Options{content}};
+    GameServerProcess server{GameServerProcess::Options::withContent(content)};
 
     void SetUp() override {
         ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),

@@ -183,7 +183,7 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
     const std::string content = (data.path() / "content").string();
     ASSERT_TRUE(runProgram(
         {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
-    GameServerProcess server(GameServerProcess::Options{content});
+    GameServerProcess server(GameServerProcess::Options::withContent(content));
     ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
                             "config", "set", "start.crystals", "300"}));
     auto serverCrystals = [&server] { return server.column("SELECT crystals FROM accounts"); };
@@ -332,7 +332,7 @@ TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
     const std::string content = (data.path() / "content").string();
     ASSERT_TRUE(runProgram(
         {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
-    GameServerProcess server(GameServerProcess::Options{content});
+    GameServerProcess server(GameServerProcess::Options::withContent(content));
     TmuxSession terminal(withServer(data, server));
     ASSERT_TRUE(terminal.started());
     // A new player lands in the editor of the first novel; the top bar leads back to the menu.
