@@ -2,6 +2,7 @@
 
 #include "Files.h"
 #include "ServerLog.h"
+#include "WebFiles.h"
 
 #include <httplib.h>
 
@@ -173,6 +174,37 @@ void HttpServer::routes() {
                 response.set_content(std::move(*bytes), name == "catalog.json" ? "application/json"
                                                                                : "application/octet-stream");
             });
+    }
+    if (options_.webDir) {
+        // The web version from the same origin as the endpoints and the content, so the page needs no
+        // cross-origin rules; it is cross-origin isolated, which the game's threads (shared memory) need.
+        std::filesystem::path root = std::filesystem::weakly_canonical(*options_.webDir);
+        auto page = [root](const httplib::Request& request, httplib::Response& response) {
+            const std::string name = request.matches.size() > 1 && request.matches[1].length() > 0
+                                         ? std::string(request.matches[1])
+                                         : std::string("index.html");
+            const auto rule = webFileRule(name);
+            std::error_code error;
+            const std::filesystem::path path = root / name;
+            auto bytes = rule && !std::filesystem::is_symlink(path, error) &&
+                                 std::filesystem::is_regular_file(path, error)
+                             ? readFile(path)
+                             : Result<std::string>(Error{"not found"});
+            if (!bytes) {
+                response.status = 404;
+                response.set_content("not found", "text/plain");
+                return;
+            }
+            response.set_header("Cache-Control", rule->cacheControl);
+            response.set_header("Cross-Origin-Opener-Policy", "same-origin");
+            response.set_header("Cross-Origin-Embedder-Policy", "require-corp");
+            response.set_header("X-Content-Type-Options", "nosniff");
+            response.set_content(std::move(*bytes), rule->contentType.c_str());
+        };
+        server.Get("/play/([^/]{0,128})", page);
+        server.Get("/play", [](const httplib::Request&, httplib::Response& response) {
+            response.set_redirect("/play/");
+        });
     }
 }
 

@@ -26,6 +26,7 @@ struct HttpOptions {
     bool plainHttp = false;
     CertificateFiles certificate;
     std::optional<std::filesystem::path> contentDir;
+    std::optional<std::filesystem::path> webDir; // the built web version, served under "/play/"
     int threads = 512; // one per open connection: keep-alive holds a thread for the connection's life
     std::filesystem::path accessLog; // empty: none
 };

@@ -1,9 +1,15 @@
 #include "platform/GameWindow.h"
 
+#include "platform/Canvas.h"
 #include "platform/DeviceServices.h"
 #include "platform/Log.h"
 
 #include <SDL.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
 
 namespace amorelle {
 
@@ -15,8 +21,14 @@ Result<std::unique_ptr<GameWindow>> GameWindow::open(const std::string& title, i
     // software one, some ninety megabytes) only to put the same pixels on screen;
     // SDL_FRAMEBUFFER_ACCELERATION in the environment still decides otherwise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas (the whole screen); the window follows it in render().
+    const Uint32 flags = SDL_WINDOW_SHOWN;
+#else
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+#endif
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window) {
         const std::string reason = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -39,7 +51,32 @@ GameWindow::~GameWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// The canvas's drawing size for the screen it fills: its size on the page at the device's pixel
+// ratio, so a phone's screen shows it sharp, but never wider than the interface is drawn (828), where
+// more pixels add no detail and only cost drawing time.
+void followPage(SDL_Window* window) {
+    double cssWidth = 0, cssHeight = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS ||
+        cssWidth < 1 || cssHeight < 1)
+        return;
+    double scale = emscripten_get_device_pixel_ratio();
+    if (cssWidth * scale > Canvas::referenceWidth) scale = Canvas::referenceWidth / cssWidth;
+    const int width = static_cast<int>(cssWidth * scale + 0.5), height = static_cast<int>(cssHeight * scale + 0.5);
+    int now = 0, nowHeight = 0;
+    SDL_GetWindowSize(window, &now, &nowHeight);
+    if (now != width || nowHeight != height) SDL_SetWindowSize(window, width, height);
+}
+
+} // namespace
+#endif
+
 void GameWindow::render(Engine& engine) {
+#ifdef __EMSCRIPTEN__
+    followPage(window_);
+#endif
     // The window's surface changes when the window is resized, so it is asked for every frame.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) {
@@ -52,6 +89,21 @@ void GameWindow::render(Engine& engine) {
 }
 
 void GameWindow::run(Engine& engine, std::optional<int> frames) {
+#ifdef __EMSCRIPTEN__
+    // The browser calls each frame from its animation frame; a loop here would never let the page
+    // draw. This does not return: the caller's stack stays as it is for the frames to come.
+    (void)frames;
+    emscripten_set_main_loop_arg(
+        [](void* argument) {
+            auto& played = *static_cast<Engine*>(argument);
+            if (played.quitRequested()) {
+                emscripten_cancel_main_loop();
+                return;
+            }
+            played.runFrame();
+        },
+        &engine, 0, 1);
+#endif
     for (int frame = 0; !engine.quitRequested() && (!frames || frame < *frames); ++frame) {
         const Uint64 started = SDL_GetPerformanceCounter();
         engine.runFrame();

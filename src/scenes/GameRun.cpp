@@ -43,7 +43,7 @@ Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings
         engine.mainThread(), settings.content, ContentCatalog::defaultCacheFolder(),
         contentCertificateCheck(settings.content, settings.server, settings.pinnedKey));
     registerContentTypes(*run->catalog);
-    run->http = std::make_unique<CurlHttpClient>(engine.mainThread());
+    run->http = HttpClient::forThisPlatform(engine.mainThread());
     run->busy = std::make_unique<ManagerBusyOverlay>();
     run->vk = std::make_unique<DesktopVkLogin>();
     run->facebook = std::make_unique<DesktopFacebookLogin>();

@@ -1,5 +1,7 @@
 #include "story/ActionParameter.h"
 
+#include "platform/NumberText.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -8,7 +10,7 @@ namespace amorelle {
 namespace {
 template <typename Number> std::optional<Number> parseWhole(std::string_view text) {
     Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = fromChars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }

@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/NumberText.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Transform.h"
 
@@ -108,7 +109,7 @@ std::vector<float> BG_Mover::parseMoves(std::string_view moves) {
         if (!part.empty() && part.front() == '+') part.remove_prefix(1);
         float value = 0;
         // from_chars reads "." as the decimal point whatever the locale.
-        const auto [rest, error] = std::from_chars(part.data(), part.data() + part.size(), value);
+        const auto [rest, error] = fromChars(part.data(), part.data() + part.size(), value);
         if (error == std::errc() && rest == part.data() + part.size() && !part.empty() &&
             std::isfinite(value))
             positions.push_back(value);
