@@ -12,7 +12,9 @@ class WebContentSource final : public ContentSource {
 public:
     static constexpr size_t parallelTransfers = 8;
 
-    explicit WebContentSource(std::string baseAddress) : baseAddress_(std::move(baseAddress)) {}
+    explicit WebContentSource(std::string baseAddress) : baseAddress_(std::move(baseAddress)) {
+        while (!baseAddress_.empty() && baseAddress_.back() == '/') baseAddress_.pop_back();
+    }
 
     Result<std::string> fetchIndex() override;
     void fetchFiles(const std::vector<Wanted>& files, const FileArrived& arrived,
