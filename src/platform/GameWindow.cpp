@@ -51,6 +51,43 @@ GameWindow::~GameWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+namespace {
+
+struct FrameTimes {
+    static constexpr int kept = 60;
+    double milliseconds[kept] = {};
+    int count = 0;
+    int next = 0;
+
+    void add(double spent) {
+        milliseconds[next] = spent;
+        next = (next + 1) % kept;
+        if (count < kept) ++count;
+    }
+};
+
+FrameTimes& frameTimes() {
+    static FrameTimes times;
+    return times;
+}
+
+// One frame of the engine, timed.
+void runTimedFrame(Engine& engine) {
+    const Uint64 started = SDL_GetPerformanceCounter();
+    engine.runFrame();
+    frameTimes().add(static_cast<double>(SDL_GetPerformanceCounter() - started) * 1000.0 /
+                     static_cast<double>(SDL_GetPerformanceFrequency()));
+}
+
+} // namespace
+
+double GameWindow::recentFrameMilliseconds() {
+    const FrameTimes& times = frameTimes();
+    double sum = 0;
+    for (int i = 0; i < times.count; ++i) sum += times.milliseconds[i];
+    return times.count ? sum / times.count : 0;
+}
+
 #ifdef __EMSCRIPTEN__
 namespace {
 
@@ -100,13 +137,13 @@ void GameWindow::run(Engine& engine, std::optional<int> frames) {
                 emscripten_cancel_main_loop();
                 return;
             }
-            played.runFrame();
+            runTimedFrame(played);
         },
         &engine, 0, 1);
 #endif
     for (int frame = 0; !engine.quitRequested() && (!frames || frame < *frames); ++frame) {
         const Uint64 started = SDL_GetPerformanceCounter();
-        engine.runFrame();
+        runTimedFrame(engine);
         const int rate = DeviceServices::current().targetFrameRate();
         if (rate <= 0) continue;
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - started) /

@@ -34,6 +34,8 @@ public:
     // Frames on the engine until it is asked to quit, or for the given number of frames, each paced to
     // the device's target frame rate.
     void run(Engine& engine, std::optional<int> frames = std::nullopt);
+    // The mean time the last frames took to run and draw, in milliseconds (the pacing's wait apart).
+    static double recentFrameMilliseconds();
     // The frame last shown.
     Result<void> saveScreenshot(const std::filesystem::path& path) const { return renderer_.savePng(path); }
 

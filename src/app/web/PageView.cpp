@@ -4,6 +4,7 @@
 #include "app/TerminalDescriptions.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
+#include "platform/GameWindow.h"
 #include "platform/SceneSystem.h"
 #include "platform/TerminalView.h"
 
@@ -52,4 +53,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* amorelle_page_view() {
     out["buttons"] = std::move(buttons);
     answer = out.dump();
     return answer.c_str();
+}
+
+// The story frame's cost in the browser, for the benchmark.
+extern "C" EMSCRIPTEN_KEEPALIVE double amorelle_frame_milliseconds() {
+    return amorelle::GameWindow::recentFrameMilliseconds();
 }

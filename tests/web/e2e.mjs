@@ -1,0 +1,203 @@
+// The web version end to end in headless chromium on a phone's screen (390 x 844 at device pixel
+// ratio 3, touch): a new player's path from the editor through episode 1 past a choice, a reload that
+// resumes at the same line with the same background, the balances against the server's database,
+// the episode's end and the menu; then the bad conditions (the server gone while playing, storage
+// refused). Screenshots of each screen go to --screenshots.
+import * as b from './browser.mjs';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+
+const opts = b.options(process.argv);
+const shots = opts.screenshots;
+if (shots) fs.mkdirSync(shots, { recursive: true });
+const failures = [];
+const check = (ok, what) => {
+  console.log((ok ? 'ok     ' : 'FAILED ') + what);
+  if (!ok) failures.push(what);
+};
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The icons of the top bars and the editor's arrows and modes: not what the path is about.
+const chrome = ['Menu', 'Wardrobe', 'Report a problem', 'Settings', 'Previous', 'Next', 'Body', 'Hair', 'Clothes',
+                'Accessory'];
+const offered = (v) => v.buttons.filter((button) => !chrome.some((word) => button.label.replace(' (dimmed)', '') === word));
+const spoken = (v) => v.lines.find((line) => / \((speech|thought)\): /.test(line)) || '';
+const background = (v) => v.lines.find((line) => line.startsWith('~ background: ')) || '';
+const crystalsShown = (v) => {
+  // The top bar's first figure is the crystals.
+  const figure = v.lines.find((line) => /^\d+$/.test(line));
+  return figure === undefined ? NaN : Number(figure);
+};
+
+async function shot(page, name) {
+  if (!shots) return;
+  await sleep(600); // the fade and the buttons' press animation settle
+  await page.screenshot({ path: path.join(shots, `web-${name}.png`) });
+}
+
+function database(sql) {
+  const file = path.join(opts.work, 'server', 'amorelle.sqlite');
+  return execFileSync('python3', ['-c', 'import sqlite3,sys,json; c=sqlite3.connect(sys.argv[1]); ' +
+    'print(json.dumps(c.execute(sys.argv[2]).fetchall()))', file, sql], { encoding: 'utf8' });
+}
+
+const server = new b.GameServer(opts);
+server.prepare();
+const origin = await server.start();
+const browser = await b.openBrowser(opts.work);
+let page = await b.openPhonePage(browser);
+try {
+  await page.goto(origin + '/play/');
+
+  // A new player lands in the editor.
+  let v = await b.waitFor(page, (v) => v.scene === 'SkinEditorScene' && v.buttons.some((x) => x.label === 'Done'),
+                          'the editor', 120);
+  check(true, 'a new player lands in the editor');
+  await shot(page, 'editor');
+
+  // A look chosen: another hair style.
+  await b.tap(page, 'Hair');
+  await sleep(500);
+  await b.tap(page, 'Next');
+  await sleep(500);
+  for (let i = 0; i < 6 && (await b.view(page)).scene !== 'Novel'; ++i) {
+    v = await b.view(page);
+    const go = v.buttons.find((x) => x.label === "Yes, let's go!") || v.buttons.find((x) => x.label === 'Done');
+    if (go) await page.touchscreen.tap(go.x, go.y);
+    await sleep(1500);
+  }
+  v = await b.waitFor(page, b.onScene('Novel'), 'episode 1', 60);
+  check(v.scene === 'Novel', 'the look is taken and episode 1 starts');
+
+  // Through the first choice to a line of the node after it.
+  let chose = '';
+  let after = null;
+  for (let step = 0; step < 300 && !after; ++step) {
+    await sleep(400);
+    v = await b.view(page);
+    const options = offered(v);
+    const choices = options.filter((x) => x.label !== 'Close');
+    if (choices.length && !chose) {
+      const option = choices.find((x) => !/crystals/.test(x.label)) || choices[0];
+      chose = option.label;
+      await page.touchscreen.tap(option.x, option.y);
+    } else if (options.length) {
+      // The item shown, or a later choice: on with the first.
+      await page.touchscreen.tap(options[0].x, options[0].y);
+    } else if (chose && spoken(v)) {
+      after = v;
+    } else {
+      await b.tapScreen(page);
+    }
+  }
+  check(after !== null, `a choice ("${chose}") and a line of the node after it`);
+  await sleep(1500);
+  after = await b.view(page);
+  const line = spoken(after), scenery = background(after);
+  await shot(page, 'story');
+
+  // The balances the game shows are the server's.
+  const accounts = JSON.parse(database('SELECT uid, crystals, keys FROM accounts'));
+  check(accounts.length === 1, 'one account on the server');
+  const shown = crystalsShown(after);
+  check(accounts.length === 1 && Number(accounts[0][1]) === shown,
+        `crystals shown (${shown}) = the server's (${accounts[0] && accounts[0][1]})`);
+
+  // A reload resumes at the same line with the same background: the menu first, as any start.
+  await page.reload();
+  v = await b.waitFor(page, (v) => v.scene === 'LoadEpisode' && v.buttons.length > 0, 'the menu after the reload', 120);
+  await sleep(1500);
+  v = await b.view(page);
+  // The second start suggests a social log-in first.
+  const later = v.buttons.find((x) => x.label === 'Later');
+  if (later) {
+    await page.touchscreen.tap(later.x, later.y);
+    await sleep(1000);
+  }
+  await b.tap(page, 'Continue');
+  v = await b.waitFor(page, (v) => v.scene === 'Novel' && v.lines.includes(line), `"${line}" after the reload`, 120);
+  await sleep(1500);
+  v = await b.view(page);
+  check(spoken(v) === line, `the reload resumes at the same line ("${line}" / "${spoken(v)}")`);
+  check(background(v) === scenery, `with the same background ("${scenery}" / "${background(v)}")`);
+
+  // The server stops while playing: back to the menu the game cannot reach it and says so; once the
+  // server is back the story goes on where it was.
+  const port = server.port;
+  await server.stop();
+  await b.tap(page, 'Menu');
+  const alertShown = (v) => v.lines.some((l) => /internet|connection|Внимание|Нет связи/i.test(l));
+  let alerted = null;
+  try {
+    alerted = await b.waitFor(page, alertShown, 'the internet alert', 90);
+  } catch (error) {
+    console.log(String(error).slice(0, 1500));
+  }
+  check(alerted !== null, 'with the server gone the game says the server cannot be reached');
+  if (alerted) await shot(page, 'no-internet');
+  await server.start(port);
+  if (alerted && alerted.buttons.length) {
+    const ok = alerted.buttons[alerted.buttons.length - 1];
+    await page.touchscreen.tap(ok.x, ok.y);
+  }
+  v = await b.waitFor(page, (v) => v.scene === 'LoadEpisode' && v.buttons.some((x) => x.label === 'Continue'),
+                      'the menu with the server back', 120);
+  await sleep(1000);
+  await b.tap(page, 'Continue');
+  v = await b.waitFor(page, (v) => v.scene === 'Novel' && v.lines.includes(line), 'the same line again', 120);
+  check(v.lines.includes(line), 'nothing lost: the story is back at the same line');
+
+  // On to the episode's end, and the menu.
+  let ended = null;
+  for (let step = 0; step < 600 && !ended; ++step) {
+    await sleep(300);
+    v = await b.view(page);
+    if (v.buttons.some((x) => x.label === 'To the menu')) ended = v;
+    else if (offered(v).length) {
+      const options = offered(v);
+      const option = options.find((x) => x.label === 'Close') || options.find((x) => !/crystals/.test(x.label)) || options[0];
+      await page.touchscreen.tap(option.x, option.y);
+    } else await b.tapScreen(page);
+  }
+  check(ended !== null, 'episode 1 plays to its end panel');
+  if (ended) {
+    await shot(page, 'episode-end');
+    await b.tap(page, 'To the menu');
+    v = await b.waitFor(page, (v) => v.scene === 'LoadEpisode' && v.buttons.length > 1, 'the menu', 60);
+    await shot(page, 'menu');
+    const after = JSON.parse(database('SELECT crystals, keys FROM accounts'));
+    check(Number(after[0][0]) === crystalsShown(v), `back in the menu the crystals agree with the server's`);
+  }
+
+  // Storage refused: the player is told once and the game goes on.
+  const refused = await browser.newPage();
+  await refused.emulate(b.phone);
+  await refused.evaluateOnNewDocument(() => {
+    // As a browser that keeps nothing (private windows of some browsers): every open fails.
+    const failing = () => {
+      const request = { onerror: null, onsuccess: null, onupgradeneeded: null, error: new DOMException('refused', 'QuotaExceededError') };
+      setTimeout(() => request.onerror && request.onerror({ target: request }), 0);
+      return request;
+    };
+    Object.defineProperty(window, 'indexedDB', { value: { open: failing, deleteDatabase: failing } });
+  });
+  await refused.goto(origin + '/play/');
+  refused.logs = [];
+  v = await b.waitFor(refused, (v) => v.buttons.length > 0, 'the game without storage', 120);
+  const notice = await refused.$eval('#notice', (n) => ({ text: n.textContent, times: Number(n.dataset.told || 0) }));
+  check(notice.times === 1 && /not keeping/.test(notice.text), `without storage the player is told once ("${notice.text}", ${notice.times})`);
+  check(v.buttons.length > 0, 'and the game goes on');
+  await refused.close();
+} catch (error) {
+  failures.push(String(error));
+  console.log(String(error));
+  if (shots) await page.screenshot({ path: path.join(shots, 'web-failure.png') }).catch(() => {});
+} finally {
+  await browser.close();
+  await server.stop();
+}
+if (failures.length) {
+  console.log(`${failures.length} failed:\n` + failures.join('\n'));
+  process.exit(1);
+}
