@@ -36,10 +36,18 @@ async function shot(page, name) {
   await page.screenshot({ path: path.join(shots, `web-${name}.png`) });
 }
 
+// A read of the server's SQLite database beside the running server (retried while it checkpoints).
 function database(sql) {
   const file = path.join(opts.work, 'server', 'amorelle.sqlite');
-  return execFileSync('python3', ['-c', 'import sqlite3,sys,json; c=sqlite3.connect(sys.argv[1]); ' +
-    'print(json.dumps(c.execute(sys.argv[2]).fetchall()))', file, sql], { encoding: 'utf8' });
+  for (let attempt = 1; ; ++attempt) {
+    try {
+      return execFileSync('python3', ['-c', 'import sqlite3,sys,json; c=sqlite3.connect(sys.argv[1], timeout=10); ' +
+        'print(json.dumps(c.execute(sys.argv[2]).fetchall()))', file, sql], { encoding: 'utf8' });
+    } catch (error) {
+      if (attempt >= 5) throw error;
+      execFileSync('sleep', ['1']);
+    }
+  }
 }
 
 const server = new b.GameServer(opts);
@@ -130,21 +138,33 @@ try {
   const alertShown = (v) => v.lines.some((l) => /internet|connection|Внимание|Нет связи/i.test(l));
   let alerted = null;
   try {
-    alerted = await b.waitFor(page, alertShown, 'the internet alert', 90);
+    await b.waitFor(page, (v) => v.scene === 'LoadEpisode' && v.buttons.some((x) => x.label === 'Continue'), 'the menu', 60);
+    await sleep(1000);
+    // A novel whose content has not come yet cannot open without the server: the game says so.
+    // (Its card, the second of the catalogue, right of the first: the cards are pictures, not buttons.)
+    await page.touchscreen.tap(b.phone.viewport.width * 0.73, b.phone.viewport.height * 0.48);
+    v = await b.waitFor(page, alertShown, 'the internet alert', 90);
+    alerted = v;
   } catch (error) {
     console.log(String(error).slice(0, 1500));
   }
   check(alerted !== null, 'with the server gone the game says the server cannot be reached');
   if (alerted) await shot(page, 'no-internet');
   await server.start(port);
-  if (alerted && alerted.buttons.length) {
-    const ok = alerted.buttons[alerted.buttons.length - 1];
-    await page.touchscreen.tap(ok.x, ok.y);
+  // The alert and whatever was open under it are closed.
+  for (let i = 0; i < 4; ++i) {
+    const open = offered(await b.view(page)).find((x) => /^(OK|Close|Cancel|Later)$/.test(x.label));
+    if (!open) break;
+    await page.touchscreen.tap(open.x, open.y);
+    await sleep(800);
   }
-  v = await b.waitFor(page, (v) => v.scene === 'LoadEpisode' && v.buttons.some((x) => x.label === 'Continue'),
-                      'the menu with the server back', 120);
   await sleep(1000);
-  await b.tap(page, 'Continue');
+  if ((await b.view(page)).scene !== 'Novel') {
+    v = await b.waitFor(page, (v) => v.scene === 'LoadEpisode' && v.buttons.some((x) => x.label === 'Continue'),
+                        'the menu with the server back', 120);
+    await sleep(1000);
+    await b.tap(page, 'Continue');
+  }
   v = await b.waitFor(page, (v) => v.scene === 'Novel' && v.lines.includes(line), 'the same line again', 120);
   check(v.lines.includes(line), 'nothing lost: the story is back at the same line');
 
@@ -189,6 +209,19 @@ try {
   check(notice.times === 1 && /not keeping/.test(notice.text), `without storage the player is told once ("${notice.text}", ${notice.times})`);
   check(v.buttons.length > 0, 'and the game goes on');
   await refused.close();
+
+  // A phone set to Russian: the game speaks it, the browser's language being the device's.
+  const russianBrowser = await b.openBrowser(path.join(opts.work, 'ru'), 'ru-RU');
+  try {
+    const russian = await b.openPhonePage(russianBrowser, 'ru-RU');
+    await russian.goto(origin + '/play/');
+    v = await b.waitFor(russian, (v) => v.scene === 'SkinEditorScene' && v.buttons.some((x) => x.label === 'Готово'),
+                        'the editor in Russian', 120);
+    check(true, 'with the browser in Russian the editor is in Russian');
+    await shot(russian, 'editor-ru');
+  } finally {
+    await russianBrowser.close();
+  }
 } catch (error) {
   failures.push(String(error));
   console.log(String(error));
