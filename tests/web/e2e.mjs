@@ -143,6 +143,7 @@ try {
     // A novel whose content has not come yet cannot open without the server: the game says so.
     // (Its card, the second of the catalogue, right of the first: the cards are pictures, not buttons.)
     await page.touchscreen.tap(b.phone.viewport.width * 0.73, b.phone.viewport.height * 0.48);
+    await b.tap(page, 'Play');
     v = await b.waitFor(page, alertShown, 'the internet alert', 90);
     alerted = v;
   } catch (error) {
@@ -153,7 +154,7 @@ try {
   await server.start(port);
   // The alert and whatever was open under it are closed.
   for (let i = 0; i < 4; ++i) {
-    const open = offered(await b.view(page)).find((x) => /^(OK|Close|Cancel|Later)$/.test(x.label));
+    const open = offered(await b.view(page)).find((x) => /^<?(OK|Close|Cancel|Later)>?$/.test(x.label));
     if (!open) break;
     await page.touchscreen.tap(open.x, open.y);
     await sleep(800);
@@ -209,6 +210,32 @@ try {
   check(notice.times === 1 && /not keeping/.test(notice.text), `without storage the player is told once ("${notice.text}", ${notice.times})`);
   check(v.buttons.length > 0, 'and the game goes on');
   await refused.close();
+
+  // Reloaded in the middle of the content download: the next load finishes it, and no broken file is
+  // used (a file is kept only whole and with its hash right, so the game starts as on a clean load).
+  const slowBrowser = await b.openBrowser(path.join(opts.work, 'slow'));
+  try {
+    const slow = await b.openPhonePage(slowBrowser);
+    // The content files are held back (asked for, never answered) until the reload.
+    await slow.setRequestInterception(true);
+    let contentAsked = 0, holding = true;
+    slow.on('request', (request) => {
+      if (request.isInterceptResolutionHandled()) return;
+      if (holding && /\/content\/[0-9a-f]{64}$/.test(request.url())) ++contentAsked;
+      else request.continue();
+    });
+    await slow.goto(origin + '/play/');
+    const until = Date.now() + 120000;
+    while (contentAsked < 3 && Date.now() < until) await sleep(100);
+    check(contentAsked >= 3, `the content download is under way (${contentAsked} files asked for)`);
+    holding = false;
+    await slow.reload();
+    v = await b.waitFor(slow, (v) => v.scene === 'SkinEditorScene' && v.buttons.some((x) => x.label === 'Done'),
+                        'the editor after the interrupted download', 120);
+    check(true, 'after a reload in the middle of the download the next load finishes it and the game starts');
+  } finally {
+    await slowBrowser.close();
+  }
 
   // A phone set to Russian: the game speaks it, the browser's language being the device's.
   const russianBrowser = await b.openBrowser(path.join(opts.work, 'ru'), 'ru-RU');
