@@ -1,5 +1,8 @@
 #include "WebFiles.h"
 
+#include "ContentFiles.h"
+#include "Files.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -36,6 +39,32 @@ std::optional<WebFileRule> webFileRule(std::string_view name) {
     for (const auto& [ending, type] : kinds)
         if (kind == ending) return WebFileRule{std::string(type), "public, max-age=31536000, immutable"};
     return std::nullopt;
+}
+
+Result<WebFiles> WebFiles::load(const std::filesystem::path& folder) {
+    WebFiles web;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        auto rule = webFileRule(name);
+        if (!rule || entry.is_symlink(error) || !entry.is_regular_file(error)) continue;
+        auto bytes = readFile(entry.path());
+        if (!bytes) return Error{bytes.error()};
+        File file{std::move(*rule), std::move(*bytes), {}};
+        if (!isCompressedAlready(file.bytes)) {
+            std::string gzipped = gzipCompress(file.bytes);
+            if (gzipped.size() < file.bytes.size()) file.gzipped = std::move(gzipped);
+        }
+        web.files_.emplace(name, std::move(file));
+    }
+    if (error) return Error{"--web: cannot read " + folder.string() + ": " + error.message()};
+    if (!web.find("index.html")) return Error{"--web: " + folder.string() + " holds no index.html (./scripts/web builds it)"};
+    return web;
+}
+
+const WebFiles::File* WebFiles::find(std::string_view name) const {
+    auto found = files_.find(name);
+    return found == files_.end() ? nullptr : &found->second;
 }
 
 } // namespace amorelle::gameserver

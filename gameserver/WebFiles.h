@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Result.h"
+
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,5 +20,23 @@ struct WebFileRule {
 // index.html names them and is asked for on every visit. Anything but the page's own kinds of file, or
 // a name that could leave the folder, gets none (404).
 std::optional<WebFileRule> webFileRule(std::string_view name);
+
+// The built web version's folder, read once when the server starts, as the content is: each file the
+// rule serves in memory, and gzip-compressed once where that shrinks it.
+class WebFiles {
+public:
+    struct File {
+        WebFileRule rule;
+        std::string bytes;
+        std::string gzipped; // empty: sent as it is
+    };
+
+    static Result<WebFiles> load(const std::filesystem::path& folder);
+    // Null for a name that is not served.
+    const File* find(std::string_view name) const;
+
+private:
+    std::map<std::string, File, std::less<>> files_;
+};
 
 } // namespace amorelle::gameserver

@@ -15,8 +15,8 @@ struct ActionReference {
     std::string name;
 };
 
-// Checks an action's StringParametr against its action's form (numbers with "." as the decimal point,
-// lists split on "," or ";"). Gives the sentence saying what is wrong, or nothing when it parses.
+// Checks an action's StringParametr with playback's own reading of it. Gives the sentence saying what
+// is wrong, or nothing when it plays.
 std::optional<std::string> checkActionParameter(ActionType type, std::string_view parameter);
 
 // The background, sound or item an action names (a background without its ".png"), if any.

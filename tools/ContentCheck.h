@@ -21,14 +21,18 @@ struct PlannedAsset {
 };
 
 struct ContentCheck {
+    // The source folder, as checked.
+    std::filesystem::path root;
     std::vector<Finding> findings;
     std::vector<PlannedAsset> assets;
     // Keys whose content needs the files of further assets: an episode needs the backgrounds its graph
     // changes to, so it plays without the network once downloaded.
     std::map<std::string, std::vector<std::string>> alsoNeeds;
+    // Lock files of story scripts that the build writes back.
+    std::vector<std::pair<std::filesystem::path, std::string>> locks;
 };
 
-// Reads every source and reports every content error it can find.
+// Reads every source and reports every content mistake it can find.
 ContentCheck checkContent(const std::filesystem::path& root);
 
 } // namespace amorelle::tool

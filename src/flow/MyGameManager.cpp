@@ -236,6 +236,13 @@ void MyGameManager::chekAndShowPopap() {
         sceneManager->loadSceneAdditive("konkursPop");
 }
 
+void MyGameManager::offerDailyBonusWhenDue() {
+    if (dailyBonusOffered || !socialManager || !socialManager->isServerLogined()) return;
+    if (!socialManager->canGetRewardWithType(RewardEnum::DailyReward)) return;
+    dailyBonusOffered = true;
+    showDailyBonusPopap();
+}
+
 void MyGameManager::loadEpisodeDataForNovelName(const std::string& novelName, bool restart) {
     if (currentNovelName != novelName) currentlastEpNum = nullptr;
     if (preparedNovelName_ != novelName) {
@@ -251,7 +258,9 @@ void MyGameManager::loadEpisodeDataForNovelName(const std::string& novelName, bo
     }
     std::optional<EpisodeData> stored = DiscSaveable::LoadFromDisc<EpisodeData>(novelName);
     if (!stored) {
-        createNovSaveData();
+        // A missing or damaged progress record starts the story over, but the episode and key
+        // counters have records of their own and stay as they are.
+        createNovSaveData(CounterReset::Keep);
         return;
     }
     auto record = std::make_unique<EpisodeData>(std::move(*stored));
@@ -262,16 +271,21 @@ void MyGameManager::loadEpisodeDataForNovelName(const std::string& novelName, bo
 }
 
 void MyGameManager::createNovSaveData() {
+    createNovSaveData(CounterReset::ToFirstEpisode);
+}
+
+void MyGameManager::createNovSaveData(CounterReset counters) {
+    // A clothes offer left from the old play (an editor left without finishing) does not carry over.
+    availableClothes.clear();
     auto record = std::make_unique<EpisodeData>(currentNovelName);
-    record->clearFastData();
-    record->markDirty();
+    record->writeFresh();
     EpisodeData::instance = std::move(record);
     currentEpisodeData = EpisodeData::instance.get();
     IntSaveData& counter = episodeCounter();
+    if (counters == CounterReset::Keep) return;
     counter.setData(1);
     IntSaveData& payCounter = dataKeeper->getData(currentNovelName, payEpisodeGroup);
     payCounter.setData(1);
-    currentEpisodeData->saveToDisc();
     counter.markDirty();
     counter.saveToDisc();
     payCounter.markDirty();
@@ -437,6 +451,14 @@ void MyGameManager::showRedemtion() {
 
 void MyGameManager::showDailyBonusPopap() {
     sceneManager->loadSceneAdditive("DaylyBonus");
+}
+
+void MyGameManager::notEnoughCrystals() {
+    if (!AlertManager::instance) return;
+    Localization& localization = Localization::instance();
+    AlertManager::instance->showAlert(localization.getText("no_crystals_title"),
+                                      localization.getText("no_crystals_text"),
+                                      true, true, guarded(lifetime(), [this] { topMenuButtonTaped(7); }));
 }
 
 void MyGameManager::showVK_Konkurs() {

@@ -89,6 +89,23 @@ void EpisodeData::clearFastData() {
     lastNodeIndexSave.setData(-1);
 }
 
+void EpisodeData::writeFresh() {
+    vals_.clear();
+    keys_.clear();
+    nameIndex_.reset();
+    parametersUnwritten_ = false;
+    clearFastData();
+    for (DiscSaveable* record :
+         {static_cast<DiscSaveable*>(&lastNodeIndexSave), static_cast<DiscSaveable*>(&lastNodeCount),
+          static_cast<DiscSaveable*>(&lastBgPosition), static_cast<DiscSaveable*>(&lastBGMusic),
+          static_cast<DiscSaveable*>(&lastBGImage), static_cast<DiscSaveable*>(&lastClothes)}) {
+        record->markDirty();
+        record->saveToDisc();
+    }
+    markDirty();
+    saveToDisc();
+}
+
 void EpisodeData::updateLastNodeIndex(int32_t nodeId) {
     if (parametersUnwritten_ && loadedPath) {
         saveToDisc();

@@ -61,6 +61,9 @@ public:
     void loadFastData();
     // Fresh fast records that resume at the start node; nothing is written.
     void clearFastData();
+    // A fresh progress record, fresh on disc too: empty parameters and every fast record written
+    // over, so no resume point of an earlier play is loaded with it.
+    void writeFresh();
 
     // Parameters changed since the record was last written go to the disc first, so the resume point
     // never runs ahead of the story state it resumes (a kill would otherwise lose the look or a choice).

@@ -24,22 +24,6 @@ std::optional<int32_t> episodeNumber(std::string_view text) {
     return value;
 }
 
-void writeFreshProgress(const std::string& novelName) {
-    EpisodeData fresh(novelName);
-    fresh.clearFastData();
-    // Every fast record is written too: an old resume point left on disc would be loaded with it.
-    for (DiscSaveable* record :
-         {static_cast<DiscSaveable*>(&fresh.lastNodeIndexSave),
-          static_cast<DiscSaveable*>(&fresh.lastNodeCount), static_cast<DiscSaveable*>(&fresh.lastBgPosition),
-          static_cast<DiscSaveable*>(&fresh.lastBGMusic), static_cast<DiscSaveable*>(&fresh.lastBGImage),
-          static_cast<DiscSaveable*>(&fresh.lastClothes)}) {
-        record->markDirty();
-        record->saveToDisc();
-    }
-    fresh.markDirty();
-    fresh.saveToDisc();
-}
-
 } // namespace
 
 void FillSaveDataFromJsonString(DataKeeper& dataKeeper, std::string_view saveText) {
@@ -72,7 +56,7 @@ void FillSaveDataFromJsonString(DataKeeper& dataKeeper, std::string_view saveTex
         IntSaveData& counter = dataKeeper.getData(novelName, "_LastEpisodeIndex");
         if (counter.data() < *episode) counter.setData(*episode);
         counter.saveToDisc();
-        writeFreshProgress(novelName);
+        EpisodeData(novelName).writeFresh();
     }
 }
 

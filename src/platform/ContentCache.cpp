@@ -3,6 +3,7 @@
 #include "platform/FileIO.h"
 #include "platform/Sha256.h"
 
+#include <fstream>
 #include <system_error>
 
 namespace amorelle {
@@ -19,34 +20,88 @@ std::filesystem::path ContentCache::fileFor(const std::string& hash) const {
     return folder_ / hash;
 }
 
-bool ContentCache::has(const std::string& hash, uint64_t size) const {
-    const std::filesystem::path path = fileFor(hash);
+bool ContentCache::onDiscWithSize(const std::filesystem::path& path, uint64_t size) const {
     std::error_code error;
     return !path.empty() && std::filesystem::is_regular_file(path, error) &&
            std::filesystem::file_size(path, error) == size && !error;
+}
+
+void ContentCache::markChecked(const std::string& hash, bool checked) const {
+    std::lock_guard lock(checkedMutex_);
+    if (checked)
+        checked_.insert(hash);
+    else
+        checked_.erase(hash);
+}
+
+bool ContentCache::has(const std::string& hash, uint64_t size) const {
+    {
+        std::lock_guard lock(checkedMutex_);
+        if (!checked_.contains(hash)) return false;
+    }
+    return onDiscWithSize(fileFor(hash), size);
+}
+
+bool ContentCache::verify(const std::string& hash, uint64_t size) const {
+    if (has(hash, size)) return true;
+    const std::filesystem::path path = fileFor(hash);
+    if (!onDiscWithSize(path, size)) return false;
+    // Hashed piece by piece: a large file is never held whole just to be checked.
+    std::ifstream file(path, std::ios::binary);
+    Sha256 digest;
+    std::string buffer(64 * 1024, '\0');
+    while (file) {
+        file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        digest.update(std::string_view(buffer.data(), static_cast<size_t>(file.gcount())));
+    }
+    const bool matches = !file.bad() && digest.finishHex() == hash;
+    markChecked(hash, matches);
+    if (!matches) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    return matches;
 }
 
 Result<std::string> ContentCache::read(const std::string& hash) const {
     const std::filesystem::path path = fileFor(hash);
     if (path.empty()) return Error{"'" + hash + "' is not a content file name"};
     Result<std::string> bytes = readWholeFile(path);
-    if (!bytes) return bytes;
+    if (!bytes) {
+        markChecked(hash, false);
+        return bytes;
+    }
     if (sha256Hex(*bytes) != hash) {
+        markChecked(hash, false);
         std::error_code ignored;
         std::filesystem::remove(path, ignored);
         return Error{"cached content file " + hash + " does not match its hash and was deleted"};
     }
+    markChecked(hash, true);
     return bytes;
 }
 
-Result<void> ContentCache::store(const std::string& hash, std::string_view bytes) const {
+Result<std::unique_ptr<ContentCache::Incoming>> ContentCache::incoming(const std::string& hash) const {
     const std::filesystem::path path = fileFor(hash);
     if (path.empty()) return Error{"'" + hash + "' is not a content file name"};
-    if (sha256Hex(bytes) != hash) return Error{"content file " + hash + " does not match its hash"};
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
-    // A torn file fails its hash when next read, is deleted and comes down again.
-    return writeFileAtomically(path, bytes, Durability::Unflushed);
+    Result<AtomicFileWriter> file = AtomicFileWriter::open(path);
+    if (!file) return Error{file.error()};
+    return std::make_unique<Incoming>(*this, hash, std::move(*file));
+}
+
+Result<void> ContentCache::Incoming::write(std::string_view bytes) {
+    digest_.update(bytes);
+    return file_.append(bytes);
+}
+
+Result<void> ContentCache::Incoming::finish() {
+    if (digest_.finishHex() != hash_) return Error{"content file " + hash_ + " does not match its hash"};
+    // A torn file fails its hash when next checked, is deleted and comes down again.
+    Result<void> written = file_.commit(Durability::Unflushed);
+    if (written) cache_.markChecked(hash_, true);
+    return written;
 }
 
 Result<std::string> ContentCache::readIndex() const {
@@ -60,6 +115,10 @@ Result<void> ContentCache::storeIndex(std::string_view text) const {
 }
 
 void ContentCache::clear() const {
+    {
+        std::lock_guard lock(checkedMutex_);
+        checked_.clear();
+    }
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
         const std::string name = entry.path().filename().string();

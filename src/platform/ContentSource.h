@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace amorelle {
@@ -22,16 +23,26 @@ public:
         std::string file;
         uint64_t size = 0;
     };
-    // Called for each file as it arrives (in any order), and with the bytes received so far.
-    using FileArrived = std::function<void(const Wanted&, Result<std::string>)>;
+    // Where one file's bytes go as they arrive, so no file is ever held whole in memory.
+    class Sink {
+    public:
+        virtual ~Sink() = default;
+        virtual Result<void> write(std::string_view bytes) = 0;
+    };
+    using OpenSink = std::function<Result<std::unique_ptr<Sink>>(const Wanted&)>;
+    // Called for each file once its transfer has ended (in any order), with the sink that took its
+    // bytes (none when it could not be opened); and with the bytes received so far.
+    using FileArrived = std::function<void(const Wanted&, std::unique_ptr<Sink>, Result<void>)>;
     using BytesReceived = std::function<void(uint64_t delta)>;
 
     virtual ~ContentSource() = default;
 
     virtual Result<std::string> fetchIndex() = 0;
-    // Blocks until every file has arrived or failed, or until stop is set.
-    virtual void fetchFiles(const std::vector<Wanted>& files, const FileArrived& arrived,
-                            const BytesReceived& received, const std::atomic<bool>& stop) = 0;
+    // Blocks until every file has arrived or failed, or until stop is set. No more than a file's size
+    // in the index is taken for it.
+    virtual void fetchFiles(const std::vector<Wanted>& files, const OpenSink& open,
+                            const FileArrived& arrived, const BytesReceived& received,
+                            const std::atomic<bool>& stop) = 0;
 
     // "http://..." or "https://..." gives the downloader, anything else is a folder. The handler, when
     // given, alone decides whether an https server is trusted.
@@ -45,7 +56,7 @@ class FolderContentSource : public ContentSource {
 public:
     explicit FolderContentSource(std::filesystem::path folder) : folder_(std::move(folder)) {}
     Result<std::string> fetchIndex() override;
-    void fetchFiles(const std::vector<Wanted>& files, const FileArrived& arrived,
+    void fetchFiles(const std::vector<Wanted>& files, const OpenSink& open, const FileArrived& arrived,
                     const BytesReceived& received, const std::atomic<bool>& stop) override;
 
 private:

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace amorelle {
 namespace {
@@ -29,8 +30,7 @@ std::filesystem::path temporaryBeside(const std::filesystem::path& path) {
 // The writer's process id when the name is one temporaryBeside makes ("<name>.tmp<pid>_<n>").
 std::optional<pid_t> temporaryWriter(const std::string& name) {
     const size_t mark = name.rfind(".tmp");
-    if (mark == std::string::npos)
-        return std::nullopt;
+    if (mark == std::string::npos) return std::nullopt;
     const std::string tail = name.substr(mark + 4);
     const size_t underscore = tail.find('_');
     auto digits = [](std::string_view s) {
@@ -46,55 +46,87 @@ std::optional<pid_t> temporaryWriter(const std::string& name) {
 
 Result<std::string> readWholeFile(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return systemError("cannot open", path);
+    if (fd < 0) return systemError("cannot open", path);
     std::string bytes;
     char buffer[16384];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             Error error = systemError("cannot read", path);
             ::close(fd);
             return error;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         bytes.append(buffer, static_cast<size_t>(n));
     }
     ::close(fd);
     return bytes;
 }
 
-Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, Durability durability) {
-    const std::filesystem::path temporary = temporaryBeside(path);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return systemError("cannot create", temporary);
+AtomicFileWriter::AtomicFileWriter(std::filesystem::path path, std::filesystem::path temporary, int fd)
+    : path_(std::move(path)), temporary_(std::move(temporary)), fd_(fd) {}
 
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
+    : path_(std::move(other.path_)), temporary_(std::move(other.temporary_)),
+      fd_(std::exchange(other.fd_, -1)) {}
+
+AtomicFileWriter& AtomicFileWriter::operator=(AtomicFileWriter&& other) noexcept {
+    if (this != &other) {
+        abandon();
+        path_ = std::move(other.path_);
+        temporary_ = std::move(other.temporary_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    abandon();
+}
+
+void AtomicFileWriter::abandon() {
+    if (fd_ < 0) return;
+    ::close(fd_);
+    ::unlink(temporary_.c_str());
+    fd_ = -1;
+}
+
+Result<AtomicFileWriter> AtomicFileWriter::open(const std::filesystem::path& path) {
+    std::filesystem::path temporary = temporaryBeside(path);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return systemError("cannot create", temporary);
+    return AtomicFileWriter(path, std::move(temporary), fd);
+}
+
+Result<void> AtomicFileWriter::append(std::string_view bytes) {
+    if (fd_ < 0) return Error{"write to " + path_.string() + " after it ended"};
     size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            Error error = systemError("cannot write", temporary);
-            ::close(fd);
-            ::unlink(temporary.c_str());
+            if (errno == EINTR) continue;
+            Error error = systemError("cannot write", temporary_);
+            abandon();
             return error;
         }
         written += static_cast<size_t>(n);
     }
-    const bool flushed = durability == Durability::Unflushed || ::fsync(fd) == 0;
+    return {};
+}
+
+Result<void> AtomicFileWriter::commit(Durability durability) {
+    if (fd_ < 0) return Error{"write to " + path_.string() + " after it ended"};
+    const bool flushed = durability == Durability::Unflushed || ::fsync(fd_) == 0;
+    const int fd = std::exchange(fd_, -1);
     if (!flushed || ::close(fd) != 0) {
-        Error error = systemError("cannot flush", temporary);
-        ::unlink(temporary.c_str());
+        Error error = systemError("cannot flush", temporary_);
+        ::unlink(temporary_.c_str());
         return error;
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        Error error = systemError("cannot replace", path);
-        ::unlink(temporary.c_str());
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        Error error = systemError("cannot replace", path_);
+        ::unlink(temporary_.c_str());
         return error;
     }
 #ifdef __EMSCRIPTEN__
@@ -102,10 +134,9 @@ Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_
     // browser did not keep is missing after a reload, never torn.
     keepInBrowserStorage();
 #endif
-    if (durability == Durability::Unflushed)
-        return {};
+    if (durability == Durability::Unflushed) return {};
     // The rename itself is only durable once the directory entry is on disc.
-    const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
+    const std::filesystem::path directory = path_.has_parent_path() ? path_.parent_path() : ".";
     const int dirFd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
@@ -114,20 +145,25 @@ Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_
     return {};
 }
 
+Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                 Durability durability) {
+    Result<AtomicFileWriter> writer = AtomicFileWriter::open(path);
+    if (!writer) return Error{writer.error()};
+    if (Result<void> appended = writer->append(bytes); !appended) return appended;
+    return writer->commit(durability);
+}
+
 int removeInterruptedWrites(const std::filesystem::path& folder) {
     int removed = 0;
     std::error_code error;
     for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        if (!it->is_regular_file(error))
-            continue;
+        if (!it->is_regular_file(error)) continue;
         const std::optional<pid_t> writer = temporaryWriter(it->path().filename().string());
         // kill(pid, 0) succeeds or fails with EPERM only while that process lives.
-        if (!writer || (::kill(*writer, 0) == 0 || errno == EPERM))
-            continue;
+        if (!writer || (::kill(*writer, 0) == 0 || errno == EPERM)) continue;
         std::error_code ignored;
-        if (std::filesystem::remove(it->path(), ignored))
-            ++removed;
+        if (std::filesystem::remove(it->path(), ignored)) ++removed;
     }
     return removed;
 }

@@ -20,6 +20,29 @@ enum class Durability {
     Unflushed,
 };
 
+// Writes a file piece by piece into a temporary beside the target; commit renames it over the target,
+// so readers see the old file or the whole new one. Dropped without a commit, the temporary goes.
+class AtomicFileWriter {
+public:
+    static Result<AtomicFileWriter> open(const std::filesystem::path& path);
+    AtomicFileWriter(AtomicFileWriter&& other) noexcept;
+    AtomicFileWriter& operator=(AtomicFileWriter&& other) noexcept;
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    ~AtomicFileWriter();
+
+    Result<void> append(std::string_view bytes);
+    Result<void> commit(Durability durability);
+
+private:
+    AtomicFileWriter(std::filesystem::path path, std::filesystem::path temporary, int fd);
+    void abandon();
+
+    std::filesystem::path path_;
+    std::filesystem::path temporary_;
+    int fd_ = -1;
+};
+
 // Writes to a temporary file beside the target and renames it over the target, so a crash leaves
 // either the old file or the new one, never a torn one.
 Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,

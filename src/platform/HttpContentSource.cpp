@@ -7,6 +7,8 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 namespace amorelle {
 namespace {
@@ -16,14 +18,24 @@ constexpr uint64_t maximumIndexBytes = 64ull << 20;
 constexpr long connectTimeoutSeconds = 10;
 // A transfer that moves less than a byte a second for this long has stalled.
 constexpr long stallSeconds = 30;
-constexpr uint64_t reservedBytesAtMost = 16ull << 20;
+
+// The index, the one answer kept in memory.
+class TextSink : public ContentSource::Sink {
+public:
+    Result<void> write(std::string_view bytes) override {
+        text.append(bytes);
+        return {};
+    }
+    std::string text;
+};
 
 struct Transfer {
     CURL* easy = nullptr;
     ContentSource::Wanted wanted;
-    uint64_t limit = 0;
-    std::string body;
+    std::unique_ptr<ContentSource::Sink> sink;
+    uint64_t bytes = 0;
     bool tooLarge = false;
+    std::optional<Error> sinkFailed;
     bool freshConnection = false;
     const ContentSource::BytesReceived* received = nullptr;
 };
@@ -32,17 +44,22 @@ struct Transfer {
 bool diedBeforeAnswering(const Transfer& transfer, CURLcode code) {
     const bool connectionLost =
         code == CURLE_SEND_ERROR || code == CURLE_RECV_ERROR || code == CURLE_GOT_NOTHING;
-    return connectionLost && transfer.body.empty() && !transfer.freshConnection;
+    return connectionLost && transfer.bytes == 0 && !transfer.freshConnection;
 }
 
+// Each piece goes on to the sink as it comes; returning short ends the transfer.
 size_t appendBody(char* data, size_t size, size_t count, void* userData) {
     auto* transfer = static_cast<Transfer*>(userData);
     const size_t bytes = size * count;
-    if (transfer->body.size() + bytes > transfer->limit) {
+    if (transfer->bytes + bytes > transfer->wanted.size) {
         transfer->tooLarge = true;
         return 0;
     }
-    transfer->body.append(data, bytes);
+    if (Result<void> written = transfer->sink->write(std::string_view(data, bytes)); !written) {
+        transfer->sinkFailed = Error{written.error()};
+        return 0;
+    }
+    transfer->bytes += bytes;
     if (transfer->received && *transfer->received) (*transfer->received)(bytes);
     return bytes;
 }
@@ -68,15 +85,15 @@ CURL* makeEasy(Transfer& transfer, const std::string& url, CurlCertificateCheck&
     return easy;
 }
 
-Result<std::string> outcome(const Transfer& transfer, CURLcode code,
-                            const CurlCertificateCheck& certificateCheck) {
+Result<void> outcome(const Transfer& transfer, CURLcode code, const CurlCertificateCheck& certificateCheck) {
     if (transfer.tooLarge) return Error{"larger than the index says"};
+    if (transfer.sinkFailed) return *transfer.sinkFailed;
     if (code != CURLE_OK && certificateCheck.refused) return Error{"the server's certificate was refused"};
     if (code != CURLE_OK) return Error{curl_easy_strerror(code)};
     long status = 0;
     curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200) return Error{"HTTP status " + std::to_string(status)};
-    return transfer.body;
+    return {};
 }
 
 } // namespace
@@ -105,12 +122,22 @@ Result<std::string> HttpContentSource::fetchIndex() {
     Result<std::string> index = Error{"not fetched"};
     fetchFiles(
         {{"catalog.json", maximumIndexBytes}},
-        [&](const Wanted&, Result<std::string> bytes) { index = std::move(bytes); }, nullptr, never);
+        [](const Wanted&) -> Result<std::unique_ptr<Sink>> {
+            return std::unique_ptr<Sink>(std::make_unique<TextSink>());
+        },
+        [&](const Wanted&, std::unique_ptr<Sink> sink, Result<void> fetched) {
+            if (fetched)
+                index = std::move(static_cast<TextSink&>(*sink).text);
+            else
+                index = Error{fetched.error()};
+        },
+        nullptr, never);
     return index;
 }
 
-void HttpContentSource::fetchFiles(const std::vector<Wanted>& files, const FileArrived& arrived,
-                                   const BytesReceived& received, const std::atomic<bool>& stop) {
+void HttpContentSource::fetchFiles(const std::vector<Wanted>& files, const OpenSink& open,
+                                   const FileArrived& arrived, const BytesReceived& received,
+                                   const std::atomic<bool>& stop) {
     certificateCheck_.refused = false;
     std::deque<Wanted> queue(files.begin(), files.end());
     std::map<CURL*, std::unique_ptr<Transfer>> running;
@@ -120,11 +147,13 @@ void HttpContentSource::fetchFiles(const std::vector<Wanted>& files, const FileA
             auto transfer = std::make_unique<Transfer>();
             transfer->wanted = std::move(queue.front());
             queue.pop_front();
-            transfer->limit = transfer->wanted.size;
             transfer->received = &received;
-            // Content files come in at the size the index gives; the index itself has only a ceiling.
-            if (transfer->limit <= reservedBytesAtMost)
-                transfer->body.reserve(static_cast<size_t>(transfer->limit));
+            Result<std::unique_ptr<Sink>> sink = open(transfer->wanted);
+            if (!sink) {
+                arrived(transfer->wanted, nullptr, Error{sink.error()});
+                continue;
+            }
+            transfer->sink = std::move(*sink);
             CURL* easy = makeEasy(*transfer, urlFor(transfer->wanted.file), certificateCheck_);
             running.emplace(easy, std::move(transfer));
             curl_multi_add_handle(multi_, easy);
@@ -152,16 +181,17 @@ void HttpContentSource::fetchFiles(const std::vector<Wanted>& files, const FileA
                 curl_multi_add_handle(multi_, fresh);
                 continue;
             }
-            arrived(transfer->wanted, outcome(*transfer, code, certificateCheck_));
+            Result<void> fetched = outcome(*transfer, code, certificateCheck_);
+            arrived(transfer->wanted, std::move(transfer->sink), std::move(fetched));
         }
         if (!running.empty()) curl_multi_poll(multi_, nullptr, 0, 100, nullptr);
     }
     for (auto& [easy, transfer] : running) {
         curl_multi_remove_handle(multi_, easy);
         curl_easy_cleanup(easy);
-        arrived(transfer->wanted, Error{"stopped"});
+        arrived(transfer->wanted, std::move(transfer->sink), Error{"stopped"});
     }
-    for (const Wanted& wanted : queue) arrived(wanted, Error{"stopped"});
+    for (const Wanted& wanted : queue) arrived(wanted, nullptr, Error{"stopped"});
 }
 
 } // namespace amorelle

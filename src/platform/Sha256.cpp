@@ -3,23 +3,28 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
-#ifdef __EMSCRIPTEN__
-#include <cstring>
-#else
+#ifndef __EMSCRIPTEN__
 #include <openssl/evp.h>
 #endif
-
-namespace amorelle {
-namespace {
-
-using Digest = std::array<unsigned char, 32>;
 
 #ifdef __EMSCRIPTEN__
 // The browser build has no OpenSSL, and the page's own digest (SubtleCrypto) only answers later; the
 // hash is checked synchronously on the catalogue's worker, so it is computed here (FIPS 180-4).
+struct evp_md_ctx_st {
+    std::array<uint32_t, 8> state;
+    unsigned char block[64];
+    size_t inBlock;
+    uint64_t total;
+};
+
+namespace amorelle {
+
+namespace {
+
 constexpr uint32_t roundConstants[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
     0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
@@ -61,44 +66,94 @@ void compress(std::array<uint32_t, 8>& state, const unsigned char* block) {
     for (int i = 0; i < 8; ++i) state[i] += added[i];
 }
 
-Digest digestOf(std::string_view bytes) {
-    std::array<uint32_t, 8> state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                     0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    size_t whole = bytes.size() / 64 * 64;
-    for (size_t at = 0; at < whole; at += 64) compress(state, data + at);
-    // The tail, the 0x80 marker and the length in bits, in one or two last blocks.
-    unsigned char last[128] = {};
-    const size_t tail = bytes.size() - whole;
-    if (tail) std::memcpy(last, data + whole, tail);
-    last[tail] = 0x80;
-    const size_t lastSize = tail < 56 ? 64 : 128;
-    const uint64_t bits = uint64_t(bytes.size()) * 8;
-    for (int i = 0; i < 8; ++i) last[lastSize - 1 - i] = static_cast<unsigned char>(bits >> (8 * i));
-    for (size_t at = 0; at < lastSize; at += 64) compress(state, last + at);
-    Digest digest;
-    for (int i = 0; i < 32; ++i) digest[i] = static_cast<unsigned char>(state[i / 4] >> (24 - 8 * (i % 4)));
-    return digest;
+void start(evp_md_ctx_st* context) {
+    context->state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+    context->inBlock = 0;
+    context->total = 0;
 }
-#else
-Digest digestOf(std::string_view bytes) {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    Digest digest;
-    unsigned int length = 0;
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
-        EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1 ||
-        EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1 || length != digest.size())
-        throw std::runtime_error("SHA-256 is not available from OpenSSL");
-    return digest;
-}
-#endif
 
 } // namespace
 
-std::string sha256Hex(std::string_view bytes) {
-    const Digest digest = digestOf(bytes);
-    const unsigned int length = digest.size();
+void Sha256::Free::operator()(evp_md_ctx_st* context) const {
+    delete context;
+}
 
+Sha256::Sha256() : context_(new evp_md_ctx_st) {
+    start(context_.get());
+}
+
+void Sha256::update(std::string_view bytes) {
+    evp_md_ctx_st& c = *context_;
+    c.total += bytes.size();
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t left = bytes.size();
+    while (left > 0) {
+        const size_t taken = std::min(left, sizeof c.block - c.inBlock);
+        std::memcpy(c.block + c.inBlock, data, taken);
+        c.inBlock += taken;
+        data += taken;
+        left -= taken;
+        if (c.inBlock == sizeof c.block) {
+            compress(c.state, c.block);
+            c.inBlock = 0;
+        }
+    }
+}
+
+std::string Sha256::finishHex() {
+    evp_md_ctx_st& c = *context_;
+    const uint64_t bits = c.total * 8;
+    // The 0x80 marker, zeros, and the length in bits closing the last block.
+    const unsigned char marker = 0x80;
+    update(std::string_view(reinterpret_cast<const char*>(&marker), 1));
+    const unsigned char zero[64] = {};
+    const size_t padding = c.inBlock <= 56 ? 56 - c.inBlock : 120 - c.inBlock;
+    update(std::string_view(reinterpret_cast<const char*>(zero), padding));
+    unsigned char length[8];
+    for (int i = 0; i < 8; ++i) length[i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+    update(std::string_view(reinterpret_cast<const char*>(length), 8));
+    static constexpr char hexDigits[] = "0123456789abcdef";
+    std::string hex;
+    hex.reserve(64);
+    for (int i = 0; i < 32; ++i) {
+        const auto byte = static_cast<unsigned char>(c.state[i / 4] >> (24 - 8 * (i % 4)));
+        hex.push_back(hexDigits[byte >> 4]);
+        hex.push_back(hexDigits[byte & 0xF]);
+    }
+    start(context_.get());
+    return hex;
+}
+#else
+namespace amorelle {
+
+namespace {
+
+void start(EVP_MD_CTX* context) {
+    if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 is not available from OpenSSL");
+}
+
+} // namespace
+
+void Sha256::Free::operator()(evp_md_ctx_st* context) const {
+    EVP_MD_CTX_free(context);
+}
+
+Sha256::Sha256() : context_(EVP_MD_CTX_new()) {
+    start(context_.get());
+}
+
+void Sha256::update(std::string_view bytes) {
+    if (EVP_DigestUpdate(context_.get(), bytes.data(), bytes.size()) != 1)
+        throw std::runtime_error("SHA-256 is not available from OpenSSL");
+}
+
+std::string Sha256::finishHex() {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context_.get(), digest, &length) != 1)
+        throw std::runtime_error("SHA-256 is not available from OpenSSL");
+    start(context_.get());
     static constexpr char hexDigits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(length * 2);
@@ -107,6 +162,14 @@ std::string sha256Hex(std::string_view bytes) {
         hex.push_back(hexDigits[digest[i] & 0xF]);
     }
     return hex;
+}
+
+#endif
+
+std::string sha256Hex(std::string_view bytes) {
+    Sha256 hash;
+    hash.update(bytes);
+    return hash.finishHex();
 }
 
 bool isSha256Hex(std::string_view text) {

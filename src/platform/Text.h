@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-struct SDL_Surface;
-
 namespace amorelle {
+
+class Texture;
 
 enum class TextAlign { Left, Center, Right };
 enum class TextVerticalAlign { Top, Middle, Bottom };
@@ -34,27 +34,31 @@ public:
     TextAlign alignment = TextAlign::Left;
     TextVerticalAlign verticalAlignment = TextVerticalAlign::Top;
     bool wrap = true;
+    // Above 0, the type shrinks (down to this size) until the lines fit the box, in height and in width,
+    // without breaking a word inside: a longer language gets smaller type rather than running out of
+    // its box. At 0 the size is kept whatever the text.
+    float minFontSize = 0;
 
     // The layout for the object's rectangle now (or for a given width), with its line count.
     const TextLayout& layout();
     const TextLayout& layoutForWidth(float width);
+    // The size the lines are laid out and drawn at: the font size, or smaller where it had to fit.
+    float shownFontSize() const { return shownSize_; }
     int lineCount() { return layout().lineCount(); }
     // The height the lines need, in canvas pixels.
     float preferredHeight() { return layout().height(); }
 
-    void draw(SoftwareRenderer& renderer, const UiElement& element) override;
+    void draw(FramePainter& painter, const UiElement& element) override;
 
     // How often any text was laid out or rasterised in this process: unchanged text costs neither.
     static std::uint64_t layoutsMade();
     static std::uint64_t rastersMade();
 
 private:
-    struct SurfaceDeleter {
-        void operator()(SDL_Surface* surface) const;
-    };
     void dropLayout();
     void dropRaster();
     const Font* font(int pixelSize);
+    const TextLayout& layoutForBox(float width, float height);
 
     std::string text_;
     float fontSize_ = 34;
@@ -62,7 +66,10 @@ private:
 
     std::optional<TextLayout> layout_;
     float layoutWidth_ = -1;
-    std::vector<std::unique_ptr<SDL_Surface, SurfaceDeleter>> lineRasters_;
+    float layoutHeight_ = -1;
+    float shownSize_ = 34;
+    // One white picture a line; none for an empty line.
+    std::vector<std::shared_ptr<Texture>> lineRasters_;
     int rasterPixelSize_ = 0;
     bool fontMissingLogged_ = false;
 };

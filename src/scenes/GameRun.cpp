@@ -8,6 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/HttpClient.h"
+#include "platform/NetworkReachability.h"
 #include "platform/SceneSystem.h"
 #include "scenes/FlowScenes.h"
 #include "scenes/Novel.h"
@@ -17,6 +18,9 @@
 #include "server/RequestManager.h"
 #include "server/SocialLogin.h"
 #include "server/SocialManager.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserReachability.h"
+#endif
 
 namespace amorelle {
 
@@ -32,7 +36,9 @@ public:
 
 } // namespace
 
-GameRun::~GameRun() = default;
+GameRun::~GameRun() {
+    NetworkReachability::install(nullptr);
+}
 
 Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings& settings) {
     if (settings.content.empty())
@@ -43,6 +49,13 @@ Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings
         engine.mainThread(), settings.content, ContentCatalog::defaultCacheFolder(),
         contentCertificateCheck(settings.content, settings.server, settings.pinnedKey));
     registerContentTypes(*run->catalog);
+    // The menu and the story ask whether the game server can be reached before they go to it.
+#ifdef __EMSCRIPTEN__
+    NetworkReachability::install(std::make_unique<BrowserReachability>());
+#else
+    if (auto endpoint = endpointOf(settings.server))
+        NetworkReachability::install(std::make_unique<ServerReachability>(*endpoint));
+#endif
     run->http = HttpClient::forThisPlatform(engine.mainThread());
     run->busy = std::make_unique<ManagerBusyOverlay>();
     run->vk = std::make_unique<DesktopVkLogin>();

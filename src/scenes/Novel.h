@@ -3,7 +3,12 @@
 #include "platform/Math.h"
 #include "platform/Result.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,11 +27,16 @@ class TextDisplay;
 inline constexpr std::string_view novelSceneName = "Novel";
 inline constexpr std::string_view previewSceneName = "Preview";
 
-// What the preview plays: novel n<novel>, episode ep<episode>, from a node (below 0: the start node).
+// What the preview plays: novel n<novel>, episode ep<episode>, from a node (below 0: the start node),
+// with story parameters set before the start as if earlier episodes had set them.
 struct PreviewTarget {
     int novel = 1;
     int episode = 1;
     int node = -1;
+    std::map<std::string, int32_t> parameters;
+    // A player's data folder whose record of the novel gives the parameters (and the look) that
+    // parameters does not name.
+    std::optional<std::filesystem::path> savedData;
 };
 
 // The objects that live through the whole run and that the story needs: the game manager with the
@@ -39,8 +49,10 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller);
 // The speech bubble of the story, with its pictures, under the given canvas; the editor asks its
 // questions in the same bubble.
 void buildSpeechBubble(GameObject& canvas, TextDisplay& display);
-// The player's crystals on a gold chip, kept up to date from the account; its background picture.
-Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset = {});
+// The player's crystals on a gold chip, kept up to date from the account; its background picture. With
+// a tap action the chip is a button (the top bars' way to the bonus screen).
+Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset = {},
+                        std::function<void()> onTap = {});
 // Where the choice list sits: its veil covers the screen up to `height` (a share of it from the
 // bottom), the first answer hangs from `top` (a share of the veil), and a paid answer follows the free ones.
 struct ChoiceListShape {
@@ -57,8 +69,10 @@ void registerPreviewScene(SceneSystem& scenes, PreviewTarget target);
 
 // The preview command: reads the novel's number from its name ("n3" or "3"), opens the content catalogue,
 // makes the run's services, downloads and loads the episode and only then opens the preview scene.
-// The catalogue must outlive the engine's last frame; an episode that cannot be had ends the run.
-Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel, int episode,
-                                                    int node, const std::string& content);
+// The catalogue must outlive the engine's last frame. An episode that cannot be had, or a node it does
+// not have, ends the run: failed hears one line saying which, before the engine is asked to quit.
+Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel, PreviewTarget target,
+                                                    const std::string& content,
+                                                    std::function<void(const std::string&)> failed);
 
 } // namespace amorelle

@@ -8,10 +8,12 @@
 #include "platform/NumberText.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
+#include "platform/Log.h"
 #include "platform/ScrollRect.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
 #include "scenes/FlowLayout.h"
+#include "story/ActionParameter.h"
 #include "story/BG_Mover.h"
 
 #include <SDL.h>
@@ -80,7 +82,14 @@ void Test_panoramaTO::sliderMoved(float normalizedPosition) {
 
 void Test_panoramaTO::playTest() {
     if (inputField && !inputField->text().empty()) parametrs = inputField->text();
-    if (bgMover) bgMover->doMove(parametrs, [](bool) {});
+    if (!bgMover) return;
+    // The story's own reading of a panorama, so what plays here plays the same in an episode.
+    const Result<ActionArguments> read = readActionParameter(ActionType::PanoramaTo, parametrs);
+    if (!read) {
+        Log::error("panorama test: \"" + parametrs + "\" " + read.error());
+        return;
+    }
+    bgMover->doMove(read->numbers, [](bool) {});
 }
 
 void buildTest_panoramaTOScene(Scene& scene) {

@@ -8,12 +8,47 @@
 namespace amorelle {
 
 namespace {
+
+std::string_view trimmed(std::string_view text) {
+    constexpr std::string_view spaces = " \t\r\n";
+    const size_t first = text.find_first_not_of(spaces);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(spaces) - first + 1);
+}
+
 template <typename Number> std::optional<Number> parseWhole(std::string_view text) {
+    text = trimmed(text);
+    // from_chars takes a "-" but not a "+"; a "+-1" must still be refused.
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
     Number value{};
     const auto [end, error] = fromChars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
+
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+Result<ActionArguments> named(std::string_view parameter, const char* missing) {
+    ActionArguments arguments;
+    arguments.name = std::string(trimmed(parameter));
+    if (arguments.name.empty()) return Error{missing};
+    return arguments;
+}
+
+Result<ActionArguments> nameAndInteger(std::string_view parameter, const char* what) {
+    const std::vector<std::string> parts = splitActionParameter(parameter);
+    if (parts.size() != 2 || parts[0].empty())
+        return Error{quoted(parameter) + " is not a parameter name, a comma and " + what};
+    const std::optional<int32_t> number = parseActionInteger(parts[1]);
+    if (!number) return Error{quoted(parts[1]) + " after the comma is not a whole number"};
+    ActionArguments arguments;
+    arguments.name = parts[0];
+    arguments.whole = {*number};
+    return arguments;
+}
+
 } // namespace
 
 std::optional<int32_t> parseActionInteger(std::string_view text) {
@@ -30,10 +65,79 @@ std::vector<std::string> splitActionParameter(std::string_view text, char separa
     std::vector<std::string> parts;
     for (;;) {
         const size_t at = text.find(separator);
-        parts.emplace_back(text.substr(0, at));
+        parts.emplace_back(trimmed(text.substr(0, at)));
         if (at == std::string_view::npos) return parts;
         text.remove_prefix(at + 1);
     }
+}
+
+Result<ActionArguments> readActionParameter(ActionType type, std::string_view parameter) {
+    ActionArguments arguments;
+    switch (type) {
+    case ActionType::GO_TO:
+    case ActionType::LoadScene:
+    case ActionType::ShowAd:
+        return arguments;
+    case ActionType::ChangeBG: {
+        const size_t comma = parameter.find(',');
+        arguments.name = std::string(trimmed(parameter.substr(0, comma)));
+        if (arguments.name.empty()) return Error{"names no background"};
+        if (comma != std::string_view::npos) {
+            const std::string_view rest = parameter.substr(comma + 1);
+            const std::optional<float> position = parseActionNumber(rest);
+            if (!position) return Error{quoted(rest) + " after the comma is not a pan position such as 0.5"};
+            arguments.numbers = {*position};
+        }
+        return arguments;
+    }
+    case ActionType::ChangeClothes_scene:
+        if (trimmed(parameter).empty()) return arguments;
+        for (const std::string& part : splitActionParameter(parameter)) {
+            const std::optional<int32_t> clothes = parseActionInteger(part);
+            if (!clothes) return Error{quoted(part) + " is not a clothes number"};
+            arguments.whole.push_back(*clothes);
+        }
+        return arguments;
+    case ActionType::StartClothes:
+        if (trimmed(parameter).empty()) return arguments;
+        if (const std::optional<int32_t> clothes = parseActionInteger(parameter)) {
+            arguments.whole = {*clothes};
+            return arguments;
+        }
+        return Error{quoted(parameter) + " is not a clothes number"};
+    case ActionType::MakeSound:
+        return named(parameter, "names no sound");
+    case ActionType::ChangeBGMusic:
+        // No music named stops the music.
+        arguments.name = std::string(trimmed(parameter));
+        return arguments;
+    case ActionType::PanoramaTo: {
+        if (trimmed(parameter).empty()) return arguments;
+        const char separator = parameter.find(';') != std::string_view::npos ? ';' : ',';
+        for (const std::string& part : splitActionParameter(parameter, separator)) {
+            const std::optional<float> position = parseActionNumber(part);
+            if (!position) return Error{quoted(part) + " is not a pan position such as -0.5"};
+            arguments.numbers.push_back(*position);
+        }
+        return arguments;
+    }
+    case ActionType::UseItem:
+    case ActionType::GetItem:
+        return named(parameter, "names no item");
+    case ActionType::FadeInOut: {
+        if (trimmed(parameter).empty()) return arguments;
+        const std::optional<float> seconds = parseActionNumber(parameter);
+        if (!seconds || *seconds < 0)
+            return Error{quoted(parameter) + " is not a number of seconds such as 0.5"};
+        arguments.numbers = {*seconds};
+        return arguments;
+    }
+    case ActionType::SetParamVal:
+        return nameAndInteger(parameter, "a value");
+    case ActionType::DeltaParamVal:
+        return nameAndInteger(parameter, "a change");
+    }
+    return Error{"is an action type this game does not know"};
 }
 
 } // namespace amorelle

@@ -10,8 +10,6 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/Transform.h"
 
-#include <cctype>
-#include <charconv>
 #include <cmath>
 
 namespace amorelle {
@@ -96,35 +94,10 @@ void BG_Mover::setBGOffset(float p) {
     recordPanPosition(p);
 }
 
-std::vector<float> BG_Mover::parseMoves(std::string_view moves) {
-    const char separator = moves.find(';') != std::string_view::npos ? ';' : ',';
-    std::vector<float> positions;
-    size_t begin = 0;
-    while (begin <= moves.size()) {
-        size_t end = moves.find(separator, begin);
-        if (end == std::string_view::npos) end = moves.size();
-        std::string_view part = moves.substr(begin, end - begin);
-        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.front()))) part.remove_prefix(1);
-        while (!part.empty() && std::isspace(static_cast<unsigned char>(part.back()))) part.remove_suffix(1);
-        if (!part.empty() && part.front() == '+') part.remove_prefix(1);
-        float value = 0;
-        // from_chars reads "." as the decimal point whatever the locale.
-        const auto [rest, error] = fromChars(part.data(), part.data() + part.size(), value);
-        if (error == std::errc() && rest == part.data() + part.size() && !part.empty() &&
-            std::isfinite(value))
-            positions.push_back(value);
-        else
-            Log::error("BG_Mover: move string \"" + std::string(moves) +
-                       "\" has a part that is not a number: \"" + std::string(part) + "\"");
-        begin = end + 1;
-    }
-    return positions;
-}
-
-void BG_Mover::doMove(std::string_view moves, std::function<void(bool)> result) {
+void BG_Mover::doMove(std::vector<float> moves, std::function<void(bool)> result) {
     prepare();
     measureAmplitude();
-    movesIterations = parseMoves(moves);
+    movesIterations = std::move(moves);
     moveIterator = -1;
     locked = true;
     resultPanorama = std::move(result);

@@ -51,13 +51,10 @@ public:
     void moveTo(BG_Position target) { moveTo(target, true); }
     // Puts the background at a pan position at once and keeps it as the stage's pan position.
     void setBGOffset(float p);
-    // Pans through the positions of a move string ("1;-1;0", or all separated by ","); the callback
-    // runs once when the last pan has ended.
-    void doMove(std::string_view moves, std::function<void(bool)> result);
+    // Pans through the positions in order (a panorama's parameter read by readActionParameter); the
+    // callback runs once when the last pan has ended.
+    void doMove(std::vector<float> moves, std::function<void(bool)> result);
     bool isLocked() const { return locked; }
-
-    // The move string's positions; a part that is not a number is logged and left out.
-    static std::vector<float> parseMoves(std::string_view moves);
 
 protected:
     void start() override { prepare(); }

@@ -59,49 +59,59 @@ void CharacterControl::chekPosioinAndStart() {
     }
 }
 
+// An order that arrives while a slide runs is kept and carried out when the slide ends: a line
+// straight after a hide ("line, dress, line") would otherwise leave its speaker off stage.
 void CharacterControl::showHidePerson(bool needShow) {
     startOnce();
-    if (!curPerson) return;
-    if (needShow != showen && !slideRunning()) {
-        positionAnimated = true;
-        if (showen)
-            unshow_pos_tween.restart();
-        else
-            show_pos_tween.restart();
-        showen = needShow;
-    }
-    if (needShowAfterUnshow) {
-        // The swap's slide out counts as a slide too, so no tap lands while the old person leaves.
-        positionAnimated = true;
-        unshow_pos_tween.restart();
-    }
+    wantShown = needShow;
+    if (!slideRunning()) nextSlide();
 }
 
-void CharacterControl::slideOutFinished() {
-    showen = false;
-    resetFace();
+void CharacterControl::nextSlide() {
     if (needShowAfterUnshow) {
+        if (showen) {
+            // The swap's slide out counts as a slide too, so no tap lands while the old person leaves.
+            showen = false;
+            positionAnimated = true;
+            unshow_pos_tween.restart();
+            return;
+        }
         curPerson = std::move(tempPerson);
         tempPerson.reset();
-        setFigure(curPerson ? curPerson->sprite : nullptr);
         needShowAfterUnshow = false;
-        showHidePerson(true);
-        // Swapped for nobody: nothing comes in, and the story must not wait for it.
-        if (!slideRunning()) positionAnimated = false;
-    } else {
-        positionAnimated = false;
+        setFigure(curPerson ? curPerson->sprite : nullptr);
+        if (currentEmo) {
+            currentEmo->sprite = nullptr;
+            currentEmo->color = whiteColor;
+        }
     }
-}
-
-void CharacterControl::slideInFinished() {
+    if (curPerson && wantShown != showen) {
+        showen = wantShown;
+        positionAnimated = true;
+        if (showen)
+            show_pos_tween.restart();
+        else
+            unshow_pos_tween.restart();
+        return;
+    }
     positionAnimated = false;
+    // A face ordered while the figure was off stage fades in once it stands; one that stays off stage
+    // (or a presenter with nobody to show) takes the face at once, so the story never waits for it.
     if (needAnimateFace) {
         needAnimateFace = false;
-        if (animateFace.alive())
+        if (showen && animateFace.alive())
             animateFace.restart();
         else
             faceFadedIn();
     }
+}
+
+void CharacterControl::slideOutFinished() {
+    nextSlide();
+}
+
+void CharacterControl::slideInFinished() {
+    nextSlide();
 }
 
 void CharacterControl::UpdateCharacterWithPerson(std::shared_ptr<Person> person, bool /*needUpdateSkin*/) {
@@ -110,6 +120,8 @@ void CharacterControl::UpdateCharacterWithPerson(std::shared_ptr<Person> person,
         if (showen) {
             tempPerson = std::move(person);
             needShowAfterUnshow = true;
+            // The newcomer starts without the old person's face.
+            currentEmotion = DialogueEmotion::Default;
             return;
         }
         resetFace();

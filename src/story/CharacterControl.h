@@ -67,6 +67,8 @@ protected:
     bool emotionAnimated = false;
     bool positionAnimated = false;
     bool needShowAfterUnshow = false;
+    // The last show or hide order, carried out once the running slide ends.
+    bool wantShown = false;
     bool started_ = false;
     Color clearColor{1, 1, 1, 0};
     Color whiteColor{1, 1, 1, 1};
@@ -75,6 +77,8 @@ private:
     bool slideRunning() const { return show_pos_tween.isPlaying() || unshow_pos_tween.isPlaying(); }
     void setFigure(const std::shared_ptr<Sprite>& sprite);
     void resetFace();
+    // Starts the slide the orders still ask for, or settles the presenter when none is due.
+    void nextSlide();
     void slideOutFinished();
     void slideInFinished();
     void faceFadedIn();

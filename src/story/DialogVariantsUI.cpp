@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "server/SocialManager.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace amorelle {
@@ -49,7 +50,8 @@ void DialogVariantsUI::prepareWith(const std::vector<DialogueCaseVariant>& optio
         }
     }
     responseCallback = std::move(callback);
-    for (size_t i = 0; i < buttons.size(); ++i) {
+    growTo(options.size());
+    for (size_t i = 0; i < optionButtonCount(); ++i) {
         if (i >= options.size() || static_cast<int>(i) == needpay) {
             buttons[i]->setActive(false);
             continue;
@@ -62,12 +64,26 @@ void DialogVariantsUI::prepareWith(const std::vector<DialogueCaseVariant>& optio
         }
         if (i < images.size()) images[i]->color = tint;
     }
+    if (!buttons.empty()) buttons.back()->setActive(needpay >= 0);
     if (needpay >= 0) {
         if (coinInfo) coinInfo->setActive(true);
         engine().tweens().restartById("money_show");
-        if (!buttons.empty()) buttons.back()->setActive(true);
     }
     stackButtons();
+}
+
+void DialogVariantsUI::growTo(size_t optionCount) {
+    if (!addOptionButton || buttons.empty() || images.size() != buttons.size() ||
+        texts.size() != buttons.size() + 1)
+        return;
+    while (optionButtonCount() < optionCount) {
+        const OptionButton made = addOptionButton(static_cast<int>(optionButtonCount()));
+        if (!made.button || !made.image || !made.text) return;
+        // Before the paid button, its label and its price, which stay last.
+        buttons.insert(buttons.end() - 1, made.button);
+        images.insert(images.end() - 1, made.image);
+        texts.insert(texts.end() - 2, made.text);
+    }
 }
 
 // The buttons that are on stand in one column from the list's top, in order, with no gaps where an
@@ -82,6 +98,11 @@ void DialogVariantsUI::stackButtons() {
         rect->pivot = {0.5f, 1};
         rect->anchoredPosition = {0, -top};
         top += rect->sizeDelta.y + buttonSpacing;
+    }
+    if (RectTransform* rect = column ? column->rectTransform() : nullptr) {
+        rect->sizeDelta.y = std::max(0.0f, top - buttonSpacing);
+        // Every new question starts with its first option in view.
+        rect->anchoredPosition.y = 0;
     }
 }
 
@@ -99,6 +120,10 @@ void DialogVariantsUI::variantSelected(int variant) {
                 close();
                 const int picked = std::exchange(needpay, -1);
                 if (auto callback = std::exchange(responseCallback, nullptr)) callback(picked);
+            } else if (MyGameManager::instance) {
+                // The choice stays open: the player may earn crystals and come back to it.
+                MyGameManager::instance->notEnoughCrystals();
+                return;
             }
             engine().tweens().restartById("money_hide");
             return;

@@ -15,7 +15,9 @@ class Image;
 class Text;
 
 // The choice list: one button per option, the first paid option on the last button with its price,
-// options whose condition fails dimmed. It checks the balance before it accepts the paid option.
+// options whose condition fails dimmed. It checks the balance before it accepts the paid option. When
+// the content holds more options than the scene built buttons for, it asks the scene for more, so
+// every option has a button of its own and the paid button only ever carries the paid option.
 class DialogVariantsUI : public Component {
 public:
     // Index of the option offered for crystals, or -1.
@@ -30,6 +32,16 @@ public:
     int currentPrice = 0;
     // Gap between the stacked buttons that are on, in canvas pixels.
     float buttonSpacing = 24;
+    // Set in the scene: the column the buttons stand in, sized to them so a long list scrolls.
+    GameObject* column = nullptr;
+
+    // One more option button, built by the scene; it reports its index to variantSelected.
+    struct OptionButton {
+        GameObject* button = nullptr;
+        Image* image = nullptr;
+        Text* text = nullptr;
+    };
+    std::function<OptionButton(int index)> addOptionButton;
 
     void prepareWith(const std::vector<DialogueCaseVariant>& options, bool needPayCanitel,
                      std::function<void(int)> callback);
@@ -44,6 +56,9 @@ public:
 private:
     static std::string optionText(const std::string& key, bool needPoly);
     static bool conditionHolds(const DialogueCaseVariant& option);
+    // Option buttons, the paid one not counted.
+    size_t optionButtonCount() const { return buttons.empty() ? 0 : buttons.size() - 1; }
+    void growTo(size_t optionCount);
     void stackButtons();
     void close();
 };

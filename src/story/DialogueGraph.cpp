@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <string>
 
 namespace amorelle {
@@ -68,15 +69,26 @@ void DialogueGraph::restartGraph() {
     restartGraph(0);
 }
 
+int32_t DialogueGraph::playableStart() {
+    if (findNode(startIndex)) return startIndex;
+    if (!myDictionary || myDictionary->empty()) return startIndex;
+    int32_t lowest = myDictionary->begin()->first;
+    for (const auto& [id, ref] : *myDictionary) lowest = std::min(lowest, id);
+    Log::error("dialogue graph: the start node " + std::to_string(startIndex) +
+               " does not exist; starting at node " + std::to_string(lowest));
+    return lowest;
+}
+
 void DialogueGraph::restartGraph(int32_t index) {
+    brokenOut_ = false;
     if (index < 0) {
-        currentNodeIndex = startIndex;
+        currentNodeIndex = playableStart();
         return;
     }
     if (!findNode(index)) {
+        currentNodeIndex = playableStart();
         Log::warning("dialogue graph: resume node " + std::to_string(index) +
-                     " no longer exists; starting at node " + std::to_string(startIndex));
-        currentNodeIndex = startIndex;
+                     " no longer exists; starting at node " + std::to_string(currentNodeIndex));
         return;
     }
     currentNodeIndex = index;
@@ -90,7 +102,13 @@ const BaseNodeInfo* DialogueGraph::getCurrentNode() {
     return node;
 }
 
+bool DialogueGraph::leadsToNode(const BaseNodeInfo& node, int32_t variant) {
+    const int32_t out = node.getOutNodeForKey(variant);
+    return out < 0 || findNode(out) != nullptr;
+}
+
 const BaseNodeInfo* DialogueGraph::getNextNode(int32_t variant) {
+    brokenOut_ = false;
     const BaseNodeInfo* current = getCurrentNode();
     if (!current || current->outNodesids.empty()) return nullptr;
     currentNodeIndex = current->getOutNodeForKey(variant);
@@ -98,36 +116,11 @@ const BaseNodeInfo* DialogueGraph::getNextNode(int32_t variant) {
     const BaseNodeInfo* next = findNode(currentNodeIndex);
     if (!next) {
         Log::error("dialogue graph: " + describe(*current) + " leads to node " +
-                   std::to_string(currentNodeIndex) + ", which does not exist; the episode ends here");
+                   std::to_string(currentNodeIndex) + ", which does not exist; the story stops here");
         currentNodeIndex = -1;
+        brokenOut_ = true;
     }
     return next;
-}
-
-std::vector<std::string> DialogueGraph::findProblems() const {
-    std::vector<std::string> problems;
-    const Index index = indexNodes([&](const BaseNodeInfo& kept, const BaseNodeInfo& dropped) {
-        problems.push_back(describe(dropped) + " repeats the id of " + describe(kept));
-    });
-    if (!index.contains(startIndex))
-        problems.push_back("the start node " + std::to_string(startIndex) + " does not exist");
-
-    auto check = [&](const BaseNodeInfo& node) {
-        for (const int32_t out : node.outNodesids)
-            if (out >= 0 && !index.contains(out))
-                problems.push_back(describe(node) + " leads to node " + std::to_string(out) +
-                                   ", which does not exist");
-    };
-    for (const auto& node : dialogNodes) check(node);
-    for (const auto& node : caseNodes) check(node);
-    for (const auto& node : actionNodes) check(node);
-    for (const auto& node : conditionNodes) {
-        check(node);
-        if (node.isKeyable && node.outNodesKeys.size() != node.outNodesids.size())
-            problems.push_back(describe(node) + " has " + std::to_string(node.outNodesKeys.size()) +
-                               " conditions for " + std::to_string(node.outNodesids.size()) + " outs");
-    }
-    return problems;
 }
 
 } // namespace amorelle

@@ -31,7 +31,8 @@ public:
     // Cursor to node 0 (to startIndex, as below, in a graph without a node 0).
     void restartGraph();
     // Cursor to startIndex for a negative index, else to that node. A resume point that no longer
-    // exists (the content changed under a saved game) starts the episode over instead.
+    // exists (the content changed under a saved game) starts the episode over instead. A start that
+    // names no node gives way to the lowest node id, so a misnumbered start still plays.
     void restartGraph(int32_t index);
 
     // The node under the cursor, or null (logged) when the cursor names no node.
@@ -39,18 +40,18 @@ public:
 
     // Follows an out of the current node and returns the node reached, or null when the episode is
     // over: no outs (the cursor stays), an out below 0 (the cursor takes it), or an out that names no
-    // node, which is logged and ends the episode with the cursor at -1 so the story never sticks.
+    // node, which is logged and leaves the cursor at -1 with brokenOut() set: that is not an ending.
     const BaseNodeInfo* getNextNode() { return getNextNode(0); }
     const BaseNodeInfo* getNextNode(int32_t variant);
+    // The last move followed an out that names no node.
+    bool brokenOut() const { return brokenOut_; }
+    // The node's out for this variant ends the episode or names a node, so following it goes on.
+    bool leadsToNode(const BaseNodeInfo& node, int32_t variant);
 
     int32_t currentNodeIndex = 0;
 
     // The node with this id, or null.
     const BaseNodeInfo* findNode(int32_t id);
-
-    // Everything in the graph that would leave the story without a way on, one sentence each: repeated
-    // ids, outs and a start naming no node, branches whose conditions and outs differ in number.
-    std::vector<std::string> findProblems() const;
 
 private:
     struct NodeRef {
@@ -63,9 +64,11 @@ private:
     Index indexNodes(
         const std::function<void(const BaseNodeInfo& kept, const BaseNodeInfo& dropped)>& onRepeatedId) const;
     const BaseNodeInfo& nodeAt(NodeRef ref) const;
+    int32_t playableStart();
 
     // Positions in the lists rather than pointers, so a copied or appended-to graph never dangles.
     std::optional<Index> myDictionary;
+    bool brokenOut_ = false;
 };
 
 } // namespace amorelle

@@ -47,7 +47,10 @@ DialogueInfo readLine(const json& value, const std::string& path) {
         JsonFields line(replicas[i], reader.elementPath("replicas", i));
         DialogueReplica replica;
         replica.replicaTex = line.text("replicaTex", true);
-        replica.emotion = static_cast<DialogueEmotion>(line.enumeration("emotion", emotionNames, false));
+        // An emotion or action number this game does not know is kept: playback logs it and goes on
+        // (the default face, the action skipped), and the content check names it.
+        replica.emotion =
+            static_cast<DialogueEmotion>(line.enumeration("emotion", emotionNames, false, true));
         line.finish();
         node.replicas.push_back(std::move(replica));
     }
@@ -104,7 +107,7 @@ DialogueActionInfo readAction(const json& value, const std::string& path) {
     JsonFields reader(value, path);
     DialogueActionInfo node(reader.integer("nodeId", true));
     readBase(reader, node);
-    node.actionType = static_cast<ActionType>(reader.enumeration("actionType", actionNames, true));
+    node.actionType = static_cast<ActionType>(reader.enumeration("actionType", actionNames, true, true));
     node.StringParametr = reader.text("StringParametr");
     reader.finish();
     return node;
@@ -148,6 +151,11 @@ Result<DialogueGraph> loadGraphJson(const std::filesystem::path& path) {
     Result<std::string> bytes = readWholeFile(path);
     if (!bytes) return Error{"graph " + path.string() + " cannot be read: " + bytes.error()};
     return parseGraphJson(*bytes, path.string());
+}
+
+const char* actionTypeName(ActionType type) {
+    const auto index = static_cast<size_t>(type);
+    return index < actionNames.size() ? actionNames[index] : "unknown action";
 }
 
 } // namespace amorelle

@@ -78,7 +78,19 @@ void NovelSceneController::prepare() {
 void NovelSceneController::getFirstInfo() {
     if (!dialGraph) return;
     currentINfo = dialGraph->getCurrentNode();
+    if (!currentINfo) {
+        stopUnplayable("the graph has no node to start at");
+        return;
+    }
     makeActionForCurrentInfo();
+}
+
+// Content that leads nowhere is not an ending: the episode is neither counted nor reported, the
+// resume point stays where it was, and the player is taken back to the menu instead of a black stage.
+void NovelSceneController::stopUnplayable(std::string_view why) {
+    Log::error("NovelSceneController: " + std::string(why) + "; the story goes back to the menu");
+    ended = true;
+    manager().loadMainMenu();
 }
 
 void NovelSceneController::makeActionForCurrentInfo() {
@@ -153,61 +165,49 @@ void NovelSceneController::hidePersons() {
 void NovelSceneController::makeAction(const DialogueActionInfo& action) {
     textDisplay->needShow = false;
     textDisplay->unshowTextView();
-    const std::string& parameter = action.StringParametr;
+    const Result<ActionArguments> read = readActionParameter(action.actionType, action.StringParametr);
+    if (!read) {
+        skipUnparsed(action, read.error());
+        return;
+    }
+    const ActionArguments& arguments = *read;
     switch (action.actionType) {
     case ActionType::ChangeBG:
-        changeBackground(action);
+        changeBackground(arguments.name, arguments.numbers.empty() ? 0 : arguments.numbers.front());
         return;
     case ActionType::ChangeClothes_scene:
-        if (!showClothesChange(parameter)) skipUnparsed(action, "is not a list of clothes numbers");
+        showClothesChange(action.StringParametr, arguments.whole);
         return;
     case ActionType::StartClothes:
         hidePersons();
-        if (!parameter.empty()) {
-            const std::optional<int32_t> clothes = parseActionInteger(parameter);
-            if (!clothes) {
-                skipUnparsed(action, "is not a clothes number");
-                return;
-            }
-            if (HeroCHar) HeroCHar->changeClothes(*clothes);
-        }
+        if (!arguments.whole.empty() && HeroCHar) HeroCHar->changeClothes(arguments.whole.front());
         getNextInfo(0);
         return;
     case ActionType::MakeSound:
-        if (AudioManager::instance) AudioManager::instance->playSoundWithName(parameter);
+        if (AudioManager::instance) AudioManager::instance->playSoundWithName(arguments.name);
         getNextInfo(0);
         return;
     case ActionType::ChangeBGMusic:
-        changeBGMusic(parameter);
+        changeBGMusic(arguments.name);
         getNextInfo(0);
         return;
     case ActionType::PanoramaTo:
         hidePersons();
-        if (parameter.empty()) {
+        if (arguments.numbers.empty()) {
             getNextInfo(0);
             return;
         }
-        bgMover->doMove(parameter, guarded(lifetime(), [this](bool) { getNextInfo(0); }));
+        bgMover->doMove(arguments.numbers, guarded(lifetime(), [this](bool) { getNextInfo(0); }));
         return;
     case ActionType::UseItem:
     case ActionType::GetItem:
-        manager().showUseGetItem(action.actionType == ActionType::UseItem, parameter,
+        manager().showUseGetItem(action.actionType == ActionType::UseItem, arguments.name,
                                  guarded(lifetime(), [this](bool) { getNextInfo(0); }));
         return;
-    case ActionType::FadeInOut: {
+    case ActionType::FadeInOut:
         hidePersons();
-        float hold = 0.3f;
-        if (!parameter.empty()) {
-            const std::optional<float> seconds = parseActionNumber(parameter);
-            if (!seconds || *seconds < 0) {
-                skipUnparsed(action, "is not a number of seconds");
-                return;
-            }
-            hold = *seconds;
-        }
-        fadePause(hold);
+        fadePause(arguments.numbers.empty() ? 0.3f : arguments.numbers.front());
         return;
-    }
     case ActionType::ShowAd:
         if (SocialManager* social = manager().socialManager) {
             social->showVideoIntersitial(guarded(lifetime(), [this](bool) { getNextInfo(0); }));
@@ -216,45 +216,28 @@ void NovelSceneController::makeAction(const DialogueActionInfo& action) {
         getNextInfo(0);
         return;
     case ActionType::SetParamVal:
-    case ActionType::DeltaParamVal: {
-        const std::vector<std::string> parts = splitActionParameter(parameter);
-        const std::optional<int32_t> number = parts.size() == 2 ? parseActionInteger(parts[1]) : std::nullopt;
-        if (!number || parts[0].empty()) {
-            skipUnparsed(action, "is not a parameter name, a comma and a whole number");
-            return;
-        }
+    case ActionType::DeltaParamVal:
         if (progress()) {
+            const int32_t number = arguments.whole.front();
             if (action.actionType == ActionType::SetParamVal) {
-                progress()->setValueForKey(parts[0], *number);
+                progress()->setValueForKey(arguments.name, number);
             } else {
-                const int32_t value = progress()->getValueForKey(parts[0], 0) + *number;
-                progress()->setValueForKey(parts[0], value);
-                textDisplay->showDelta(parts[0], value);
+                const int32_t value = progress()->getValueForKey(arguments.name, 0) + number;
+                progress()->setValueForKey(arguments.name, value);
+                textDisplay->showDelta(arguments.name, value);
             }
         }
         getNextInfo(0);
         return;
-    }
     case ActionType::GO_TO:
     case ActionType::LoadScene:
-        break;
+        getNextInfo(0);
+        return;
     }
-    getNextInfo(0);
 }
 
-void NovelSceneController::changeBackground(const DialogueActionInfo& action) {
+void NovelSceneController::changeBackground(const std::string& name, float position) {
     hidePersons();
-    const std::vector<std::string> parts = splitActionParameter(action.StringParametr);
-    float position = 0;
-    if (parts.size() > 1) {
-        const std::optional<float> parsed = parseActionNumber(parts[1]);
-        if (!parsed) {
-            skipUnparsed(action, "has no pan position after its comma");
-            return;
-        }
-        position = *parsed;
-    }
-    const std::string name = parts[0];
     class fade* black = screenFade();
     if (screenIsBlack()) {
         // Nothing is seen yet: record it, and the rebuild puts it up.
@@ -302,16 +285,36 @@ Routine NovelSceneController::holdThenClear(float holdSeconds) {
         cleared();
 }
 
+// Only options that lead somewhere are offered; one whose out names no node would strand the player.
+// A question left with no option at all goes on along its first out.
 void NovelSceneController::showChoice(const DialogueCaseInfo& choice) {
+    std::vector<DialogueCaseVariant> offered;
+    std::vector<int> offeredIndex;
+    for (size_t i = 0; i < choice.caseVariants.size(); ++i) {
+        if (!dialGraph->leadsToNode(choice, static_cast<int32_t>(i))) {
+            Log::error("node " + std::to_string(choice.nodeId) + ": option " + std::to_string(i) +
+                       " leads to no node and is not offered");
+            continue;
+        }
+        offered.push_back(choice.caseVariants[i]);
+        offeredIndex.push_back(static_cast<int>(i));
+    }
+    if (offered.empty()) {
+        Log::error("node " + std::to_string(choice.nodeId) +
+                   ": the choice has no option to offer; the story goes on");
+        getNextInfo(0);
+        return;
+    }
     showReplica(0, choice.textInfo, DialogueEmotion::Thinked);
     bool needPay = false;
     const SocialManager* social = manager().socialManager;
     if (choice.payVariants && social && social->currentContent)
         needPay = social->currentContent->isNeedPayFor(choice.key, ContentType::DialogType);
-    textDisplay->showVariants(choice.caseVariants, needPay,
-                              guarded(lifetime(), [this, &choice, needPay](int picked) {
-                                  variantPicked(choice, needPay, picked);
-                              }));
+    textDisplay->showVariants(
+        offered, needPay, guarded(lifetime(), [this, &choice, needPay, offeredIndex](int picked) {
+            const bool known = picked >= 0 && picked < static_cast<int>(offeredIndex.size());
+            variantPicked(choice, needPay, known ? offeredIndex[static_cast<size_t>(picked)] : -1);
+        }));
 }
 
 void NovelSceneController::variantPicked(const DialogueCaseInfo& choice, bool needPay, int index) {
@@ -342,6 +345,12 @@ void NovelSceneController::variantPicked(const DialogueCaseInfo& choice, bool ne
 
 void NovelSceneController::showReplica(int32_t personId, const std::string& textKey,
                                        DialogueEmotion emotion) {
+    const auto emotionNumber = static_cast<int32_t>(emotion);
+    if (emotionNumber < 0 || emotionNumber > static_cast<int32_t>(DialogueEmotion::Thinked)) {
+        Log::error("line \"" + textKey + "\": emotion " + std::to_string(emotionNumber) +
+                   " is unknown; the default face is shown");
+        emotion = DialogueEmotion::Default;
+    }
     const ResourceManager& resources = *manager().resourceManager;
     std::string line = textKey;
     if (resources.curLocal)
@@ -421,20 +430,13 @@ void NovelSceneController::unfadeAndStart() {
     }));
 }
 
-bool NovelSceneController::showClothesChange(const std::string& parameter) {
-    if (!parameter.empty()) {
-        std::vector<int32_t> clothes;
-        for (const std::string& part : splitActionParameter(parameter)) {
-            const std::optional<int32_t> number = parseActionInteger(part);
-            if (!number) return false;
-            clothes.push_back(*number);
-        }
+void NovelSceneController::showClothesChange(const std::string& parameter, std::vector<int32_t> clothes) {
+    if (!clothes.empty()) {
         if (progress()) progress()->updateLastClothes(parameter);
         manager().availableClothes = std::move(clothes);
     }
     manager().SkinEditorCpmpleted = false;
     manager().loadEditorScene();
-    return true;
 }
 
 void NovelSceneController::topMenuButtonTaped(int code) {
@@ -445,8 +447,12 @@ void NovelSceneController::topMenuButtonTaped(int code) {
         return;
     case 4: {
         const std::string clothes = progress() ? progress()->getLastClothes() : "";
-        if (!showClothesChange(clothes))
-            Log::error("stored clothes list \"" + clothes + "\" is not a list of clothes numbers");
+        const Result<ActionArguments> read = readActionParameter(ActionType::ChangeClothes_scene, clothes);
+        if (!read) {
+            Log::error("stored clothes list \"" + clothes + "\" " + read.error());
+            return;
+        }
+        showClothesChange(clothes, read->whole);
         return;
     }
     case 6:
@@ -482,6 +488,10 @@ void NovelSceneController::getNextInfo(int index) {
         if (progress()) progress()->updateLastNodeIndex(currentINfo->nodeId);
         currentIndexInfo = 0;
         makeActionForCurrentInfo();
+        return;
+    }
+    if (dialGraph->brokenOut()) {
+        stopUnplayable("an out names no node");
         return;
     }
     ended = true;

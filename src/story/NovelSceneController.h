@@ -77,9 +77,9 @@ private:
     void updateCharacterBGAndMusic(std::function<void(bool)> done);
     void unfadeAndStart();
     void reportProblem();
-    // False, with nothing done, when the list does not parse.
-    bool showClothesChange(const std::string& parameter);
-    void changeBackground(const DialogueActionInfo& action);
+    // Opens the editor offering these clothes (all, when none are named), keeping the list as given.
+    void showClothesChange(const std::string& parameter, std::vector<int32_t> clothes);
+    void changeBackground(const std::string& name, float position);
     void fadePause(float holdSeconds);
     Routine holdThenClear(float holdSeconds);
     // A continuation that only runs while this controller is alive.
@@ -87,6 +87,7 @@ private:
     // A parameter that does not parse is a content error: logged with its node, and the action is
     // skipped so the story goes on.
     void skipUnparsed(const DialogueActionInfo& action, std::string_view why);
+    void stopUnplayable(std::string_view why);
 };
 
 } // namespace amorelle

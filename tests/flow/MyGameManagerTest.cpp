@@ -1,7 +1,9 @@
 #include "flow/MyGameManager.h"
 
+#include "persistence/DataKeeper.h"
 #include "persistence/EpisodeData.h"
 #include "platform/ContentCatalog.h"
+#include "platform/DurableWriter.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Localization.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace amorelle {
 namespace {
@@ -91,6 +94,63 @@ TEST_F(MyGameManagerTest, CompletingAnEpisodeCountsItAndClearsTheResumePoint) {
     DataKeeper fresh;
     EXPECT_EQ(fresh.getData("n4", "_LastEpisodeIndex").data(), 2);
 }
+
+// A novel played to episode 3, node 12 in the cafe with a choice made, then started over one way or
+// another. The fresh record must be fresh on disc too, so the next Continue does not resume the old
+// stretch without its choices; only the Restart puts the counters back.
+struct StartOverCase {
+    const char* name;
+    bool restart;
+    const char* recordBytes;
+    int32_t episodeAfter;
+};
+
+class StartOver : public MyGameManagerTest, public ::testing::WithParamInterface<StartOverCase> {};
+
+TEST_P(StartOver, LeavesNoOldResumePointAndKeepsCountersItDoesNotReset) {
+    manager->loadEpisodeDataForNovelName("n4", false);
+    EpisodeData::instance->setValueForKey("love", 3);
+    EpisodeData::instance->updateLastNodeIndex(12);
+    EpisodeData::instance->updateLastNode_count(2);
+    EpisodeData::instance->updateLastBackground("cafe");
+    EpisodeData::instance->updateLastBGMusic("theme");
+    EpisodeData::instance->updateLastClothes("1,2");
+    for (const char* group : {"_LastEpisodeIndex", "_LastPayEpisodeIndex"}) {
+        IntSaveData& counter = manager->dataKeeper->getData("n4", group);
+        counter.setData(3);
+        counter.markDirty();
+        counter.saveToDisc();
+    }
+    if (GetParam().recordBytes) {
+        // The damage is to the file on disc, so what the game saved lands first.
+        DurableWriter::shared().flush();
+        std::ofstream damaged(data.path() / "n4.dat", std::ios::binary | std::ios::trunc);
+        damaged << GetParam().recordBytes;
+    }
+
+    manager->loadEpisodeDataForNovelName("n4", GetParam().restart);
+    EXPECT_EQ(EpisodeData::instance->getLastNodeIndex(), -1);
+
+    // The next run, from the files alone.
+    EpisodeData::instance.reset();
+    manager->loadEpisodeDataForNovelName("n4", false);
+    const EpisodeData& next = *EpisodeData::instance;
+    EXPECT_EQ(next.getLastNodeIndex(), -1) << "resumes at the old node";
+    EXPECT_EQ(next.getLastNodeCounter(), 0);
+    EXPECT_EQ(next.getLastBG(), "");
+    EXPECT_EQ(next.getLastBGMusic(), "");
+    EXPECT_EQ(next.getLastClothes(), "");
+    EXPECT_EQ(next.getValueForKey("love"), 0);
+    DataKeeper stored;
+    EXPECT_EQ(stored.getData("n4", "_LastEpisodeIndex").data(), GetParam().episodeAfter);
+    EXPECT_EQ(stored.getData("n4", "_LastPayEpisodeIndex").data(), GetParam().episodeAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, StartOver,
+                         ::testing::Values(StartOverCase{"Restart", true, nullptr, 1},
+                                           StartOverCase{"DamagedRecord", false, "not a record", 3},
+                                           StartOverCase{"EmptyRecord", false, "", 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MyGameManagerTest, PreparingFromResourcesStartsOverAndAnswersAtOnce) {
     manager->loadEpisodeDataForNovelName("n5", false);

@@ -4,11 +4,17 @@
 #include "support/LogCapture.h"
 #include "support/TempDataDir.h"
 
+#include "platform/ContentCache.h"
 #include "platform/FileIO.h"
+#include "platform/HttpContentSource.h"
+#include "platform/Sha256.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <optional>
 
 namespace amorelle {
 namespace {
@@ -216,6 +222,48 @@ TEST_F(ContentCatalogTest, TamperedCacheFileIsDeletedAndNotUsed) {
     EXPECT_FALSE(std::filesystem::exists(cache() / hash));
 }
 
+// A cached file damaged without changing its size (a bad sector, a stray write) is found by its hash
+// and fetched again from the server before the story uses it, whether the damage happened between
+// runs or after the file was checked in this one.
+struct DamagedCacheCase {
+    const char* name;
+    bool damagedInThisRun;
+    bool downloadFirst;
+};
+
+class DamagedCache : public ContentCatalogTest, public ::testing::WithParamInterface<DamagedCacheCase> {};
+
+TEST_P(DamagedCache, IsFetchedAgainBeforeUse) {
+    content.publish(server);
+    const std::string& hash = content.index.assets[0].file;
+    std::optional<Session> firstRun(std::in_place, server.address(), cache());
+    ASSERT_TRUE(firstRun->download("n1_ep1"));
+    if (!GetParam().damagedInThisRun) firstRun.reset();
+    Result<std::string> stored = readWholeFile(cache() / hash);
+    ASSERT_TRUE(stored.ok());
+    std::string damaged = *stored;
+    damaged.back() ^= 0x20;
+    ASSERT_TRUE(writeFileAtomically(cache() / hash, damaged).ok());
+    server.resetCounts();
+
+    Session& session = GetParam().damagedInThisRun ? *firstRun : firstRun.emplace(server.address(), cache());
+    if (GetParam().downloadFirst) {
+        EXPECT_TRUE(session.download("n1_ep1"));
+    }
+    auto text = session.loadText("n1_ep1");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "intro\tПривет\tHello");
+    EXPECT_EQ(server.requestsFor(hash), 1);
+    EXPECT_EQ(server.fileRequests(), 1) << "only the damaged file comes down again";
+    EXPECT_EQ(readWholeFile(cache() / hash).value(), *stored) << "the cache holds the good file again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DamagedCache,
+                         ::testing::Values(DamagedCacheCase{"BetweenRunsThenDownload", false, true},
+                                           DamagedCacheCase{"BetweenRunsThenLoad", false, false},
+                                           DamagedCacheCase{"InThisRunThenLoad", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ContentCatalogTest, HandlesShareLoadedAssetsUntilTheLastIsReleased) {
     content.publish(server);
     Session session(server.address(), cache());
@@ -242,6 +290,32 @@ TEST_F(ContentCatalogTest, HandlesShareLoadedAssetsUntilTheLastIsReleased) {
     EXPECT_EQ(session.catalog.loadedCount(), 0u);
 }
 
+// The answer to a load comes a little later, from the decoding threads; letting go of the same asset
+// meanwhile must not take it from the load still on its way.
+TEST_F(ContentCatalogTest, ReleaseWhileAnotherLoadIsOnItsWayKeepsTheAssetForIt) {
+    content.publish(server);
+    Session session(server.address(), cache());
+    ASSERT_TRUE(session.download("n1_ep1"));
+    ContentCatalog::Handle first = ContentCatalog::noHandle;
+    session.catalog.loadAsset<std::string>("text", "n1_note_a",
+                                           [&](ContentCatalog::Handle handle, auto) { first = handle; });
+    ASSERT_TRUE(pumpUntil(session.queue, [&] { return first != ContentCatalog::noHandle; }));
+
+    bool answered = false;
+    std::shared_ptr<std::string> again;
+    session.catalog.loadAsset<std::string>("text", "n1_note_a",
+                                           [&](ContentCatalog::Handle, std::shared_ptr<std::string> text) {
+                                               answered = true;
+                                               again = std::move(text);
+                                           });
+    session.catalog.release(first);
+    ASSERT_TRUE(pumpUntil(session.queue, [&] { return answered; }));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(*again, bytesOf('a', 70000));
+    EXPECT_EQ(session.catalog.loadedCount(), 1u);
+    EXPECT_EQ(log.errorCount(), 0);
+}
+
 TEST_F(ContentCatalogTest, ReadsAFolderAsWell) {
     const std::filesystem::path folder = dataDir.path() / "built";
     std::filesystem::create_directories(folder);
@@ -251,6 +325,105 @@ TEST_F(ContentCatalogTest, ReadsAFolderAsWell) {
     Session session(folder.string(), cache());
     ASSERT_TRUE(session.download("n1_ep1"));
     EXPECT_EQ(*session.loadText("n1_ep1"), "intro\tПривет\tHello");
+}
+
+// A sink that keeps only what a test needs to know about the pieces it was handed.
+class CountingSink : public ContentSource::Sink {
+public:
+    Result<void> write(std::string_view bytes) override {
+        ++writes;
+        largest = std::max(largest, bytes.size());
+        total += bytes.size();
+        digest.update(bytes);
+        return {};
+    }
+    int writes = 0;
+    size_t largest = 0;
+    size_t total = 0;
+    Sha256 digest;
+};
+
+struct StreamCase {
+    const char* name;
+    size_t served;
+    uint64_t indexSize;
+    bool arrives;
+};
+
+class Streaming : public ::testing::TestWithParam<StreamCase> {};
+
+// A download goes to its sink piece by piece as it comes off the wire, never as one answer held whole,
+// and no more than the index's size is taken.
+TEST_P(Streaming, HandsTheAnswerOnInPiecesUpToTheIndexSize) {
+    ContentTestServer server;
+    std::string bytes(GetParam().served, 'x');
+    for (size_t i = 0; i < bytes.size(); i += 4096) bytes[i] = static_cast<char>('a' + i % 26);
+    const std::string hash = sha256Hex(bytes);
+    server.put(hash, bytes);
+    HttpContentSource source(server.address());
+    CountingSink* seen = nullptr;
+    std::optional<Result<void>> outcome;
+    std::atomic<bool> never{false};
+    source.fetchFiles(
+        {{hash, GetParam().indexSize}},
+        [&](const ContentSource::Wanted&) -> Result<std::unique_ptr<ContentSource::Sink>> {
+            auto sink = std::make_unique<CountingSink>();
+            seen = sink.get();
+            return std::unique_ptr<ContentSource::Sink>(std::move(sink));
+        },
+        [&](const ContentSource::Wanted&, std::unique_ptr<ContentSource::Sink> sink, Result<void> fetched) {
+            EXPECT_EQ(sink.get(), seen) << "the sink comes back with its file";
+            if (fetched) {
+                EXPECT_EQ(static_cast<CountingSink&>(*sink).total, bytes.size());
+                EXPECT_EQ(static_cast<CountingSink&>(*sink).digest.finishHex(), hash);
+                EXPECT_GT(static_cast<CountingSink&>(*sink).writes, 1);
+                EXPECT_LT(static_cast<CountingSink&>(*sink).largest, size_t{1} << 20);
+            } else {
+                EXPECT_LE(static_cast<CountingSink&>(*sink).total, GetParam().indexSize);
+            }
+            outcome = std::move(fetched);
+        },
+        nullptr, never);
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->ok(), GetParam().arrives) << (outcome->ok() ? "" : outcome->error());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, Streaming,
+                         ::testing::Values(StreamCase{"AtItsSize", 6 << 20, 6 << 20, true},
+                                           StreamCase{"LargerThanTheIndexSays", 6 << 20, 1 << 20, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What arrives is in the cache only once its hash matches; a bad or dropped file leaves nothing.
+TEST(ContentCacheIncoming, KeepsAFileOnlyWhenItsBytesMatchItsName) {
+    testing::TempDataDir dir;
+    const ContentCache cache(dir.path() / "cache");
+    const std::string good = "intro\tПривет\tHello";
+    const std::string hash = sha256Hex(good);
+    struct Case {
+        std::vector<std::string> pieces;
+        bool finished;
+        bool kept;
+    };
+    for (const Case& c :
+         {Case{{"intro\tПри", "вет\tHello"}, true, true}, Case{{"intro\tПри", "вет\tHELLO"}, true, false},
+          Case{{"intro\tПри"}, false, false}}) {
+        cache.clear();
+        {
+            Result<std::unique_ptr<ContentCache::Incoming>> incoming = cache.incoming(hash);
+            ASSERT_TRUE(incoming.ok());
+            for (const std::string& piece : c.pieces) ASSERT_TRUE((*incoming)->write(piece).ok());
+            if (c.finished) {
+                EXPECT_EQ((*incoming)->finish().ok(), c.kept);
+            }
+        }
+        EXPECT_EQ(cache.has(hash, good.size()), c.kept);
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "cache")) {
+            (void)entry;
+            ++files;
+        }
+        EXPECT_EQ(files, c.kept ? 1u : 0u) << "no temporary is left behind";
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/SpriteRenderer.h"
+#include "story/ActionParameter.h"
 #include "support/LogCapture.h"
 #include "support/TempDataDir.h"
 
@@ -84,6 +85,13 @@ TEST_F(BgMoverTest, SideSlideGoesToTheFramingPositionAndSkipsTheOneHeld) {
     EXPECT_FLOAT_EQ(x(), 0.7f) << "already framed left: nothing moves";
 }
 
+// A panorama's positions as the story reads them from its parameter.
+std::vector<float> pans(std::string_view moves) {
+    Result<ActionArguments> read = readActionParameter(ActionType::PanoramaTo, moves);
+    EXPECT_TRUE(read.ok()) << read.error();
+    return read ? read->numbers : std::vector<float>{};
+}
+
 struct PanoramaCase {
     const char* moves;
     float firstTarget;  // in pan positions
@@ -99,7 +107,7 @@ TEST_P(Panorama, PansStepByStepWithAPauseBetweenAndRecordsTheLastPosition) {
     pictureWithOverhang(overhang);
     int calls = 0;
     bool lockedInCallback = true;
-    mover.doMove(c.moves, [&](bool ok) {
+    mover.doMove(pans(c.moves), [&](bool ok) {
         EXPECT_TRUE(ok);
         lockedInCallback = mover.isLocked();
         ++calls;
@@ -133,39 +141,25 @@ TEST_P(Panorama, PansStepByStepWithAPauseBetweenAndRecordsTheLastPosition) {
 INSTANTIATE_TEST_SUITE_P(MoveStrings, Panorama,
                          ::testing::Values(PanoramaCase{"1;-1", 1, -1, -1}, PanoramaCase{"1,-1", 1, -1, -1},
                                            PanoramaCase{"0.5", 0.5f, NAN, 0.5f},
-                                           PanoramaCase{" -0.25 ; 1 ", -0.25f, 1, 1}));
+                                           PanoramaCase{" -0.25 ; 1 ", -0.25f, 1, 1},
+                                           PanoramaCase{"+1; -0.4", 1, -0.4f, -0.4f}));
 
 TEST_F(BgMoverTest, WholePanoramaAcrossThePictureTakesTwiceTheOverhangTimesTheSpeed) {
     pictureWithOverhang(2);
     mover.setBGOffset(-1);
     bool done = false;
-    mover.doMove("1", [&](bool) { done = true; });
+    mover.doMove(pans("1"), [&](bool) { done = true; });
     engine.runFor(0.95);
     EXPECT_FALSE(done);
     engine.runFor(0.1);
     EXPECT_TRUE(done);
 }
 
-TEST_F(BgMoverTest, PartThatIsNotANumberIsLoggedAndSkipped) {
-    pictureWithOverhang(2);
-    testing::LogCapture log;
-    bool done = false;
-    mover.doMove("1;left;-1", [&](bool) { done = true; });
-    ASSERT_EQ(log.errorCount(), 1);
-    EXPECT_NE(log.lines().front().text.find("\"1;left;-1\""), std::string::npos)
-        << "the line names the string";
-    engine.runFor(0.55);
-    EXPECT_NEAR(x(), -2, 1e-4);
-    engine.runFor(1.6);
-    EXPECT_TRUE(done);
-    EXPECT_NEAR(x(), 2, 1e-4);
-}
-
 TEST_F(BgMoverTest, EmptyMoveStringEndsAtOnceWithItsCallback) {
     pictureWithOverhang(2);
     testing::LogCapture log;
     int calls = 0;
-    mover.doMove("", [&](bool) { ++calls; });
+    mover.doMove(pans(""), [&](bool) { ++calls; });
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(mover.isLocked());
 }
@@ -173,7 +167,7 @@ TEST_F(BgMoverTest, EmptyMoveStringEndsAtOnceWithItsCallback) {
 TEST_F(BgMoverTest, FramingAfterAPanoramaIsPulledInsideThePicture) {
     pictureWithOverhang(3);
     bool done = false;
-    mover.doMove("1", [&](bool) { done = true; });
+    mover.doMove(pans("1"), [&](bool) { done = true; });
     engine.runFor(1);
     ASSERT_TRUE(done);
     ASSERT_NEAR(x(), -3, 1e-4);
@@ -188,7 +182,7 @@ TEST_F(BgMoverTest, FramingAfterAPanoramaIsPulledInsideThePicture) {
 
 TEST_F(BgMoverTest, FramingAfterAPanoramaInsideThePictureCentresWhereItStopped) {
     pictureWithOverhang(3);
-    mover.doMove("-0.2", [](bool) {});
+    mover.doMove(pans("-0.2"), [](bool) {});
     engine.runFor(1);
     EXPECT_NEAR(mover.pos_center.x, 0.6f, 1e-4);
     EXPECT_NEAR(mover.pos_left.x, 0.6f - 1.55f, 1e-4);

@@ -90,7 +90,7 @@ TEST_F(CharacterControlTest, SlidesInOverThreeTenthsOfASecondAndOutAgain) {
     EXPECT_FALSE(stage.presenter.isAnimated());
 }
 
-TEST_F(CharacterControlTest, HiddenPresenterToldToHideAndSlidingOneToldToShowDoNothing) {
+TEST_F(CharacterControlTest, HiddenPresenterToldToHideStaysAndASlidingOneCarriesOutTheLastOrder) {
     stage.presenter.UpdateCharacterWithPerson(anna);
     stage.presenter.showHidePerson(false);
     stage.engine.runFor(0.5);
@@ -99,12 +99,64 @@ TEST_F(CharacterControlTest, HiddenPresenterToldToHideAndSlidingOneToldToShowDoN
 
     stage.presenter.showHidePerson(true);
     stage.engine.runFor(0.1);
-    // Told to hide mid-slide: the slide in goes on to the end.
+    // Told to hide mid-slide: the slide in goes on to the end, then the figure leaves again.
     stage.presenter.showHidePerson(false);
-    stage.engine.runFor(0.3);
+    stage.engine.runFor(0.15);
+    EXPECT_TRUE(stage.presenter.isAnimated());
+    EXPECT_GT(stage.x(), offStage.x) << "not yet gone";
+    stage.engine.runFor(0.6);
+    EXPECT_FLOAT_EQ(stage.x(), offStage.x);
+    EXPECT_FALSE(stage.presenter.isShown());
+    EXPECT_FALSE(stage.presenter.isAnimated());
+}
+
+// A line, an action that hides the speaker and goes straight on, and the next line of the same
+// presenter: the show order lands while the slide out runs, perhaps with a new face or person.
+struct HideThenShowCase {
+    const char* name;
+    double showAfter;
+    std::optional<DialogueEmotion> newFace;
+    bool newPerson;
+};
+
+class HideThenShow : public ::testing::TestWithParam<HideThenShowCase> {};
+
+TEST_P(HideThenShow, TheSpeakerEndsOnStageAndTheStoryTakesTapsAgain) {
+    Stage<CharacterControl> stage;
+    std::shared_ptr<Person> anna = personWithFaces("anna", 6);
+    std::shared_ptr<Person> boris = personWithFaces("boris", 6);
+    stage.startScene();
+    stage.presenter.UpdateCharacterWithPerson(anna);
+    stage.presenter.showHidePerson(true);
+    stage.engine.runFor(1);
+    ASSERT_FLOAT_EQ(stage.x(), onStage.x);
+
+    stage.presenter.showHidePerson(false);
+    stage.engine.runFor(GetParam().showAfter);
+    if (GetParam().newPerson) stage.presenter.UpdateCharacterWithPerson(boris);
+    if (GetParam().newFace) stage.presenter.UpdateCharacterWithEmotion(*GetParam().newFace);
+    stage.presenter.showHidePerson(true);
+    stage.engine.runFor(2);
+
     EXPECT_FLOAT_EQ(stage.x(), onStage.x);
     EXPECT_TRUE(stage.presenter.isShown());
+    EXPECT_FALSE(stage.presenter.isAnimated()) << "taps would be refused for good";
+    const std::string who = GetParam().newPerson ? "boris" : "anna";
+    EXPECT_EQ(nameOf(stage.figure.sprite), who + "_figure");
+    if (GetParam().newFace) {
+        EXPECT_EQ(nameOf(stage.currentFace.sprite), who + "_face3") << "the new face is on";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, HideThenShow,
+    ::testing::Values(HideThenShowCase{"AtOnce", 0, std::nullopt, false},
+                      HideThenShowCase{"AtOnceWithANewFace", 0, DialogueEmotion::Happy, false},
+                      HideThenShowCase{"MidSlide", 0.1, std::nullopt, false},
+                      HideThenShowCase{"MidSlideWithANewFace", 0.15, DialogueEmotion::Happy, false},
+                      HideThenShowCase{"MidSlideAnotherPerson", 0.1, DialogueEmotion::Happy, true},
+                      HideThenShowCase{"AfterTheSlide", 0.5, DialogueEmotion::Happy, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CharacterControlTest, PresenterWithoutPersonIgnoresShowing) {
     stage.presenter.showHidePerson(true);

@@ -3,6 +3,7 @@
 #include "platform/Assets.h"
 #include "platform/Image.h"
 #include "platform/Text.h"
+#include "platform/Button.h"
 #include "story/DialogVariantsUI.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,31 @@ TEST_F(DialogVariantsUITest, PaidOptionMovesToTheLastButtonWithItsPrice) {
     EXPECT_TRUE(list->coinInfo->activeSelf());
     // The buttons that are on stand together, with no gap where option 1 was.
     EXPECT_EQ(list->buttons[2]->rectTransform()->anchoredPosition.y, -(110 + list->buttonSpacing));
+}
+
+// More options than the scene built buttons for: each gets a button of its own before the paid one,
+// and each reports its own index.
+TEST_F(DialogVariantsUITest, LongListGrowsButtonsAndThePaidButtonCarriesOnlyThePaidOption) {
+    struct Case {
+        bool needPay;
+        std::vector<bool> on;
+    };
+    for (const Case& c : {Case{true, {true, true, true, true, false, true, true}},
+                          Case{false, {true, true, true, true, true, true, false}}}) {
+        SCOPED_TRACE(c.needPay ? "paid" : "free");
+        list->prepareWith({option("tea"), option("coffee"), option("tea"), option("coffee"),
+                           option("wine", true, 15), option("tea")},
+                          c.needPay, pick);
+        ASSERT_EQ(list->buttons.size(), 7u);
+        EXPECT_EQ(buttonsOn(), c.on);
+        EXPECT_EQ(list->texts[5]->text(), "Tea");
+        list->gameObject().setActive(true);
+        list->buttons[5]->getComponent<Button>()->click();
+        EXPECT_EQ(picked, 5) << "the sixth option is picked by its own button";
+        picked = -5;
+    }
+    // The column is as tall as its buttons, so the list scrolls when they do not fit.
+    EXPECT_EQ(list->column->rectTransform()->sizeDelta.y, 6 * 110 + 5 * list->buttonSpacing);
 }
 
 TEST_F(DialogVariantsUITest, PaidOptionsAreOfferedFreeWhenPaymentIsNotNeeded) {

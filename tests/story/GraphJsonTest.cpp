@@ -56,7 +56,6 @@ TEST(GraphJson, DeliversEveryFieldInAuthoredOrder) {
     EXPECT_EQ(graph.actionNodes[1].actionType, ActionType::DeltaParamVal);
     EXPECT_EQ(graph.actionNodes[2].actionType, ActionType::ChangeBG);
     EXPECT_EQ(graph.actionNodes[2].StringParametr, "park,0.5");
-    EXPECT_TRUE(graph.findProblems().empty());
 }
 
 TEST(GraphJson, LoadedGraphPlaysThrough) {
@@ -110,10 +109,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"startIndex\": 0, \"dialogNodes\": [{\"nodeId\": 0, \"outNodesids\": [], "
                  "\"personId\": 1, \"replicas\": [{\"replicaTex\": \"a\", \"emotion\": \"Joy\"}]}]}",
                  "dialogNodes[0].replicas[0].emotion: unknown name \"Joy\""},
-        BadGraph{"UnknownAction",
-                 "{\"startIndex\": 0, \"actionNodes\": [{\"nodeId\": 0, \"outNodesids\": [], "
-                 "\"actionType\": 14}]}",
-                 "actionNodes[0].actionType: unknown value 14"},
         BadGraph{"DeepField",
                  "{\"startIndex\": 0, \"caseNodes\": [{\"nodeId\": 0, \"outNodesids\": [], \"key\": "
                  "\"k\", \"caseVariants\": [{\"text\": \"t\", \"price\": true}]}]}",
@@ -127,13 +122,27 @@ TEST(GraphJson, MissingFileIsAnError) {
     EXPECT_NE(loaded.error().find("absent.json"), std::string::npos);
 }
 
-TEST(GraphJson, ShapeFaultsLoadAndAreListed) {
+// Playback skips an action it does not know and shows the default face for an unknown emotion, so
+// neither keeps the episode from loading; the numbers stay for the content check to name.
+TEST(GraphJson, UnknownActionAndEmotionNumbersLoadAsTheyStand) {
+    Result<DialogueGraph> loaded = parseGraphJson(
+        "{\"startIndex\": 0, \"dialogNodes\": [{\"nodeId\": 0, \"outNodesids\": [1], \"personId\": 1, "
+        "\"replicas\": [{\"replicaTex\": \"a\", \"emotion\": 9}]}], \"actionNodes\": [{\"nodeId\": 1, "
+        "\"outNodesids\": [], \"actionType\": 14}]}",
+        "n1_ep1.json");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_EQ(static_cast<int32_t>(loaded->dialogNodes[0].replicas[0].emotion), 9);
+    EXPECT_EQ(static_cast<int32_t>(loaded->actionNodes[0].actionType), 14);
+}
+
+// Repeated ids and outs naming no node are for the content check to report; the graph still loads.
+TEST(GraphJson, ShapeFaultsLoad) {
     Result<DialogueGraph> loaded = parseGraphJson(
         "{\"startIndex\": 0, \"actionNodes\": [{\"nodeId\": 0, \"outNodesids\": [3], \"actionType\": 0}, "
         "{\"nodeId\": 0, \"outNodesids\": [], \"actionType\": \"ShowAd\"}]}",
         "faults.json");
     ASSERT_TRUE(loaded.ok()) << loaded.error();
-    EXPECT_EQ(loaded->findProblems().size(), 2u);
+    EXPECT_EQ(loaded->actionNodes.size(), 2u);
 }
 
 } // namespace

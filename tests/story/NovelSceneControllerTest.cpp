@@ -1,3 +1,4 @@
+#include "flow/AlertManager.h"
 #include "StoryScene.h"
 
 #include "platform/Image.h"
@@ -176,7 +177,10 @@ TEST_F(NovelSceneControllerTest, TapsWhileAnythingMovesAreIgnored) {
     const Busy cases[] = {
         {"bubble moving", [&] { scene.bubble().showTextFrom(Direction::Right); }},
         {"presenter sliding", [&] { scene.controller->RightChar->showHidePerson(false); }},
-        {"background panning", [&] { scene.controller->bgMover->doMove("1;0", [](bool) {}); }},
+        {"background panning",
+         [&] {
+             scene.controller->bgMover->doMove({1, 0}, [](bool) {});
+         }},
         {"fade running",
          [&] { scene.screenFade().MakeAllBlack(true, [&] { scene.screenFade().MakeAllBlack(false, {}); }); }},
         {"fade pause", [&] { scene.controller->onPause = true; }},
@@ -390,7 +394,7 @@ TEST_F(NovelSceneControllerTest, ProblemReportCarriesThePositionOrAsksForANetwor
         testing::LogCapture log;
         scene.controller->topMenuButtonTaped(6);
         EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const auto& line) {
-            return line.text.starts_with("alert: Внимание: Не удалось связаться с сервером.");
+            return line.text == "alert: " + AlertManager::internetTitle() + ": " + AlertManager::internetText();
         }));
     }
     EXPECT_EQ(reportedIn, "") << "nothing is sent without a network";
@@ -459,7 +463,7 @@ TEST(PreviewCommandTest, RefusesWhatItCannotPlay) {
         {"novel", "/nowhere"}, {"n", "/nowhere"}, {"n1x", "/nowhere"}, {"n1", ""}};
     for (const auto& [novel, content] : cases) {
         SCOPED_TRACE(novel);
-        auto opened = openPreview(engine, novel, 1, -1, content);
+        auto opened = openPreview(engine, novel, PreviewTarget{}, content, [](const std::string&) {});
         EXPECT_FALSE(opened.ok());
     }
     EXPECT_EQ(MyGameManager::instance, nullptr) << "nothing is made for a refused preview";

@@ -23,14 +23,15 @@ Result<std::string> WebContentSource::fetchIndex() {
     return outcome(fetchFromWorker(std::move(order), never), 0);
 }
 
-void WebContentSource::fetchFiles(const std::vector<Wanted>& files, const FileArrived& arrived,
-                                  const BytesReceived& received, const std::atomic<bool>& stop) {
+void WebContentSource::fetchFiles(const std::vector<Wanted>& files, const OpenSink& open,
+                                  const FileArrived& arrived, const BytesReceived& received,
+                                  const std::atomic<bool>& stop) {
     std::vector<FetchOrder> orders;
     std::vector<const Wanted*> asked;
     for (const Wanted& wanted : files) {
         // Only names that are hashes become addresses, as with the folder source.
         if (!isSha256Hex(wanted.file)) {
-            arrived(wanted, Error{"not a content file name"});
+            arrived(wanted, nullptr, Error{"not a content file name"});
             continue;
         }
         FetchOrder order;
@@ -38,14 +39,19 @@ void WebContentSource::fetchFiles(const std::vector<Wanted>& files, const FileAr
         orders.push_back(std::move(order));
         asked.push_back(&wanted);
     }
+    // The browser hands a file over whole; it goes to its sink as soon as it is in.
     fetchAllFromWorker(
         std::move(orders), parallelTransfers,
         [&](size_t index, FetchAnswer answer) {
             const Wanted& wanted = *asked[index];
-            if (stop) return arrived(wanted, Error{"stopped"});
+            if (stop) return arrived(wanted, nullptr, Error{"stopped"});
             Result<std::string> bytes = outcome(std::move(answer), wanted.size);
-            if (bytes && received) received(bytes->size());
-            arrived(wanted, std::move(bytes));
+            if (!bytes) return arrived(wanted, nullptr, Error{bytes.error()});
+            Result<std::unique_ptr<Sink>> sink = open(wanted);
+            if (!sink) return arrived(wanted, nullptr, Error{sink.error()});
+            if (received) received(bytes->size());
+            Result<void> written = (*sink)->write(*bytes);
+            arrived(wanted, std::move(*sink), std::move(written));
         },
         stop);
 }

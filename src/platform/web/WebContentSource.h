@@ -17,7 +17,7 @@ public:
     }
 
     Result<std::string> fetchIndex() override;
-    void fetchFiles(const std::vector<Wanted>& files, const FileArrived& arrived,
+    void fetchFiles(const std::vector<Wanted>& files, const OpenSink& open, const FileArrived& arrived,
                     const BytesReceived& received, const std::atomic<bool>& stop) override;
 
 private:
