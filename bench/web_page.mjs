@@ -10,7 +10,7 @@ import zlib from 'node:zlib';
 const opts = b.options(process.argv);
 const goals = { firstMenuSeconds: 1.5, downloadMegabytes: 6, storyFrameMilliseconds: 8 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const menuReady = (v) => v.scene === 'LoadEpisode' && v.buttons.some((x) => x.label === 'Continue' || x.label === 'Later');
+const menuReady = (v) => v.scene === 'LoadEpisode' && v.buttons.length > 0;
 
 let download = 0;
 for (const name of fs.readdirSync(opts.web))

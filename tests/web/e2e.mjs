@@ -21,14 +21,29 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // The icons of the top bars and the editor's arrows and modes: not what the path is about.
 const chrome = ['Menu', 'Wardrobe', 'Report a problem', 'Settings', 'Previous', 'Next', 'Body', 'Hair', 'Clothes',
                 'Accessory'];
-const offered = (v) => v.buttons.filter((button) => !chrome.some((word) => button.label.replace(' (dimmed)', '') === word));
+const balance = /^\d+ (crystal|key)\(s\)$/; // the top bar's balance chips
+const offered = (v) => v.buttons.filter((button) => !chrome.some((word) => button.label.replace(' (dimmed)', '') === word) &&
+                                                  !balance.test(button.label));
 const spoken = (v) => v.lines.find((line) => / \((speech|thought)\): /.test(line)) || '';
 const background = (v) => v.lines.find((line) => line.startsWith('~ background: ')) || '';
 const crystalsShown = (v) => {
   // The top bar's first figure is the crystals.
-  const figure = v.lines.find((line) => /^\d+$/.test(line));
-  return figure === undefined ? NaN : Number(figure);
+  const figure = v.lines.find((line) => /^\d+( crystal\(s\))?$/.test(line));
+  return figure === undefined ? NaN : parseInt(figure, 10);
 };
+
+// The menu as it opens: whatever it offers first (the log-in suggestion, the daily bonus) is put
+// aside until its "Continue" can be pressed.
+async function toContinue(page) {
+  for (let i = 0; i < 8; ++i) {
+    const v = await b.view(page);
+    if (v.buttons.some((x) => x.label === 'Continue')) break;
+    const aside = v.buttons.find((x) => x.label === 'Later' || x.label === 'Close' || x.label === '<Close>');
+    if (aside) await page.touchscreen.tap(aside.x, aside.y);
+    await sleep(1000);
+  }
+  await b.tap(page, 'Continue');
+}
 
 async function shot(page, name) {
   if (!shots) return;
@@ -117,13 +132,7 @@ try {
   v = await b.waitFor(page, (v) => v.scene === 'LoadEpisode' && v.buttons.length > 0, 'the menu after the reload', 120);
   await sleep(1500);
   v = await b.view(page);
-  // The second start suggests a social log-in first.
-  const later = v.buttons.find((x) => x.label === 'Later');
-  if (later) {
-    await page.touchscreen.tap(later.x, later.y);
-    await sleep(1000);
-  }
-  await b.tap(page, 'Continue');
+  await toContinue(page);
   v = await b.waitFor(page, (v) => v.scene === 'Novel' && v.lines.includes(line), `"${line}" after the reload`, 120);
   await sleep(1500);
   v = await b.view(page);
@@ -138,8 +147,14 @@ try {
   const alertShown = (v) => v.lines.some((l) => /internet|connection|Внимание|Нет связи/i.test(l));
   let alerted = null;
   try {
-    await b.waitFor(page, (v) => v.scene === 'LoadEpisode' && v.buttons.some((x) => x.label === 'Continue'), 'the menu', 60);
+    await b.waitFor(page, (v) => v.scene === 'LoadEpisode' && v.buttons.length > 0, 'the menu', 60);
     await sleep(1000);
+    for (let i = 0; i < 5; ++i) {
+      const aside = (await b.view(page)).buttons.find((x) => x.label === 'Later' || x.label === 'Close');
+      if (!aside) break;
+      await page.touchscreen.tap(aside.x, aside.y);
+      await sleep(1000);
+    }
     // A novel whose content has not come yet cannot open without the server: the game says so.
     // (Its card, the second of the catalogue, right of the first: the cards are pictures, not buttons.)
     await page.touchscreen.tap(b.phone.viewport.width * 0.73, b.phone.viewport.height * 0.48);
@@ -161,10 +176,9 @@ try {
   }
   await sleep(1000);
   if ((await b.view(page)).scene !== 'Novel') {
-    v = await b.waitFor(page, (v) => v.scene === 'LoadEpisode' && v.buttons.some((x) => x.label === 'Continue'),
-                        'the menu with the server back', 120);
+    v = await b.waitFor(page, (v) => v.scene === 'LoadEpisode' && v.buttons.length > 0, 'the menu with the server back', 120);
     await sleep(1000);
-    await b.tap(page, 'Continue');
+    await toContinue(page);
   }
   v = await b.waitFor(page, (v) => v.scene === 'Novel' && v.lines.includes(line), 'the same line again', 120);
   check(v.lines.includes(line), 'nothing lost: the story is back at the same line');
