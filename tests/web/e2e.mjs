@@ -27,9 +27,12 @@ const offered = (v) => v.buttons.filter((button) => !chrome.some((word) => butto
 const spoken = (v) => v.lines.find((line) => / \((speech|thought)\): /.test(line)) || '';
 const background = (v) => v.lines.find((line) => line.startsWith('~ background: ')) || '';
 const crystalsShown = (v) => {
-  // The top bar's first figure is the crystals.
-  const figure = v.lines.find((line) => /^\d+( crystal\(s\))?$/.test(line));
-  return figure === undefined ? NaN : parseInt(figure, 10);
+  // The top bar's crystal chip: a button in the story, a text in the menu.
+  for (const text of [...v.buttons.map((x) => x.label), ...v.lines]) {
+    const found = /^(?:\[\d+\] )?(\d+)( crystal\(s\))?$/.exec(text);
+    if (found) return Number(found[1]);
+  }
+  return NaN;
 };
 
 // The menu as it opens: whatever it offers first (the log-in suggestion, the daily bonus) is put
@@ -201,8 +204,16 @@ try {
     await b.tap(page, 'To the menu');
     v = await b.waitFor(page, (v) => v.scene === 'LoadEpisode' && v.buttons.length > 1, 'the menu', 60);
     await shot(page, 'menu');
-    const after = JSON.parse(database('SELECT crystals, keys FROM accounts'));
-    check(Number(after[0][0]) === crystalsShown(v), `back in the menu the crystals agree with the server's`);
+    // The menu logs in again on its way in; its figures are the server's once that answer is in.
+    let shownNow = NaN;
+    for (let i = 0; i < 20; ++i) {
+      shownNow = crystalsShown(await b.view(page));
+      const stored = Number(JSON.parse(database('SELECT crystals FROM accounts'))[0][0]);
+      if (shownNow === stored) break;
+      await sleep(500);
+    }
+    const stored = Number(JSON.parse(database('SELECT crystals FROM accounts'))[0][0]);
+    check(shownNow === stored, `back in the menu the crystals agree with the server's (${shownNow} / ${stored})`);
   }
 
   // Storage refused: the player is told once and the game goes on.
@@ -244,8 +255,10 @@ try {
     check(contentAsked >= 3, `the content download is under way (${contentAsked} files asked for)`);
     holding = false;
     await slow.reload();
-    v = await b.waitFor(slow, (v) => v.scene === 'SkinEditorScene' && v.buttons.some((x) => x.label === 'Done'),
-                        'the editor after the interrupted download', 120);
+    // The first load has made the player already: the next one opens the editor or the menu.
+    v = await b.waitFor(slow, (v) => (v.scene === 'SkinEditorScene' || v.scene === 'LoadEpisode') && v.buttons.length > 0 &&
+                                     v.lines.includes('Rain for Luck') || v.buttons.some((x) => x.label === 'Done'),
+                        'the game after the interrupted download', 120);
     check(true, 'after a reload in the middle of the download the next load finishes it and the game starts');
   } finally {
     await slowBrowser.close();
