@@ -29,7 +29,7 @@ namespace {
 
 constexpr const char* usage = R"(usage:
   amorelle-server [--listen HOST:PORT] [--data-dir DIR] [--db sqlite:FILE | postgresql://...]
-                  [--plain-http] [--content DIR] [--threads N] [--db-connections N]
+                  [--plain-http] [--content DIR] [--web DIR] [--threads N] [--db-connections N]
                   [--connections-per-address N]
   amorelle-server init [--data-dir DIR]      makes the certificate, prints the pinned key
   amorelle-server admin [--data-dir DIR] [--db ...] COMMAND
@@ -63,7 +63,7 @@ struct Options {
 // Options that take a value; the others are flags.
 const std::vector<std::string> valued = {"--listen",  "--data-dir", "--db",   "--db-connections", "--content",
                                          "--threads", "--crystals", "--keys", "--expires",        "--uses",
-                                         "--connections-per-address"};
+                                         "--connections-per-address", "--web"};
 const std::vector<std::string> flagged = {"--plain-http", "--help"};
 
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& problem) {
@@ -321,6 +321,12 @@ int serve(const Options& options, std::ostream& out, std::ostream& err) {
         Log::info("content from " + *content + ": " + std::to_string(prices.size()) + " priced items");
     } else {
         Log::info("no content given: paid unlocks are refused");
+    }
+    if (auto web = options.value("--web")) {
+        if (!std::filesystem::is_regular_file(std::filesystem::path(*web) / "index.html"))
+            return fail(err, "--web: " + *web + " holds no index.html (./scripts/web builds it)");
+        http.webDir = *web;
+        Log::info("the web version from " + *web + " under /play/");
     }
     if (!http.plainHttp) {
         if (auto made = ensureCertificate(http.certificate); !made) return fail(err, made.error());

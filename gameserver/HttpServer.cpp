@@ -3,6 +3,7 @@
 #include "ContentFiles.h"
 #include "Files.h"
 #include "ServerLog.h"
+#include "WebFiles.h"
 
 // Header values as std::string_view, as the rest of the server passes text.
 #define BOOST_BEAST_USE_STD_STRING_VIEW
@@ -266,6 +267,7 @@ public:
     std::vector<std::unique_ptr<Loop>> loops;
     std::optional<net::ssl::context> tls;
     std::optional<ContentFiles> content;
+    std::optional<WebFiles> web;
     std::unique_ptr<AccessLog> accessLog;
     std::unique_ptr<StorageQueue> storage;
     std::atomic<bool> stopping{false};
@@ -432,6 +434,19 @@ private:
             bool gzip = !file->gzipped.empty() && acceptsGzip(request[http::field::accept_encoding]);
             return send(200, file->contentType, gzip ? file->gzipped : file->bytes, gzip, true);
         }
+        if (core_.web && method == http::verb::get && (path == "/play" || path.substr(0, 6) == "/play/")) {
+            // The web version, from the same origin as the endpoints and the content, cross-origin
+            // isolated: the game's threads share memory, which a browser allows only to such a page.
+            const std::string_view name = path.size() <= 6 ? std::string_view("index.html") : path.substr(6);
+            const WebFiles::File* file = core_.web->find(name);
+            if (!file) return answer(Reply{status::notFound, "not found"});
+            extraHeaders_ = {{"Cache-Control", file->rule.cacheControl},
+                             {"Cross-Origin-Opener-Policy", "same-origin"},
+                             {"Cross-Origin-Embedder-Policy", "require-corp"},
+                             {"X-Content-Type-Options", "nosniff"}};
+            bool gzip = !file->gzipped.empty() && acceptsGzip(request[http::field::accept_encoding]);
+            return send(200, file->rule.contentType, gzip ? file->gzipped : file->bytes, gzip, true);
+        }
         answer(Reply{status::notFound, "not found"});
     }
 
@@ -477,6 +492,8 @@ private:
         response_.set(http::field::content_type, contentType);
         if (gzip) response_.set(http::field::content_encoding, "gzip");
         if (varies) response_.set(http::field::vary, "Accept-Encoding");
+        for (const auto& [name, value] : extraHeaders_) response_.set(name, value);
+        extraHeaders_.clear();
         response_.body() = http::span_body<const char>::value_type(body.data(), body.size());
         response_.keep_alive(request.keep_alive() && !core_.stopping);
         response_.prepare_payload();
@@ -545,6 +562,7 @@ private:
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::span_body<const char>> response_;
     std::string text_; // the body of an endpoint's answer, while it is written
+    std::vector<std::pair<std::string, std::string>> extraHeaders_; // for the next answer only
     std::string path_;
     bool answering_ = false;
     bool lingering_ = false;
@@ -645,6 +663,11 @@ Result<int> HttpServer::Core::bind() {
         auto loaded = ContentFiles::load(*options.contentDir);
         if (!loaded) return Error{loaded.error()};
         content = std::move(*loaded);
+    }
+    if (options.webDir) {
+        auto loaded = WebFiles::load(*options.webDir);
+        if (!loaded) return Error{loaded.error()};
+        web = std::move(*loaded);
     }
     if (!options.accessLog.empty()) accessLog = std::make_unique<AccessLog>(options.accessLog);
 

@@ -23,6 +23,7 @@ struct HttpOptions {
     bool plainHttp = false;
     CertificateFiles certificate;
     std::optional<std::filesystem::path> contentDir;
+    std::optional<std::filesystem::path> webDir; // the built web version, served under "/play/"
     std::filesystem::path accessLog; // empty: none
 
     // Threads that wait on sockets, each with a listening socket of its own; a connection belongs

@@ -36,6 +36,10 @@
 #include <memory>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace amorelle {
 namespace {
 
@@ -191,6 +195,13 @@ int runApplication(int argc, char** argv) {
         std::fprintf(stderr, "amorelle: %s\n", options.error().c_str());
         return 2;
     }
+#ifdef __EMSCRIPTEN__
+    // In the browser the game server and its content are the page's own origin unless the page says
+    // otherwise, so one build serves any host without cross-origin rules.
+    const std::string origin = emscripten_run_script_string("location.origin");
+    if (!options->serverUrl) options->serverUrl = origin + "/Vesperine/";
+    if (!options->content) options->content = origin + "/content/";
+#endif
     if (options->help) {
         std::fputs(CommandLine::usage().c_str(), stdout);
         return 0;

@@ -13,7 +13,7 @@ Primitive Primitive::int32(int32_t value) {
 }
 
 Primitive Primitive::single(float value) {
-    return Primitive{PrimitiveType::Single, std::bit_cast<uint32_t>(value)};
+    return Primitive{PrimitiveType::Single, __builtin_bit_cast(uint32_t, value)};
 }
 
 const Value* ClassObject::member(std::string_view name) const {

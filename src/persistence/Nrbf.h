@@ -2,7 +2,6 @@
 
 #include "platform/Result.h"
 
-#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -89,7 +88,8 @@ struct Primitive {
     }
     std::optional<float> asSingle() const {
         if (type != PrimitiveType::Single) return std::nullopt;
-        return std::bit_cast<float>(static_cast<uint32_t>(bits));
+        // The compiler's own cast: the web build's libc++ is older than std::bit_cast.
+        return __builtin_bit_cast(float, static_cast<uint32_t>(bits));
     }
 };
 

@@ -1,8 +1,13 @@
 #include "platform/ContentSource.h"
 
 #include "platform/FileIO.h"
-#include "platform/HttpContentSource.h"
 #include "platform/Sha256.h"
+
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebContentSource.h"
+#else
+#include "platform/HttpContentSource.h"
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -14,8 +19,14 @@ namespace amorelle {
 std::unique_ptr<ContentSource>
 ContentSource::forLocation(const std::string& location,
                            std::shared_ptr<const CertificateHandler> certificateHandler) {
-    if (location.starts_with("http://") || location.starts_with("https://"))
+    if (location.starts_with("http://") || location.starts_with("https://")) {
+#ifdef __EMSCRIPTEN__
+        // The browser checks the server itself and trusts the page's own origin.
+        return std::make_unique<WebContentSource>(location);
+#else
         return std::make_unique<HttpContentSource>(location, std::move(certificateHandler));
+#endif
+    }
     return std::make_unique<FolderContentSource>(location);
 }
 

@@ -26,6 +26,10 @@ void ensureExists(const std::filesystem::path& path) {
 } // namespace
 
 std::filesystem::path DataDirectory::defaultPath() {
+#ifdef __EMSCRIPTEN__
+    // Where the page mounts the browser's IndexedDB (web/pre.js).
+    return "/data";
+#endif
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return std::filesystem::path(xdg) / "amorelle";
     if (const char* home = std::getenv("HOME"); home && *home)

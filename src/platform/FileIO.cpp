@@ -1,5 +1,9 @@
 #include "platform/FileIO.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserStorage.h"
+#endif
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -125,6 +129,11 @@ Result<void> AtomicFileWriter::commit(Durability durability) {
         ::unlink(temporary_.c_str());
         return error;
     }
+#ifdef __EMSCRIPTEN__
+    // The browser's files are in memory until copied to its IndexedDB, file by file: a record the
+    // browser did not keep is missing after a reload, never torn.
+    keepInBrowserStorage();
+#endif
     if (durability == Durability::Unflushed) return {};
     // The rename itself is only durable once the directory entry is on disc.
     const std::filesystem::path directory = path_.has_parent_path() ? path_.parent_path() : ".";

@@ -1,9 +1,15 @@
 #include "platform/GameWindow.h"
 
+#include "platform/Canvas.h"
 #include "platform/DeviceServices.h"
 #include "platform/Log.h"
 
 #include <SDL.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
 
 namespace amorelle {
 
@@ -15,8 +21,16 @@ Result<std::unique_ptr<GameWindow>> GameWindow::open(const std::string& title, i
     // opens a trial OpenGL context, which loads the whole OpenGL driver only to put the same pixels on
     // screen; SDL_FRAMEBUFFER_ACCELERATION in the environment still decides otherwise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas (the whole screen); the window follows it in render(). The browser
+    // shows the software renderer's frames through a 2D canvas for now.
+    drawing = Drawing::Software;
+    const Uint32 flags = SDL_WINDOW_SHOWN;
+#else
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+#endif
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window) {
         const std::string reason = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -51,7 +65,69 @@ GameWindow::~GameWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+namespace {
+
+struct FrameTimes {
+    static constexpr int kept = 60;
+    double milliseconds[kept] = {};
+    int count = 0;
+    int next = 0;
+
+    void add(double spent) {
+        milliseconds[next] = spent;
+        next = (next + 1) % kept;
+        if (count < kept) ++count;
+    }
+};
+
+FrameTimes& frameTimes() {
+    static FrameTimes times;
+    return times;
+}
+
+// One frame of the engine, timed.
+void runTimedFrame(Engine& engine) {
+    const Uint64 started = SDL_GetPerformanceCounter();
+    engine.runFrame();
+    frameTimes().add(static_cast<double>(SDL_GetPerformanceCounter() - started) * 1000.0 /
+                     static_cast<double>(SDL_GetPerformanceFrequency()));
+}
+
+} // namespace
+
+double GameWindow::recentFrameMilliseconds() {
+    const FrameTimes& times = frameTimes();
+    double sum = 0;
+    for (int i = 0; i < times.count; ++i) sum += times.milliseconds[i];
+    return times.count ? sum / times.count : 0;
+}
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// The canvas's drawing size for the screen it fills: its size on the page at the device's pixel
+// ratio, so a phone's screen shows it sharp, but never wider than the interface is drawn (828), where
+// more pixels add no detail and only cost drawing time.
+void followPage(SDL_Window* window) {
+    double cssWidth = 0, cssHeight = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS ||
+        cssWidth < 1 || cssHeight < 1)
+        return;
+    double scale = emscripten_get_device_pixel_ratio();
+    if (cssWidth * scale > Canvas::referenceWidth) scale = Canvas::referenceWidth / cssWidth;
+    const int width = static_cast<int>(cssWidth * scale + 0.5), height = static_cast<int>(cssHeight * scale + 0.5);
+    int now = 0, nowHeight = 0;
+    SDL_GetWindowSize(window, &now, &nowHeight);
+    if (now != width || nowHeight != height) SDL_SetWindowSize(window, width, height);
+}
+
+} // namespace
+#endif
+
 void GameWindow::render(Engine& engine) {
+#ifdef __EMSCRIPTEN__
+    followPage(window_);
+#endif
     if (accelerated_) {
         accelerated_->render(engine);
         return;
@@ -77,9 +153,24 @@ Result<void> GameWindow::saveScreenshot(Engine& engine, const std::filesystem::p
 }
 
 void GameWindow::run(Engine& engine, std::optional<int> frames) {
+#ifdef __EMSCRIPTEN__
+    // The browser calls each frame from its animation frame; a loop here would never let the page
+    // draw. This does not return: the caller's stack stays as it is for the frames to come.
+    (void)frames;
+    emscripten_set_main_loop_arg(
+        [](void* argument) {
+            auto& played = *static_cast<Engine*>(argument);
+            if (played.quitRequested()) {
+                emscripten_cancel_main_loop();
+                return;
+            }
+            runTimedFrame(played);
+        },
+        &engine, 0, 1);
+#endif
     for (int frame = 0; !engine.quitRequested() && (!frames || frame < *frames); ++frame) {
         const Uint64 started = SDL_GetPerformanceCounter();
-        engine.runFrame();
+        runTimedFrame(engine);
         const int rate = DeviceServices::current().targetFrameRate();
         if (rate <= 0) continue;
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - started) /

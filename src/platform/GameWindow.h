@@ -40,6 +40,8 @@ public:
     // Frames on the engine until it is asked to quit, or for the given number of frames, each paced to
     // the device's target frame rate.
     void run(Engine& engine, std::optional<int> frames = std::nullopt);
+    // The mean time the last frames took to run and draw, in milliseconds (the pacing's wait apart).
+    static double recentFrameMilliseconds();
     // The engine's frame now, drawn at the window's size by the software renderer.
     Result<void> saveScreenshot(Engine& engine, const std::filesystem::path& path);
 

@@ -45,6 +45,9 @@ struct HttpResponse {
     std::optional<std::string> header(std::string_view name) const;
 };
 
+// One "Name: value" line of an answer's headers, both sides trimmed; nothing for a line without a colon.
+std::optional<std::pair<std::string, std::string>> headerField(std::string_view line);
+
 // Form posts over HTTP(S) whose answers come back on the main thread.
 class HttpClient {
 public:
@@ -53,6 +56,9 @@ public:
     virtual ~HttpClient() = default;
     // The completion runs exactly once, on the main thread, within the client's time-outs.
     virtual void post(HttpRequest request, Completion done) = 0;
+
+    // The played game's client: libcurl on the desktop, the browser's fetch in the web build.
+    static std::unique_ptr<HttpClient> forThisPlatform(MainThreadQueue& mainThread);
 };
 
 // libcurl transfers, all driven by one worker thread, so a slow request never holds up another.

@@ -18,6 +18,9 @@
 #include "server/RequestManager.h"
 #include "server/SocialLogin.h"
 #include "server/SocialManager.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/BrowserReachability.h"
+#endif
 
 namespace amorelle {
 
@@ -47,9 +50,13 @@ Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings
         contentCertificateCheck(settings.content, settings.server, settings.pinnedKey));
     registerContentTypes(*run->catalog);
     // The menu and the story ask whether the game server can be reached before they go to it.
+#ifdef __EMSCRIPTEN__
+    NetworkReachability::install(std::make_unique<BrowserReachability>());
+#else
     if (auto endpoint = endpointOf(settings.server))
         NetworkReachability::install(std::make_unique<ServerReachability>(*endpoint));
-    run->http = std::make_unique<CurlHttpClient>(engine.mainThread());
+#endif
+    run->http = HttpClient::forThisPlatform(engine.mainThread());
     run->busy = std::make_unique<ManagerBusyOverlay>();
     run->vk = std::make_unique<DesktopVkLogin>();
     run->facebook = std::make_unique<DesktopFacebookLogin>();

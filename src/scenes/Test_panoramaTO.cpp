@@ -1,18 +1,18 @@
 #include "scenes/Test_panoramaTO.h"
-#include "scenes/FlowLayout.h"
-
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "platform/InputField.h"
+#include "platform/NumberText.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
 #include "platform/Log.h"
 #include "platform/ScrollRect.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
+#include "scenes/FlowLayout.h"
 #include "story/ActionParameter.h"
 #include "story/BG_Mover.h"
 
@@ -74,8 +74,7 @@ void Test_panoramaTO::sliderMoved(float normalizedPosition) {
     if (currentSliderValue) {
         char digits[16];
         // to_chars writes "." whatever the locale, as the move strings do.
-        const auto end =
-            std::to_chars(digits, digits + sizeof digits, position, std::chars_format::fixed, 2).ptr;
+        const auto end = toCharsFixed(digits, digits + sizeof digits, position, 2).ptr;
         currentSliderValue->setText(std::string(digits, end));
     }
     if (bgMover) bgMover->setBGOffset(position);

@@ -2,7 +2,9 @@
 
 #include "platform/Log.h"
 
+#ifndef __EMSCRIPTEN__
 #include <openssl/x509.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -43,11 +45,19 @@ std::shared_ptr<const CertificateHandler> contentCertificateCheck(const std::str
 AcceptAllCertificatesSignedWithASpecificKeyPublicKey::AcceptAllCertificatesSignedWithASpecificKeyPublicKey(
     std::string pinnedKey)
     : PUB_KEY(upperCase(std::move(pinnedKey))) {
+#ifndef __EMSCRIPTEN__
     if (PUB_KEY.empty()) Log::warning("no pinned server key is set: the game server will not be trusted");
+#endif
 }
 
 std::string AcceptAllCertificatesSignedWithASpecificKeyPublicKey::publicKeyHexOf(
     const std::vector<unsigned char>& certificateData) {
+#ifdef __EMSCRIPTEN__
+    // In the browser no certificate reaches the game: the browser's own TLS decides, trusting the
+    // page's HTTPS origin, and a page cannot pin a key.
+    (void)certificateData;
+    return "";
+#else
     const unsigned char* cursor = certificateData.data();
     std::unique_ptr<X509, decltype(&X509_free)> certificate(
         d2i_X509(nullptr, &cursor, static_cast<long>(certificateData.size())), X509_free);
@@ -67,6 +77,7 @@ std::string AcceptAllCertificatesSignedWithASpecificKeyPublicKey::publicKeyHexOf
         text += hex[keyBytes[i] & 15];
     }
     return text;
+#endif
 }
 
 bool AcceptAllCertificatesSignedWithASpecificKeyPublicKey::ValidateCertificate(

@@ -1,5 +1,7 @@
 #include "story/ActionParameter.h"
 
+#include "platform/NumberText.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -19,7 +21,7 @@ template <typename Number> std::optional<Number> parseWhole(std::string_view tex
     // from_chars takes a "-" but not a "+"; a "+-1" must still be refused.
     if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
     Number value{};
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, error] = fromChars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }

@@ -31,6 +31,10 @@ void AudioManager::awake() {
     instance = this;
 }
 
+AudioManager::~AudioManager() {
+    if (builtInLoader_.joinable()) builtInLoader_.join();
+}
+
 void AudioManager::onDestroy() {
     if (instance == this) instance = nullptr;
 }
@@ -247,7 +251,7 @@ void AudioManager::prepareForEpispde(std::string_view name) {
     // Decoding the files is left to a worker so that the frame goes on; the answer comes back on the
     // main thread, and only the latest episode's answer is taken.
     MainThreadQueue& mainThread = engine().mainThread();
-    builtInLoader_ = std::jthread([&mainThread, ticket = mainThread.beginWork(), name = ep_path, withEffects,
+    builtInLoader_ = std::thread([&mainThread, ticket = mainThread.beginWork(), name = ep_path, withEffects,
                                    load, receiver = lifetime(), this]() mutable {
         BuiltInClips clips{loadBuiltInClip(name), {}};
         if (withEffects)

@@ -26,6 +26,8 @@ class AudioManager : public Component {
 public:
     static AudioManager* instance;
 
+    ~AudioManager() override;
+
     // Set in the scene; the running mixer when left empty.
     AudioMixer* mixer = nullptr;
     // Plays the music, looped.
@@ -104,7 +106,8 @@ private:
     };
     std::uint64_t builtInLoads_ = 0;
     // Last, so that it is joined before anything it reports to goes.
-    std::jthread builtInLoader_;
+    // Joined before the next load starts and when the manager goes.
+    std::thread builtInLoader_;
 };
 
 } // namespace amorelle

@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/NumberText.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Transform.h"
 
