@@ -23,7 +23,9 @@ TEST_P(WebFiles, AreTypedAndCachedByName) {
     ASSERT_TRUE(rule) << c.name;
     EXPECT_EQ(rule->contentType, c.contentType);
     EXPECT_EQ(rule->cacheControl.find("immutable") != std::string::npos, c.cachedForEver) << rule->cacheControl;
-    if (!c.cachedForEver) EXPECT_EQ(rule->cacheControl, "no-store");
+    if (!c.cachedForEver) {
+        EXPECT_EQ(rule->cacheControl, "no-store");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
