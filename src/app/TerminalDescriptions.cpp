@@ -41,8 +41,10 @@ std::optional<std::string> bubble(const GameObject& object) {
 }
 
 std::optional<std::string> paidOption(const GameObject& object) {
-    const GameObject* list = object.parent() ? object.parent()->parent() : nullptr;
-    const DialogVariantsUI* variants = list ? list->getComponent<DialogVariantsUI>() : nullptr;
+    // The list holding the button, however deep its scroll view puts it.
+    const DialogVariantsUI* variants = nullptr;
+    for (const GameObject* up = object.parent(); up && !variants; up = up->parent())
+        variants = up->getComponent<DialogVariantsUI>();
     if (!variants || variants->buttons.empty() || variants->buttons.back() != &object ||
         variants->texts.size() < 2)
         return std::nullopt;
