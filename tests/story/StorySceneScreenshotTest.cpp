@@ -7,6 +7,7 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
 #include "story/BG_Mover.h"
+#include "story/Character_HERO.h"
 #include "story/DialogVariantsUI.h"
 #include "support/ScreenshotFolder.h"
 
@@ -124,6 +125,26 @@ TEST_P(StorySceneScreenshotTest, ThoughtOfTheHeroine) {
     EXPECT_TRUE(near(at(120, 292 + 195), paper)) << "the thought bubble's body around the text";
     EXPECT_TRUE(textDrawnAround(292 + 195));
     EXPECT_FALSE(scene.bubble().namePlate->activeSelf() && scene.bubble().nextDisplayPersonaName.empty());
+}
+
+// Her glasses stay on over a face other than the default.
+TEST_P(StorySceneScreenshotTest, HeroineKeepsHerGlassesOnEveryFace) {
+    scene.heroine->accessDesc = {
+        SpritedDecription("Glasses", "", demoPicture("art/heroine/accessory0_glasses.png"), "0", 0, false)};
+    scene.progress().setAccessoriesNum(0);
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    DialogueInfo node = lines(1, 1, {"think"}, -1);
+    node.replicas[0].emotion = DialogueEmotion::Surprised;
+    graph.dialogNodes.push_back(node);
+    play(graph);
+    scene.engine.runFor(1);
+    save("glasses");
+    const Character_HERO& heroine = *scene.controller->HeroCHar;
+    ASSERT_NE(heroine.accessSpriteRender->sprite, nullptr);
+    ASSERT_NE(heroine.currentEmo->sprite, nullptr) << "the surprised face is on";
+    EXPECT_GT(heroine.accessSpriteRender->sortingOrder, heroine.currentEmo->sortingOrder);
+    EXPECT_GT(heroine.accessSpriteRender->sortingOrder, heroine.animEmo->sortingOrder);
 }
 
 TEST_P(StorySceneScreenshotTest, SpeechOfAPerson) {
