@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace amorelle {
 
@@ -22,6 +23,27 @@ template <typename Number> std::optional<Number> parseWhole(std::string_view tex
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+std::optional<int32_t> parseActionInteger(std::string_view text) {
+    return parseWhole<int32_t>(text);
+}
+
+std::optional<float> parseActionNumber(std::string_view text) {
+    const std::optional<float> value = parseWhole<float>(text);
+    if (value && !std::isfinite(*value)) return std::nullopt;
+    return value;
+}
+
+// The parts between the separators, empty parts included ("a,,b" gives three), each trimmed.
+std::vector<std::string> splitActionParameter(std::string_view text, char separator = ',') {
+    std::vector<std::string> parts;
+    for (;;) {
+        const size_t at = text.find(separator);
+        parts.emplace_back(trimmed(text.substr(0, at)));
+        if (at == std::string_view::npos) return parts;
+        text.remove_prefix(at + 1);
+    }
 }
 
 std::string quoted(std::string_view text) {
@@ -48,26 +70,6 @@ Result<ActionArguments> nameAndInteger(std::string_view parameter, const char* w
 }
 
 } // namespace
-
-std::optional<int32_t> parseActionInteger(std::string_view text) {
-    return parseWhole<int32_t>(text);
-}
-
-std::optional<float> parseActionNumber(std::string_view text) {
-    const std::optional<float> value = parseWhole<float>(text);
-    if (value && !std::isfinite(*value)) return std::nullopt;
-    return value;
-}
-
-std::vector<std::string> splitActionParameter(std::string_view text, char separator) {
-    std::vector<std::string> parts;
-    for (;;) {
-        const size_t at = text.find(separator);
-        parts.emplace_back(trimmed(text.substr(0, at)));
-        if (at == std::string_view::npos) return parts;
-        text.remove_prefix(at + 1);
-    }
-}
 
 Result<ActionArguments> readActionParameter(ActionType type, std::string_view parameter) {
     ActionArguments arguments;
