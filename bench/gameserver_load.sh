@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Load benchmark of amorelle-server: saveEp.php and login9.php over reused connections (wrk)
-# against a no-op endpoint of the same server, then a new TLS connection with a full handshake per
-# request (ab, which never resumes a session, as a game opening a fresh connection would not), on
-# SQLite and on a private PostgreSQL cluster. Everything runs on loopback and stops by itself.
+# Load benchmark of amorelle-server, everything on loopback and stopping by itself:
+# - a real player's log-in beside 10,000 slow connections that send a byte a second, and beside
+#   10,000 idle keep-alive connections (bench/gameserver_connections.py);
+# - the no-op endpoint over reused connections and new TLS connections, each beside Debian's nginx
+#   serving a 2-byte file on the same machine with the same settings and the same certificate;
+# - saveEp.php and login9.php over reused connections (wrk) against the no-op endpoint of the same
+#   server, then a new TLS connection with a full handshake per request (ab, which never resumes a
+#   session, as a game opening a fresh connection would not), on SQLite and on a private
+#   PostgreSQL cluster.
+# Each figure with a goal is printed beside its floor.
 #   bench/gameserver_load.sh [SECONDS [sqlite|postgresql]]    (default 5 s per run, both engines)
+# The 10,000-connection runs need that many descriptors in each process: the script raises its
+# soft limit to the hard one (`ulimit -Hn`, at least 10,300 for the full count).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -16,18 +24,27 @@ wrk_threads=$(( $(nproc) > 8 ? 8 : $(nproc) ))
 ab_processes=$(( $(nproc) > 8 ? 8 : $(nproc) ))
 
 ./scripts/install-deps
+ulimit -n "$(ulimit -Hn)"
+held=10000
+if [ "$(ulimit -n)" -lt $(( held + 300 )) ]; then
+    held=$(( $(ulimit -n) - 300 ))
+    echo "note: the file limit allows $held held connections, not 10000 (raise ulimit -Hn)"
+fi
 build="$root/build/release"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAMORELLE_TESTS=OFF -DAMORELLE_BENCH=OFF >/dev/null
 cmake --build "$build" --target amorelle-server >/dev/null
+connections_tool="$root/bench/gameserver_connections.py"
 server_binary="$build/gameserver/amorelle-server"
 
 work=$(mktemp -d /tmp/amorelle-bench-XXXXXX)
 chmod 755 "$work" # the PostgreSQL cluster below runs as its own user
 server_pid=""
+nginx_pid=""
 pg_data=""
 as_pg=()
 cleanup() {
     [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
+    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
     if [ -n "$pg_data" ]; then
         "${as_pg[@]}" /usr/lib/postgresql/15/bin/pg_ctl -D "$pg_data" -m immediate stop >/dev/null 2>&1 || true
     fi
@@ -37,12 +54,14 @@ trap cleanup EXIT
 
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
-# start_server NAME DB [--plain-http]: starts the server, waits for its address line.
+# start_server NAME DB [--plain-http]: starts the server, waits for its address line. Every
+# client here shares one address, as nginx's do, so neither has a cap per address.
 start_server() {
     local name=$1 db=$2; shift 2
     local port; port=$(free_port)
     mkdir -p "$work/$name"
-    "$server_binary" --data-dir "$work/$name" --db "$db" --listen "127.0.0.1:$port" --threads 600 --db-connections 64 "$@" \
+    "$server_binary" --data-dir "$work/$name" --db "$db" --listen "127.0.0.1:$port" --threads 64 --db-connections 64 \
+        --connections-per-address 0 "$@" \
         >"$work/$name.out" 2>"$work/$name.err" &
     server_pid=$!
     for _ in $(seq 1 100); do
@@ -63,34 +82,57 @@ make_accounts() {
     done
 }
 
-# run_wrk LABEL ENDPOINT [wrk options]: prints requests/s and p99 latency.
+failures=0
+# to_ms 850.00us|12.3ms|1.02s: the time in milliseconds.
+to_ms() { awk -v t="$1" 'BEGIN { v = t + 0; if (t ~ /us$/) v /= 1000; else if (t ~ /[0-9]s$/) v *= 1000; printf "%.2f", v }'; }
+# check LABEL VALUE >=|<= GOAL: prints the figure beside its goal.
+check() {
+    local label=$1 value=$2 op=$3 goal=$4 verdict=ok
+    if ! awk -v v="$value" -v g="$goal" -v op="$op" 'BEGIN { exit !(op == ">=" ? v >= g : v <= g) }'; then
+        verdict=MISSED
+        failures=$(( failures + 1 ))
+    fi
+    printf '   %-60s %9s   goal %s %-5s %s\n' "$label" "$value" "$op" "$goal" "$verdict"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+
+# run_wrk LABEL ENDPOINT|URL [wrk options]: prints requests/s and p99 latency. An endpoint is
+# posted to as the game does; a URL is fetched with GET.
 run_wrk() {
     local label=$1 endpoint=$2; shift 2
     local out
-    out=$(AMORELLE_BENCH_ENDPOINT=$endpoint AMORELLE_BENCH_UIDS="$work/uids" \
-        wrk -t "$wrk_threads" -c "$connections" -d "${seconds}s" --latency -s "$root/bench/gameserver_post.lua" \
-        "$@" "$server_address")
+    if [[ $endpoint == http* ]]; then
+        out=$(wrk -t "$wrk_threads" -c "$connections" -d "${seconds}s" --latency "$@" "$endpoint")
+    else
+        out=$(AMORELLE_BENCH_ENDPOINT=$endpoint AMORELLE_BENCH_UIDS="$work/uids" \
+            wrk -t "$wrk_threads" -c "$connections" -d "${seconds}s" --latency -s "$root/bench/gameserver_post.lua" \
+            "$@" "$server_address")
+    fi
     local rate p99 errors
     rate=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
     p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
     errors=$(grep -E "Non-2xx|Socket errors" <<<"$out" | tr -s ' ' | paste -sd ';' - || true)
-    printf '%-44s %12s req/s   p99 %8s   %s\n' "$label" "$rate" "$p99" "$errors"
+    printf '%-52s %12s req/s   p99 %8s   %s\n' "$label" "$rate" "$p99" "$errors"
     last_rate=${rate%.*}
+    last_p99=$(to_ms "$p99")
 }
 
-# run_ab LABEL ENDPOINT: a new TLS connection and a full handshake for every request, from
+# run_ab LABEL URL [post]: a new TLS connection and a full handshake for every request, from
 # ab_processes clients sharing the connections; prints requests/s and p99 over every request.
+# With "post" each client saves an episode as an account of its own; without, a GET.
 run_ab() {
-    local label=$1 endpoint=$2
+    local label=$1 url=$2 post=${3:-}
     local pids=() i
     for i in $(seq 1 "$ab_processes"); do
-        # Each client posts as an account of its own.
-        local uid; uid=$(sed -n "${i}p" "$work/uids")
-        printf 'data=%s' "$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]), end="")' \
-            '{"u_id":"'"$uid"'","n":"3","ep":"'"$i"'"}')" >"$work/ab$i.body"
+        local body=()
+        if [ -n "$post" ]; then
+            local uid; uid=$(sed -n "${i}p" "$work/uids")
+            printf 'data=%s' "$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]), end="")' \
+                '{"u_id":"'"$uid"'","n":"3","ep":"'"$i"'"}')" >"$work/ab$i.body"
+            body=(-p "$work/ab$i.body" -T application/x-www-form-urlencoded)
+        fi
         ab -q -r -s 10 -t "$seconds" -n 100000000 -c $(( connections / ab_processes )) -g "$work/ab$i.tsv" \
-            -p "$work/ab$i.body" -T application/x-www-form-urlencoded "$server_address/Vesperine/$endpoint" \
-            >"$work/ab$i.out" 2>&1 &
+            "${body[@]}" "$url" >"$work/ab$i.out" 2>&1 &
         pids+=($!)
     done
     wait "${pids[@]}"
@@ -100,9 +142,96 @@ run_ab() {
     # Column 5 of ab's data is each request's whole time in milliseconds, handshake included.
     p99=$(cat "$work"/ab*.tsv | awk -F'\t' 'NR > 1 && $5 ~ /^[0-9]+$/ {print $5}' | sort -n |
         awk '{time[NR] = $1} END {at = int(NR * 0.99); if (at < 1) at = 1; print time[at] "ms"}')
-    printf '%-44s %12s req/s   p99 %8s   %s\n' "$label" "$rate" "$p99" \
+    printf '%-52s %12s req/s   p99 %8s   %s\n' "$label" "$rate" "$p99" \
         "$([ "$failed" -gt 0 ] && echo "failed or non-2xx: $failed")"
     rm -f "$work"/ab*.out "$work"/ab*.tsv "$work"/ab*.body
+    last_rate=${rate%.*}
+}
+
+# A real player's log-ins, each on a new connection, while held connections occupy the server.
+held_connections() {
+    echo "== a real player's log-in beside $held held connections (SQLite, plain HTTP)"
+    start_server held "sqlite:$work/held.db" --plain-http
+    make_accounts
+    local port=${server_address##*:} mode holder out most p99
+    for mode in slow idle; do
+        python3 "$connections_tool" "$mode" "$port" "$held" 30 "$work/uids" >"$work/$mode.log" 2>&1 &
+        holder=$!
+        sleep 8 # the held connections open in batches within a few seconds
+        out=$(python3 "$connections_tool" player "$port" 500 "$work/uids")
+        wait "$holder"
+        most=$(grep -o 'open: [0-9]*' "$work/$mode.log" | awk '{print $2}' | sort -n | tail -1)
+        echo "   $mode: at most $most open at once; $(grep -E "open: $most[ ,]" "$work/$mode.log" | tail -1)"
+        echo "   $out"
+        p99=$(sed -n 's/.*p99 \([0-9.]*\) ms.*/\1/p' <<<"$out")
+        check "player log-in p99 (ms) beside $held $mode connections" "$p99" "<=" 50
+    done
+    stop_server
+}
+
+# The no-op endpoint and new TLS connections beside nginx serving a 2-byte file: as many workers
+# as the server has network threads, the same time-outs, an access log each, one certificate.
+beside_nginx() {
+    echo "== beside nginx ($(nproc) workers and network threads, the same certificate and client settings)"
+    mkdir -p "$work/www" "$work/nginx-tls"
+    printf 'ok' >"$work/www/two"
+    "$server_binary" init --data-dir "$work/nginx-tls" >/dev/null
+    local plain_port tls_port; plain_port=$(free_port); tls_port=$(free_port)
+    cat >"$work/nginx.conf" <<CONF
+worker_processes $(nproc);
+daemon off;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log;
+worker_rlimit_nofile $(ulimit -n);
+events { worker_connections $(( $(ulimit -n) / 2 )); }
+http {
+    access_log $work/nginx-access.log combined buffer=64k;
+    keepalive_timeout 60s;
+    keepalive_requests 1000000;
+    client_header_timeout 10s;
+    client_body_timeout 10s;
+    send_timeout 10s;
+    client_body_temp_path $work/nginx-body;
+    server { listen 127.0.0.1:$plain_port; root $work/www; }
+    server {
+        listen 127.0.0.1:$tls_port ssl;
+        ssl_certificate $work/nginx-tls/server-cert.pem;
+        ssl_certificate_key $work/nginx-tls/server-key.pem;
+        ssl_protocols TLSv1.2 TLSv1.3;
+        root $work/www;
+    }
+}
+CONF
+    nginx -p "$work" -c "$work/nginx.conf" -e "$work/nginx-error.log" &
+    nginx_pid=$!
+    for _ in $(seq 1 100); do curl -sf "http://127.0.0.1:$plain_port/two" >/dev/null && break; sleep 0.1; done
+
+    # Other work on the machine moves both figures, so each is measured twice, in turns, and the
+    # better of each pair counts.
+    local theirs=0 ours=0 round
+    start_server cmp-plain "sqlite:$work/cmp.db" --plain-http
+    for round in 1 2; do
+        run_wrk "nginx: a 2-byte file, reused connections" "http://127.0.0.1:$plain_port/two"
+        theirs=$(( last_rate > theirs ? last_rate : theirs ))
+        run_wrk "server: GET /Vesperine/ping, reused connections" "$server_address/Vesperine/ping"
+        ours=$(( last_rate > ours ? last_rate : ours ))
+    done
+    check "no-op endpoint / nginx's 2-byte file" "$(ratio "$ours" "$theirs")" ">=" 0.7
+    stop_server
+
+    mkdir -p "$work/cmp-tls"
+    cp "$work/nginx-tls"/server-*.pem "$work/cmp-tls/"
+    theirs=0 ours=0
+    start_server cmp-tls "sqlite:$work/cmp.db"
+    for round in 1 2; do
+        run_ab "nginx: a 2-byte file, a new TLS connection each" "https://127.0.0.1:$tls_port/two"
+        theirs=$(( last_rate > theirs ? last_rate : theirs ))
+        run_ab "server: GET /Vesperine/ping, a new TLS connection each" "$server_address/Vesperine/ping"
+        ours=$(( last_rate > ours ? last_rate : ours ))
+    done
+    check "new TLS connections / nginx's" "$(ratio "$ours" "$theirs")" ">=" 0.9
+    stop_server
+    kill "$nginx_pid"; wait "$nginx_pid" 2>/dev/null || true; nginx_pid=""
 }
 
 measure() {
@@ -111,19 +240,27 @@ measure() {
     start_server "$name-plain" "$db" --plain-http
     make_accounts
     run_wrk "no-op endpoint (ping)" ping; local noop=$last_rate
-    run_wrk "saveEp.php" saveEp.php; local save=$last_rate
-    run_wrk "login9.php" login9.php; local login=$last_rate
-    echo "   saveEp.php at $(( save * 100 / (noop > 0 ? noop : 1) ))% of no-op, login9.php at $(( login * 100 / (noop > 0 ? noop : 1) ))%"
+    run_wrk "saveEp.php" saveEp.php; local save=$last_rate save_p99=$last_p99
+    run_wrk "login9.php" login9.php; local login=$last_rate login_p99=$last_p99
+    check "saveEp.php / no-op" "$(ratio "$save" "$noop")" ">=" 0.5
+    check "login9.php / no-op" "$(ratio "$login" "$noop")" ">=" 0.5
+    check "saveEp.php p99 (ms)" "$save_p99" "<=" 20
+    check "login9.php p99 (ms)" "$login_p99" "<=" 20
     stop_server
     echo "== $name, a new TLS connection and a full handshake per request ($connections connections, ${seconds}s)"
     start_server "$name-tls" "$db"
     make_accounts
-    run_ab "saveEp.php, full TLS handshake each" saveEp.php
+    run_ab "saveEp.php, full TLS handshake each" "$server_address/Vesperine/saveEp.php" post
     stop_server
 }
 
+held_connections
+beside_nginx
 if [[ " $engines " == *" sqlite "* ]]; then measure sqlite "sqlite:$work/bench.db"; fi
-[[ " $engines " == *" postgresql "* ]] || exit 0
+if [[ " $engines " != *" postgresql "* ]]; then
+    echo "goals missed: $failures"
+    exit 0
+fi
 
 # A private PostgreSQL cluster on loopback, as the tests make one.
 pg_bin=/usr/lib/postgresql/15/bin
@@ -139,3 +276,4 @@ pg_data="$pg_dir/data"
 "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$pg_data" -w -l "$pg_dir/server.log" \
     -o "-c listen_addresses=127.0.0.1 -p $pg_port -k $pg_dir -c max_connections=100" start >/dev/null
 measure postgresql "postgresql://amorelle@127.0.0.1:$pg_port/postgres"
+echo "goals missed: $failures"

@@ -29,6 +29,7 @@ namespace {
 constexpr const char* usage = R"(usage:
   amorelle-server [--listen HOST:PORT] [--data-dir DIR] [--db sqlite:FILE | postgresql://...]
                   [--plain-http] [--content DIR] [--threads N] [--db-connections N]
+                  [--connections-per-address N]
   amorelle-server init [--data-dir DIR]      makes the certificate, prints the pinned key
   amorelle-server admin [--data-dir DIR] [--db ...] COMMAND
       code create CODE [--crystals N] [--keys N] [--expires UNIX_TIME] [--uses N]
@@ -60,7 +61,8 @@ struct Options {
 
 // Options that take a value; the others are flags.
 const std::vector<std::string> valued = {"--listen",  "--data-dir", "--db",   "--db-connections", "--content",
-                                         "--threads", "--crystals", "--keys", "--expires",        "--uses"};
+                                         "--threads", "--crystals", "--keys", "--expires",        "--uses",
+                                         "--connections-per-address"};
 const std::vector<std::string> flagged = {"--plain-http", "--help"};
 
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& problem) {
@@ -253,6 +255,16 @@ int admin(const Options& options, std::ostream& out, std::ostream& err) {
 std::atomic<HttpServer*> runningServer{nullptr};
 
 int serve(const Options& options, std::ostream& out, std::ostream& err) {
+    // SIGTERM and SIGINT are taken by one thread, which stops the server; requests in flight
+    // finish first. Blocked before any other thread starts (the storage's among them), since a
+    // thread inherits the mask and one that does not block them would die of them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
     auto site = openSite(options);
     if (!site) return fail(err, site.error());
     HttpOptions http;
@@ -271,6 +283,15 @@ int serve(const Options& options, std::ostream& out, std::ostream& err) {
         if (!count || *count < 1 || *count > 10000)
             return fail(err, "--threads takes a number from 1 to 10000");
         http.threads = static_cast<int>(*count);
+    }
+    // Behind a TLS proxy every player arrives from the proxy's address, so plain HTTP has no cap
+    // per address unless one is asked for.
+    http.maxConnectionsPerAddress = http.plainHttp ? 0 : 256;
+    if (auto perAddress = options.value("--connections-per-address")) {
+        auto count = number(*perAddress);
+        if (!count || *count < 0 || *count > 1'000'000)
+            return fail(err, "--connections-per-address takes a number from 0 (no cap) to 1000000");
+        http.maxConnectionsPerAddress = static_cast<int>(*count);
     }
     http.certificate = certificateFilesIn(site->dataDir);
     http.accessLog = site->dataDir / "access.log";
@@ -305,15 +326,6 @@ int serve(const Options& options, std::ostream& out, std::ostream& err) {
     std::string secret = site->setting("AMORELLE_AD_SECRET", "ad_callback_secret");
     if (secret.empty()) Log::warning("no ad callback secret: the ad network's callback is refused");
     Endpoints endpoints({**database, clock, prices, social, settings, secret});
-
-    // SIGTERM and SIGINT are taken by one thread, which stops the server; requests in flight
-    // finish first.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
 
     HttpServer server(endpoints, **database, clock, http);
     auto bound = server.bind();

@@ -1,5 +1,11 @@
 #include "ContentBuild.h"
 
+#include "CanonicalEpisode.h"
+
+#include "content/ContentDocuments.h"
+#include "platform/TextTable.h"
+#include "story/GraphJson.h"
+
 #include "platform/CatalogIndex.h"
 #include "platform/FileIO.h"
 #include "platform/Sha256.h"
@@ -53,9 +59,18 @@ Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& out
     BuildSummary summary;
     Writer writer(output, summary);
     for (const PlannedAsset& planned : check.assets) {
-        Result<std::string> source = readWholeFile(planned.file.path);
+        Result<std::string> source = readSource(planned.file);
         if (!source) return Error{source.error()};
         std::string shipped = std::move(*source);
+        // Graphs and tables ship in one form whatever they were written in, so a script and the JSON it
+        // was converted from build the same catalogue.
+        if (planned.type == contentType::graph) {
+            Result<DialogueGraph> graph = parseGraphJson(shipped, planned.file.relative);
+            if (!graph) return Error{graph.error()};
+            shipped = canonicalGraphJson(*graph);
+        } else if (planned.type == contentType::text) {
+            shipped = canonicalTextTable(parseTextTable(shipped));
+        }
         std::vector<std::string> files;
         if (!planned.pictures.empty()) {
             // The document goes out as written, with the table from each picture path to its file.
@@ -99,6 +114,9 @@ Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& out
     if (Result<void> written = writeFileAtomically(output / "catalog.json", writeCatalogIndex(writer.index));
         !written)
         return Error{written.error()};
+    // The ids of a script's new nodes are kept only once the catalogue that uses them is written.
+    for (const auto& [path, lock] : check.locks)
+        if (Result<void> written = writeFileAtomically(path, lock); !written) return Error{written.error()};
     return summary;
 }
 

@@ -52,7 +52,7 @@ public:
     }
 
     std::optional<std::string> read(const SourceFile& file) {
-        Result<std::string> text = readWholeFile(file.path);
+        Result<std::string> text = readSource(file);
         if (!text) {
             report(file.relative, "", "cannot be read: " + text.error());
             return std::nullopt;
@@ -412,6 +412,7 @@ private:
 ContentCheck checkContent(const fs::path& root) {
     ContentCheck result;
     const ContentSources sources = scanSources(root, result.findings);
+    result.locks = sources.locks;
     if (!fs::is_directory(sources.root)) return result;
     Checker checker(result, sources);
     const std::optional<TextTable> descriptions = checker.checkDescriptions();

@@ -26,6 +26,8 @@ struct ContentCheck {
     // Keys whose content needs the files of further assets: an episode needs the backgrounds its graph
     // changes to, so it plays without the network once downloaded.
     std::map<std::string, std::vector<std::string>> alsoNeeds;
+    // Lock files of story scripts that the build writes back.
+    std::vector<std::pair<std::filesystem::path, std::string>> locks;
 };
 
 // Reads every source and reports every content error it can find.

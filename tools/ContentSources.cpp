@@ -1,5 +1,12 @@
 #include "ContentSources.h"
 
+#include "CanonicalEpisode.h"
+#include "StoryScript.h"
+
+#include "platform/FileIO.h"
+
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <system_error>
 
@@ -9,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 SourceFile sourceFile(const fs::path& root, const fs::path& path) {
-    return {path, fs::relative(path, root).generic_string(), path.stem().string()};
+    return {path, fs::relative(path, root).generic_string(), path.stem().string(), nullptr};
 }
 
 bool hasExtension(const fs::path& path, std::initializer_list<const char*> extensions) {
@@ -61,7 +68,52 @@ std::vector<SourceFile> filesIn(const fs::path& root, const fs::path& folder, bo
     return files;
 }
 
+// The persons a script may name: each document's file name, by the personId it holds.
+ScriptPersons personsOf(const NovelSources& novel, const EpisodeSources& episode) {
+    ScriptPersons persons;
+    for (const std::vector<SourceFile>* files : {&novel.persons, &episode.persons})
+        for (const SourceFile& file : *files) {
+            Result<std::string> text = readWholeFile(file.path);
+            if (!text) continue;
+            const nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
+            if (document.is_object() && document.contains("personId") && document["personId"].is_number_integer())
+                persons.names[document["personId"].get<int32_t>()] = file.stem;
+        }
+    return persons;
+}
+
+// Compiles an episode's script into the graph and table the rest of the tool reads.
+void compileScript(const NovelSources& novel, EpisodeSources& episode,
+                   std::vector<std::pair<fs::path, std::string>>& locks, std::vector<Finding>& findings) {
+    Result<std::string> script = readWholeFile(episode.script->path);
+    if (!script) {
+        findings.push_back({episode.script->relative, "", "cannot be read: " + script.error()});
+        return;
+    }
+    const fs::path lockPath = episode.script->path.parent_path() / storyLockName;
+    Result<std::string> lockText = readWholeFile(lockPath);
+    const std::string lock = lockText ? *lockText : std::string();
+    CompiledScript compiled = compileStoryScript(*script, lock, personsOf(novel, episode));
+    for (const ScriptError& error : compiled.errors)
+        findings.push_back({episode.script->relative,
+                            "line " + std::to_string(error.line) + ", column " + std::to_string(error.column),
+                            error.message});
+    if (!compiled.errors.empty()) return;
+    SourceFile graph = *episode.script;
+    graph.generated = std::make_shared<const std::string>(canonicalGraphJson(compiled.graph));
+    SourceFile text = *episode.script;
+    text.generated = std::make_shared<const std::string>(canonicalTextTable(compiled.texts));
+    episode.graph = std::move(graph);
+    episode.text = std::move(text);
+    if (compiled.lock != lock) locks.emplace_back(lockPath, std::move(compiled.lock));
+}
+
 } // namespace
+
+Result<std::string> readSource(const SourceFile& file) {
+    if (file.generated) return *file.generated;
+    return readWholeFile(file.path);
+}
 
 ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findings) {
     ContentSources sources;
@@ -106,6 +158,10 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
                         const SourceFile pieceFile = sourceFile(root, piece.path());
                         if (piece.is_regular_file() && pieceName == "graph.json")
                             episode.graph = pieceFile;
+                        else if (piece.is_regular_file() && pieceName == storyScriptName)
+                            episode.script = pieceFile;
+                        else if (piece.is_regular_file() && pieceName == storyLockName)
+                            continue;
                         else if (piece.is_regular_file() && pieceName == "text.tsv")
                             episode.text = pieceFile;
                         else if (piece.is_directory() && pieceName == "persons")
@@ -122,7 +178,11 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
                         else
                             findings.push_back({pieceFile.relative, "", "is not a part of an episode"});
                     }
-                    if (!episode.graph)
+                    if (episode.script && (episode.graph || episode.text))
+                        findings.push_back({episode.script->relative, "",
+                                            "the episode is written both as a script and as graph.json and text.tsv; "
+                                            "keep one"});
+                    else if (!episode.graph && !episode.script)
                         findings.push_back({fs::relative(part.path(), root).generic_string(), "",
                                             "the episode has no graph.json"});
                     novel.episodes.push_back(std::move(episode));
@@ -134,6 +194,9 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
             std::sort(novel.episodes.begin(), novel.episodes.end(), [](const auto& a, const auto& b) {
                 return std::stoi(a.name.substr(2)) < std::stoi(b.name.substr(2));
             });
+            for (EpisodeSources& episode : novel.episodes)
+                if (episode.script && !episode.graph && !episode.text)
+                    compileScript(novel, episode, sources.locks, findings);
             sources.novels.push_back(std::move(novel));
         } else if (!(entry.is_directory() && name == "art")) {
             findings.push_back({file.relative, "", "is not a part of the story sources"});

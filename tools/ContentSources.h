@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/Result.h"
+
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,13 +25,21 @@ struct SourceFile {
     std::string relative;
     // The file name without its extension: a sound's name, a background's name.
     std::string stem;
+    // What the file holds when the tool made it rather than the author: the graph and table compiled from
+    // a story script, named after the script so findings point the author to it.
+    std::shared_ptr<const std::string> generated;
 };
+
+// The bytes of a source: the file, or what the tool made for it.
+Result<std::string> readSource(const SourceFile& file);
 
 struct EpisodeSources {
     std::string name; // ep1
     std::string tag;  // n1_ep1
     std::optional<SourceFile> graph;
     std::optional<SourceFile> text;
+    // A story script, when the episode is written as one; graph and text are then compiled from it.
+    std::optional<SourceFile> script;
     std::vector<SourceFile> persons;
     std::vector<SourceFile> items;
     std::vector<SourceFile> sounds;
@@ -47,6 +58,8 @@ struct NovelSources {
 
 struct ContentSources {
     std::filesystem::path root;
+    // Lock files of story scripts as the compile left them, for the build to write back.
+    std::vector<std::pair<std::filesystem::path, std::string>> locks;
     std::optional<SourceFile> catalogue;
     std::optional<SourceFile> novelDescriptions;
     std::map<std::string, SourceFile> pictures;

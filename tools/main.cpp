@@ -1,9 +1,13 @@
 #include "ContentBuild.h"
 #include "ContentCheck.h"
+#include "ContentConvert.h"
+#include "EpisodeGraphDrawing.h"
+#include "StoryWalk.h"
 
 #include "platform/Log.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +17,23 @@ namespace {
 constexpr const char* usage =
     "usage: amorelle-content build SRC -o OUT\n"
     "       amorelle-content lint SRC\n"
+    "       amorelle-content convert SRC -o OUT\n"
+    "       amorelle-content walk SRC [NOVEL [EPISODE]]\n"
+    "       amorelle-content graph SRC NOVEL EPISODE -o FILE.svg\n"
     "Checks story sources for every content error it can find (lint), or checks them\n"
-    "and writes the content catalogue: catalog.json and files named by hash (build).\n";
+    "and writes the content catalogue: catalog.json and files named by hash (build).\n"
+    "convert copies SRC to the new folder OUT with every episode written as a story script.\n"
+    "walk follows every way through every episode (NOVEL as n1, EPISODE as 1), carrying the story\n"
+    "parameters from episode to episode, and reports dead ends, unreached nodes, endings, words and\n"
+    "the dearest path in crystals; it exits 1 on a dead end. graph draws an episode with Graphviz.\n";
+
+// "3" as an episode number; none for anything else.
+std::optional<int> episodeNumber(std::string_view text) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    const int number = std::stoi(std::string(text));
+    return number > 0 ? std::optional<int>(number) : std::nullopt;
+}
 
 int fail(const std::string& line) {
     std::fprintf(stderr, "amorelle-content: %s\n", line.c_str());
@@ -58,6 +77,40 @@ int main(int argc, char** argv) {
                     summary->filesWritten, std::string(args[3]).c_str());
         return 0;
     }
+    if (args.size() == 4 && args[0] == "convert" && args[2] == "-o") {
+        auto converted = amorelle::tool::convertSources(std::string(args[1]), std::string(args[3]));
+        if (!converted) return fail(converted.error());
+        std::printf("%zu episodes written as story scripts in %s\n", *converted, std::string(args[3]).c_str());
+        return 0;
+    }
+
+    if (args.size() >= 2 && args.size() <= 4 && args[0] == "walk") {
+        const std::string novel = args.size() >= 3 ? std::string(args[2]) : "";
+        std::optional<int> episode = args.size() == 4 ? episodeNumber(args[3]) : std::optional<int>(0);
+        if (!episode) return fail("the episode is a number counted from 1: " + std::string(args[3]));
+        std::vector<amorelle::tool::Finding> findings;
+        const auto walks = amorelle::tool::walkSources(std::string(args[1]), novel, *episode, findings);
+        for (const auto& finding : findings) std::printf("%s: error: %s\n", finding.file.c_str(), finding.message.c_str());
+        std::fputs(amorelle::tool::describeWalk(walks).c_str(), stdout);
+        bool deadEnd = !findings.empty();
+        for (const auto& walk : walks)
+            for (const auto& episodeWalk : walk.episodes) deadEnd |= episodeWalk.hasDeadEnd();
+        return deadEnd ? 1 : 0;
+    }
+
+    if (args.size() == 6 && args[0] == "graph" && args[4] == "-o") {
+        std::optional<int> episode = episodeNumber(args[3]);
+        if (!episode) return fail("the episode is a number counted from 1: " + std::string(args[3]));
+        std::vector<amorelle::tool::Finding> findings;
+        const std::string dot = amorelle::tool::episodeDotFromSources(std::string(args[1]), std::string(args[2]),
+                                                                      *episode, findings);
+        if (!findings.empty()) return fail(findings.front().file + ": " + findings.front().message);
+        auto drawn = amorelle::tool::drawSvg(dot, std::string(args[5]));
+        if (!drawn) return fail(drawn.error());
+        std::printf("%s\n", std::string(args[5]).c_str());
+        return 0;
+    }
+
     return fail(args.empty() ? "no command given (see --help)"
                              : "unknown command or arguments: " + std::string(args[0]) + " (see --help)");
 }

@@ -71,7 +71,7 @@ std::string adCallbackSignature(const std::string& secret, const std::string& ad
 
 // The ad network's server-side verification: signed with the shared secret, applied once per
 // transaction id, counted in the same day windows as the game's own count.
-Reply Endpoints::adCallback(const std::multimap<std::string, std::string>& query) {
+Reply Endpoints::adCallback(const std::multimap<std::string, std::string>& query, const ClientRequest&) {
     if (context_.adCallbackSecret.empty()) return Reply::refuse(status::unavailable);
     auto userId = single(query, "user_id", 64);
     auto adUnit = single(query, "ad_unit", 128);

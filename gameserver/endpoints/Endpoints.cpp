@@ -39,7 +39,7 @@ bool Endpoints::knows(std::string_view name) const {
     return find(name) != nullptr;
 }
 
-Reply Endpoints::handle(std::string_view name, std::string_view data) {
+Reply Endpoints::handle(std::string_view name, std::string_view data, const ClientRequest&) {
     Handler handler = find(name);
     if (!handler) return Reply::refuse(status::notFound);
     if (data.size() > RequestBody::largestBody) return Reply::refuse(status::tooLarge);

@@ -31,8 +31,8 @@ public:
 
     // False for a name that is not one of ours.
     bool knows(std::string_view name) const;
-    Reply handle(std::string_view name, std::string_view data);
-    Reply adCallback(const std::multimap<std::string, std::string>& query);
+    Reply handle(std::string_view name, std::string_view data, const ClientRequest& client = {});
+    Reply adCallback(const std::multimap<std::string, std::string>& query, const ClientRequest& client = {});
 
 private:
     EndpointContext context_;

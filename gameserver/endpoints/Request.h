@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace amorelle::gameserver {
 
@@ -21,6 +23,20 @@ struct Reply {
     // The body of a refusal stays under six characters, which the game reads as a failure text
     // where it looks at the body at all.
     static Reply refuse(int status) { return {status, "err"}; }
+};
+
+// What the HTTP layer knows of the caller besides the form: the peer's address as the socket
+// sees it (a proxy's, behind one) and the request's headers, names in lower case.
+struct ClientRequest {
+    std::string remoteAddress;
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    // The first header of that name (given in lower case), or nullopt.
+    std::optional<std::string_view> header(std::string_view lowerCaseName) const {
+        for (const auto& [name, value] : headers)
+            if (name == lowerCaseName) return std::string_view(value);
+        return std::nullopt;
+    }
 };
 
 namespace status {

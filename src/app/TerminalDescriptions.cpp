@@ -1,7 +1,11 @@
 #include "app/TerminalDescriptions.h"
 
+#include "flow/EpisodeUI.h"
+#include "flow/widgets/TwoStateUI.h"
+#include "flow/widgets/switchUI.h"
 #include "platform/AudioClip.h"
 #include "platform/AudioSource.h"
+#include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -9,11 +13,13 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/TerminalView.h"
 #include "platform/Text.h"
+#include "scenes/FlowLayout.h"
 #include "story/AudioManager.h"
 #include "story/DialogVariantsUI.h"
 #include "story/NovelSceneController.h"
 #include "story/TextDisplay.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -33,24 +39,56 @@ std::optional<std::string> bubble(const GameObject& object) {
     if (!display || display->textview != &object) return std::nullopt;
     if (!display->text || display->text->text().empty() || display->text->drawnColor().a < invisibleAlpha)
         return std::string();
-    const std::string kind = display->nextBubleType == BubleType::Think ? "thought" : "speech";
     const bool named = display->personaName && !display->personaName->text().empty() &&
                        (!display->namePlate || display->namePlate->activeInHierarchy());
+    // A line nobody speaks is the narrator's, whatever bubble carries it.
+    const std::string kind = display->nextBubleType == BubleType::Think ? "thought" : named ? "speech" : "narrator";
     return (named ? display->personaName->text() + " " : std::string()) + "(" + kind +
            "): " + display->text->text();
 }
 
 std::optional<std::string> paidOption(const GameObject& object) {
-    // The list holding the button, however deep its scroll view puts it.
+    // The paid button sits somewhere below the choice list (inside its scrolling column, when it has one).
     const DialogVariantsUI* variants = nullptr;
-    for (const GameObject* up = object.parent(); up && !variants; up = up->parent())
-        variants = up->getComponent<DialogVariantsUI>();
+    for (const GameObject* above = object.parent(); above && !variants; above = above->parent())
+        variants = above->getComponent<DialogVariantsUI>();
     if (!variants || variants->buttons.empty() || variants->buttons.back() != &object ||
         variants->texts.size() < 2)
         return std::nullopt;
     const Text* option = variants->texts[variants->texts.size() - 2];
     const Text* price = variants->texts.back();
     return option->text() + " — " + price->text() + " crystals";
+}
+
+std::optional<std::string> balance(const GameObject& object) {
+    const auto* chip = object.getComponent<flowLayout::BalanceLabel>();
+    if (!chip) return std::nullopt;
+    return chip->words();
+}
+
+// A switch says what it switches and where it stands, as its own state text shows it.
+std::optional<std::string> switchState(const GameObject& object) {
+    const switchUI* control = object.getComponent<switchUI>();
+    const Button* button = object.getComponent<Button>();
+    if (!control || !button) return std::nullopt;
+    const TwoStateText* state = control->togleImageText ? control->togleImageText->text : nullptr;
+    std::string shown = state && state->Text ? state->Text->text() : std::string();
+    if (shown.empty()) shown = control->isSwitched ? "on" : "off";
+    return TerminalView::labelOf(*button) + ": " + shown;
+}
+
+// A novel's tile is pressed through the tap area laid over it, which has no words of its own: it is
+// named by the novel's title.
+std::optional<std::string> novelTile(const GameObject& object) {
+    const Button* button = object.getComponent<Button>();
+    const EpisodeUI_Buttoned* tile =
+        object.parent() ? object.parent()->getComponent<EpisodeUI_Buttoned>() : nullptr;
+    if (!button || !tile || tile->button != button || !tile->nameOfNovel) return std::nullopt;
+    const std::string& title = tile->nameOfNovel->text();
+    if (title.empty()) return std::nullopt;
+    std::string words = title;
+    std::replace(words.begin(), words.end(), '\n', ' ');
+    return words;
 }
 
 NovelSceneController* storyController(Engine& engine) {
@@ -76,6 +114,9 @@ std::vector<std::string> stage(Engine& engine) {
 void describeGameForTerminal(TerminalView& view) {
     view.addDescriber(bubble);
     view.addDescriber(paidOption);
+    view.addDescriber(balance);
+    view.addDescriber(switchState);
+    view.addDescriber(novelTile);
     view.addStageLines(stage);
 }
 

@@ -1,6 +1,7 @@
 #include "flow/AlertManager.h"
 
 #include "platform/GameObject.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
 
@@ -24,6 +25,7 @@ void AlertManager::onDestroy() {
 void AlertManager::showAlert(const std::string& titleText, const std::string& text, bool cancel, bool /*ok*/,
                              std::function<void()> okPressed) {
     Log::info("alert: " + titleText + ": " + text);
+    showingInternet_ = false;
     if (okPressed)
         pressOK = [action = std::move(okPressed)](bool) { action(); };
     else
@@ -37,8 +39,24 @@ void AlertManager::showAlert(const std::string& titleText, const std::string& te
         Log::warning("AlertManager: no alert view in this scene");
 }
 
+std::string AlertManager::internetTitle() {
+    return Localization::instance().getText("Внимание");
+}
+
+std::string AlertManager::internetText() {
+    return Localization::instance().getText("lost_connect");
+}
+
 void AlertManager::showInternetAlert() {
-    showAlert(internetTitle, internetText, false, true, nullptr);
+    showAlert(internetTitle(), internetText(), false, true, nullptr);
+    showingInternet_ = true;
+}
+
+void AlertManager::hideInternetAlert() {
+    if (!showingInternet_) return;
+    showingInternet_ = false;
+    pressOK = nullptr;
+    if (alertView) alertView->setActive(false);
 }
 
 void AlertManager::presbuttonOK() {

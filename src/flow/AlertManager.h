@@ -29,15 +29,20 @@ public:
     void showAlert(const std::string& titleText, const std::string& text, bool cancel, bool ok,
                    std::function<void()> okPressed) override;
     void showInternetAlert();
+    // Closes the internet alert if it is the one showing: the network it asked for is back.
+    void hideInternetAlert();
     void presbuttonOK();
 
-    static constexpr const char* internetTitle = "Внимание";
-    static constexpr const char* internetText =
-        "Не удалось связаться с сервером. Проверьте интернет-подключение или повторите попытку позже.";
+    // The internet alert's title and text in the interface language.
+    static std::string internetTitle();
+    static std::string internetText();
 
 protected:
     void awake() override;
     void onDestroy() override;
+
+private:
+    bool showingInternet_ = false;
 };
 
 } // namespace amorelle

@@ -173,6 +173,9 @@ void BonusScreen::buttonTaped(int code) {
     case 1:
         if (SocialManager* social = account()) social->openKonkursLinkFromPlashka(true);
         break;
+    case 4:
+        if (MyGameManager::instance) MyGameManager::instance->showDailyBonusPopap();
+        break;
     case 5:
         openOverlay(PopapReferControl::sceneName);
         break;

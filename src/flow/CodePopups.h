@@ -74,7 +74,8 @@ protected:
     void start() override;
 };
 
-// The bonus screen: the contest panel and the ways to the referral and code popups.
+// The bonus screen: the contest panel, the crystal video, and the ways to the daily bonus, the referral
+// and the code popups.
 class BonusScreen : public Component {
 public:
     // Set in the scene; the contest panel comes first.
@@ -82,7 +83,7 @@ public:
 
     // The screen's name in the selected language.
     static const char* sceneName();
-    // 0 closes, 1 opens the contest link, 5 the referral popup, 6 the code popup.
+    // 0 closes, 1 opens the contest link, 4 the daily bonus, 5 the referral popup, 6 the code popup.
     void buttonTaped(int code);
 
 protected:

@@ -236,6 +236,13 @@ void MyGameManager::chekAndShowPopap() {
         sceneManager->loadSceneAdditive("konkursPop");
 }
 
+void MyGameManager::offerDailyBonusWhenDue() {
+    if (dailyBonusOffered || !socialManager || !socialManager->isServerLogined()) return;
+    if (!socialManager->canGetRewardWithType(RewardEnum::DailyReward)) return;
+    dailyBonusOffered = true;
+    showDailyBonusPopap();
+}
+
 void MyGameManager::loadEpisodeDataForNovelName(const std::string& novelName, bool restart) {
     if (currentNovelName != novelName) currentlastEpNum = nullptr;
     if (preparedNovelName_ != novelName) {
@@ -444,6 +451,14 @@ void MyGameManager::showRedemtion() {
 
 void MyGameManager::showDailyBonusPopap() {
     sceneManager->loadSceneAdditive("DaylyBonus");
+}
+
+void MyGameManager::notEnoughCrystals() {
+    if (!AlertManager::instance) return;
+    Localization& localization = Localization::instance();
+    AlertManager::instance->showAlert(localization.getText("no_crystals_title"),
+                                      localization.getText("no_crystals_text"),
+                                      true, true, guarded(lifetime(), [this] { topMenuButtonTaped(7); }));
 }
 
 void MyGameManager::showVK_Konkurs() {

@@ -47,6 +47,7 @@ public:
     // Titles and descriptions of the novels; the menu fills it from "loc_nov_desc".
     std::shared_ptr<EpisodeLocal> novelsDescr;
     bool popapShowed = false;
+    bool dailyBonusOffered = false;
     EpisodeData* currentEpisodeData = nullptr;
     // The catalogue record of the selected novel; none until the menu selects one.
     std::shared_ptr<SpritedDescriptionNovel> currentNovelInfo;
@@ -102,6 +103,9 @@ public:
     void showLoginAlert();
     // The contest announcement, once a run.
     void chekAndShowPopap();
+    // The menu offers the daily bonus by itself once it is due, at most once a run: a player who
+    // closes it finds it again on the bonus screen.
+    void offerDailyBonusWhenDue();
     ContentCatalog& catalog() const { return catalog_; }
     void loadEpisodeDataForNovelName(const std::string& novelName, bool restart);
     // A fresh progress record for the current novel, written over every resume record on disc; a
@@ -133,6 +137,9 @@ public:
     void showRedemtion();
     void showDailyBonusPopap();
     void showVK_Konkurs();
+    // A purchase the balance does not cover: says so, and OK leads to the bonus screen, where
+    // crystals are earned.
+    void notEnoughCrystals();
 
     // The content loader: shown or hidden with its progress back at 0; progress from 0 to 1.
     void showLoader(bool show);

@@ -6,10 +6,14 @@
 #include "platform/SceneSystem.h"
 #include "server/AdNetwork.h"
 #include "server/SocialManager.h"
+#include "story/Fade.h"
 
 namespace amorelle {
 
 void PreloadSceneController::start() {
+    // The run's fade starts black; the logo is what a player sees while the game starts.
+    if (MyGameManager::instance && MyGameManager::instance->fade)
+        MyGameManager::instance->fade->MakeAllBlack(false, nullptr);
     startRoutine(startGame());
 }
 
@@ -21,6 +25,14 @@ Routine PreloadSceneController::startGame() {
         Log::info("advertisements: network started");
     } else {
         Log::info("advertisements: no network in this run");
+    }
+    // The menu comes behind black, as every switch does, and uncovers itself once it is ready.
+    MyGameManager* manager = MyGameManager::instance;
+    if (manager && manager->fade) {
+        manager->fade->MakeAllBlack(true, guarded(lifetime(), [this] {
+                                        engine().scenes().loadScene(menuScene, LoadMode::Single);
+                                    }));
+        co_return;
     }
     engine().scenes().loadScene(menuScene, LoadMode::Single);
 }

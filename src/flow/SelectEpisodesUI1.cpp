@@ -92,12 +92,30 @@ void SelectEpisodesUI1::start() {
     buildFadeIns();
 
     if (!networkReachable()) {
+        // The player sees why the menu is empty, over the menu rather than over black, and the menu
+        // goes on by itself once the network is back.
         internetAlert();
+        if (MyGameManager::instance && MyGameManager::instance->fade)
+            MyGameManager::instance->fade->MakeAllBlack(false, nullptr);
+        startRoutine(waitForNetwork());
         return;
     }
+    startWithNetwork();
+}
+
+void SelectEpisodesUI1::startWithNetwork() {
     if (SocialManager* manager = social(); manager && manager->facebookLogin) manager->operateFBdata();
     loginFlow += "net_1!n";
     startRoutine(startUp());
+}
+
+Routine SelectEpisodesUI1::waitForNetwork() {
+    while (!networkReachable()) co_await WaitSeconds{networkRetrySeconds};
+    if (AlertManager::instance) AlertManager::instance->hideInternetAlert();
+    // Back behind black, as at any start, until the menu is ready.
+    if (MyGameManager::instance && MyGameManager::instance->fade)
+        MyGameManager::instance->fade->MakeAllBlack(true, nullptr);
+    startWithNetwork();
 }
 
 void SelectEpisodesUI1::onDestroy() {
@@ -109,7 +127,16 @@ void SelectEpisodesUI1::buildFadeIns() {
     TweenSystem& tweens = engine().tweens();
     auto fadeIn = [&](GameObject& object) {
         if (Image* image = object.getComponent<Image>()) {
-            tweens.to<float>(image->lifetime(), 0, 1, durat, [image](const float& a) { image->color.a = a; })
+            // A button's label fades with its face, so it never shows before the button does.
+            std::vector<Text*> labels;
+            for (size_t i = 0; i < object.childCount(); ++i)
+                if (Text* label = object.child(i).getComponent<Text>()) labels.push_back(label);
+            tweens
+                .to<float>(image->lifetime(), 0, 1, durat,
+                           [image, labels](const float& a) {
+                               image->color.a = a;
+                               for (Text* label : labels) label->color.a = a;
+                           })
                 .ease(Ease::OutQuad)
                 .keepAlive()
                 .id("fadein")
@@ -238,6 +265,7 @@ void SelectEpisodesUI1::afterReady() {
         return;
     }
     manager->chekAndShowPopap();
+    manager->offerDailyBonusWhenDue();
     if (manager->fade) manager->fade->MakeAllBlack(false, nullptr);
 }
 

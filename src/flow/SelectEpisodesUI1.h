@@ -53,6 +53,8 @@ public:
     GameObject* closeButton = nullptr;
     // Whether the device has a network connection; unset, it is taken to have one.
     std::function<bool()> isNetworkReachable;
+    // How often a menu that started with no network looks again.
+    float networkRetrySeconds = 1;
     // The store page the update alert opens (an installation setting), and the game's own version the
     // configuration is checked against.
     std::string storeAddress;
@@ -87,6 +89,8 @@ protected:
 
 private:
     Routine startUp();
+    Routine waitForNetwork();
+    void startWithNetwork();
     Routine loginFlowTimeOUT();
     void configArrived(const std::optional<ProtoConfig>& config);
     void login();

@@ -272,7 +272,10 @@ void SkinEditor::buyTaped() {
     SocialManager* manager = social();
     if (!manager || !currentDesc || shownPrice_ <= 0) return;
     const int32_t price = shownPrice_;
-    if (manager->coinsCount() < price) return;
+    if (manager->coinsCount() < price) {
+        MyGameManager::instance->notEnoughCrystals();
+        return;
+    }
     MyGameManager::instance->showOrHideSimpleLoader(true);
     manager->ulockContent(MyGameManager::instance->currentNovelId, currentDesc->Id(), std::to_string(price),
                           currentContentType, guarded(lifetime(), [this, price](ServerAnswer) {
@@ -391,7 +394,11 @@ void SkinEditor::chekPaingContentAndGo() {
                 orders.emplace_back(hairItem->Id(), std::to_string(hairItem->Intfield()),
                                     ContentType::HairType);
             SocialManager* manager = social();
-            if (!manager || manager->coinsCount() < total) return;
+            if (!manager) return;
+            if (manager->coinsCount() < total) {
+                MyGameManager::instance->notEnoughCrystals();
+                return;
+            }
             manager->setCoinsCount(manager->coinsCount() - total);
             manager->ulockMultiContent(MyGameManager::instance->currentNovelId, orders,
                                        guarded(lifetime(), [this](ServerAnswer) { completeEditor(); }));

@@ -75,28 +75,45 @@ const Font* Text::font(int pixelSize) {
 
 const TextLayout& Text::layout() {
     const std::optional<UiElement> placed = DrawList::place(gameObject());
-    return layoutForWidth(placed ? placed->localRect.width : 0);
+    return placed ? layoutForBox(placed->localRect.width, placed->localRect.height) : layoutForBox(0, 0);
 }
 
 const TextLayout& Text::layoutForWidth(float width) {
+    return layoutForBox(width, 0);
+}
+
+const TextLayout& Text::layoutForBox(float width, float height) {
     const float wrapWidth = wrap ? width : 0;
-    if (layout_ && layoutWidth_ == wrapWidth) return *layout_;
+    // Only a fitting text depends on its box's height.
+    const float fitHeight = minFontSize > 0 ? height : 0;
+    if (layout_ && layoutWidth_ == wrapWidth && layoutHeight_ == fitHeight) return *layout_;
     dropRaster();
-    const Font* reference = font(static_cast<int>(std::lround(fontSize_)));
-    layout_ = reference ? TextLayout::wrap(*reference, text_, wrapWidth) : TextLayout{};
+    int size = static_cast<int>(std::lround(fontSize_));
+    const int smallest = minFontSize > 0 ? std::max(1, static_cast<int>(std::lround(minFontSize))) : size;
+    for (;;) {
+        const Font* reference = font(size);
+        layout_ = reference ? TextLayout::wrap(*reference, text_, wrapWidth) : TextLayout{};
+        ++layoutCounter;
+        if (!reference || size <= smallest) break;
+        const bool fitsHeight = fitHeight <= 0 || layout_->height() <= fitHeight;
+        const bool fitsWidth = width <= 0 || layout_->widestLine() <= width;
+        if (fitsHeight && fitsWidth && !layout_->brokeAWord()) break;
+        --size;
+    }
+    shownSize_ = static_cast<float>(size);
     layoutWidth_ = wrapWidth;
-    ++layoutCounter;
+    layoutHeight_ = fitHeight;
     return *layout_;
 }
 
 void Text::draw(SoftwareRenderer& renderer, const UiElement& element) {
     const Color tint = drawnColor();
     if (tint.a <= 0 || text_.empty()) return;
-    const TextLayout& lines = layoutForWidth(element.localRect.width);
+    const TextLayout& lines = layoutForBox(element.localRect.width, element.localRect.height);
     if (lines.lineCount() == 0) return;
     // Rasterised for the window's scale only: a text growing in a popup's scale tween is stretched, not
     // rasterised again every frame.
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * Canvas::scale())));
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(shownSize_ * Canvas::scale())));
     if (rasterPixelSize_ != pixelSize) {
         dropRaster();
         const Font* raster = font(pixelSize);

@@ -34,10 +34,16 @@ public:
     TextAlign alignment = TextAlign::Left;
     TextVerticalAlign verticalAlignment = TextVerticalAlign::Top;
     bool wrap = true;
+    // Above 0, the type shrinks (down to this size) until the lines fit the box, in height and in width,
+    // without breaking a word inside: a longer language gets smaller type rather than running out of
+    // its box. At 0 the size is kept whatever the text.
+    float minFontSize = 0;
 
     // The layout for the object's rectangle now (or for a given width), with its line count.
     const TextLayout& layout();
     const TextLayout& layoutForWidth(float width);
+    // The size the lines are laid out and drawn at: the font size, or smaller where it had to fit.
+    float shownFontSize() const { return shownSize_; }
     int lineCount() { return layout().lineCount(); }
     // The height the lines need, in canvas pixels.
     float preferredHeight() { return layout().height(); }
@@ -55,6 +61,7 @@ private:
     void dropLayout();
     void dropRaster();
     const Font* font(int pixelSize);
+    const TextLayout& layoutForBox(float width, float height);
 
     std::string text_;
     float fontSize_ = 34;
@@ -62,6 +69,8 @@ private:
 
     std::optional<TextLayout> layout_;
     float layoutWidth_ = -1;
+    float layoutHeight_ = -1;
+    float shownSize_ = 34;
     std::vector<std::unique_ptr<SDL_Surface, SurfaceDeleter>> lineRasters_;
     int rasterPixelSize_ = 0;
     bool fontMissingLogged_ = false;

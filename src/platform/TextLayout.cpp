@@ -17,8 +17,8 @@ size_t sequenceLength(unsigned char lead) {
 
 class LineBreaker {
 public:
-    LineBreaker(const Font& font, float maxWidth, std::vector<TextLayout::Line>& lines)
-        : font_(font), maxWidth_(maxWidth), lines_(lines) {}
+    LineBreaker(const Font& font, float maxWidth, std::vector<TextLayout::Line>& lines, bool& brokeAWord)
+        : font_(font), maxWidth_(maxWidth), lines_(lines), brokeAWord_(brokeAWord) {}
 
     void paragraph(std::string_view text) {
         std::string line;
@@ -55,6 +55,7 @@ private:
                 std::min(sequenceLength(static_cast<unsigned char>(word[at])), word.size() - at);
             std::string candidate = line + std::string(word.substr(at, length));
             if (!line.empty() && !fits(candidate)) {
+                brokeAWord_ = true;
                 push(std::move(line));
                 line = std::string(word.substr(at, length));
             } else {
@@ -68,6 +69,7 @@ private:
     const Font& font_;
     float maxWidth_;
     std::vector<TextLayout::Line>& lines_;
+    bool& brokeAWord_;
 };
 
 } // namespace
@@ -76,7 +78,7 @@ TextLayout TextLayout::wrap(const Font& font, std::string_view text, float maxWi
     TextLayout layout;
     layout.lineHeight_ = static_cast<float>(font.lineSkip());
     if (text.empty()) return layout;
-    LineBreaker breaker(font, maxWidth, layout.lines_);
+    LineBreaker breaker(font, maxWidth, layout.lines_, layout.brokeAWord_);
     size_t at = 0;
     while (true) {
         const size_t end = text.find('\n', at);
@@ -85,6 +87,12 @@ TextLayout TextLayout::wrap(const Font& font, std::string_view text, float maxWi
         at = end + 1;
     }
     return layout;
+}
+
+float TextLayout::widestLine() const {
+    float widest = 0;
+    for (const Line& line : lines_) widest = std::max(widest, line.width);
+    return widest;
 }
 
 } // namespace amorelle

@@ -25,10 +25,14 @@ public:
     int lineCount() const { return static_cast<int>(lines_.size()); }
     float lineHeight() const { return lineHeight_; }
     float height() const { return lineHeight_ * static_cast<float>(lines_.size()); }
+    float widestLine() const;
+    // A word had to be broken between characters: it is wider than the whole line.
+    bool brokeAWord() const { return brokeAWord_; }
 
 private:
     std::vector<Line> lines_;
     float lineHeight_ = 0;
+    bool brokeAWord_ = false;
 };
 
 } // namespace amorelle

@@ -41,7 +41,8 @@ TextTable parseTextTable(std::string_view text) {
                 Log::info("The key '" + key + "' already exist, but is now overwritten");
             }
         }
-        if (end == std::string_view::npos)
+        // The line feed that ends the last line starts no line of its own.
+        if (end == std::string_view::npos || end + 1 == text.size())
             return table;
         start = end + 1;
     }

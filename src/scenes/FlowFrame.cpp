@@ -2,6 +2,7 @@
 #include "flow/LoaderUI.h"
 #include "flow/LoaderUI_texts.h"
 #include "flow/MyGameManager.h"
+#include "platform/BackKey.h"
 #include "platform/Button.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
@@ -94,6 +95,9 @@ void buildAlert(GameObject& services) {
     body.addComponent<AlertButtons>(*okButton.rectTransform(), cancelButton);
     for (auto [button, key] : {std::pair{&okButton, "ok"}, std::pair{&cancelButton, "cancel"}})
         button->find("Label")->addComponent<LocalizedText>().key = key;
+    // Esc answers Cancel where the alert has one (it comes on after OK), else OK.
+    okButton.addComponent<BackKey>();
+    cancelButton.addComponent<BackKey>();
     alerts->CancelButton = &cancelButton;
     alerts->alertView = &view;
     view.setActive(false);

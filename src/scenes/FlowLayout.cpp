@@ -21,6 +21,11 @@ void LocalizedText::show() {
     if (auto* text = gameObject().getComponent<Text>()) text->setText(Localization::instance().getText(key));
 }
 
+std::string BalanceLabel::words() const {
+    const std::string figure = count ? count->text() : std::string();
+    return figure + Localization::instance().getText(unitKey);
+}
+
 std::shared_ptr<Sprite> uiPicture(std::string_view path) {
     auto sprite = Sprite::loadBuiltIn("ui/" + std::string(path) + ".png");
     if (!sprite) {
@@ -73,6 +78,11 @@ Text& addText(GameObject& object, float size, Color color, FontStyle style, Text
     return text;
 }
 
+Text& fitting(Text& text) {
+    text.minFontSize = text.fontSize() * fittingShare;
+    return text;
+}
+
 Image& addImage(GameObject& object, std::shared_ptr<Sprite> sprite, Color color) {
     auto& image = object.addComponent<Image>();
     image.sprite = std::move(sprite);
@@ -84,7 +94,7 @@ Text& label(GameObject& parent, const char* name, const std::string& text, float
             Vec2 anchor, Vec2 box, Vec2 offset, FontStyle style) {
     GameObject& object = parent.createChild(name);
     object.addRectTransform().placeAt(anchor, box, offset);
-    Text& shown = addText(object, size, color, style);
+    Text& shown = fitting(addText(object, size, color, style));
     shown.setText(text);
     return shown;
 }

@@ -58,6 +58,17 @@ private:
     Signal<int>::ScopedConnection languageChanged_;
 };
 
+// A balance on a chip, read out as its figure and the word for what it counts ("10 crystal(s)"), in
+// the interface language at the moment it is read: a bare number says nothing to a player who cannot
+// see the icon beside it.
+class BalanceLabel : public Component {
+public:
+    // The global table's word for the unit, with its leading space ("crystals", "keys").
+    std::string unitKey;
+    Text* count = nullptr;
+    std::string words() const;
+};
+
 // Names a button for the terminal player and screen readers, in the interface language (and again
 // whenever it changes): icons say nothing by themselves.
 GameObject& labelled(GameObject& button, const char* key);
@@ -65,8 +76,12 @@ GameObject& labelled(GameObject& button, const char* key);
 std::shared_ptr<Sprite> picture(std::string_view name);
 Text& addText(GameObject& object, float size, Color color, FontStyle style = FontStyle::Regular,
               TextAlign align = TextAlign::Center);
+// The smallest a text of the interface shrinks to where the longer language does not fit its box.
+inline constexpr float fittingShare = 0.6f;
+// Lets the text shrink to fit its box rather than run out of it or break a word.
+Text& fitting(Text& text);
 Image& addImage(GameObject& object, std::shared_ptr<Sprite> sprite, Color color = white);
-// A text child placed in its parent.
+// A text child placed in its parent, shrinking to fit it.
 Text& label(GameObject& parent, const char* name, const std::string& text, float size, Color color,
             Vec2 anchor, Vec2 box, Vec2 offset = {}, FontStyle style = FontStyle::Regular);
 // A pill button with its label: "pill_rose" white on rose, "pill_outline" rose on paper.

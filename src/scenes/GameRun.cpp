@@ -8,6 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/HttpClient.h"
+#include "platform/NetworkReachability.h"
 #include "platform/SceneSystem.h"
 #include "scenes/FlowScenes.h"
 #include "scenes/Novel.h"
@@ -32,7 +33,9 @@ public:
 
 } // namespace
 
-GameRun::~GameRun() = default;
+GameRun::~GameRun() {
+    NetworkReachability::install(nullptr);
+}
 
 Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings& settings) {
     if (settings.content.empty())
@@ -43,6 +46,9 @@ Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings
         engine.mainThread(), settings.content, ContentCatalog::defaultCacheFolder(),
         contentCertificateCheck(settings.content, settings.server, settings.pinnedKey));
     registerContentTypes(*run->catalog);
+    // The menu and the story ask whether the game server can be reached before they go to it.
+    if (auto endpoint = endpointOf(settings.server))
+        NetworkReachability::install(std::make_unique<ServerReachability>(*endpoint));
     run->http = std::make_unique<CurlHttpClient>(engine.mainThread());
     run->busy = std::make_unique<ManagerBusyOverlay>();
     run->vk = std::make_unique<DesktopVkLogin>();

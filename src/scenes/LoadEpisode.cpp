@@ -1,16 +1,19 @@
 #include "scenes/LoadEpisode.h"
 #include "scenes/FlowLayout.h"
+#include "scenes/Novel.h"
 
 #include "flow/EpisodeUI.h"
 #include "flow/MyGameManager.h"
 #include "flow/SelectEpisodeUI_AnimateImage.h"
 #include "flow/SelectEpisodesUI1.h"
+#include "platform/BackKey.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
 #include "platform/Image.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/NetworkReachability.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
 #include "platform/ScrollRect.h"
@@ -75,7 +78,7 @@ GameObject& pill(GameObject& parent, const char* name, const char* sprite, const
     button.addComponent<Button>().onClick.connect(std::move(onTap));
     GameObject& text = button.createChild("Label");
     text.addRectTransform().stretch(20, 0, 20, 0);
-    addText(text, 36, textColor, FontStyle::Bold).setText(label);
+    flowLayout::fitting(addText(text, 36, textColor, FontStyle::Bold)).setText(label);
     return button;
 }
 
@@ -126,7 +129,7 @@ EpisodeUI& buildTile(GameObject& content, size_t index) {
     episode.shildicNov = &badge;
     GameObject& title = tile.createChild("Title");
     title.addRectTransform().placeAt({0.5f, 0}, {tileWidth, tileTitleHeight});
-    episode.nameOfNovel = &addText(title, 30, ink, FontStyle::Bold);
+    episode.nameOfNovel = &flowLayout::fitting(addText(title, 30, ink, FontStyle::Bold));
     episode.button = tapArea(tile).getComponent<Button>();
     return episode;
 }
@@ -139,25 +142,24 @@ void buildTopBar(GameObject& canvas, SelectEpisodesUI1& menu) {
     gear.addComponent<Button>().onClick.connect([&menu] { menu.topMenuButtonTaped(0); });
     flowLayout::labelled(gear, "btn_settings");
 
-    auto& observer = bar.addComponent<KeyDiamondCountObserver>();
+    buildCrystalChip(bar, "Crystals", {0, 0.5f}, {200, 64}, {32, 0}, [&menu] { menu.topMenuButtonTaped(7); });
+
+    GameObject& keys = bar.createChild("Keys");
+    keys.addRectTransform().placeAt({0, 0.5f}, {200, 64}, {252, 0});
+    addImage(keys, storyPicture("chip_gold"));
+    GameObject& glyph = keys.createChild("Icon");
+    glyph.addRectTransform().placeAt({0, 0.5f}, {56, 56}, {12, 0});
+    addImage(glyph, menuPicture("key")).raycastTarget = false;
+    GameObject& count = keys.createChild("Count");
+    count.addRectTransform().stretch(76, 0, 16, 0);
+    Text& text = addText(count, 30, ink, FontStyle::Bold);
+    text.setText("0");
+    auto& balance = keys.addComponent<flowLayout::BalanceLabel>();
+    balance.unitKey = "keys";
+    balance.count = &text;
+    auto& observer = keys.addComponent<KeyDiamondCountObserver>();
     observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
-    auto chip = [&](const char* name, const char* icon, float x) -> Text& {
-        GameObject& object = bar.createChild(name);
-        object.addRectTransform().placeAt({0, 0.5f}, {200, 64}, {x, 0});
-        addImage(object, storyPicture("chip_gold"));
-        GameObject& glyph = object.createChild("Icon");
-        glyph.addRectTransform().placeAt({0, 0.5f}, {56, 56}, {12, 0});
-        addImage(glyph, icon[0] == 'k' ? menuPicture(icon) : storyPicture(icon)).raycastTarget = false;
-        GameObject& count = object.createChild("Count");
-        count.addRectTransform().stretch(76, 0, 16, 0);
-        Text& text = addText(count, 30, ink, FontStyle::Bold);
-        text.setText("0");
-        return text;
-    };
-    Text& crystals = chip("Crystals", "crystal", 32);
-    Text& keys = chip("Keys", "key", 252);
-    observer.diamonds = [&crystals](const std::string& value) { crystals.setText(value); };
-    observer.keys = [&keys](const std::string& value) { keys.setText(value); };
+    observer.keys = [&text](const std::string& value) { text.setText(value); };
 }
 
 void buildList(GameObject& canvas, SelectEpisodesUI1& menu) {
@@ -188,14 +190,15 @@ void buildList(GameObject& canvas, SelectEpisodesUI1& menu) {
     addImage(strip, menuPicture("resume_strip")).raycastTarget = false;
     GameObject& name = strip.createChild("Title");
     name.addRectTransform().placeAt({0, 0}, {420, 60}, {28, 74});
-    menu.lastNovelName = &addText(name, 40, white, FontStyle::Bold, TextAlign::Left);
+    menu.lastNovelName = &flowLayout::fitting(addText(name, 40, white, FontStyle::Bold, TextAlign::Left));
     GameObject& episode = strip.createChild("Episode");
     episode.addRectTransform().placeAt({0, 0}, {420, 44}, {28, 24});
-    menu.lastNovelEpisode = &addText(episode, 30, white, FontStyle::Regular, TextAlign::Left);
+    menu.lastNovelEpisode = &flowLayout::fitting(addText(episode, 30, white, FontStyle::Regular, TextAlign::Left));
     menu.lastNovelResumeButton =
         &pill(mask, "ResumeButton", "pill_rose", Localization::instance().getText("resume"), white, {1, 0},
               {-24, 30}, [&menu] { menu.resumeLastTaped(); });
     menu.lastNovelResumeButton->rectTransform()->sizeDelta = {260, 90};
+    menu.lastNovelResumeButton->find("Label")->addComponent<flowLayout::LocalizedText>().key = "resume";
 
     auto& list = viewport.addComponent<EpisodeListUI>();
     list.contentTransform = &content;
@@ -248,24 +251,28 @@ void buildDetailPanel(GameObject& canvas, SelectEpisodesUI1& menu) {
     cardBack.color.a = 0;
     GameObject& title = card.createChild("Title");
     title.addRectTransform().placeAt({0.5f, 1}, {720, 64}, {0, -24});
-    info.nameOfNovel = &addText(title, 44, ink, FontStyle::Bold);
+    info.nameOfNovel = &flowLayout::fitting(addText(title, 44, ink, FontStyle::Bold));
     GameObject& description = card.createChild("Description");
     description.addRectTransform().placeAt({0.5f, 1}, {720, 250}, {0, -96});
-    info.description = &addText(description, 30, ink);
+    info.description = &flowLayout::fitting(addText(description, 30, ink));
     GameObject& seria = card.createChild("Episode");
     seria.addRectTransform().placeAt({0.5f, 0}, {720, 48}, {0, 150});
-    info.currenrSeria = &addText(seria, 32, rose, FontStyle::Bold);
+    info.currenrSeria = &flowLayout::fitting(addText(seria, 32, rose, FontStyle::Bold));
     Localization& localization = Localization::instance();
-    pill(card, "Play", "pill_rose", localization.getText("play"), white, {0.5f, 0}, {-180, 28},
-         [&menu] { menu.playTaped(false); });
-    pill(card, "Restart", "pill_outline", localization.getText("restart"), rose, {0.5f, 0}, {180, 28},
-         [&menu] { menu.playTaped(true); });
+    GameObject& play = pill(card, "Play", "pill_rose", localization.getText("play"), white, {0.5f, 0},
+                            {-180, 28}, [&menu] { menu.playTaped(false); });
+    GameObject& restart = pill(card, "Restart", "pill_outline", localization.getText("restart"), rose,
+                               {0.5f, 0}, {180, 28}, [&menu] { menu.playTaped(true); });
+    play.find("Label")->addComponent<flowLayout::LocalizedText>().key = "play";
+    restart.find("Label")->addComponent<flowLayout::LocalizedText>().key = "restart";
     content.setActive(false);
 
     GameObject& close = panel.createChild("Close");
     close.addRectTransform().placeAt({1, 1}, {88, 88}, {-36, -(topBarHeight + 36)});
     addImage(close, menuPicture("close"));
     close.addComponent<Button>().onClick.connect([&menu] { menu.closeTaped(); });
+    flowLayout::labelled(close, "close");
+    close.addComponent<BackKey>();
     close.setActive(false);
     menu.closeButton = &close;
     panel.setActive(false);
@@ -288,6 +295,7 @@ void buildLoadEpisodeScene(Scene& scene) {
     GameObject& canvas = scene.createObject("Canvas");
     canvas.addComponent<Canvas>();
     auto& menu = scene.createObject("Menu").addComponent<SelectEpisodesUI1>();
+    menu.isNetworkReachable = [] { return NetworkReachability::current().isReachable(); };
     buildList(canvas, menu);
     buildTopBar(canvas, menu);
     buildDetailPanel(canvas, menu);

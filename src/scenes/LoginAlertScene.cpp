@@ -1,4 +1,5 @@
 #include "flow/LoginAlertController.h"
+#include "platform/BackKey.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "platform/RectTransform.h"
@@ -31,6 +32,7 @@ void buildLoginAlertScene(Scene& scene) {
     GameObject& later = pill(body, "Later", "pill_outline", "", {0.5f, 0}, {280, 96}, {-150, 80},
                              [&suggestion] { suggestion.buttonTaped(false); });
     later.find("Label")->addComponent<LocalizedText>().key = "loginAlert_later";
+    later.addComponent<BackKey>();
 }
 
 } // namespace amorelle

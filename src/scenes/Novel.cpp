@@ -14,6 +14,7 @@
 #include "platform/Localization.h"
 #include "platform/Input.h"
 #include "platform/Log.h"
+#include "platform/NetworkReachability.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
 #include "platform/ScrollRect.h"
@@ -146,7 +147,7 @@ void buildTopBar(GameObject& canvas, NovelSceneController& controller) {
     labelled(iconButton(bar, "Report", "icon_flag", 248, tapped(6)), "btn_report");
     labelled(iconButton(bar, "Settings", "icon_gear", 828 - 32 - 88, tapped(0)), "btn_settings");
 
-    buildCrystalChip(bar, "Crystals", {0, 0.5f}, {200, 64}, {440, 0});
+    buildCrystalChip(bar, "Crystals", {0, 0.5f}, {200, 64}, {440, 0}, tapped(7));
 }
 
 void buildReaction(GameObject& canvas, TextDisplay& display) {
@@ -213,7 +214,8 @@ void buildPreviewLabels(GameObject& canvas, SceneController& controller) {
 
 } // namespace
 
-Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset) {
+Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset,
+                        std::function<void()> onTap) {
     GameObject& chip = parent.createChild(name);
     chip.addRectTransform().placeAt(anchor, size, offset);
     Image& back = addImage(chip, picture("chip_gold"));
@@ -227,6 +229,10 @@ Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 
     auto& observer = chip.addComponent<KeyDiamondCountObserver>();
     observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
     observer.diamonds = [&countText](const std::string& value) { countText.setText(value); };
+    auto& balance = chip.addComponent<flowLayout::BalanceLabel>();
+    balance.unitKey = "crystals";
+    balance.count = &countText;
+    if (onTap) chip.addComponent<Button>().onClick.connect(std::move(onTap));
     return back;
 }
 
@@ -384,6 +390,8 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller) {
 
 void buildNovelScene(Scene& scene) {
     auto& controller = scene.createObject("Story").addComponent<NovelSceneController>();
+    // A problem report needs the game server.
+    controller.isNetworkReachable = [] { return NetworkReachability::current().isReachable(); };
     buildStoryStage(scene, controller);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Math.h"
 #include "platform/Result.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,8 +40,10 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller);
 // The speech bubble of the story, with its pictures, under the given canvas; the editor asks its
 // questions in the same bubble.
 void buildSpeechBubble(GameObject& canvas, TextDisplay& display);
-// The player's crystals on a gold chip, kept up to date from the account; its background picture.
-Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset = {});
+// The player's crystals on a gold chip, kept up to date from the account; its background picture. With
+// a tap action the chip is a button (the top bars' way to the bonus screen).
+Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset = {},
+                        std::function<void()> onTap = {});
 // Where the choice list sits: its veil covers the screen up to `height` (a share of it from the
 // bottom), the first answer hangs from `top` (a share of the veil), and a paid answer follows the free ones.
 struct ChoiceListShape {

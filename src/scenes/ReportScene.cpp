@@ -1,4 +1,5 @@
 #include "flow/ReportController.h"
+#include "platform/BackKey.h"
 #include "platform/Button.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
@@ -25,6 +26,7 @@ void buildReportScene(Scene& scene) {
     label(close, "Cross", "×", 60, ink, {0.5f, 0.5f}, {88, 88});
     close.addComponent<Button>().onClick.connect([&form] { form.buttonTaped(1); });
     labelled(close, "close");
+    close.addComponent<BackKey>();
 
     form.useID = &label(body, "Identifier", "", 26, ink, {0.5f, 1}, {600, 40}, {0, -130});
     form.useID->color.a = 0.6f;

@@ -9,6 +9,7 @@
 #include "flow/MyGameManager.h"
 #include "flow/UseItemController.h"
 #include "flow/widgets/UI_timer.h"
+#include "platform/BackKey.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/GameObject.h"
@@ -56,6 +57,7 @@ Text& label(GameObject& parent, const char* name, const std::string& shown, floa
     text.alignment = TextAlign::Center;
     text.verticalAlignment = TextVerticalAlign::Middle;
     text.raycastTarget = false;
+    flowLayout::fitting(text);
     text.setText(shown);
     return text;
 }
@@ -87,12 +89,19 @@ GameObject& card(GameObject& canvas, const char* sprite, Vec2 size) {
     return object;
 }
 
+// Esc presses this button.
+GameObject& backKey(GameObject& button) {
+    button.addComponent<BackKey>();
+    return button;
+}
+
 GameObject& closeCross(GameObject& parent, Vec2 cardSize, std::function<void()> onTap) {
     GameObject& object = parent.createChild("Close");
     object.addRectTransform().placeAt(centre, {88, 88}, {cardSize.x / 2 - 52, cardSize.y / 2 - 52});
     addImage(object, uiPicture("menu/close"));
     object.addComponent<Button>().onClick.connect(std::move(onTap));
-    return object;
+    flowLayout::labelled(object, "close");
+    return backKey(object);
 }
 
 void buildShowItem(Scene& scene) {
@@ -107,7 +116,7 @@ void buildShowItem(Scene& scene) {
     controller.image = &addImage(pictureObject, nullptr, white);
     controller.image->preserveAspect = true;
     controller.actionText = &label(panel, "Text", "", 34, ink, {600, 150}, {-0, -210});
-    pill(panel, "Close", true, local("close"), {0, -330}, [&controller] { controller.closeWindow(); });
+    backKey(pill(panel, "Close", true, local("close"), {0, -330}, [&controller] { controller.closeWindow(); }));
 }
 
 void buildEpisodeEnded(Scene& scene) {
@@ -152,30 +161,43 @@ void buildDaylyBonus(Scene& scene) {
 GameObject& entry(GameObject& panel, const char* name, const char* icon, const std::string& title, float y,
                   std::function<void()> onTap) {
     GameObject& row = panel.createChild(name);
-    row.addRectTransform().placeAt(centre, {640, 200}, {0, y});
+    row.addRectTransform().placeAt(centre, {640, 150}, {0, y});
     addImage(row, uiPicture("rewards/panel"));
-    row.addComponent<Button>().onClick.connect(std::move(onTap));
+    auto& button = row.addComponent<Button>();
+    if (onTap) button.onClick.connect(std::move(onTap));
     GameObject& picture_ = row.createChild("Icon");
-    picture_.addRectTransform().placeAt(centre, {140, 140}, {-220, 0});
+    picture_.addRectTransform().placeAt(centre, {110, 110}, {-240, 0});
     addImage(picture_, uiPicture(icon));
-    Text& text = label(row, "Title", title, 34, white, {420, 160}, {70, 0}, FontStyle::Bold);
+    Text& text = label(row, "Title", title, 34, white, {460, 130}, {60, 0}, FontStyle::Bold);
     text.alignment = TextAlign::Left;
     return row;
 }
 
+// Every way to crystals in one place: the contest, a video, the daily bonus, a friend's code and a
+// redemption code.
 void buildBonus(Scene& scene) {
     GameObject& canvas = overlayCanvas(scene);
     const Vec2 size{720, 1188};
     GameObject& panel = card(canvas, "card_bonus", size);
     auto& screen = scene.createObject("Bonus").addComponent<BonusScreen>();
     label(panel, "Title", local("bonus_title"), 44, ink, {600, 80}, {0, 500}, FontStyle::Bold);
-    screen.plashki.push_back(&entry(panel, "Contest", "story/crystal", local("bonus_contest"), 300,
+    screen.plashki.push_back(&entry(panel, "Contest", "story/crystal", local("bonus_contest"), 320,
                                     [&screen] { screen.buttonTaped(1); }));
-    screen.plashki.push_back(&entry(panel, "Referral", "rewards/friends", local("bonus_refer"), 70,
+    GameObject& videoRow = entry(panel, "Video", "story/crystal", local("free_cryst"), 155, nullptr);
+    auto& timer = videoRow.addComponent<UI_timer>();
+    timer.text = videoRow.find("Title")->getComponent<Text>();
+    timer.timesUPtext = "free_cryst";
+    auto& video = videoRow.addComponent<FREE_COINS_UI>();
+    video.RewardType = RewardEnum::TwoCrystalls;
+    video.getTimer = &timer;
+    videoRow.getComponent<Button>()->onClick.connect([&video] { video.buttonTaped(); });
+    screen.plashki.push_back(&entry(panel, "Daily", "rewards/gift", local("daily_title"), -10,
+                                    [&screen] { screen.buttonTaped(4); }));
+    screen.plashki.push_back(&entry(panel, "Referral", "rewards/friends", local("bonus_refer"), -175,
                                     [&screen] { screen.buttonTaped(5); }));
-    screen.plashki.push_back(&entry(panel, "Code", "rewards/ticket", local("bonus_code"), -160,
+    screen.plashki.push_back(&entry(panel, "Code", "rewards/ticket", local("bonus_code"), -340,
                                     [&screen] { screen.buttonTaped(6); }));
-    pill(panel, "Back", false, local("close"), {0, -460}, [&screen] { screen.buttonTaped(0); });
+    backKey(pill(panel, "Back", false, local("close"), {0, -475}, [&screen] { screen.buttonTaped(0); }));
 }
 
 void buildReferal(Scene& scene) {
@@ -211,11 +233,13 @@ void buildRedemptions(Scene& scene) {
     pill(panel, "Send", true, local("ok"), {0, -110}, [&popup] { popup.buttonTaped(1); });
     // The social pages, as small round buttons along the bottom.
     const char* pages[] = {"rewards/friends", "rewards/ticket", "rewards/gift", "story/crystal"};
+    const char* names[] = {"settings_microblog", "page_vk", "settings_photos", "settings_facebook"};
     for (int i = 0; i < 4; ++i) {
         GameObject& page = panel.createChild("Page");
         page.addRectTransform().placeAt(centre, {88, 88}, {-165.0f + 110.0f * static_cast<float>(i), -240});
         addImage(page, uiPicture(pages[i]));
         page.addComponent<Button>().onClick.connect([&popup, i] { popup.buttonTaped(2 + i); });
+        flowLayout::labelled(page, names[i]);
     }
     closeCross(panel, size, [&popup] { popup.buttonTaped(0); });
 }

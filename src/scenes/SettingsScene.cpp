@@ -1,6 +1,7 @@
 #include "flow/settingsWindow.h"
 #include "flow/widgets/TwoStateUI.h"
 #include "flow/widgets/switchUI.h"
+#include "platform/BackKey.h"
 #include "platform/Button.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
@@ -100,6 +101,7 @@ void buildSettingsScene(Scene& scene) {
     addImage(close, nullptr, Color{1, 1, 1, 0});
     close.addComponent<Button>().onClick.connect([&window] { window.buttonTaped(5); });
     labelled(close, "close");
+    close.addComponent<BackKey>();
 
     window.musicSwitch = &addSwitch(body, "Music", "settings_music", -170, window, 1);
     window.audioSwitch = &addSwitch(body, "Effects", "settings_fx", -260, window, 0);

@@ -94,7 +94,9 @@ void buildTopBar(GameObject& canvas, SkinEditor& editor) {
                     [&editor] { editor.topButtonTaped(false); }),
              "btn_settings");
 
-    buildCrystalChip(bar, "Crystals", {0.5f, 0.5f}, {200, 64});
+    buildCrystalChip(bar, "Crystals", {0.5f, 0.5f}, {200, 64}, {}, [] {
+        if (MyGameManager::instance) MyGameManager::instance->topMenuButtonTaped(7);
+    });
 }
 
 // The editing controls come in from the edges ("ed_show") and leave ("ed_hide"): the arrows sideways,
@@ -117,7 +119,6 @@ void buildControls(GameObject& canvas, SkinEditor& editor) {
     static constexpr std::array<const char*, 4> icons{"mode_body", "mode_hair", "mode_clothes",
                                                       "mode_access"};
     static constexpr std::array<const char*, 4> labels{"ed_body", "ed_hair", "ed_clothes", "ed_access"};
-    Localization& localization = Localization::instance();
     for (int mode = 0; mode < 4; ++mode) {
         const float x = (static_cast<float>(mode) - 1.5f) * 180;
         GameObject& icon = button(panel, icons[mode], editorPicture(icons[mode]), {0.5f, 0}, {120, 120},
@@ -128,21 +129,26 @@ void buildControls(GameObject& canvas, SkinEditor& editor) {
         editor.modeIcons.push_back(icon.getComponent<Image>());
         GameObject& label = panel.createChild(std::string(labels[mode]));
         label.addRectTransform().placeAt({0.5f, 0}, {176, 40}, {x, 24});
-        addText(label, 26, ink).setText(localization.getText(labels[mode]));
+        flowLayout::fitting(addText(label, 26, ink));
+        label.addComponent<flowLayout::LocalizedText>().key = labels[mode];
     }
 
     GameObject& apply = button(panel, "Apply", editorPicture("button_apply"), {0.5f, 0}, {420, 110}, {0, 226},
                                [&editor] { editor.completeTAped(); });
     GameObject& applyLabel = apply.createChild("Label");
     applyLabel.addRectTransform().stretch(24, 0, 24, 0);
-    addText(applyLabel, 36, white, FontStyle::Bold).setText(localization.getText("ed_apply"));
+    flowLayout::fitting(addText(applyLabel, 36, white, FontStyle::Bold));
+    applyLabel.addComponent<flowLayout::LocalizedText>().key = "ed_apply";
     editor.aplyBtn = &apply;
 
-    GameObject& buy = button(panel, "Buy", editorPicture("button_buy"), {0.5f, 0}, {420, 110}, {0, 226},
+    // Above Done's place, never on it: a tap too many after a look was bought, or a look changed under
+    // the finger, must not spend crystals.
+    GameObject& buy = button(panel, "Buy", editorPicture("button_buy"), {0.5f, 0}, {420, 110}, {0, 372},
                              [&editor] { editor.buyTaped(); });
     GameObject& buyLabel = buy.createChild("Label");
     buyLabel.addRectTransform().stretch(40, 0, 200, 0);
-    addText(buyLabel, 36, ink, FontStyle::Bold).setText(localization.getText("ed_buy"));
+    flowLayout::fitting(addText(buyLabel, 36, ink, FontStyle::Bold));
+    buyLabel.addComponent<flowLayout::LocalizedText>().key = "ed_buy";
     buy.setActive(false);
     editor.buyButton = &buy;
 

@@ -120,6 +120,10 @@ void DialogVariantsUI::variantSelected(int variant) {
                 close();
                 const int picked = std::exchange(needpay, -1);
                 if (auto callback = std::exchange(responseCallback, nullptr)) callback(picked);
+            } else if (MyGameManager::instance) {
+                // The choice stays open: the player may earn crystals and come back to it.
+                MyGameManager::instance->notEnoughCrystals();
+                return;
             }
             engine().tweens().restartById("money_hide");
             return;

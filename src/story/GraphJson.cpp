@@ -153,4 +153,9 @@ Result<DialogueGraph> loadGraphJson(const std::filesystem::path& path) {
     return parseGraphJson(*bytes, path.string());
 }
 
+const char* actionTypeName(ActionType type) {
+    const auto index = static_cast<size_t>(type);
+    return index < actionNames.size() ? actionNames[index] : "unknown action";
+}
+
 } // namespace amorelle

@@ -50,13 +50,18 @@ GameRun::GameRun(const GameServerProcess& server, const std::filesystem::path& d
     manager->socialManager = social;
     social->alerts = AlertManager::instance;
     social->dataKeeper = manager->dataKeeper.get();
-    social->adNetwork = &ads;
+    ads = std::make_unique<HouseAdNetwork>(*services->getComponent<RequestManager>(), adScreen, social->adUnits);
+    social->adNetwork = ads.get();
+    auto reachability = std::make_unique<ScriptedReachability>();
+    network = reachability.get();
+    NetworkReachability::install(std::move(reachability));
     social->notificationManger = &notifications;
     registerBuiltInScenes(engine.scenes());
 }
 
 GameRun::~GameRun() {
     EpisodeData::instance.reset();
+    NetworkReachability::install(nullptr);
 }
 
 void GameRun::start(const std::string& firstScene) {
@@ -87,6 +92,18 @@ bool GameRun::press(const std::string& words) {
     const auto& buttons = view.buttons();
     for (size_t i = 0; i < buttons.size(); ++i) {
         if (buttons[i].label.find(words) == std::string::npos) continue;
+        if (!view.press(static_cast<int>(i + 1), input)) return false;
+        engine.runFrames(2);
+        return true;
+    }
+    return false;
+}
+
+bool GameRun::pressEndingWith(const std::string& words) {
+    view.collect(engine);
+    const auto& buttons = view.buttons();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (!buttons[i].label.ends_with(words)) continue;
         if (!view.press(static_cast<int>(i + 1), input)) return false;
         engine.runFrames(2);
         return true;

@@ -8,6 +8,9 @@
 #include "platform/Input.h"
 #include "platform/SoftwareRenderer.h"
 #include "platform/TerminalView.h"
+#include "flow/HouseAdController.h"
+#include "platform/NetworkReachability.h"
+#include "server/HouseAdNetwork.h"
 #include "server/ScriptedAdNetwork.h"
 
 #include <filesystem>
@@ -42,6 +45,8 @@ public:
     GameRun& operator=(const GameRun&) = delete;
 
     void start(const std::string& firstScene);
+    // Presses the first button whose words end with the text (a balance chip: "10 crystal(s)").
+    bool pressEndingWith(const std::string& words);
 
     // The screen as the terminal player shows it.
     std::string screen();
@@ -68,8 +73,11 @@ public:
     GameObject* services = nullptr;
     MyGameManager* manager = nullptr;
     SocialManager* social = nullptr;
-    // A network with nothing scripted: every advertisement fails to load, as with no ads to show.
-    ScriptedAdNetwork ads;
+    // The advertisements are the game server's own house advertisements, as in the played game.
+    HouseAdScreen adScreen;
+    std::unique_ptr<HouseAdNetwork> ads;
+    // The network as the device reports it; a test takes it away while it stops the server.
+    ScriptedReachability* network = nullptr;
     RecordingNotifications notifications;
     ContactSheet sheet;
 };

@@ -2,7 +2,10 @@
 #include "ContentCheck.h"
 #include "GameRun.h"
 
+#include "flow/AlertManager.h"
+#include "flow/MyGameManager.h"
 #include "platform/GameObject.h"
+#include "story/Fade.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
 #include "platform/SpriteRenderer.h"
@@ -15,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <csignal>
 #include <set>
 #include <sstream>
@@ -29,6 +36,9 @@ namespace amorelle::testing {
 namespace {
 
 constexpr int startCrystals = 300;
+// What one house advertisement credits, set on the server; it lasts no time, as the server measures
+// it on the wall clock while the game runs on the virtual one.
+constexpr int houseAdCrystals = 7;
 
 std::filesystem::path builtDemoNovels(const TempDataDir& folder) {
     const auto novels = std::filesystem::path(AMORELLE_SOURCE_DIR) / "novels";
@@ -63,9 +73,12 @@ std::vector<std::string> offered(GameRun& game) {
     for (const char* key : {"btn_home", "btn_clothes", "btn_report", "btn_settings", "btn_previous",
                             "btn_next", "ed_body", "ed_hair", "ed_clothes", "ed_access"})
         topBar.push_back(Localization::instance().getText(key));
+    // The crystal chips of the top bars (the way to the bonus screen) read as a balance.
+    const std::string crystals = Localization::instance().getText("crystals");
     std::vector<std::string> words;
     for (const auto& button : game.view.buttons())
-        if (std::find(topBar.begin(), topBar.end(), button.label) == topBar.end())
+        if (std::find(topBar.begin(), topBar.end(), button.label) == topBar.end() &&
+            !button.label.ends_with(crystals))
             words.push_back(button.label);
     return words;
 }
@@ -74,6 +87,33 @@ bool offers(GameRun& game, const std::string& words) {
     for (const std::string& label : offered(game))
         if (label.find(words) != std::string::npos) return true;
     return false;
+}
+
+std::string text(const char* key) {
+    return Localization::instance().getText(key);
+}
+
+// The menu offers the daily bonus by itself once it is due; the player takes it and closes the panel.
+// The crystals it brought, or nothing when it was not offered.
+std::optional<int> takeDailyBonus(GameRun& game) {
+    if (!offers(game, text("daily_get"))) return std::nullopt;
+    const int before = game.social->coinsCount();
+    game.press(text("daily_get"));
+    game.settle();
+    game.press(text("ok"));
+    game.engine.runFor(0.5);
+    game.press(text("close"));
+    game.settle();
+    return game.social->coinsCount() - before;
+}
+
+// Types into the field that has the keyboard, as the keyboard would.
+void typeText(GameRun& game, const std::string& typed) {
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    std::snprintf(event.text.text, sizeof event.text.text, "%s", typed.c_str());
+    game.input.handle(event);
+    game.engine.runFrames(2);
 }
 
 int priceIn(const std::string& label, const std::string& before) {
@@ -126,6 +166,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
                                 "config", "set", "start.crystals", std::to_string(startCrystals)}));
+        ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
+                                "config", "set", "house_ad.crystals", std::to_string(houseAdCrystals)}));
+        ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
+                                "config", "set", "house_ad.seconds", "0"}));
     }
     std::string serverFigure(const std::string& column, const std::string& uid) {
         const auto values = server.column("SELECT " + column + " FROM accounts WHERE uid = '" + uid + "'");
@@ -189,7 +233,44 @@ TEST_F(NewPlayerPath, FirstStartEditorFirstEpisodeEndMenuAndTheSecondEpisodeWith
     // The game's balances and the server's agree once the menu has logged in again.
     EXPECT_EQ(serverFigure("crystals", uid), std::to_string(game.social->coinsCount()));
     EXPECT_EQ(serverFigure("keys", uid), std::to_string(game.social->keysCount()));
-    EXPECT_EQ(game.social->coinsCount(), startCrystals - itemPrice);
+
+    // The menu offers the day's bonus by itself, the first time it is due.
+    const std::optional<int> daily = takeDailyBonus(game);
+    ASSERT_TRUE(daily) << game.screen();
+    EXPECT_EQ(*daily, SocialManager::dailyRewardForDay(0));
+    EXPECT_EQ(game.social->coinsCount(), startCrystals - itemPrice + *daily);
+    EXPECT_EQ(serverFigure("crystals", uid), std::to_string(game.social->coinsCount()));
+
+    // The crystal chip leads to the bonus screen: a house advertisement watched to its end...
+    ASSERT_TRUE(game.pressEndingWith(text("crystals"))) << game.screen();
+    game.settle();
+    ASSERT_TRUE(game.press(text("free_cryst"))) << game.screen();
+    game.settle();
+    game.snapshot("house advertisement");
+    ASSERT_TRUE(game.runUntilScreenHas("] " + text("close"))) << game.screen();
+    const int beforeAd = game.social->coinsCount();
+    ASSERT_TRUE(game.press(text("close")));
+    game.settle();
+    EXPECT_EQ(game.social->coinsCount(), beforeAd + houseAdCrystals);
+    EXPECT_EQ(serverFigure("crystals", uid), std::to_string(game.social->coinsCount()));
+    // ...and a redemption code the operator made.
+    ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(), "code",
+                            "create", "SPRING_GIFT", "--crystals", "50"}));
+    ASSERT_TRUE(game.press(text("bonus_code"))) << game.screen();
+    game.settle();
+    ASSERT_TRUE(game.press("type: ")) << game.screen();
+    typeText(game, "spring_gift");
+    const int beforeCode = game.social->coinsCount();
+    ASSERT_TRUE(game.press(text("ok"))) << game.screen();
+    game.settle();
+    EXPECT_EQ(game.social->coinsCount(), beforeCode + 50) << game.screen();
+    EXPECT_EQ(serverFigure("crystals", uid), std::to_string(game.social->coinsCount()));
+    game.snapshot("code redeemed");
+    // Closed again: the alert, the code popup, the bonus screen.
+    for (int i = 0; i < 4 && game.sceneName() == "LoadEpisode" && !offers(game, "Continue"); ++i) {
+        if (!game.press(text("ok")) && !game.press(text("close"))) break;
+        game.settle();
+    }
 
     // Opening the second episode with a key is the next step of the path.
     if (!offers(game, "Continue") && !offers(game, "Rain for Luck"))
@@ -228,7 +309,7 @@ StoryMoment momentOf(GameRun& game) {
         if (row.starts_with("~ background: ")) moment.background = row;
         if (row.starts_with("~ music: ")) moment.music = row;
         if (row.find(" (speech): ") != std::string::npos || row.find(" (thought): ") != std::string::npos ||
-            row.starts_with("(speech): ") || row.starts_with("(thought): "))
+            row.starts_with("(narrator): ") || row.starts_with("(thought): "))
             moment.line = row;
     }
     if (const GameObject* heroine = game.engine.scenes().activeScene().find("Heroine"))
@@ -264,6 +345,7 @@ TEST_F(NewPlayerPath, KilledInTheMiddleOfALineTheNextStartResumesThere) {
             !game.runUntilScene("LoadEpisode"))
             _exit(3);
         game.settle();
+        takeDailyBonus(game);
         if (!game.press("Continue") || !game.runUntilScene("Novel")) _exit(4);
         game.settle();
         // A few lines in, with a line on screen.
@@ -309,6 +391,7 @@ TEST_F(NewPlayerPath, KilledInTheMiddleOfALineTheNextStartResumesThere) {
     game.settle();
     // The second start suggests a social log-in first.
     if (game.press("Later")) game.settle();
+    takeDailyBonus(game);
     ASSERT_TRUE(game.press("Continue")) << game.screen();
     ASSERT_TRUE(game.runUntilScene("Novel")) << game.screen();
     ASSERT_TRUE(game.runUntilScreenHas(before.line)) << "expected " << before.line << "\n" << game.screen();
@@ -320,6 +403,49 @@ TEST_F(NewPlayerPath, KilledInTheMiddleOfALineTheNextStartResumesThere) {
     EXPECT_EQ(after.music, before.music);
     game.snapshot("resumed");
     EXPECT_EQ(after.clothes, before.clothes) << "the look the story had put on the heroine";
+}
+
+// A new player has the few crystals the server starts everyone with: a look that costs more says so,
+// and the prompt's OK leads to the bonus screen, where crystals come from.
+TEST_F(NewPlayerPath, TooFewCrystalsForALookSaysSoAndLeadsToTheBonusScreen) {
+    ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(), "config",
+                            "set", "start.crystals", "10"}));
+    GameRun game(server, work.path() / "data", contentAddressOf(server));
+    game.start("Preload");
+    ASSERT_TRUE(game.runUntilScene("SkinEditorScene")) << game.screen();
+    game.engine.runFor(2);
+    ASSERT_TRUE(game.press(text("ed_clothes")));
+    game.engine.runFor(1);
+    for (int i = 0; i < 6 && !offers(game, "Buy · "); ++i) {
+        game.press(text("btn_next"));
+        game.engine.runFor(1);
+    }
+    ASSERT_TRUE(game.press("Buy · ")) << game.screen();
+    game.settle();
+    EXPECT_EQ(game.social->coinsCount(), 10) << "nothing is bought";
+    ASSERT_NE(game.screen().find(text("no_crystals_text")), std::string::npos) << game.screen();
+    game.snapshot("too few crystals");
+    ASSERT_TRUE(game.press(text("ok")));
+    game.settle();
+    EXPECT_TRUE(game.engine.scenes().isLoaded("Bonus_en")) << game.screen();
+    EXPECT_TRUE(offers(game, text("free_cryst"))) << game.screen();
+}
+
+// With the game server out of reach at start the player is told so over the menu, and the menu goes on
+// by itself once the server can be reached again; the screen is never left black.
+TEST_F(NewPlayerPath, WithTheServerOutOfReachAtStartTheInternetAlertShowsAndTheMenuComesWhenItIsBack) {
+    GameRun game(server, work.path() / "data", contentAddressOf(server));
+    game.network->reachable = false;
+    game.start("Preload");
+    ASSERT_TRUE(game.runUntilScreenHas(AlertManager::internetText())) << game.screen();
+    EXPECT_EQ(game.sceneName(), "LoadEpisode");
+    game.engine.runFor(1);
+    EXPECT_FALSE(game.manager->fade->Faded()) << "the alert shows over the menu";
+    game.snapshot("no network");
+    game.network->reachable = true;
+    // A new player goes straight into the first novel once the menu is ready.
+    ASSERT_TRUE(game.runUntilScene("SkinEditorScene")) << game.screen();
+    EXPECT_EQ(game.screen().find(AlertManager::internetText()), std::string::npos);
 }
 
 } // namespace

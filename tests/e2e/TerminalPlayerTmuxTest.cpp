@@ -49,7 +49,7 @@ TEST(TerminalPlayerTmux, StoryShowsBubblesAndStageAndEnterTapsOn) {
         {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
     TmuxSession terminal(game(data, {"--preview", "n1", "1", "--content", content}));
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitForText("(speech): The city greeted Lina", startLimit)) << terminal.lastScreen();
+    ASSERT_TRUE(terminal.waitForText("(narrator): The city greeted Lina", startLimit)) << terminal.lastScreen();
     EXPECT_NE(terminal.lastScreen().find("~ background: street"), std::string::npos) << terminal.lastScreen();
     // A tap while the bubble still moves is not taken, so Enter goes again until Vera's first line shows.
     const std::string vera = "Vera (speech): Lina! You actually came!";
@@ -75,7 +75,9 @@ std::vector<Offer> offers(const std::string& screen) {
     for (std::string row; std::getline(rows, row);) {
         if (!row.starts_with("[") || row.find("] ") == std::string::npos) continue;
         Offer offer{row.substr(1, row.find(']') - 1), row.substr(row.find("] ") + 2)};
-        if (std::find(topBar.begin(), topBar.end(), offer.label) == topBar.end()) found.push_back(offer);
+        // The crystal chip, the way to the bonus screen, is on every top bar too.
+        const bool chip = offer.label.ends_with(" crystal(s)");
+        if (!chip && std::find(topBar.begin(), topBar.end(), offer.label) == topBar.end()) found.push_back(offer);
     }
     return found;
 }
@@ -98,7 +100,8 @@ std::string rowStarting(const std::string& screen, const std::string& prefix) {
 std::string bubbleLine(const std::string& screen) {
     std::istringstream rows(screen);
     for (std::string row; std::getline(rows, row);)
-        if (row.find("(speech): ") != std::string::npos || row.find("(thought): ") != std::string::npos)
+        if (row.find("(speech): ") != std::string::npos || row.find("(thought): ") != std::string::npos ||
+            row.find("(narrator): ") != std::string::npos)
             return row;
     return "";
 }
@@ -136,6 +139,15 @@ bool playUntil(TmuxSession& terminal, const std::string& until) {
         press(terminal, pick);
     }
     return false;
+}
+
+// The menu offers the daily bonus by itself once it is due, a moment after it is ready: taken, its
+// message read, the panel closed.
+void takeDailyBonusIfOffered(TmuxSession& terminal) {
+    if (!terminal.waitForText("] Claim the bonus", 3s)) return;
+    press(terminal, "Claim the bonus");
+    if (terminal.waitForText("] OK", stepLimit)) press(terminal, "OK");
+    press(terminal, "Close");
 }
 
 std::string gameLog(const TempDataDir& data) {
@@ -190,13 +202,20 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
         EXPECT_EQ(serverCrystals(), std::vector<std::string>{std::to_string(300 - lookPrice)});
 
         // The first episode, from its first line to the end panel.
-        ASSERT_TRUE(playUntil(terminal, "(speech): The city greeted Lina")) << terminal.lastScreen();
+        ASSERT_TRUE(playUntil(terminal, "(narrator): The city greeted Lina")) << terminal.lastScreen();
         EXPECT_NE(terminal.screen().find("~ background: street"), std::string::npos) << terminal.lastScreen();
         ASSERT_TRUE(playUntil(terminal, "] To the menu")) << terminal.lastScreen();
 
         // The menu; the second episode costs a key.
         ASSERT_TRUE(press(terminal, "To the menu"));
-        ASSERT_TRUE(terminal.waitForText("] Continue", startLimit)) << terminal.lastScreen();
+        ASSERT_TRUE(terminal.waitFor(
+            [](const std::string& shown) {
+                return offered(shown, "Continue") || offered(shown, "Claim the bonus");
+            },
+            startLimit))
+            << terminal.lastScreen();
+        takeDailyBonusIfOffered(terminal);
+        ASSERT_TRUE(terminal.waitForText("] Continue", stepLimit)) << terminal.lastScreen();
         ASSERT_TRUE(press(terminal, "Continue"));
         ASSERT_TRUE(
             terminal.waitFor([](const std::string& shown) { return !bubbleLine(shown).empty(); }, startLimit))
@@ -204,7 +223,8 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
             << gameLog(data);
 
         // Through its paid choice, then a few lines on, and killed with a line on screen.
-        ASSERT_TRUE(playUntil(terminal, " crystals")) << terminal.lastScreen() << "\nthe game's log:\n"
+        // A paid option's row ends with its price; a loading tip may speak of crystals too.
+        ASSERT_TRUE(playUntil(terminal, " crystals\n")) << terminal.lastScreen() << "\nthe game's log:\n"
                                                       << gameLog(data);
         const std::optional<Offer> paid = offered(terminal.lastScreen(), " crystals");
         ASSERT_TRUE(paid) << terminal.lastScreen();
@@ -231,12 +251,15 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
     ASSERT_TRUE(terminal.started());
     // The second start suggests a social log-in first.
     ASSERT_TRUE(terminal.waitFor(
-        [](const std::string& shown) { return offered(shown, "Continue") || offered(shown, "Later"); },
+        [](const std::string& shown) {
+            return offered(shown, "Continue") || offered(shown, "Later") || offered(shown, "Claim the bonus");
+        },
         startLimit))
         << terminal.lastScreen();
     if (offered(terminal.lastScreen(), "Later")) {
         ASSERT_TRUE(press(terminal, "Later"));
     }
+    takeDailyBonusIfOffered(terminal);
     ASSERT_TRUE(terminal.waitForText("] Continue", stepLimit)) << terminal.lastScreen();
     ASSERT_TRUE(press(terminal, "Continue"));
     ASSERT_TRUE(terminal.waitForText(bubbleLine(before), startLimit))
@@ -249,8 +272,80 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
     // The balance the game shows is the server's.
     const std::vector<std::string> crystals = serverCrystals();
     ASSERT_EQ(crystals.size(), 1u);
-    EXPECT_NE(terminal.lastScreen().find("\n" + crystals.front() + "\n"), std::string::npos)
+    EXPECT_NE(terminal.lastScreen().find("] " + crystals.front() + " crystal(s)\n"), std::string::npos)
         << crystals.front() << "\n"
+        << terminal.lastScreen();
+    terminal.keys({"C-c"});
+    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
+        << terminal.lastScreen();
+}
+
+// The number the screen gives the button with exactly these words, or "".
+std::string numberOf(const std::string& screen, const std::string& label) {
+    std::istringstream rows(screen);
+    for (std::string row; std::getline(rows, row);)
+        if (row.starts_with("[") && row.find("] ") != std::string::npos &&
+            row.substr(row.find("] ") + 2) == label)
+            return row.substr(1, row.find(']') - 1);
+    return "";
+}
+
+// Every control is there to be pressed by its number with words a player reads: a novel that is not the
+// one last played opens by its tile's title, a switch says where it stands, and Esc goes back.
+TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
+    TempDataDir data;
+    const std::string content = (data.path() / "content").string();
+    ASSERT_TRUE(runProgram(
+        {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
+    GameServerProcess server(GameServerProcess::Options{content});
+    TmuxSession terminal(withServer(data, server));
+    ASSERT_TRUE(terminal.started());
+    // A new player lands in the editor of the first novel; the top bar leads back to the menu.
+    ASSERT_TRUE(terminal.waitForText("] Menu", startLimit)) << terminal.lastScreen();
+    EXPECT_NE(terminal.lastScreen().find(" crystal(s)\n"), std::string::npos) << terminal.lastScreen();
+    terminal.type(numberOf(terminal.lastScreen(), "Menu"));
+    ASSERT_TRUE(terminal.waitFor(
+        [](const std::string& shown) {
+            return !numberOf(shown, "Snow Mail").empty() || !numberOf(shown, "Claim the bonus").empty();
+        },
+        startLimit))
+        << terminal.lastScreen();
+    takeDailyBonusIfOffered(terminal);
+    ASSERT_TRUE(terminal.waitFor([](const std::string& shown) { return !numberOf(shown, "Snow Mail").empty(); },
+                                 stepLimit))
+        << terminal.lastScreen();
+
+    // The second novel's tile, by its number.
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        const std::string tile = numberOf(terminal.screen(), "Snow Mail");
+        if (tile.empty()) break;
+        terminal.type(tile);
+        opened = terminal.waitForText("] Play", 3s);
+    }
+    ASSERT_TRUE(opened) << terminal.lastScreen();
+    // Esc closes the detail panel.
+    terminal.keys({"Escape"});
+    ASSERT_TRUE(terminal.waitFor([](const std::string& shown) { return numberOf(shown, "Play").empty(); },
+                                 stepLimit))
+        << terminal.lastScreen();
+
+    // The settings' switches say on or off.
+    bool settings = false;
+    for (int attempt = 0; attempt < 5 && !settings; ++attempt) {
+        terminal.type(numberOf(terminal.screen(), "Settings"));
+        settings = terminal.waitFor(
+            [](const std::string& shown) { return shown.find("] Music: ") != std::string::npos; }, 3s);
+    }
+    ASSERT_TRUE(settings) << terminal.lastScreen();
+    const bool wasOn = terminal.lastScreen().find("] Music: On") != std::string::npos;
+    EXPECT_TRUE(wasOn || terminal.lastScreen().find("] Music: Off") != std::string::npos) << terminal.lastScreen();
+    terminal.type(numberOf(terminal.lastScreen(), wasOn ? "Music: On" : "Music: Off"));
+    EXPECT_TRUE(terminal.waitForText(wasOn ? "] Music: Off" : "] Music: On", stepLimit)) << terminal.lastScreen();
+    // Esc closes the settings too.
+    terminal.keys({"Escape"});
+    EXPECT_TRUE(terminal.waitFor(
+        [](const std::string& shown) { return shown.find("] Music: ") == std::string::npos; }, stepLimit))
         << terminal.lastScreen();
     terminal.keys({"C-c"});
     EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))

@@ -121,6 +121,12 @@ TEST_P(EditorScreenshotTest, ModeWithAPaidItemShowsItsPrice) {
         return;
     }
     EXPECT_TRUE(near(shown, gold)) << "buy for the locked item";
+    // Done's place stays free of the buy button, so a tap meant for Done spends nothing.
+    const auto buy = DrawList::place(*editor.buyButton);
+    const auto done = DrawList::place(*editor.aplyBtn);
+    ASSERT_TRUE(buy && done);
+    const Rect overlap = intersection(buy->rect, done->rect);
+    EXPECT_TRUE(overlap.width <= 0 || overlap.height <= 0) << "buy covers Done's place";
     const int32_t prices[] = {0, 30, 40, 25};
     EXPECT_EQ(editor.priceOfItem->text(), std::to_string(prices[mode]));
     EXPECT_TRUE(editor.coinInfo->activeInHierarchy());

@@ -17,6 +17,7 @@
 #include "platform/Sprite.h"
 #include "platform/Text.h"
 #include "scenes/Novel.h"
+#include "story/Fade.h"
 #include "support/LogCapture.h"
 #include "support/ScreenshotFolder.h"
 #include "support/TempDataDir.h"
@@ -44,6 +45,9 @@ protected:
         registerRewardOverlayScenes(engine.scenes());
         engine.scenes().registerScene("simpleLoader", [](Scene&) {});
         engine.runFrame();
+        // The run's fade starts black and is drawn over everything; these overlays open on a clear screen.
+        manager->fade->MakeAllBlack(false, nullptr);
+        engine.runFor(1);
         // After the game manager's start-up, which picks the device's language.
         Localization::instance().setSelectedIndex(GetParam());
         folder = testing::screenshotFolder("rewards");

@@ -2,6 +2,7 @@
 
 #include "flow/SelectEpisodeUI_AnimateImage.h"
 #include "platform/Image.h"
+#include "platform/NetworkReachability.h"
 #include "platform/RectTransform.h"
 #include "platform/Text.h"
 #include "story/Fade.h"
@@ -179,14 +180,21 @@ INSTANTIATE_TEST_SUITE_P(Counters, EpisodeLineTest,
                                            EpisodeLineCase{"EnglishCounter9", 1, 9, "7 7"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SelectEpisodesUI1Test, NoNetworkAtEntryShowsTheInternetAlertAndGoesNoFurther) {
+TEST_F(SelectEpisodesUI1Test, NoNetworkAtEntryShowsTheInternetAlertAndTheMenuComesWhenItReturns) {
+    ScriptedReachability network;
+    network.reachable = false;
     SelectEpisodesUI1& menu = stage->load();
-    menu.isNetworkReachable = [] { return false; };
+    menu.isNetworkReachable = [&network] { return network.isReachable(); };
     stage->engine.runFor(3);
-    EXPECT_TRUE(stage->logged(AlertManager::internetText));
+    EXPECT_TRUE(stage->logged(AlertManager::internetText()));
     EXPECT_TRUE(menu.loginFlow.empty());
     EXPECT_FALSE(menu.handelerOked);
     EXPECT_FALSE(stage->social->isServerLogined());
+    EXPECT_FALSE(stage->manager->fade->Faded()) << "the alert shows over the menu, not over black";
+
+    network.reachable = true;
+    ASSERT_TRUE(stage->engine.runUntil([&] { return menu.handelerOked; }, MenuStage::answerWait));
+    EXPECT_TRUE(stage->social->isServerLogined());
 }
 
 TEST_F(SelectEpisodesUI1Test, UpdateAlertBlocksTheMenu) {
@@ -259,7 +267,7 @@ TEST_F(SelectEpisodesUI1Test, AnEpisodeWithoutContentLeavesThePlayerOnTheMenu) {
     stage->menu->SelectEpisode(novelRecord("4", 3, 10, 3), stage->tile(0).EpisodeIcon());
     stage->log.clear();
     stage->menu->playTaped(false);
-    ASSERT_TRUE(stage->engine.runUntil([&] { return stage->logged(AlertManager::internetText); }, 20));
+    ASSERT_TRUE(stage->engine.runUntil([&] { return stage->logged(AlertManager::internetText()); }, 20));
     stage->engine.runFor(2);
     EXPECT_EQ(stage->activeSceneName(), std::string(loadEpisodeSceneName));
     EXPECT_FALSE(stage->engine.scenes().isLoaded("Novel"));

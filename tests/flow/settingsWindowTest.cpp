@@ -177,8 +177,8 @@ TEST_F(FlowWindowsTest, ASecondAlertReplacesTheFirstAndOkRunsOnlyItsAction) {
     EXPECT_EQ(pressed, std::vector<int>{2});
 
     alerts.showInternetAlert();
-    EXPECT_EQ(alerts.alertTitle->text(), "Внимание");
-    EXPECT_EQ(alerts.alertText->text(), AlertManager::internetText);
+    EXPECT_EQ(alerts.alertTitle->text(), AlertManager::internetTitle());
+    EXPECT_EQ(alerts.alertText->text(), AlertManager::internetText());
     alerts.presbuttonOK();
     EXPECT_EQ(pressed, std::vector<int>{2});
 }

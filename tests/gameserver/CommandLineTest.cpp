@@ -32,7 +32,8 @@ TEST(CommandLine, HelpAndBadArguments) {
                                                        {"--bogus"},
                                                        {"serve-me"},
                                                        {"--listen", "nowhere", "--data-dir", "/tmp"},
-                                                       {"--threads", "0"}};
+                                                       {"--threads", "0"},
+                                                       {"--connections-per-address", "-1"}};
     for (const auto& arguments : bad) {
         TempDir dir;
         std::vector<std::string> withDir = arguments;

@@ -1,5 +1,6 @@
 // The real server killed with SIGKILL under load: after a restart every answered request is in the
 // database and every balance equals the sum of its ledger.
+#include "support/ServerProcess.h"
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <atomic>
 #include <csignal>
 #include <mutex>
-#include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -17,52 +17,6 @@ namespace amorelle::gameserver::testing {
 namespace {
 
 using nlohmann::json;
-const std::filesystem::path content = std::filesystem::path(AMORELLE_FIXTURES_DIR) / "gameserver/content";
-
-// The server binary as a child process; answers its port from the line it prints.
-class ServerProcess {
-public:
-    explicit ServerProcess(const std::filesystem::path& dataDir) {
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            close(out[1]);
-            execl(AMORELLE_SERVER_BINARY, AMORELLE_SERVER_BINARY, "--plain-http", "--listen", "127.0.0.1:0",
-                  "--data-dir", dataDir.c_str(), "--content", content.c_str(), "--threads", "64", nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        pollfd wait{out[0], POLLIN, 0};
-        char c;
-        // Bounded: the server prints its address within seconds or the test fails.
-        while (line.find('\n') == std::string::npos && poll(&wait, 1, 30000) == 1 && read(out[0], &c, 1) == 1)
-            line += c;
-        close(out[0]);
-        auto colon = line.rfind(':');
-        if (line.rfind("listening on http://", 0) != 0 || colon == std::string::npos)
-            throw std::runtime_error("the server did not start: " + line);
-        port_ = std::stoi(line.substr(colon + 1));
-    }
-    ~ServerProcess() {
-        if (pid_ > 0) kill(SIGKILL);
-    }
-    int port() const { return port_; }
-    int kill(int signal) {
-        ::kill(pid_, signal);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
 
 struct Answered {
     std::string uid;
@@ -77,7 +31,7 @@ TEST(CrashTest, KilledUnderLoadLosesNoAnsweredRequest) {
         ASSERT_TRUE(database.ok());
         ASSERT_TRUE(storeEconomySetting(**database, "start.crystals", "60").ok());
     }
-    ServerProcess server(dir.path());
+    ServerProcess server(dir.path(), {"--threads", "64"});
     constexpr int clients = 8;
     constexpr int requestsPerClient = 400; // bounded in count; the kill ends it sooner
     std::vector<Answered> answered(clients);

@@ -1,7 +1,11 @@
 // The server on real loopback sockets: form posts, the Date header, TLS with the pinned key,
-// the content folder, size limits and a graceful stop.
+// the content folder, size limits, time limits, connection caps, shedding and a graceful stop.
+#include "ContentFiles.h"
+#include "Files.h"
 #include "HttpServer.h"
 
+#include "support/RawConnection.h"
+#include "support/ServerProcess.h"
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +18,7 @@
 #include <regex>
 #include <thread>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace amorelle::gameserver::testing {
 namespace {
@@ -60,7 +65,8 @@ private:
 
 class RunningServer {
 public:
-    explicit RunningServer(bool plainHttp) : gate(*harness.database) {
+    explicit RunningServer(bool plainHttp, const std::function<void(HttpOptions&)>& adjust = {})
+        : gate(*harness.database) {
         harness.endpoints = std::make_unique<Endpoints>(EndpointContext{
             gate, harness.clock, harness.prices, harness.social, *harness.settings, adSecret});
         HttpOptions options;
@@ -70,6 +76,7 @@ public:
         options.contentDir = content;
         options.certificate = certificateFilesIn(harness.dir.path());
         options.accessLog = harness.dir.path() / "access.log";
+        if (adjust) adjust(options);
         if (!plainHttp) {
             EXPECT_TRUE(ensureCertificate(options.certificate).ok());
         }
@@ -101,6 +108,25 @@ public:
 
 httplib::Result postForm(httplib::Client& client, const std::string& endpoint, const std::string& data) {
     return client.Post(("/Vesperine/" + endpoint).c_str(), httplib::Params{{"data", data}});
+}
+
+const std::string ping = "GET /Vesperine/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+
+TEST(HttpForm, DecodesFieldsAndRefusesBrokenEscapes) {
+    using Fields = std::multimap<std::string, std::string>;
+    const struct {
+        const char* text;
+        std::optional<Fields> fields;
+    } cases[] = {
+        {"data=%7B%22u_id%22%3A%22-1%22%7D", Fields{{"data", R"({"u_id":"-1"})"}}},
+        {"a=x+y%20z&b=", Fields{{"a", "x y z"}, {"b", ""}}},
+        {"flag&&a=1&a=2", Fields{{"a", "1"}, {"a", "2"}, {"flag", ""}}},
+        {"", Fields{}},
+        {"a=%zz", std::nullopt},
+        {"a=%4", std::nullopt},
+        {"a=%", std::nullopt},
+    };
+    for (const auto& test : cases) EXPECT_EQ(parseForm(test.text), test.fields) << test.text;
 }
 
 TEST(HttpDate, IsInTheFormTheGameParses) {
@@ -193,6 +219,181 @@ TEST(HttpServer, StopLetsTheRequestInFlightFinish) {
     EXPECT_EQ(running.harness.count("SELECT episode FROM episodes"), 2);
     auto after = running.client();
     EXPECT_FALSE(after.Get("/Vesperine/ping")) << "the server no longer listens";
+}
+
+TEST(HttpServer, StopClosesConnectionsThatWaitForARequest) {
+    RunningServer running(true);
+    RawConnection kept(running.port), fresh(running.port);
+    ASSERT_TRUE(kept.send(ping));
+    ASSERT_TRUE(kept.readAnswer(10000));
+    ASSERT_TRUE(fresh.send("GET /Vesperine/pi")); // half a request is not one in flight
+    running.stop(); // returns only once every connection is gone
+    EXPECT_TRUE(kept.closedByServer(1000));
+    EXPECT_TRUE(fresh.closedByServer(1000));
+}
+
+// A request must arrive whole within the deadline however steadily it trickles in; a kept
+// connection waits for its next request under the idle time-out instead.
+TEST(HttpServer, CutsSlowRequestsAndIdleConnections) {
+    const struct {
+        const char* name;
+        int deadlineMs, idleMs;
+        bool answeredFirst; // one request answered before the wait: a kept connection
+        bool trickle;       // a byte every 20 ms while waiting
+        int waitMs;
+        bool closed;
+    } cases[] = {
+        {"a request trickling in past the deadline", 300, 60000, false, true, 5000, true},
+        {"a new connection that sends nothing", 300, 60000, false, false, 5000, true},
+        {"a kept connection past the idle time-out", 60000, 300, true, false, 5000, true},
+        {"a kept connection idle longer than the deadline", 300, 60000, true, false, 900, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        RunningServer running(true, [&](HttpOptions& options) {
+            options.requestDeadline = std::chrono::milliseconds(test.deadlineMs);
+            options.idleTimeout = std::chrono::milliseconds(test.idleMs);
+        });
+        RawConnection connection(running.port);
+        if (test.answeredFirst) {
+            ASSERT_TRUE(connection.send(ping));
+            ASSERT_TRUE(connection.readAnswer(10000));
+        }
+        bool closed = false;
+        if (test.trickle) {
+            std::string request = formPost("login9.php", std::string(400, 'x'));
+            auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(test.waitMs);
+            for (size_t i = 0; i < request.size() && !closed && std::chrono::steady_clock::now() < end; ++i)
+                closed = !connection.send(request.substr(i, 1)) || connection.closedByServer(20);
+        } else {
+            closed = connection.closedByServer(test.waitMs);
+        }
+        EXPECT_EQ(closed, test.closed);
+        if (!test.closed) {
+            ASSERT_TRUE(connection.send(ping));
+            auto answer = connection.readAnswer(10000);
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(statusOf(*answer), 200);
+        }
+    }
+}
+
+TEST(HttpServer, CapsConnectionsPerAddressAndInAll) {
+    const struct {
+        const char* name;
+        int perAddress, total;
+        int opened; // kept connections from 127.0.0.1 before the two below
+        bool sameAddressServed, otherAddressServed;
+    } cases[] = {
+        {"under both caps", 2, 10, 1, true, true},
+        {"at the cap of one address", 2, 10, 2, false, true},
+        {"at the cap in all", 0, 3, 3, false, false},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        RunningServer running(true, [&](HttpOptions& options) {
+            options.maxConnectionsPerAddress = test.perAddress;
+            options.maxConnections = test.total;
+        });
+        std::vector<std::unique_ptr<RawConnection>> kept;
+        for (int i = 0; i < test.opened; ++i) {
+            kept.push_back(std::make_unique<RawConnection>(running.port));
+            ASSERT_TRUE(kept.back()->send(ping));
+            ASSERT_TRUE(kept.back()->readAnswer(10000)); // counted in by now
+        }
+        for (auto [address, served] : {std::pair{"127.0.0.1", test.sameAddressServed},
+                                       std::pair{"127.0.0.2", test.otherAddressServed}}) {
+            RawConnection probe(running.port, address);
+            ASSERT_TRUE(probe.connected()); // the kernel accepts; the server closes
+            probe.send(ping);
+            auto answer = probe.readAnswer(10000);
+            EXPECT_EQ(answer.has_value(), served) << address;
+        }
+    }
+}
+
+// With the storage's one thread busy and its queue full, a request is answered 503 at once, the
+// storage-free endpoints still answer, and the queued requests are answered when it frees.
+TEST(HttpServer, ShedsRequestsWhenTheStorageQueueIsFull) {
+    RunningServer running(true, [](HttpOptions& options) {
+        options.threads = 1;
+        options.queueLimit = 1;
+    });
+    std::string uid = running.harness.newAccount();
+    std::string save = formPost("saveEp.php", R"({"u_id":")" + uid + R"(","n":"3","ep":"2"})");
+    running.gate.close();
+    RawConnection held(running.port), queued(running.port), shed(running.port), free(running.port);
+    ASSERT_TRUE(held.send(save));
+    ASSERT_TRUE(running.gate.waitForOneHeld());
+    ASSERT_TRUE(queued.send(save));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!serverHasReadAll(running.port, {queued.localPort()}) && std::chrono::steady_clock::now() < deadline) {
+    }
+    ASSERT_TRUE(shed.send(save));
+    auto refused = shed.readAnswer(10000);
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(statusOf(*refused), 503);
+    ASSERT_TRUE(free.send(ping));
+    auto pong = free.readAnswer(10000);
+    ASSERT_TRUE(pong);
+    EXPECT_EQ(statusOf(*pong), 200);
+    running.gate.open();
+    for (RawConnection* waiting : {&held, &queued}) {
+        auto answer = waiting->readAnswer(10000);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(statusOf(*answer), 200);
+    }
+}
+
+std::string gunzip(const std::string& bytes) {
+    z_stream stream{};
+    inflateInit2(&stream, 15 + 16);
+    std::string out(1 << 20, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    bool whole = inflate(&stream, Z_FINISH) == Z_STREAM_END;
+    out.resize(stream.total_out);
+    inflateEnd(&stream);
+    return whole ? out : "not gzip";
+}
+
+// Text is compressed once for clients that take gzip; pictures are sent as they are.
+TEST(HttpServer, ServesContentCompressedOnceWhereItShrinks) {
+    TempDir folder;
+    std::string text = readFile(content / "catalog.json").value() + std::string(2000, ' ');
+    std::string picture = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(4000, 'a');
+    std::string pictureName = std::string(64, 'c') + ".png";
+    ASSERT_TRUE(writeFileAtomically(folder.path() / "catalog.json", text).ok());
+    ASSERT_TRUE(writeFileAtomically(folder.path() / pictureName, picture).ok());
+    RunningServer running(true, [&](HttpOptions& options) { options.contentDir = folder.path(); });
+    const struct {
+        std::string name;
+        const char* acceptEncoding; // null: no header
+        bool gzipped;
+        const std::string& bytes;
+    } cases[] = {
+        {"catalog.json", "gzip, deflate", true, text},
+        {"catalog.json", "br;q=1.0, gzip;q=0.5", true, text},
+        {"catalog.json", "gzip;q=0", false, text},
+        {"catalog.json", nullptr, false, text},
+        {pictureName, "gzip", false, picture},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name + " " + (test.acceptEncoding ? test.acceptEncoding : "(none)"));
+        RawConnection connection(running.port);
+        std::string request = "GET /content/" + test.name + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        if (test.acceptEncoding) request += std::string("Accept-Encoding: ") + test.acceptEncoding + "\r\n";
+        ASSERT_TRUE(connection.send(request + "\r\n"));
+        auto answer = connection.readAnswer(10000);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(statusOf(*answer), 200);
+        size_t head = answer->find("\r\n\r\n");
+        EXPECT_EQ(answer->substr(0, head).find("Content-Encoding: gzip") != std::string::npos, test.gzipped);
+        std::string body = answer->substr(head + 4);
+        EXPECT_EQ(test.gzipped ? gunzip(body) : body, test.bytes);
+    }
 }
 
 // The certificate the server presents carries exactly the key that init printed.

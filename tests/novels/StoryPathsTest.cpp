@@ -8,6 +8,8 @@
 #include "platform/TextTable.h"
 #include "story/GraphJson.h"
 
+#include "StoryWalk.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +182,24 @@ TEST(StoryPathsTest, EveryPathOfEveryEpisodeEndsWithAllItsTexts) {
         for (const std::string& problem : walk.problems()) ADD_FAILURE() << problem;
         EXPECT_GT(walk.paths(), 0u);
     }
+}
+
+// With the parameters each episode leaves carried into the next, every node of every demo episode is met
+// by some playthrough, and none can get stuck.
+TEST(StoryPathsTest, EveryNodeIsReachedWithTheParametersEarlierEpisodesLeave) {
+    std::vector<tool::Finding> findings;
+    const auto novels = tool::walkSources(novelsDir, "", 0, findings);
+    EXPECT_TRUE(findings.empty()) << findings.front().file << ": " << findings.front().message;
+    size_t episodes = 0;
+    for (const auto& novel : novels)
+        for (const auto& episode : novel.episodes) {
+            SCOPED_TRACE(episode.tag);
+            ++episodes;
+            EXPECT_FALSE(episode.hasDeadEnd());
+            EXPECT_FALSE(episode.stoppedAtLimit);
+            EXPECT_TRUE(episode.unreached.empty()) << tool::describeWalk(novels);
+        }
+    EXPECT_EQ(episodes, 6u);
 }
 
 // The first novel is the game's showcase: together its episodes use everything a story can do.

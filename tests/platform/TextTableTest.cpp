@@ -34,6 +34,15 @@ INSTANTIATE_TEST_SUITE_P(Lines, TextTableLine,
                                            LineCase{"\tПривет\tHello", false}, LineCase{"\r", false},
                                            LineCase{"", false}));
 
+TEST(TextTable, TheLineFeedEndingTheFileIsNoBlankLine) {
+    testing::LogCapture log;
+    const TextTable table = parseTextTable("a\tА\tA\nb\tБ\tB\n");
+    EXPECT_EQ(table.size(), 2u);
+    EXPECT_EQ(log.count("empty lines in the sheet"), 0);
+    parseTextTable("a\tА\tA\n\n");
+    EXPECT_EQ(log.count("empty lines in the sheet"), 1) << "a blank line before the end still counts";
+}
+
 TEST(TextTable, CrLfKeepsKeysButLastCellEndsWithTheCarriageReturn) {
     testing::LogCapture log;
     const TextTable table = parseTextTable("a\tА\tA\r\n\r\nb\tБ\tB\r\n");

@@ -2,7 +2,9 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/SoftwareRenderer.h"
+#include "platform/RectTransform.h"
 #include "platform/Text.h"
+#include "platform/TextLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,42 @@ TEST_F(TextTest, AlignmentPlacesTheLineInsideTheBox) {
         EXPECT_LE(maxX, c.toX) << static_cast<int>(c.align);
     }
 }
+
+
+struct FitCase {
+    const char* name;
+    const char* text;
+    Vec2 box;
+    float minFontSize;
+    bool shrinks;
+};
+
+class TextFit : public TextTest, public ::testing::WithParamInterface<FitCase> {};
+
+// A fitting text keeps inside its box and never breaks a word; a text that does not fit keeps its size.
+TEST_P(TextFit, ShrinksUntilTheLinesFitWithNoWordBroken) {
+    const FitCase& given = GetParam();
+    text->gameObject().rectTransform()->sizeDelta = given.box;
+    text->setFontSize(36);
+    text->minFontSize = given.minFontSize;
+    text->setText(given.text);
+    const TextLayout& lines = text->layout();
+    EXPECT_EQ(text->shownFontSize() < 36, given.shrinks);
+    if (given.minFontSize <= 0) return;
+    EXPECT_FALSE(lines.brokeAWord());
+    EXPECT_LE(lines.height(), given.box.y);
+    EXPECT_LE(lines.widestLine(), given.box.x);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, TextFit,
+    ::testing::Values(FitCase{"FitsAlready", "Play", {300, 60}, 24, false},
+                      FitCase{"LongWordInAPill", "Продолжить", {160, 60}, 20, true},
+                      FitCase{"FourLinesInATwoLineBox",
+                              "Не удалось связаться с сервером. Проверьте интернет и попробуйте ещё раз.",
+                              {400, 100}, 18, true},
+                      FitCase{"NoFittingKeepsTheSize", "Продолжить", {160, 60}, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace amorelle

@@ -103,13 +103,18 @@ protected:
 };
 
 TEST_P(FlowScenesTest, TheFirstSceneShowsTheLogoAndOpensTheMenuAfterASecond) {
+    // As at the start of a run: the fade is black.
+    manager->fade->MakeAllBlack(true, nullptr);
+    engine.runFor(1);
     engine.scenes().loadScene(std::string(preloadSceneName), LoadMode::Single);
-    engine.runFor(0.5);
+    engine.runFor(0.7);
     draw("preload");
     EXPECT_FALSE(engine.scenes().isLoaded("LoadEpisode"));
     EXPECT_TRUE(near(at(414, 896 - 120), rose)) << "the logo's heart";
-    engine.runFor(0.6);
+    // The menu comes behind black.
+    engine.runFor(1);
     EXPECT_TRUE(engine.scenes().isLoaded("LoadEpisode"));
+    EXPECT_TRUE(manager->fade->Faded());
 }
 
 TEST_P(FlowScenesTest, TheLoaderShowsTheNovelsPictureBehindTheBarAndTips) {

@@ -1,3 +1,4 @@
+#include "flow/AlertManager.h"
 #include "StoryScene.h"
 
 #include "platform/Image.h"
@@ -393,7 +394,7 @@ TEST_F(NovelSceneControllerTest, ProblemReportCarriesThePositionOrAsksForANetwor
         testing::LogCapture log;
         scene.controller->topMenuButtonTaped(6);
         EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const auto& line) {
-            return line.text.starts_with("alert: Внимание: Не удалось связаться с сервером.");
+            return line.text == "alert: " + AlertManager::internetTitle() + ": " + AlertManager::internetText();
         }));
     }
     EXPECT_EQ(reportedIn, "") << "nothing is sent without a network";

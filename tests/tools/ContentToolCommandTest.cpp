@@ -72,4 +72,67 @@ TEST(ContentToolCommand, BadArgumentsFailWithOneLine) {
     EXPECT_EQ(tool("--help").status, 0);
 }
 
+TEST(ContentToolCommand, WalkReportsEachEpisodeAndFailsOnADeadEnd) {
+    const ToolRun clean = tool("walk '" + fixtureNovel.string() + "'");
+    EXPECT_EQ(clean.status, 0) << clean.output;
+    EXPECT_NE(clean.output.find("n1_ep1: "), std::string::npos) << clean.output;
+
+    amorelle::testing::TempDataDir dir;
+    const fs::path sources = dir.path() / "novels";
+    fs::copy(fixtureNovel, sources, fs::copy_options::recursive);
+    const fs::path graph = sources / "n1/ep1/graph.json";
+    std::string text = amorelle::readWholeFile(graph).value();
+    // The music change leads back to itself: whoever drinks tea never leaves it.
+    const std::string exit = R"("nodeId": 7, "outNodesids": [8])";
+    text.replace(text.find(exit), exit.size(), R"("nodeId": 7, "outNodesids": [7])");
+    ASSERT_TRUE(amorelle::writeFileAtomically(graph, text).ok());
+    const ToolRun stuck = tool("walk '" + sources.string() + "' n1 1");
+    EXPECT_EQ(stuck.status, 1);
+    EXPECT_NE(stuck.output.find("n1/ep1/graph.json: error: nodes 7 go round"), std::string::npos) << stuck.output;
+}
+
+TEST(ContentToolCommand, GraphDrawsTheEpisodeOrSaysWhatIsMissing) {
+    amorelle::testing::TempDataDir dir;
+    const fs::path svg = dir.path() / "ep1.svg";
+    const ToolRun drawn = tool("graph '" + fixtureNovel.string() + "' n1 1 -o '" + svg.string() + "'");
+    ASSERT_EQ(drawn.status, 0) << drawn.output;
+    const std::string picture = amorelle::readWholeFile(svg).value();
+    EXPECT_NE(picture.find("<svg"), std::string::npos);
+    EXPECT_NE(picture.find("choice"), std::string::npos) << "the choice node is drawn";
+    EXPECT_FALSE(fs::exists(svg.string() + ".dot")) << "the Graphviz document is not left behind";
+
+    const ToolRun missing = tool("graph '" + fixtureNovel.string() + "' n1 4 -o '" + svg.string() + "'");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.output.find("no episode 4"), std::string::npos) << missing.output;
+    EXPECT_EQ(std::count(missing.output.begin(), missing.output.end(), '\n'), 1) << missing.output;
+}
+
+TEST(ContentToolCommand, AScriptEpisodeIsCheckedAtItsLinesAndItsLockWrittenByBuildOnly) {
+    amorelle::testing::TempDataDir dir;
+    const fs::path sources = dir.path() / "novels";
+    fs::copy(fixtureNovel, sources, fs::copy_options::recursive);
+    const fs::path episode = sources / "n1/ep1";
+    const ToolRun converted = tool("convert '" + fixtureNovel.string() + "' -o '" + (dir.path() / "scripts").string() + "'");
+    ASSERT_EQ(converted.status, 0) << converted.output;
+    fs::remove(episode / "graph.json");
+    fs::remove(episode / "text.tsv");
+    std::string script = amorelle::readWholeFile(dir.path() / "scripts/n1/ep1/episode.story").value();
+    ASSERT_TRUE(amorelle::writeFileAtomically(episode / "episode.story", script + "sveta: Привет | Hi\n").ok());
+
+    const ToolRun lint = tool("lint '" + sources.string() + "'");
+    EXPECT_EQ(lint.status, 1);
+    const int lastLine = static_cast<int>(std::count(script.begin(), script.end(), '\n')) + 1;
+    EXPECT_NE(lint.output.find("n1/ep1/episode.story: line " + std::to_string(lastLine) +
+                               ", column 1: no person is named 'sveta'"),
+              std::string::npos)
+        << lint.output;
+
+    ASSERT_TRUE(amorelle::writeFileAtomically(episode / "episode.story", script).ok());
+    EXPECT_EQ(tool("lint '" + sources.string() + "'").status, 0);
+    EXPECT_FALSE(fs::exists(episode / "episode.lock")) << "lint writes nothing";
+    const ToolRun build = tool("build '" + sources.string() + "' -o '" + (dir.path() / "out").string() + "'");
+    EXPECT_EQ(build.status, 0) << build.output;
+    EXPECT_TRUE(fs::exists(episode / "episode.lock")) << "build keeps the ids it gave";
+}
+
 } // namespace
