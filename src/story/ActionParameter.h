@@ -4,11 +4,19 @@
 #include "story/DialogueActionInfo.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace amorelle {
+
+// Numbers read exactly as they stand, whatever the locale: "." as the decimal point, no spaces,
+// nothing after the number.
+std::optional<int32_t> parseActionInteger(std::string_view text);
+std::optional<float> parseActionNumber(std::string_view text);
+// The parts between the separators, empty parts included ("a,,b" gives three), as they stand.
+std::vector<std::string> splitActionParameter(std::string_view text, char separator = ',');
 
 // What an action's StringParametr says, read by the one grammar that playback, the panorama and the
 // content check all use, so no parameter plays that the check refuses or the other way round. Numbers
