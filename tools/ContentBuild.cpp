@@ -1,6 +1,7 @@
 #include "ContentBuild.h"
 
 #include "CanonicalEpisode.h"
+#include "SourceText.h"
 
 #include "content/ContentDocuments.h"
 #include "platform/TextTable.h"
@@ -49,9 +50,38 @@ void addDependency(CatalogIndex& index, const std::string& key, const std::strin
     if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
 }
 
+// The bytes an asset ships: a text source as the game reads it, anything else as it is.
+Result<std::string> shippedBytes(const PlannedAsset& planned) {
+    if (planned.file.generated) return *planned.file.generated;
+    if (planned.type == std::string(contentType::picture) || planned.type == std::string(contentType::sound))
+        return readWholeFile(planned.file.path);
+    Result<SourceText> text = readSourceText(planned.file.path);
+    if (!text) return Error{planned.file.relative + ": " + text.error()};
+    return std::move(text->text);
+}
+
+// The output folder may be emptied of what the build does not write only when it is empty or holds
+// an earlier build, and when it is not (or does not hold) the sources.
+Result<void> checkOutputFolder(const fs::path& sources, const fs::path& output) {
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(output, error);
+    const fs::path root = fs::weakly_canonical(sources, error);
+    auto within = [](const fs::path& inner, const fs::path& outer) {
+        const fs::path relative = inner.lexically_relative(outer);
+        return !relative.empty() && *relative.begin() != "..";
+    };
+    if (!root.empty() && (within(root, folder) || within(folder, root)))
+        return Error{"the output folder " + output.string() + " must be outside the story sources"};
+    if (fs::is_directory(folder, error) && !fs::is_empty(folder, error) && !fs::exists(folder / "catalog.json", error))
+        return Error{"the output folder " + output.string() +
+                     " holds files but no catalog.json; give an empty folder or an earlier build's"};
+    return {};
+}
+
 } // namespace
 
 Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& output) {
+    if (Result<void> usable = checkOutputFolder(check.root, output); !usable) return Error{usable.error()};
     std::error_code error;
     fs::create_directories(output, error);
     if (error) return Error{"cannot create " + output.string() + ": " + error.message()};
@@ -59,7 +89,7 @@ Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& out
     BuildSummary summary;
     Writer writer(output, summary);
     for (const PlannedAsset& planned : check.assets) {
-        Result<std::string> source = readSource(planned.file);
+        Result<std::string> source = shippedBytes(planned);
         if (!source) return Error{source.error()};
         std::string shipped = std::move(*source);
         // Graphs and tables ship in one form whatever they were written in, so a script and the JSON it
@@ -117,6 +147,18 @@ Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& out
     // The ids of a script's new nodes are kept only once the catalogue that uses them is written.
     for (const auto& [path, lock] : check.locks)
         if (Result<void> written = writeFileAtomically(path, lock); !written) return Error{written.error()};
+
+    std::vector<fs::path> strays;
+    for (const auto& entry : fs::directory_iterator(output, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "catalog.json" && !writer.index.files.contains(name)) strays.push_back(entry.path());
+    }
+    if (error) return Error{"cannot list " + output.string() + ": " + error.message()};
+    for (const fs::path& stray : strays) {
+        fs::remove_all(stray, error);
+        if (error) return Error{"cannot remove " + stray.string() + ": " + error.message()};
+        ++summary.filesRemoved;
+    }
     return summary;
 }
 

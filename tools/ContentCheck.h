@@ -21,6 +21,8 @@ struct PlannedAsset {
 };
 
 struct ContentCheck {
+    // The source folder, as checked.
+    std::filesystem::path root;
     std::vector<Finding> findings;
     std::vector<PlannedAsset> assets;
     // Keys whose content needs the files of further assets: an episode needs the backgrounds its graph
@@ -30,7 +32,7 @@ struct ContentCheck {
     std::vector<std::pair<std::filesystem::path, std::string>> locks;
 };
 
-// Reads every source and reports every content error it can find.
+// Reads every source and reports every content mistake it can find.
 ContentCheck checkContent(const std::filesystem::path& root);
 
 } // namespace amorelle::tool

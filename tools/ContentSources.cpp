@@ -3,6 +3,8 @@
 #include "CanonicalEpisode.h"
 #include "StoryScript.h"
 
+#include "SourceText.h"
+
 #include "platform/FileIO.h"
 
 #include <nlohmann/json.hpp>
@@ -63,7 +65,10 @@ std::vector<SourceFile> filesIn(const fs::path& root, const fs::path& folder, bo
         if (entry.is_regular_file() && wanted(entry.path()))
             files.push_back(sourceFile(root, entry.path()));
         else
-            findings.push_back({sourceFile(root, entry.path()).relative, "", std::string("is not ") + kind});
+            findings.push_back({sourceFile(root, entry.path()).relative, {}, Severity::Error,
+                                std::string("the file is not ") + kind + " but stands in " +
+                                    folder.filename().string() + "/",
+                                "move it elsewhere (an art/ folder takes anything) or remove it"});
     }
     return files;
 }
@@ -85,24 +90,40 @@ ScriptPersons personsOf(const NovelSources& novel, const EpisodeSources& episode
 // Compiles an episode's script into the graph and table the rest of the tool reads.
 void compileScript(const NovelSources& novel, EpisodeSources& episode,
                    std::vector<std::pair<fs::path, std::string>>& locks, std::vector<Finding>& findings) {
-    Result<std::string> script = readWholeFile(episode.script->path);
+    // Read as every text source is: a byte-order mark and CR LF line ends taken off, UTF-16 refused.
+    Result<SourceText> script = readSourceText(episode.script->path);
     if (!script) {
-        findings.push_back({episode.script->relative, "", "cannot be read: " + script.error()});
+        const std::string& sentence = script.error();
+        const size_t cut = sentence.find("; ");
+        findings.push_back({episode.script->relative, {}, Severity::Error, sentence.substr(0, cut),
+                            cut == std::string::npos ? std::string() : sentence.substr(cut + 2)});
         return;
     }
     const fs::path lockPath = episode.script->path.parent_path() / storyLockName;
     Result<std::string> lockText = readWholeFile(lockPath);
     const std::string lock = lockText ? *lockText : std::string();
-    CompiledScript compiled = compileStoryScript(*script, lock, personsOf(novel, episode));
-    for (const ScriptError& error : compiled.errors)
+    CompiledScript compiled = compileStoryScript(script->text, lock, personsOf(novel, episode));
+    for (const ScriptError& error : compiled.errors) {
+        // A script's messages say what is wrong, then how to mend it, after "; ".
+        const size_t cut = error.message.find("; ");
         findings.push_back({episode.script->relative,
-                            "line " + std::to_string(error.line) + ", column " + std::to_string(error.column),
-                            error.message});
+                            {static_cast<size_t>(error.line), static_cast<size_t>(error.column)},
+                            Severity::Error, error.message.substr(0, cut),
+                            cut == std::string::npos ? std::string() : error.message.substr(cut + 2)});
+    }
     if (!compiled.errors.empty()) return;
+    auto placesOf = [](const std::map<std::string, ScriptPlace>& places) {
+        auto positions = std::make_shared<std::map<std::string, Position>>();
+        for (const auto& [path, place] : places)
+            (*positions)[path] = {static_cast<size_t>(place.line), static_cast<size_t>(place.column)};
+        return positions;
+    };
     SourceFile graph = *episode.script;
     graph.generated = std::make_shared<const std::string>(canonicalGraphJson(compiled.graph));
+    graph.places = placesOf(compiled.graphPlaces);
     SourceFile text = *episode.script;
     text.generated = std::make_shared<const std::string>(canonicalTextTable(compiled.texts));
+    text.places = placesOf(compiled.textPlaces);
     episode.graph = std::move(graph);
     episode.text = std::move(text);
     if (compiled.lock != lock) locks.emplace_back(lockPath, std::move(compiled.lock));
@@ -120,7 +141,8 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
     sources.root = fs::weakly_canonical(rootPath);
     const fs::path& root = sources.root;
     if (!fs::is_directory(root)) {
-        findings.push_back({rootPath.string(), "", "is not a folder of story sources"});
+        findings.push_back({rootPath.string(), {}, Severity::Error, "is not a folder of story sources",
+                            "name the folder that holds catalogue.json"});
         return sources;
     }
 
@@ -176,19 +198,26 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
                         else if (piece.is_directory() && pieceName == "art")
                             continue;
                         else
-                            findings.push_back({pieceFile.relative, "", "is not a part of an episode"});
+                            findings.push_back({pieceFile.relative, {}, Severity::Error, "is not a part of an episode",
+                                                "an episode holds graph.json and text.tsv (or episode.story and "
+                                                "episode.lock), persons/, items/, sounds/ and art/: move or "
+                                                "rename it"});
                     }
                     if (episode.script && (episode.graph || episode.text))
-                        findings.push_back({episode.script->relative, "",
-                                            "the episode is written both as a script and as graph.json and text.tsv; "
-                                            "keep one"});
+                        findings.push_back({episode.script->relative, {}, Severity::Error,
+                                            "the episode is written both as a script and as graph.json and text.tsv",
+                                            "keep one of the two"});
                     else if (!episode.graph && !episode.script)
-                        findings.push_back({fs::relative(part.path(), root).generic_string(), "",
-                                            "the episode has no graph.json"});
+                        findings.push_back({fs::relative(part.path(), root).generic_string(), {}, Severity::Error,
+                                            "the episode has no graph.json",
+                                            "write the episode's dialogue graph in graph.json, or the whole "
+                                            "episode as a story script in episode.story"});
                     novel.episodes.push_back(std::move(episode));
                 } else if (!(part.is_directory() && partName == "art")) {
-                    findings.push_back(
-                        {sourceFile(root, part.path()).relative, "", "is not a part of a novel"});
+                    findings.push_back({sourceFile(root, part.path()).relative, {}, Severity::Error,
+                                        "is not a part of a novel",
+                                        "a novel holds backgrounds/, persons/, items/, sounds/, art/ and "
+                                        "episodes ep1, ep2, ...: move or rename it"});
                 }
             }
             std::sort(novel.episodes.begin(), novel.episodes.end(), [](const auto& a, const auto& b) {
@@ -199,7 +228,9 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
                     compileScript(novel, episode, sources.locks, findings);
             sources.novels.push_back(std::move(novel));
         } else if (!(entry.is_directory() && name == "art")) {
-            findings.push_back({file.relative, "", "is not a part of the story sources"});
+            findings.push_back({file.relative, {}, Severity::Error, "is not a part of the story sources",
+                                "the sources hold catalogue.json, loc_nov_desc.tsv, pictures/, art/ and "
+                                "novels n1, n2, ...: move or rename it"});
         }
     }
     return sources;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Finding.h"
+
 #include "platform/Result.h"
 
 #include <filesystem>
@@ -11,14 +13,6 @@
 
 namespace amorelle::tool {
 
-// One problem in the story sources: the file (relative to the source folder), where in it (a node,
-// a key, a field), and a plain sentence.
-struct Finding {
-    std::string file;
-    std::string where;
-    std::string message;
-};
-
 struct SourceFile {
     std::filesystem::path path;
     // Relative to the source folder, with "/" between folders: how the author names it.
@@ -28,6 +22,9 @@ struct SourceFile {
     // What the file holds when the tool made it rather than the author: the graph and table compiled from
     // a story script, named after the script so findings point the author to it.
     std::shared_ptr<const std::string> generated;
+    // For a made file, where in the script each part of it was written: by JSON path ("dialogNodes[3]")
+    // for a graph, by key for a text table.
+    std::shared_ptr<const std::map<std::string, Position>> places;
 };
 
 // The bytes of a source: the file, or what the tool made for it.

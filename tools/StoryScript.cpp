@@ -262,6 +262,7 @@ Target nodeTarget(size_t node) {
 struct Replica {
     Texts texts;
     DialogueEmotion emotion = DialogueEmotion::Default;
+    int line = 0;
 };
 
 struct Statement;
@@ -488,12 +489,12 @@ private:
         // Lines of one speaker with no blank line between are shown one per tap from one node.
         if (!line.blankBefore && !block.empty() && block.back().kind == Statement::Kind::Line &&
             block.back().person == personId) {
-            block.back().replicas.push_back({std::move(*texts), emotion});
+            block.back().replicas.push_back({std::move(*texts), emotion, line.number});
             return;
         }
         Statement statement = statementAt(Statement::Kind::Line, line.number, line.indent + 1);
         statement.person = personId;
-        statement.replicas.push_back({std::move(*texts), emotion});
+        statement.replicas.push_back({std::move(*texts), emotion, line.number});
         block.push_back(std::move(statement));
     }
 
@@ -711,6 +712,7 @@ public:
         result_.graph.startIndex = idOf(start);
         for (Statement* statement : nodes_) build(*statement);
         for (size_t i = 0; i < declared.size(); ++i) addText(declared[i].first, declared[i].second, declaredLines[i]);
+        notePlaces();
         result_.lock = writeLock(newLock_);
     }
 
@@ -769,6 +771,28 @@ private:
             }
             ids_.push_back(entry.id);
             newLock_.entries.push_back(std::move(entry));
+        }
+    }
+
+    // Where each node and its lines and options stand in the script, by their paths in the shipped graph,
+    // whose lists go by id.
+    void notePlaces() {
+        std::map<int32_t, const Statement*> byId;
+        for (const Statement* statement : nodes_) byId[ids_[statement->node]] = statement;
+        std::map<Statement::Kind, std::pair<const char*, size_t>> lists{
+            {Statement::Kind::Line, {"dialogNodes", 0}},
+            {Statement::Kind::Choice, {"caseNodes", 0}},
+            {Statement::Kind::Branch, {"conditionNodes", 0}},
+            {Statement::Kind::Action, {"actionNodes", 0}}};
+        for (const auto& [id, statement] : byId) {
+            auto& [list, index] = lists.at(statement->kind);
+            const std::string path = std::string(list) + "[" + std::to_string(index++) + "]";
+            result_.graphPlaces[path] = {statement->line, statement->column};
+            for (size_t i = 0; i < statement->replicas.size(); ++i)
+                result_.graphPlaces[path + ".replicas[" + std::to_string(i) + "]"] = {statement->replicas[i].line, 1};
+            if (statement->kind == Statement::Kind::Choice)
+                for (size_t i = 0; i < statement->arms.size(); ++i)
+                    result_.graphPlaces[path + ".caseVariants[" + std::to_string(i) + "]"] = {statement->arms[i].line, 1};
         }
     }
 
@@ -851,6 +875,7 @@ private:
     }
 
     void addText(const std::string& key, const Texts& texts, int line) {
+        result_.textPlaces.emplace(key, ScriptPlace{line, 1});
         std::vector<std::string> cells{texts.russian};
         if (!texts.english.empty()) cells.push_back(texts.english);
         const auto [at, added] = result_.texts.emplace(key, cells);
@@ -867,7 +892,7 @@ private:
             line.replicas.clear();
             for (size_t i = 0; i < statement.replicas.size(); ++i) {
                 const std::string key = keyFor(node, i, "line_");
-                addText(key, statement.replicas[i].texts, statement.line);
+                addText(key, statement.replicas[i].texts, statement.replicas[i].line);
                 line.replicas.push_back({key, statement.replicas[i].emotion});
             }
             line.outNodesids = {idOf(next_[node])};

@@ -28,9 +28,19 @@ struct ScriptPersons {
     std::map<int32_t, std::string> names;
 };
 
+// A place in the script, counted from 1.
+struct ScriptPlace {
+    int line = 1;
+    int column = 1;
+};
+
 struct CompiledScript {
     DialogueGraph graph;
     TextTable texts;
+    // Where each part was written, so a problem found in the graph or table points into the script: by
+    // the path of the part in the graph as the build ships it ("dialogNodes[3].replicas[1]"), and by key.
+    std::map<std::string, ScriptPlace> graphPlaces;
+    std::map<std::string, ScriptPlace> textPlaces;
     // The lock as it stands after this compile: ids of new nodes added, ids of removed ones never reused.
     std::string lock;
     std::vector<ScriptError> errors;

@@ -1,5 +1,7 @@
 #include "StoryWalk.h"
 
+#include "JsonPositions.h"
+
 #include "platform/FileIO.h"
 #include "story/ActionParameter.h"
 #include "story/GraphJson.h"
@@ -397,6 +399,55 @@ EpisodeWalk walkEpisode(DialogueGraph& graph, const TextTable& texts, const std:
     return report;
 }
 
+// Where each node was written: its place in the graph's JSON, or in the story script it was compiled from.
+std::map<int32_t, Position> placesOfNodes(const DialogueGraph& graph, const std::string& text, const SourceFile& file) {
+    std::optional<JsonPositions> positions;
+    if (!file.places) positions.emplace(text);
+    std::map<int32_t, Position> places;
+    auto note = [&](const char* list, const auto& nodes) {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const std::string path = std::string(list) + "[" + std::to_string(i) + "]";
+            Position at;
+            if (positions) {
+                at = positions->of(path);
+            } else if (const auto found = file.places->find(path); found != file.places->end()) {
+                at = found->second;
+            }
+            places.emplace(nodes[i].nodeId, at);
+        }
+    };
+    note("dialogNodes", graph.dialogNodes);
+    note("caseNodes", graph.caseNodes);
+    note("conditionNodes", graph.conditionNodes);
+    note("actionNodes", graph.actionNodes);
+    return places;
+}
+
+// The walk's problems in the tool's one form, each at the first node it names.
+void noteFindings(EpisodeWalk& walk, const std::map<int32_t, Position>& places) {
+    auto at = [&](int32_t node) {
+        const auto found = places.find(node);
+        return found == places.end() ? Position{} : found->second;
+    };
+    for (const auto& loop : walk.endlessLoops)
+        walk.findings.push_back({walk.file, at(loop.front()), Severity::Error,
+                                 "nodes " + joined(loop) + " go round without a way to the end",
+                                 "give the loop an out that leaves it"});
+    for (const auto& [node, missing] : walk.missingOuts)
+        walk.findings.push_back({walk.file, at(node), Severity::Error,
+                                 "node " + std::to_string(node) + " leads to node " + std::to_string(missing) +
+                                     ", which does not exist",
+                                 "name an existing node, or -1 to end the episode"});
+    if (!walk.unreached.empty())
+        walk.findings.push_back({walk.file, at(walk.unreached.front()), Severity::Warning,
+                                 "no playthrough reaches nodes " + joined(walk.unreached),
+                                 "check the branches and choices that lead there"});
+    if (walk.stoppedAtLimit)
+        walk.findings.push_back({walk.file, {}, Severity::Warning,
+                                 "the walk stopped after " + std::to_string(walk.states) + " states",
+                                 "the episode has more ways through than are walked"});
+}
+
 std::vector<NovelWalk> walkSources(const fs::path& root, const std::string& novel, int episode,
                                    std::vector<Finding>& findings, const WalkLimits& limits) {
     // Files out of place are lint's to report; the walk only needs the graphs.
@@ -418,6 +469,7 @@ std::vector<NovelWalk> walkSources(const fs::path& root, const std::string& nove
             const EpisodeSources* sources;
             int number;
             DialogueGraph graph;
+            std::map<int32_t, Position> places;
         };
         std::vector<Loaded> loaded;
         for (const EpisodeSources& episodeSources : episodes) {
@@ -428,10 +480,12 @@ std::vector<NovelWalk> walkSources(const fs::path& root, const std::string& nove
             Result<DialogueGraph> graph = graphText ? parseGraphJson(*graphText, episodeSources.graph->relative)
                                                     : Result<DialogueGraph>(Error{graphText.error()});
             if (!graph) {
-                findings.push_back({episodeSources.graph->relative, "", graph.error()});
+                findings.push_back({episodeSources.graph->relative, {}, Severity::Error, graph.error(),
+                                    "run amorelle-content lint for the whole story"});
                 break;
             }
-            loaded.push_back({&episodeSources, number, std::move(*graph)});
+            std::map<int32_t, Position> places = placesOfNodes(*graph, *graphText, *episodeSources.graph);
+            loaded.push_back({&episodeSources, number, std::move(*graph), std::move(places)});
         }
         // What an episode sets matters only if it or a later one reads it.
         std::vector<ReadParameters> readFromHere(loaded.size());
@@ -452,6 +506,7 @@ std::vector<NovelWalk> walkSources(const fs::path& root, const std::string& nove
             result.texts = std::make_shared<const TextTable>(std::move(texts));
             result.tag = episodeSources.tag;
             result.file = episodeSources.graph->relative;
+            noteFindings(result, loaded[i].places);
             carried = result.endParameters;
             if (carried.size() > limits.maxCarried) carried.resize(limits.maxCarried);
             if (carried.empty()) carried.push_back({});
@@ -463,10 +518,13 @@ std::vector<NovelWalk> walkSources(const fs::path& root, const std::string& nove
             }
         }
         if (!episodeFound)
-            findings.push_back({novelSources.name, "", "the novel has no episode " + std::to_string(episode)});
+            findings.push_back({novelSources.name, {}, Severity::Error,
+                                "the novel has no episode " + std::to_string(episode), "name an episode it has"});
         walks.push_back(std::move(walk));
     }
-    if (!novelFound) findings.push_back({novel, "", "no such novel in " + root.string()});
+    if (!novelFound)
+        findings.push_back({novel, {}, Severity::Error, "no such novel in " + root.string(),
+                            "name a novel by its folder, as n1"});
     return walks;
 }
 
@@ -479,18 +537,7 @@ std::string describeWalk(const std::vector<NovelWalk>& novels) {
                 << " ending" << (episode.endings.size() == 1 ? "" : "s") << ", " << episode.lines << " lines, "
                 << episode.words[0] << " words in Russian, " << episode.words[1] << " in English, "
                 << "the dearest path " << episode.mostExpensivePath << " crystals\n";
-            for (const auto& loop : episode.endlessLoops)
-                out << episode.file << ": error: nodes " << joined(loop)
-                    << " go round without a way to the end; give the loop an out that leaves it\n";
-            for (const auto& [node, missing] : episode.missingOuts)
-                out << episode.file << ": error: node " << node << " leads to node " << missing
-                    << ", which does not exist; name an existing node or -1 to end the episode\n";
-            if (!episode.unreached.empty())
-                out << episode.file << ": warning: no playthrough reaches nodes " << joined(episode.unreached)
-                    << "; check the branches and choices that lead there\n";
-            if (episode.stoppedAtLimit)
-                out << episode.file << ": warning: the walk stopped after " << episode.states
-                    << " states; the episode has more ways through than are walked\n";
+            for (const Finding& finding : episode.findings) out << formatFinding(finding) << "\n";
         }
         if (novel.episodes.size() > 1)
             out << novel.name << ": the dearest path through the novel costs " << novel.mostExpensivePath

@@ -50,6 +50,8 @@ struct EpisodeWalk {
     int64_t mostExpensivePath = 0;
     // Parameter sets the episode ends with, for the next episode.
     std::vector<StoryParameters> endParameters;
+    // What a walk found wrong, in the tool's one form.
+    std::vector<Finding> findings;
     // The episode as walked, for a drawing of it.
     std::shared_ptr<DialogueGraph> graph;
     std::shared_ptr<const TextTable> texts;

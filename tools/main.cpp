@@ -16,12 +16,14 @@ namespace {
 
 constexpr const char* usage =
     "usage: amorelle-content build SRC -o OUT\n"
-    "       amorelle-content lint SRC\n"
+    "       amorelle-content lint [--json] SRC\n"
     "       amorelle-content convert SRC -o OUT\n"
     "       amorelle-content walk SRC [NOVEL [EPISODE]]\n"
     "       amorelle-content graph SRC NOVEL EPISODE -o FILE.svg\n"
-    "Checks story sources for every content error it can find (lint), or checks them\n"
+    "Checks story sources for every content mistake it can find (lint), or checks them\n"
     "and writes the content catalogue: catalog.json and files named by hash (build).\n"
+    "Each finding is one line, FILE:LINE:COLUMN: error|warning: what is wrong; how to mend it;\n"
+    "--json prints them as a JSON array instead. Warnings do not stop the build.\n"
     "convert copies SRC to the new folder OUT with every episode written as a story script.\n"
     "walk follows every way through every episode (NOVEL as n1, EPISODE as 1), carrying the story\n"
     "parameters from episode to episode, and reports dead ends, unreached nodes, endings, words and\n"
@@ -40,18 +42,21 @@ int fail(const std::string& line) {
     return 2;
 }
 
-// Prints every finding; true when there were none.
-bool printFindings(const amorelle::tool::ContentCheck& check) {
-    for (const auto& finding : check.findings) {
-        std::string line = finding.file;
-        if (!finding.where.empty()) line += ": " + finding.where;
-        line += ": " + finding.message;
-        std::printf("%s\n", line.c_str());
+// Prints every finding; true when none is an error.
+bool printFindings(const amorelle::tool::ContentCheck& check, bool json) {
+    using amorelle::tool::countErrors;
+    if (json) {
+        std::printf("%s\n", amorelle::tool::findingsJson(check.findings).c_str());
+    } else {
+        for (const auto& finding : check.findings)
+            std::printf("%s\n", amorelle::tool::formatFinding(finding).c_str());
     }
-    if (!check.findings.empty())
-        std::fprintf(stderr, "%zu content error%s\n", check.findings.size(),
-                     check.findings.size() == 1 ? "" : "s");
-    return check.findings.empty();
+    const size_t errors = countErrors(check.findings);
+    const size_t warnings = check.findings.size() - errors;
+    if (!json && !check.findings.empty())
+        std::fprintf(stderr, "%zu error%s, %zu warning%s\n", errors, errors == 1 ? "" : "s", warnings,
+                     warnings == 1 ? "" : "s");
+    return errors == 0;
 }
 
 } // namespace
@@ -66,15 +71,17 @@ int main(int argc, char** argv) {
     amorelle::Log::setEchoToStderr(false);
 
     if (args.size() == 2 && args[0] == "lint")
-        return printFindings(amorelle::tool::checkContent(std::string(args[1]))) ? 0 : 1;
+        return printFindings(amorelle::tool::checkContent(std::string(args[1])), false) ? 0 : 1;
+    if (args.size() == 3 && args[0] == "lint" && args[1] == "--json")
+        return printFindings(amorelle::tool::checkContent(std::string(args[2])), true) ? 0 : 1;
 
     if (args.size() == 4 && args[0] == "build" && args[2] == "-o") {
         const amorelle::tool::ContentCheck check = amorelle::tool::checkContent(std::string(args[1]));
-        if (!printFindings(check)) return 1;
+        if (!printFindings(check, false)) return 1;
         auto summary = amorelle::tool::buildContent(check, std::string(args[3]));
         if (!summary) return fail(summary.error());
-        std::printf("%zu assets in %zu files (%zu new) written to %s\n", summary->assets, summary->files,
-                    summary->filesWritten, std::string(args[3]).c_str());
+        std::printf("%zu assets in %zu files (%zu new, %zu old removed) written to %s\n", summary->assets,
+                    summary->files, summary->filesWritten, summary->filesRemoved, std::string(args[3]).c_str());
         return 0;
     }
     if (args.size() == 4 && args[0] == "convert" && args[2] == "-o") {
@@ -90,7 +97,7 @@ int main(int argc, char** argv) {
         if (!episode) return fail("the episode is a number counted from 1: " + std::string(args[3]));
         std::vector<amorelle::tool::Finding> findings;
         const auto walks = amorelle::tool::walkSources(std::string(args[1]), novel, *episode, findings);
-        for (const auto& finding : findings) std::printf("%s: error: %s\n", finding.file.c_str(), finding.message.c_str());
+        for (const auto& finding : findings) std::printf("%s\n", amorelle::tool::formatFinding(finding).c_str());
         std::fputs(amorelle::tool::describeWalk(walks).c_str(), stdout);
         bool deadEnd = !findings.empty();
         for (const auto& walk : walks)
@@ -104,7 +111,7 @@ int main(int argc, char** argv) {
         std::vector<amorelle::tool::Finding> findings;
         const std::string dot = amorelle::tool::episodeDotFromSources(std::string(args[1]), std::string(args[2]),
                                                                       *episode, findings);
-        if (!findings.empty()) return fail(findings.front().file + ": " + findings.front().message);
+        if (!findings.empty()) return fail(amorelle::tool::formatFinding(findings.front()));
         auto drawn = amorelle::tool::drawSvg(dot, std::string(args[5]));
         if (!drawn) return fail(drawn.error());
         std::printf("%s\n", std::string(args[5]).c_str());

@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/CommandLine.h"
+#include "app/ContentWatch.h"
 #include "app/InstallationSettings.h"
 #include "app/TerminalDescriptions.h"
 #include "platform/Assets.h"
@@ -25,8 +26,10 @@
 #include "scenes/BuiltInScenes.h"
 #include "scenes/GameRun.h"
 #include "scenes/Novel.h"
+#include "story/SceneController.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <unistd.h>
@@ -57,7 +60,9 @@ std::unique_ptr<AudioDevice> openAudio(bool windowed) {
     return std::make_unique<NullAudioDevice>(gameTime);
 }
 
-int run(const CommandLine& options) {
+// A preview with --watch ends its run when the content is built again; restartAt is then the node
+// to play the rebuilt episode from (below 0 when the story had not reached one).
+int run(const CommandLine& options, std::optional<int>& restartAt) {
     const bool terminal = options.display == CommandLine::Display::Terminal;
     if (terminal && options.screenshot)
         return fail("--screenshot needs pictures; the terminal player has none", 2);
@@ -111,10 +116,16 @@ int run(const CommandLine& options) {
     registerBuiltInScenes(engine.scenes());
     // The preview opens its scene itself, once the episode's content is in.
     std::unique_ptr<ContentCatalog> previewContent;
+    std::optional<std::string> previewFailure;
     std::unique_ptr<GameRun> gameRun;
     if (options.preview) {
-        auto opened = openPreview(engine, options.preview->novel, options.preview->episode,
-                                  options.preview->node.value_or(-1), options.content.value_or(""));
+        PreviewTarget target;
+        target.episode = options.preview->episode;
+        target.node = options.preview->node.value_or(-1);
+        target.parameters = options.preview->parameters;
+        if (options.preview->fromSave) target.savedData = *options.preview->fromSave;
+        auto opened = openPreview(engine, options.preview->novel, std::move(target), options.content.value_or(""),
+                                  [&previewFailure](const std::string& line) { previewFailure = line; });
         if (!opened) return fail(opened.error(), 2);
         previewContent = std::move(opened.value());
     } else if (!options.scene && !installation->content.empty()) {
@@ -128,6 +139,15 @@ int run(const CommandLine& options) {
         if (!engine.scenes().isRegistered(scene)) return fail("there is no scene named " + scene, 2);
         engine.scenes().loadScene(scene, LoadMode::Single);
     }
+
+    std::unique_ptr<ContentWatch> watch;
+    if (options.preview && options.preview->watch)
+        watch = std::make_unique<ContentWatch>(engine.mainThread(), *options.content, [&engine, &restartAt] {
+            GameObject* story = engine.scenes().activeScene().find("Story");
+            const SceneController* preview = story ? story->getComponent<SceneController>() : nullptr;
+            restartAt = preview && preview->currentINfo ? preview->currentINfo->nodeId : -1;
+            engine.requestQuit();
+        });
 
     if (options.language) {
         // As if picked in the settings window: this run shows it, and later runs keep it.
@@ -147,6 +167,9 @@ int run(const CommandLine& options) {
     else
         while (!engine.quitRequested()) engine.runFrame();
 
+    watch.reset();
+    if (restartAt) return 0;
+    if (previewFailure) return fail(*previewFailure);
     if (options.screenshot) {
         auto written =
             window ? window->saveScreenshot(*options.screenshot) : offscreen->savePng(*options.screenshot);
@@ -172,7 +195,14 @@ int runApplication(int argc, char** argv) {
     Log::setFile(DataDirectory::file("amorelle.log"));
     if (const int swept = removeInterruptedWrites(DataDirectory::path()); swept > 0)
         Log::info("removed " + std::to_string(swept) + " files of saves cut short");
-    return run(*options);
+    CommandLine current = *options;
+    for (;;) {
+        std::optional<int> restartAt;
+        const int code = run(current, restartAt);
+        if (!restartAt) return code;
+        if (*restartAt >= 0) current.preview->node = *restartAt;
+        Log::info("the content was built again; the preview reloads the episode");
+    }
 }
 
 } // namespace amorelle

@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
+#include "story/ActionParameter.h"
+
 #include <charconv>
+#include <filesystem>
 
 namespace amorelle {
 namespace {
@@ -17,7 +20,9 @@ std::optional<int> parseCount(const std::string& text) {
 
 std::string CommandLine::usage() {
     return "usage: amorelle [--headless | --tty] [--data-dir DIR] [--config FILE] [--server URL] [--pin HEX]\n"
-           "                [--content URL|DIR] [--scene NAME] [--preview NOVEL EPISODE [--node ID]]\n"
+           "                [--content URL|DIR] [--scene NAME]\n"
+           "                [--preview NOVEL EPISODE [--node ID] [--param NAME=VALUE]... [--from-save DIR]\n"
+           "                 [--watch]]\n"
            "                [--screenshot FILE --frames N] [--lang ru|en]\n"
            "\n"
            "  --headless          run without window or sound, on the virtual clock\n"
@@ -29,6 +34,10 @@ std::string CommandLine::usage() {
            "  --content URL|DIR   where the content catalogue comes from\n"
            "  --scene NAME        open this scene first\n"
            "  --preview N E       play episode E of novel N (n1 2) straight away; --node ID starts at a node\n"
+           "                      with the stage the way there leaves; --param NAME=VALUE (repeatable)\n"
+           "                      sets a story parameter before the start; --from-save DIR takes the\n"
+           "                      others from a player's data folder; --watch plays it again from the\n"
+           "                      node on screen whenever the content folder is built again\n"
            "  --screenshot FILE   write the last frame as a PNG (with --frames)\n"
            "  --frames N          run N frames and exit\n"
            "  --lang ru|en        the interface language\n";
@@ -99,7 +108,7 @@ Result<CommandLine> CommandLine::parse(const std::vector<std::string>& arguments
             const std::optional<int> episode = parseCount(arguments[i + 2]);
             if (!episode || *episode < 1)
                 return Error{"--preview takes an episode number from 1, not " + arguments[i + 2]};
-            options.preview = Preview{arguments[i + 1], *episode, std::nullopt};
+            options.preview = Preview{arguments[i + 1], *episode, std::nullopt, {}, std::nullopt, false};
             i += 2;
         } else if (flag == "--node") {
             auto text = value("a node id");
@@ -112,12 +121,42 @@ Result<CommandLine> CommandLine::parse(const std::vector<std::string>& arguments
                 step = Error{"--node takes a node id, not " + *text};
             else
                 options.preview->node = node;
+        } else if (flag == "--watch") {
+            if (!options.preview)
+                step = Error{"--watch goes with --preview"};
+            else
+                options.preview->watch = true;
+        } else if (flag == "--from-save") {
+            auto text = value("a player's data folder");
+            if (!text)
+                step = Error{text.error()};
+            else if (!options.preview)
+                step = Error{"--from-save goes with --preview"};
+            else
+                options.preview->fromSave = *text;
+        } else if (flag == "--param") {
+            auto text = value("NAME=VALUE");
+            const size_t equals = text ? text->find('=') : std::string::npos;
+            const std::optional<int32_t> number =
+                equals != std::string::npos ? parseActionInteger(std::string_view(*text).substr(equals + 1))
+                                            : std::nullopt;
+            if (!text)
+                step = Error{text.error()};
+            else if (!options.preview)
+                step = Error{"--param goes with --preview"};
+            else if (equals == 0 || !number)
+                step = Error{"--param takes NAME=VALUE with a whole number, not " + *text};
+            else
+                options.preview->parameters[text->substr(0, equals)] = *number;
         } else {
             return Error{"unknown argument " + flag + " (see --help)"};
         }
         if (!step)
             return Error{step.error()};
     }
+    if (options.preview && options.preview->watch &&
+        (!options.content || !std::filesystem::is_directory(*options.content)))
+        return Error{"--watch needs --content DIR, the folder the content is built into"};
     if (options.screenshot && !options.frames)
         return Error{"--screenshot needs --frames N to know which frame to write"};
     return options;

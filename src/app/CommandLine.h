@@ -2,6 +2,8 @@
 
 #include "platform/Result.h"
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,12 @@ struct CommandLine {
         std::string novel;
         int episode = 1;
         std::optional<int> node;
+        // Story parameters set before the start, as earlier episodes would have set them.
+        std::map<std::string, int32_t> parameters;
+        // A player's data folder to take the other parameters from.
+        std::optional<std::string> fromSave;
+        // Play the episode again, at the node on screen, whenever the content folder is built again.
+        bool watch = false;
     };
     std::optional<Preview> preview;
     std::optional<std::string> screenshot;

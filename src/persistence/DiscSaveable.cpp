@@ -68,25 +68,26 @@ DiscSaveable::recordDocument(std::string_view className, const std::vector<Membe
     return document;
 }
 
+Result<nrbf::Document> DiscSaveable::decodeRecordFile(const std::filesystem::path& path,
+                                                      std::string_view className) {
+    Result<std::string> bytes = readWholeFile(path);
+    if (!bytes) return Error{bytes.error()};
+    Result<nrbf::Document> document = nrbf::decode(*bytes);
+    if (!document) return Error{document.error()};
+    const std::string& found = document->root()->layout->name;
+    if (found != className) return Error{"it holds " + found + ", not " + std::string(className)};
+    return std::move(document).value();
+}
+
 std::optional<nrbf::Document> DiscSaveable::readRecordFile(std::string_view fileName,
                                                            std::string_view className) {
     const std::optional<std::filesystem::path> path = checkedRecordPath(fileName);
     if (!path) return std::nullopt;
     std::error_code error;
     if (!std::filesystem::exists(*path, error)) return std::nullopt;
-    Result<std::string> bytes = readWholeFile(*path);
-    if (!bytes) {
-        logUnreadable(fileName, bytes.error());
-        return std::nullopt;
-    }
-    Result<nrbf::Document> document = nrbf::decode(*bytes);
+    Result<nrbf::Document> document = decodeRecordFile(*path, className);
     if (!document) {
         logUnreadable(fileName, document.error());
-        return std::nullopt;
-    }
-    const std::string& found = document->root()->layout->name;
-    if (found != className) {
-        logUnreadable(fileName, "it holds " + found + ", not " + std::string(className));
         return std::nullopt;
     }
     return std::move(document).value();

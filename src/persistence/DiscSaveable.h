@@ -46,6 +46,13 @@ public:
         return std::move(record).value();
     }
 
+    // A record of class T read from a file outside the data directory (another player's data folder).
+    template <typename T> static Result<T> LoadFromFile(const std::filesystem::path& path) {
+        Result<nrbf::Document> document = decodeRecordFile(path, T::className);
+        if (!document) return Error{document.error()};
+        return T::fromNrbf(*document);
+    }
+
     // Where a record lives; throws for a name that is not a plain file name.
     static std::filesystem::path recordPath(std::string_view fileName);
 
@@ -71,6 +78,7 @@ protected:
 
 private:
     static std::optional<std::filesystem::path> checkedRecordPath(std::string_view fileName);
+    static Result<nrbf::Document> decodeRecordFile(const std::filesystem::path& path, std::string_view className);
     static std::optional<nrbf::Document> readRecordFile(std::string_view fileName,
                                                         std::string_view className);
     static void logUnreadable(std::string_view fileName, std::string_view why);

@@ -87,7 +87,7 @@ const json& JsonFields::array(std::string_view name, bool required) {
 void JsonFields::finish() const {
     for (const auto& item : value_.items())
         if (std::find(taken_.begin(), taken_.end(), item.key()) == taken_.end())
-            throw JsonProblem{where(), "unknown field \"" + item.key() + "\""};
+            throw JsonProblem{pathOf(item.key()), "unknown field \"" + item.key() + "\""};
 }
 
 } // namespace amorelle

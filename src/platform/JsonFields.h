@@ -51,11 +51,13 @@ public:
             const auto& given = value->get_ref<const std::string&>();
             for (size_t i = 0; i < N; ++i)
                 if (given == names[i]) return static_cast<int32_t>(i);
-            throw JsonProblem{pathOf(name), "unknown name \"" + given + "\""};
+            throw JsonProblem{pathOf(name), "unknown name \"" + given + "\" (the names are " + listed(names) + ")"};
         }
         const int32_t number = jsonInt32(*value, pathOf(name));
         if (!anyNumber && (number < 0 || static_cast<size_t>(number) >= N))
-            throw JsonProblem{pathOf(name), "unknown value " + std::to_string(number)};
+            throw JsonProblem{pathOf(name), "unknown value " + std::to_string(number) + " (the names are " +
+                                                listed(names) + ", or their numbers 0 to " +
+                                                std::to_string(N - 1) + ")"};
         return number;
     }
 
@@ -64,6 +66,12 @@ public:
 
 private:
     std::string where() const;
+    template <size_t N>
+    static std::string listed(const std::array<const char*, N>& names) {
+        std::string all;
+        for (const char* name : names) all += (all.empty() ? "" : ", ") + std::string(name);
+        return all;
+    }
 
     const nlohmann::json& value_;
     std::string path_;

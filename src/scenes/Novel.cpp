@@ -2,8 +2,10 @@
 #include "scenes/FlowLayout.h"
 
 #include "content/ContentTypes.h"
+#include "content/PictureSizes.h"
 #include "flow/AlertManager.h"
 #include "flow/MyGameManager.h"
+#include "persistence/EpisodeData.h"
 #include "platform/AudioSource.h"
 #include "platform/Button.h"
 #include "platform/ContentCatalog.h"
@@ -18,6 +20,7 @@
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
 #include "platform/ScrollRect.h"
+#include "platform/Sprite.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
 #include "server/KeyDiamondCountObserver.h"
@@ -30,6 +33,7 @@
 #include "story/NovelSceneController.h"
 #include "story/SceneController.h"
 #include "story/TextDisplay.h"
+#include "story/TextPlaces.h"
 
 #include <algorithm>
 #include <charconv>
@@ -50,8 +54,9 @@ using flowLayout::white;
 
 // The camera shows 10 world units of height; figures stand 70 % of it tall, feet on the bottom edge.
 constexpr float viewHalfHeight = 5;
-constexpr float figureScale = 7.0f / 13.0f;
-constexpr float backgroundScale = 10.0f / 17.92f;
+// A figure of pictureSize::personHeight pixels stands seven units tall; a background fills the view's height.
+constexpr float figureScale = 7.0f / (pictureSize::personHeight / Sprite::defaultPixelsPerUnit);
+constexpr float backgroundScale = 2 * viewHalfHeight / (pictureSize::backgroundHeight / Sprite::defaultPixelsPerUnit);
 using flowLayout::topBarHeight;
 
 std::shared_ptr<Sprite> picture(std::string_view name) {
@@ -152,12 +157,13 @@ void buildTopBar(GameObject& canvas, NovelSceneController& controller) {
 
 void buildReaction(GameObject& canvas, TextDisplay& display) {
     GameObject& chip = canvas.createChild("Reaction");
-    chip.addRectTransform().placeAt({0.5f, 1}, {420, 64}, {0, -(topBarHeight + 24)});
+    chip.addRectTransform().placeAt({0.5f, 1}, {textPlace::reactionChipWidth, textPlace::reaction.height},
+                                    {0, -(topBarHeight + 24)});
     Image& back = addImage(chip, picture("chip_gold"));
     back.raycastTarget = false;
     GameObject& label = chip.createChild("Text");
     label.addRectTransform().stretch(16, 0, 16, 0);
-    Text& text = addText(label, 28, ink, FontStyle::Bold);
+    Text& text = addText(label, textPlace::reaction.fontSize, ink, textPlace::reaction.style);
     chip.setActive(false);
     display.reactionGameObject = &chip;
     display.reactionText = &text;
@@ -254,19 +260,20 @@ DialogVariantsUI& buildChoiceList(GameObject& canvas, TextDisplay& display, cons
     viewportRect.sizeDelta = {0, 0};
     auto& scroll = viewport.addComponent<ScrollRect>();
     GameObject& column = viewport.createChild("Column");
-    column.addRectTransform().placeAt({0.5f, 1}, {740, 0});
+    column.addRectTransform().placeAt({0.5f, 1}, {textPlace::optionPillWidth, 0});
     scroll.setContent(&column);
     variants.column = &column;
 
     auto option = [&variants, &column](int index, bool paid) -> DialogVariantsUI::OptionButton {
         GameObject& button = column.createChild(paid ? "Paid" : "Option" + std::to_string(index));
-        button.addRectTransform().placeAt({0.5f, 1}, {740, 110});
+        button.addRectTransform().placeAt({0.5f, 1}, {textPlace::optionPillWidth, textPlace::optionPillHeight});
         Image& image = addImage(button, picture(paid ? "choice_paid" : "choice"));
         const int code = paid ? -1 : index;
         button.addComponent<Button>().onClick.connect([&variants, code] { variants.variantSelected(code); });
         GameObject& label = button.createChild("Label");
-        label.addRectTransform().stretch(40, 0, paid ? 170 : 40, 0);
-        Text& text = addText(label, 36, paid ? ink : white);
+        const TextPlace& place = paid ? textPlace::paidOption : textPlace::option;
+        label.addRectTransform().stretch(40, 0, textPlace::optionPillWidth - 40 - place.width, 0);
+        Text& text = addText(label, place.fontSize, paid ? ink : white, place.style);
         return {&button, &image, &text};
     };
     auto keep = [&variants](const DialogVariantsUI::OptionButton& made) {
@@ -308,8 +315,8 @@ void buildSpeechBubble(GameObject& canvas, TextDisplay& display) {
     bubbleImage.raycastTarget = false;
 
     GameObject& line = view.createChild("Line");
-    line.addRectTransform().placeAt({0.5f, 0.5f}, {600, 300});
-    Text& lineText = addText(line, 34, ink);
+    line.addRectTransform().placeAt({0.5f, 0.5f}, {textPlace::line.width, textPlace::line.height});
+    Text& lineText = addText(line, textPlace::line.fontSize, ink, textPlace::line.style);
 
     GameObject& plate = view.createChild("NamePlate");
     plate.addRectTransform().placeAt({0.5f, 0.5f}, {240, 56});
@@ -405,19 +412,28 @@ void registerPreviewScene(SceneSystem& scenes, PreviewTarget target) {
         controller.Novel = target.novel;
         controller.Episod = target.episode;
         controller.startIndex = target.node;
+        controller.parameters = target.parameters;
         buildStoryStage(scene, controller);
         buildPreviewLabels(*scene.find("Canvas"), controller);
     });
 }
 
-Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel, int episode,
-                                                    int node, const std::string& content) {
+Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel, PreviewTarget target,
+                                                    const std::string& content,
+                                                    std::function<void(const std::string&)> failed) {
     const std::string_view digits = novel.starts_with('n') ? std::string_view(novel).substr(1) : novel;
-    PreviewTarget target{0, episode, node};
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), target.novel);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || target.novel < 0)
         return Error{"--preview: \"" + novel + "\" is not a novel name such as n1"};
     if (content.empty()) return Error{"--preview needs --content URL|DIR to take the episode from"};
+    if (target.savedData) {
+        const std::filesystem::path file = *target.savedData / ("n" + std::to_string(target.novel) + ".dat");
+        Result<EpisodeData> saved = DiscSaveable::LoadFromFile<EpisodeData>(file);
+        if (!saved) return Error{"--from-save: " + file.string() + " cannot be read: " + saved.error()};
+        // The switches win over the save; of a name saved twice the first counts, as in the game.
+        for (size_t i = 0; i < saved->keys().size() && i < saved->vals().size(); ++i)
+            target.parameters.try_emplace(saved->keys()[i], saved->vals()[i]);
+    }
 
     auto catalog = std::make_unique<ContentCatalog>(engine.mainThread(), content);
     registerContentTypes(*catalog);
@@ -429,20 +445,27 @@ Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::s
     std::string novelName = "n";
     novelName += manager.currentNovelId;
     std::string episodeName = "ep";
-    episodeName += std::to_string(episode);
+    episodeName += std::to_string(target.episode);
+    auto fail = [&engine, failed = std::move(failed)](const std::string& line) {
+        failed(line);
+        engine.requestQuit();
+    };
     ResourceManager& resources = *manager.resourceManager;
     resources.prepareForNovelEpisode(
         novelName, episodeName,
-        [&engine, &resources, tag = novelName + "_" + episodeName](bool downloaded) {
+        [&engine, &resources, fail, node = target.node, content,
+         what = "episode " + std::to_string(target.episode) + " of " + novelName](bool downloaded) {
             if (!downloaded) {
-                Log::error("preview: the content of " + tag + " could not be downloaded");
-                engine.requestQuit();
+                fail(what + " is not in the content at " + content + " (or the content cannot be reached)");
                 return;
             }
-            resources.loadResourcesForNovelEpisode([&engine, &resources, tag](bool) {
+            resources.loadResourcesForNovelEpisode([&engine, &resources, fail, node, what](bool) {
                 if (!resources.curGraph) {
-                    Log::error("preview: " + tag + " has no dialogue graph");
-                    engine.requestQuit();
+                    fail(what + " has no dialogue graph");
+                    return;
+                }
+                if (node >= 0 && !resources.curGraph->findNode(node)) {
+                    fail(what + " has no node " + std::to_string(node));
                     return;
                 }
                 engine.scenes().loadScene(std::string(previewSceneName), LoadMode::Single);

@@ -3,8 +3,12 @@
 #include "platform/Math.h"
 #include "platform/Result.h"
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,11 +27,16 @@ class TextDisplay;
 inline constexpr std::string_view novelSceneName = "Novel";
 inline constexpr std::string_view previewSceneName = "Preview";
 
-// What the preview plays: novel n<novel>, episode ep<episode>, from a node (below 0: the start node).
+// What the preview plays: novel n<novel>, episode ep<episode>, from a node (below 0: the start node),
+// with story parameters set before the start as if earlier episodes had set them.
 struct PreviewTarget {
     int novel = 1;
     int episode = 1;
     int node = -1;
+    std::map<std::string, int32_t> parameters;
+    // A player's data folder whose record of the novel gives the parameters (and the look) that
+    // parameters does not name.
+    std::optional<std::filesystem::path> savedData;
 };
 
 // The objects that live through the whole run and that the story needs: the game manager with the
@@ -60,8 +69,10 @@ void registerPreviewScene(SceneSystem& scenes, PreviewTarget target);
 
 // The preview command: reads the novel's number from its name ("n3" or "3"), opens the content catalogue,
 // makes the run's services, downloads and loads the episode and only then opens the preview scene.
-// The catalogue must outlive the engine's last frame; an episode that cannot be had ends the run.
-Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel, int episode,
-                                                    int node, const std::string& content);
+// The catalogue must outlive the engine's last frame. An episode that cannot be had, or a node it does
+// not have, ends the run: failed hears one line saying which, before the engine is asked to quit.
+Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel, PreviewTarget target,
+                                                    const std::string& content,
+                                                    std::function<void(const std::string&)> failed);
 
 } // namespace amorelle

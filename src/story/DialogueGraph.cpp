@@ -123,30 +123,4 @@ const BaseNodeInfo* DialogueGraph::getNextNode(int32_t variant) {
     return next;
 }
 
-std::vector<std::string> DialogueGraph::findProblems() const {
-    std::vector<std::string> problems;
-    const Index index = indexNodes([&](const BaseNodeInfo& kept, const BaseNodeInfo& dropped) {
-        problems.push_back(describe(dropped) + " repeats the id of " + describe(kept));
-    });
-    if (!index.contains(startIndex))
-        problems.push_back("the start node " + std::to_string(startIndex) + " does not exist");
-
-    auto check = [&](const BaseNodeInfo& node) {
-        for (const int32_t out : node.outNodesids)
-            if (out >= 0 && !index.contains(out))
-                problems.push_back(describe(node) + " leads to node " + std::to_string(out) +
-                                   ", which does not exist");
-    };
-    for (const auto& node : dialogNodes) check(node);
-    for (const auto& node : caseNodes) check(node);
-    for (const auto& node : actionNodes) check(node);
-    for (const auto& node : conditionNodes) {
-        check(node);
-        if (node.isKeyable && node.outNodesKeys.size() != node.outNodesids.size())
-            problems.push_back(describe(node) + " has " + std::to_string(node.outNodesKeys.size()) +
-                               " conditions for " + std::to_string(node.outNodesids.size()) + " outs");
-    }
-    return problems;
-}
-
 } // namespace amorelle

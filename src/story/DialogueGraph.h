@@ -53,10 +53,6 @@ public:
     // The node with this id, or null.
     const BaseNodeInfo* findNode(int32_t id);
 
-    // Everything in the graph that would leave the story without a way on, one sentence each: repeated
-    // ids, outs and a start naming no node, branches whose conditions and outs differ in number.
-    std::vector<std::string> findProblems() const;
-
 private:
     struct NodeRef {
         NodeKind kind;

@@ -37,7 +37,7 @@
 // A field left out takes 0, false, "" or an empty list; integers are 32-bit. A field the graph does
 // not have, a value of the wrong type or an unknown enumeration name is an error, so a typo never
 // passes unnoticed. Faults in the graph's shape (repeated ids, outs naming no node) do not stop the
-// load: DialogueGraph::findProblems lists them and playback logs them where it meets them.
+// load: the content tool's lint reports them and playback logs them where it meets them.
 
 namespace amorelle {
 

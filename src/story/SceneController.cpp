@@ -1,9 +1,11 @@
 #include "story/SceneController.h"
 
 #include "flow/MyGameManager.h"
+#include "persistence/EpisodeData.h"
 #include "platform/Text.h"
 #include "story/AudioManager.h"
 #include "story/CharacterControl.h"
+#include "story/StageOnPath.h"
 
 namespace amorelle {
 
@@ -31,9 +33,23 @@ void SceneController::getNovelInfo() {
                                                 return;
                                             }
                                             dialGraph->restartGraph(startIndex);
+                                            setUpProgress();
                                             prepare();
                                         }),
                                 true);
+}
+
+void SceneController::setUpProgress() {
+    EpisodeData* progress = EpisodeData::instance.get();
+    if (!progress) return;
+    if (startIndex >= 0)
+        if (const std::optional<StageOnPath> stage = stageOnPathTo(*dialGraph, startIndex)) {
+            progress->updateLastBackground(stage->background);
+            progress->updateLastBGPosition(stage->pan);
+            progress->updateLastBGMusic(stage->music);
+            if (stage->clothes) progress->setValueForKey("clothesNum", *stage->clothes);
+        }
+    for (const auto& [name, value] : parameters) progress->setValueForKey(name, value);
 }
 
 void SceneController::prepare() {

@@ -1,4 +1,6 @@
 #include "app/Application.h"
+#include "platform/CatalogIndex.h"
+#include "platform/FileIO.h"
 #include "platform/Localization.h"
 #include "platform/SettingsStore.h"
 #include "support/TempDataDir.h"
@@ -7,6 +9,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,23 @@ TEST(Application, UnknownSceneIsOneClearLineAndABadExit) {
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, 2);
     EXPECT_NE(said.find("amorelle: there is no scene named Nowhere"), std::string::npos) << said;
+}
+
+TEST(Application, PreviewOfAnEpisodeTheContentLacksIsOneLineAndABadExit) {
+    testing::TempDataDir dir;
+    // A content folder as the content tool builds it, without the episode.
+    std::filesystem::create_directories(dir.path() / "content");
+    ASSERT_TRUE(writeFileAtomically(dir.path() / "content" / "catalog.json", writeCatalogIndex(CatalogIndex{})).ok());
+    ::testing::internal::CaptureStderr();
+    const int code = runWith({"--headless", "--data-dir", dir.path().string(), "--content",
+                              (dir.path() / "content").string(), "--preview", "n1", "3"});
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(said.find("amorelle: episode 3 of n1 is not in the content at "), std::string::npos) << said;
+    // The log still echoes what it met on the way; the run's own verdict is one line.
+    size_t verdicts = 0;
+    for (size_t at = said.find("amorelle: "); at != std::string::npos; at = said.find("amorelle: ", at + 1)) ++verdicts;
+    EXPECT_EQ(verdicts, 1u) << said;
 }
 
 // The language asked for on the command line is shown and kept, whatever the device speaks.

@@ -8,13 +8,16 @@ namespace {
 TEST(CommandLine, ReadsEveryOptionOfAScriptedRun) {
     auto options = CommandLine::parse({"--headless", "--data-dir", "/tmp/d", "--server", "https://127.0.0.1:8443",
                                        "--pin", "30820122", "--content", "build/content", "--preview", "n1", "2",
-                                       "--node", "15", "--screenshot", "shot.png", "--frames", "90", "--lang", "en"});
+                                       "--node", "15", "--param", "trust=3", "--param", "met=-1", "--from-save", "/tmp/p", "--screenshot",
+                                       "shot.png", "--frames", "90", "--lang", "en"});
     ASSERT_TRUE(options.ok()) << options.error();
     EXPECT_EQ(options->display, CommandLine::Display::Headless);
     EXPECT_EQ(options->dataDir, "/tmp/d");
     EXPECT_EQ(options->preview->novel, "n1");
     EXPECT_EQ(options->preview->episode, 2);
     EXPECT_EQ(options->preview->node, 15);
+    EXPECT_EQ(options->preview->parameters, (std::map<std::string, int32_t>{{"trust", 3}, {"met", -1}}));
+    EXPECT_EQ(options->preview->fromSave, "/tmp/p");
     EXPECT_EQ(options->frames, 90);
     EXPECT_EQ(options->language, "en");
 }
@@ -42,6 +45,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--preview", "n1"}, "--preview needs a novel and an episode number"},
                       BadCase{{"--preview", "n1", "0"}, "--preview takes an episode number from 1, not 0"},
                       BadCase{{"--node", "3"}, "--node goes with --preview"},
+                      BadCase{{"--param", "a=1"}, "--param goes with --preview"},
+                      BadCase{{"--from-save", "/tmp/p"}, "--from-save goes with --preview"},
+                      BadCase{{"--watch"}, "--watch goes with --preview"},
+                      BadCase{{"--preview", "n1", "1", "--content", "https://example.org/content/", "--watch"},
+                              "--watch needs --content DIR, the folder the content is built into"},
+                      BadCase{{"--preview", "n1", "1", "--param", "trust"},
+                              "--param takes NAME=VALUE with a whole number, not trust"},
+                      BadCase{{"--preview", "n1", "1", "--param", "=3"},
+                              "--param takes NAME=VALUE with a whole number, not =3"},
+                      BadCase{{"--preview", "n1", "1", "--param", "trust=high"},
+                              "--param takes NAME=VALUE with a whole number, not trust=high"},
                       BadCase{{"--lang", "de"}, "--lang takes ru or en, not de"}));
 
 } // namespace

@@ -215,6 +215,9 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
             startLimit))
             << terminal.lastScreen();
         takeDailyBonusIfOffered(terminal);
+        // The daily bonus, when it was due, has added to the balance the choice is paid from.
+        const std::vector<std::string> beforeChoice = serverCrystals();
+        ASSERT_EQ(beforeChoice.size(), 1u);
         ASSERT_TRUE(terminal.waitForText("] Continue", stepLimit)) << terminal.lastScreen();
         ASSERT_TRUE(press(terminal, "Continue"));
         ASSERT_TRUE(
@@ -233,13 +236,24 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
         ASSERT_TRUE(press(terminal, paid->label));
         ASSERT_TRUE(terminal.waitFor(
             [&paid](const std::string& shown) { return !offered(shown, paid->label); }, stepLimit));
-        EXPECT_EQ(serverCrystals(), std::vector<std::string>{std::to_string(300 - lookPrice - choicePrice)});
+        EXPECT_EQ(serverCrystals(), std::vector<std::string>{std::to_string(std::stoi(beforeChoice[0]) - choicePrice)});
         for (int tap = 0; tap < 2; ++tap) {
             const std::string shown = terminal.screen();
             terminal.keys({"Enter"});
             terminal.waitFor(
                 [&shown](const std::string& now) { return now != shown && !bubbleLine(now).empty(); }, 3s);
         }
+        // A tap may still be on its way on a busy machine: take the screen once it has held still for
+        // about a second, so the line killed on is the one the game last wrote down.
+        std::string previous;
+        int still = 0;
+        terminal.waitFor(
+            [&](const std::string& now) {
+                still = now == previous ? still + 1 : 0;
+                previous = now;
+                return still >= 10;
+            },
+            stepLimit);
         before = terminal.screen();
         terminal.killProgram();
         ASSERT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "137", stepLimit))

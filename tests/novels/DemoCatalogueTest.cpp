@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         const tool::ContentCheck check = tool::checkContent(novelsDir);
         for (const auto& finding : check.findings)
-            ADD_FAILURE() << finding.file << ": " << finding.where << ": " << finding.message;
+            ADD_FAILURE() << tool::formatFinding(finding);
         ASSERT_TRUE(check.findings.empty());
         Result<tool::BuildSummary> built = tool::buildContent(check, dir.path() / "built");
         ASSERT_TRUE(built.ok()) << built.error();

@@ -31,7 +31,7 @@ std::map<std::string, std::string> filesOf(const fs::path& folder) {
 void build(const fs::path& sources, const fs::path& output) {
     const ContentCheck check = checkContent(sources);
     for (const Finding& finding : check.findings)
-        ADD_FAILURE() << finding.file << ": " << finding.where << ": " << finding.message;
+        if (finding.severity == Severity::Error) ADD_FAILURE() << formatFinding(finding);
     auto built = buildContent(check, output);
     ASSERT_TRUE(built.ok()) << built.error();
 }

@@ -189,7 +189,7 @@ TEST(StoryPathsTest, EveryPathOfEveryEpisodeEndsWithAllItsTexts) {
 TEST(StoryPathsTest, EveryNodeIsReachedWithTheParametersEarlierEpisodesLeave) {
     std::vector<tool::Finding> findings;
     const auto novels = tool::walkSources(novelsDir, "", 0, findings);
-    EXPECT_TRUE(findings.empty()) << findings.front().file << ": " << findings.front().message;
+    EXPECT_TRUE(findings.empty()) << tool::formatFinding(findings.front());
     size_t episodes = 0;
     for (const auto& novel : novels)
         for (const auto& episode : novel.episodes) {

@@ -206,25 +206,6 @@ TEST(DialogueGraph, CopyWalksOnItsOwnNodes) {
     EXPECT_EQ(graph.getNextNode()->nodeId, 11);
 }
 
-TEST(DialogueGraph, FindProblemsNamesEveryWayTheStoryCouldStick) {
-    DialogueGraph graph = graphWithTargets();
-    graph.startIndex = 5;
-    graph.actionNodes.emplace_back(12);
-    graph.dialogNodes[0].outNodesids = {11, 77, -1};
-    graph.conditionNodes.emplace_back("param", 20);
-    graph.conditionNodes.back().isKeyable = true;
-    graph.conditionNodes.back().outNodesids = {10};
-    graph.conditionNodes.back().addKey(0);
-    graph.conditionNodes.back().addKey(1);
-    EXPECT_EQ(graph.findProblems(), (std::vector<std::string>{
-                                        "action node 12 repeats the id of line node 12",
-                                        "the start node 5 does not exist",
-                                        "line node 10 leads to node 77, which does not exist",
-                                        "branch node 20 has 2 conditions for 1 outs",
-                                    }));
-    EXPECT_TRUE(graphWithTargets().findProblems().size() == 1); // only the missing start node 0
-}
-
 TEST(DialogueGraph, FreshRecordsCarryTheirPlaceholders) {
     const DialogueInfo line(-1, 3);
     EXPECT_EQ(line.nodeId, 3);

@@ -56,7 +56,6 @@ TEST(GraphJson, DeliversEveryFieldInAuthoredOrder) {
     EXPECT_EQ(graph.actionNodes[1].actionType, ActionType::DeltaParamVal);
     EXPECT_EQ(graph.actionNodes[2].actionType, ActionType::ChangeBG);
     EXPECT_EQ(graph.actionNodes[2].StringParametr, "park,0.5");
-    EXPECT_TRUE(graph.findProblems().empty());
 }
 
 TEST(GraphJson, LoadedGraphPlaysThrough) {
@@ -136,13 +135,14 @@ TEST(GraphJson, UnknownActionAndEmotionNumbersLoadAsTheyStand) {
     EXPECT_EQ(static_cast<int32_t>(loaded->actionNodes[0].actionType), 14);
 }
 
-TEST(GraphJson, ShapeFaultsLoadAndAreListed) {
+// Repeated ids and outs naming no node are for the content check to report; the graph still loads.
+TEST(GraphJson, ShapeFaultsLoad) {
     Result<DialogueGraph> loaded = parseGraphJson(
         "{\"startIndex\": 0, \"actionNodes\": [{\"nodeId\": 0, \"outNodesids\": [3], \"actionType\": 0}, "
         "{\"nodeId\": 0, \"outNodesids\": [], \"actionType\": \"ShowAd\"}]}",
         "faults.json");
     ASSERT_TRUE(loaded.ok()) << loaded.error();
-    EXPECT_EQ(loaded->findProblems().size(), 2u);
+    EXPECT_EQ(loaded->actionNodes.size(), 2u);
 }
 
 } // namespace

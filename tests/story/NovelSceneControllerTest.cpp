@@ -463,7 +463,7 @@ TEST(PreviewCommandTest, RefusesWhatItCannotPlay) {
         {"novel", "/nowhere"}, {"n", "/nowhere"}, {"n1x", "/nowhere"}, {"n1", ""}};
     for (const auto& [novel, content] : cases) {
         SCOPED_TRACE(novel);
-        auto opened = openPreview(engine, novel, 1, -1, content);
+        auto opened = openPreview(engine, novel, PreviewTarget{}, content, [](const std::string&) {});
         EXPECT_FALSE(opened.ok());
     }
     EXPECT_EQ(MyGameManager::instance, nullptr) << "nothing is made for a refused preview";

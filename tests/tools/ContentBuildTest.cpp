@@ -26,9 +26,11 @@ class ContentBuildTest : public ::testing::Test {
 protected:
     fs::path output() const { return dir.path() / "built"; }
 
-    BuildSummary build(const fs::path& sources) {
+    // Builds after a check that finds no errors and this many warnings.
+    BuildSummary build(const fs::path& sources, size_t warnings = 0) {
         const ContentCheck check = checkContent(sources);
-        EXPECT_TRUE(check.findings.empty());
+        EXPECT_EQ(countErrors(check.findings), 0u);
+        EXPECT_EQ(check.findings.size(), warnings);
         Result<BuildSummary> summary = buildContent(check, output());
         EXPECT_TRUE(summary.ok()) << summary.error();
         return summary ? *summary : BuildSummary{};
@@ -80,6 +82,63 @@ TEST_F(ContentBuildTest, RebuildWritesOnlyWhatChanged) {
     EXPECT_EQ(build(sources).filesWritten, 1u);
 }
 
+TEST_F(ContentBuildTest, TextShipsWithLfAndNoByteOrderMark) {
+    const fs::path sources = dir.path() / "novels";
+    fs::copy(fixtureNovel, sources, fs::copy_options::recursive);
+    for (const char* file : {"n1/ep1/text.tsv", "n1/ep1/graph.json", "catalogue.json"}) {
+        std::string text = readWholeFile(sources / file).value();
+        std::string windows = "\xEF\xBB\xBF";
+        for (char c : text) windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        ASSERT_TRUE(writeFileAtomically(sources / file, windows).ok());
+    }
+    build(sources, 6);
+    const CatalogIndex built = index();
+    for (const auto& asset : built.assets) {
+        if (asset.type == "picture" || asset.type == "sound") continue;
+        const std::string shipped = readWholeFile(output() / asset.file).value();
+        EXPECT_EQ(shipped.find('\r'), std::string::npos) << asset.key;
+        EXPECT_FALSE(shipped.starts_with("\xEF\xBB\xBF")) << asset.key;
+    }
+    // What the author wrote ships as the clean sources would.
+    const CatalogIndex clean = [&] {
+        testing::TempDataDir other;
+        buildContent(checkContent(fixtureNovel), other.path() / "built").value();
+        return parseCatalogIndex(readWholeFile(other.path() / "built" / "catalog.json").value()).value();
+    }();
+    EXPECT_EQ(built.files, clean.files);
+}
+
+TEST_F(ContentBuildTest, RebuildLeavesOnlyWhatTheCatalogueNames) {
+    const fs::path sources = dir.path() / "novels";
+    fs::copy(fixtureNovel, sources, fs::copy_options::recursive);
+    build(sources);
+    ASSERT_TRUE(writeFileAtomically(output() / "stray.txt", "left from elsewhere").ok());
+    std::string text = readWholeFile(sources / "n1/ep1/text.tsv").value();
+    text.replace(text.find("Где я?"), std::string("Где я?").size(), "Где же я?");
+    ASSERT_TRUE(writeFileAtomically(sources / "n1/ep1/text.tsv", text).ok());
+    EXPECT_EQ(build(sources).filesRemoved, 2u); // the stray and the old text table
+
+    const CatalogIndex built = index();
+    for (const auto& entry : fs::directory_iterator(output())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "catalog.json" || built.files.contains(name)) << name;
+    }
+    EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(output()), fs::directory_iterator())),
+              built.files.size() + 1);
+}
+
+TEST_F(ContentBuildTest, RefusesToEmptyAFolderThatHoldsNoBuild) {
+    for (const fs::path& folder : {dir.path() / "documents", fixtureNovel / "n1", fs::path(fixtureNovel)}) {
+        if (folder == dir.path() / "documents") {
+            fs::create_directories(folder);
+            ASSERT_TRUE(writeFileAtomically(folder / "letter.txt", "keep me").ok());
+        }
+        const Result<BuildSummary> summary = buildContent(checkContent(fixtureNovel), folder);
+        EXPECT_FALSE(summary.ok()) << folder;
+    }
+    EXPECT_TRUE(fs::exists(dir.path() / "documents" / "letter.txt"));
+}
+
 // Runs main-thread answers until the condition holds, for at most ten seconds of real time.
 bool pumpUntil(MainThreadQueue& queue, const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -127,7 +186,7 @@ TEST_F(ContentBuildTest, GameReadsWhatTheToolBuilt) {
     EXPECT_EQ(heroine->name, "alice");
     ASSERT_EQ(heroine->bodies.size(), 2u);
     EXPECT_EQ(heroine->bodies[0]->pivot(), (Vec2{0.5f, 0}));
-    EXPECT_EQ(heroine->bodies[0]->pixelSize(), (Vec2{2, 4}));
+    EXPECT_EQ(heroine->bodies[0]->pixelSize(), (Vec2{600, 1300}));
     EXPECT_EQ(heroine->getClothesForNumber(1)->Intfield(), 30);
     EXPECT_EQ(heroine->blockedClothes, std::vector<std::string>{"1"});
     EXPECT_EQ(heroine->emotions.size(), 6u);
@@ -138,7 +197,7 @@ TEST_F(ContentBuildTest, GameReadsWhatTheToolBuilt) {
     ASSERT_TRUE(novels);
     const auto& novel = novels->AllListsNovels().at(0).InfoList().at(0);
     EXPECT_EQ(novel->Id(), "1");
-    EXPECT_EQ(novel->HorizPoster()->pixelSize(), (Vec2{4, 2}));
+    EXPECT_EQ(novel->HorizPoster()->pixelSize(), (Vec2{788, 400}));
     EXPECT_TRUE(novel->Boolfield());
 }
 

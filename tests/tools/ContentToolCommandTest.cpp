@@ -2,6 +2,8 @@
 
 #include "platform/FileIO.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,13 +48,45 @@ TEST(ContentToolCommand, LintOfBrokenSourcesPrintsEachErrorAndFails) {
     const ToolRun run = tool("lint '" + sources.string() + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(
-        run.output.find("n1/ep1/graph.json: node 4: the sound 'door' is not among the episode's sounds\n"),
+        run.output.find("n1/ep1/graph.json:5:66: error: node 4: the sound 'door' is not among the episode's sounds; write one of "
+            "theme, or add the sound\n"),
         std::string::npos)
         << run.output;
 
     const ToolRun build = tool("build '" + sources.string() + "' -o '" + (dir.path() / "out").string() + "'");
     EXPECT_EQ(build.status, 1);
     EXPECT_FALSE(fs::exists(dir.path() / "out" / "catalog.json"));
+}
+
+TEST(ContentToolCommand, JsonListsTheFindingsForEditors) {
+    amorelle::testing::TempDataDir dir;
+    const fs::path sources = dir.path() / "novels";
+    fs::copy(fixtureNovel, sources, fs::copy_options::recursive);
+    fs::remove(sources / "n1/sounds/door.wav");
+    const ToolRun run = tool("lint --json '" + sources.string() + "' 2>/dev/null");
+    EXPECT_EQ(run.status, 1);
+    const nlohmann::json findings = nlohmann::json::parse(run.output);
+    ASSERT_EQ(findings.size(), 1u) << run.output;
+    EXPECT_EQ(findings[0]["file"], "n1/ep1/graph.json");
+    EXPECT_EQ(findings[0]["line"], 5);
+    EXPECT_EQ(findings[0]["column"], 66);
+    EXPECT_EQ(findings[0]["severity"], "error");
+    EXPECT_EQ(findings[0]["mend"], "write one of theme, or add the sound");
+}
+
+TEST(ContentToolCommand, WarningsAloneDoNotStopTheBuild) {
+    amorelle::testing::TempDataDir dir;
+    const fs::path sources = dir.path() / "novels";
+    fs::copy(fixtureNovel, sources, fs::copy_options::recursive);
+    const std::string table = amorelle::readWholeFile(sources / "n1/ep1/text.tsv").value();
+    ASSERT_TRUE(amorelle::writeFileAtomically(sources / "n1/ep1/text.tsv", "\xEF\xBB\xBF" + table).ok());
+    const ToolRun lint = tool("lint '" + sources.string() + "'");
+    EXPECT_EQ(lint.status, 0);
+    EXPECT_NE(lint.output.find("n1/ep1/text.tsv:1:1: warning: the file starts with a byte-order mark"),
+              std::string::npos)
+        << lint.output;
+    const ToolRun build = tool("build '" + sources.string() + "' -o '" + (dir.path() / "out").string() + "'");
+    EXPECT_EQ(build.status, 0) << build.output;
 }
 
 TEST(ContentToolCommand, BuildWritesTheCatalogue) {
@@ -88,7 +122,8 @@ TEST(ContentToolCommand, WalkReportsEachEpisodeAndFailsOnADeadEnd) {
     ASSERT_TRUE(amorelle::writeFileAtomically(graph, text).ok());
     const ToolRun stuck = tool("walk '" + sources.string() + "' n1 1");
     EXPECT_EQ(stuck.status, 1);
-    EXPECT_NE(stuck.output.find("n1/ep1/graph.json: error: nodes 7 go round"), std::string::npos) << stuck.output;
+    EXPECT_NE(stuck.output.find(": error: nodes 7 go round without a way to the end; give the loop an out"),
+              std::string::npos) << stuck.output;
 }
 
 TEST(ContentToolCommand, GraphDrawsTheEpisodeOrSaysWhatIsMissing) {
@@ -122,8 +157,8 @@ TEST(ContentToolCommand, AScriptEpisodeIsCheckedAtItsLinesAndItsLockWrittenByBui
     const ToolRun lint = tool("lint '" + sources.string() + "'");
     EXPECT_EQ(lint.status, 1);
     const int lastLine = static_cast<int>(std::count(script.begin(), script.end(), '\n')) + 1;
-    EXPECT_NE(lint.output.find("n1/ep1/episode.story: line " + std::to_string(lastLine) +
-                               ", column 1: no person is named 'sveta'"),
+    EXPECT_NE(lint.output.find("n1/ep1/episode.story:" + std::to_string(lastLine) +
+                               ":1: error: no person is named 'sveta'; the speakers here are"),
               std::string::npos)
         << lint.output;
 

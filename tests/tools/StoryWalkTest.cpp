@@ -130,7 +130,7 @@ TEST_F(NovelWalkTest, ParametersOfAnEarlierEpisodeReachTheBranchesOfTheNext) {
     EXPECT_FALSE(second.hasDeadEnd());
 
     const std::string report = describeWalk(walks);
-    EXPECT_NE(report.find("n1/ep2/graph.json: warning: no playthrough reaches nodes 3"), std::string::npos)
+    EXPECT_NE(report.find("n1/ep2/graph.json:5:25: warning: no playthrough reaches nodes 3"), std::string::npos)
         << report;
 }
 
@@ -140,8 +140,8 @@ TEST_F(NovelWalkTest, AMissingNovelOrEpisodeIsOneFinding) {
                                                 std::tuple{std::string("n1"), 3, "no episode 3"}}) {
         std::vector<Finding> findings;
         walkSources(root, novel, episode, findings);
-        ASSERT_EQ(findings.size(), 1u) << novel << ": " << findings.front().file << " " << findings.front().message;
-        EXPECT_NE(findings[0].message.find(words), std::string::npos) << findings[0].message;
+        ASSERT_EQ(findings.size(), 1u) << novel << ": " << formatFinding(findings.front());
+        EXPECT_NE(findings[0].what.find(words), std::string::npos) << findings[0].what;
     }
 }
 

@@ -1,0 +1,167 @@
+#include "ContentBuild.h"
+#include "ContentCheck.h"
+
+#include "support/LogCapture.h"
+#include "support/TempDataDir.h"
+
+#include "flow/MyGameManager.h"
+#include "persistence/EpisodeData.h"
+#include "persistence/Nrbf.h"
+#include "platform/FileIO.h"
+#include "platform/Canvas.h"
+#include "platform/ContentCatalog.h"
+#include "platform/Engine.h"
+#include "platform/Localization.h"
+#include "platform/SettingsStore.h"
+#include "platform/SpriteRenderer.h"
+#include "scenes/Novel.h"
+#include "story/SceneController.h"
+#include "story/TextDisplay.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace amorelle {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const fs::path fixtures = AMORELLE_FIXTURES_DIR;
+
+// The fixture novel with an episode 2 that opens in the room and branches on the drink picked in
+// episode 1, built into a content folder the way an author builds theirs, and previewed from it.
+class PreviewRun {
+public:
+    PreviewRun() {
+        Canvas::setScreenSize({828, 1792});
+        SettingsStore::reopenShared();
+        const fs::path sources = data.path() / "sources";
+        fs::copy(fixtures / "content" / "novel", sources, fs::copy_options::recursive);
+        fs::copy(fixtures / "tools" / "preview", sources,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        const tool::ContentCheck check = tool::checkContent(sources);
+        EXPECT_TRUE(check.findings.empty());
+        EXPECT_TRUE(tool::buildContent(check, content()).ok());
+    }
+    ~PreviewRun() { EpisodeData::instance.reset(); }
+    PreviewRun(const PreviewRun&) = delete;
+    PreviewRun& operator=(const PreviewRun&) = delete;
+
+    fs::path content() const { return data.path() / "content"; }
+
+    // Opens the preview in English and plays until it waits for a tap, the run ends, or ten seconds of
+    // real time pass while the content is read on the catalogue's threads.
+    SceneController* open(PreviewTarget target) {
+        auto opened = openPreview(engine, "n1", std::move(target), content().string(),
+                                  [this](const std::string& line) { failure = line; });
+        EXPECT_TRUE(opened.ok());
+        if (!opened) return nullptr;
+        catalog = std::move(opened.value());
+        engine.runFrame();
+        Localization::instance().setSelectedIndex(1);
+        SceneController* story = nullptr;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < deadline && !engine.quitRequested()) {
+            engine.runFrame();
+            if (GameObject* object = engine.scenes().activeScene().find("Story"))
+                story = object->getComponent<SceneController>();
+            if (story && story->CanITouchThis()) return story;
+            engine.mainThread().waitForOutstandingWork(1ms);
+        }
+        return story;
+    }
+
+    testing::LogCapture log;
+    testing::TempDataDir data;
+    Engine engine;
+    std::unique_ptr<ContentCatalog> catalog;
+    std::optional<std::string> failure;
+};
+
+struct Branch {
+    const char* name;
+    std::map<std::string, int32_t> parameters;
+    // The drink in a player's saved record of the novel, if the preview reads one.
+    std::optional<int32_t> savedDrink;
+    const char* line;
+};
+
+TEST(Preview, EachBranchOnAnEarlierEpisodesChoicePlaysWithItsParameter) {
+    for (const Branch& branch :
+         {Branch{"tea", {{"drink", 0}}, std::nullopt, "Yesterday it was tea."},
+          Branch{"coffee", {{"drink", 1}}, std::nullopt, "Yesterday it was coffee."},
+          Branch{"coffee from a save", {}, 1, "Yesterday it was coffee."},
+          Branch{"switch over the save", {{"drink", 0}}, 1, "Yesterday it was tea."}}) {
+        SCOPED_TRACE(branch.name);
+        PreviewRun run;
+        PreviewTarget target;
+        target.episode = 2;
+        target.parameters = branch.parameters;
+        if (branch.savedDrink) {
+            EpisodeData saved("n1");
+            saved.setValueForKey("drink", *branch.savedDrink);
+            const fs::path player = run.data.path() / "player";
+            fs::create_directories(player);
+            ASSERT_TRUE(writeFileAtomically(player / "n1.dat", nrbf::encode(saved.toNrbf())).ok());
+            target.savedData = player;
+        }
+        SceneController* story = run.open(target);
+        ASSERT_NE(story, nullptr) << run.failure.value_or("");
+        EXPECT_EQ(story->textDisplay->nextDisplayString, "Morning in the room.");
+        story->screen_taped();
+        run.engine.runUntil([&] { return story->CanITouchThis(); }, 5);
+        EXPECT_EQ(story->textDisplay->nextDisplayString, branch.line);
+    }
+}
+
+TEST(Preview, NodeAfterABackgroundChangeShowsThatBackground) {
+    PreviewRun run;
+    PreviewTarget target;
+    target.episode = 2;
+    target.node = 2;
+    SceneController* story = run.open(target);
+    ASSERT_NE(story, nullptr) << run.failure.value_or("");
+    EXPECT_EQ(story->textDisplay->nextDisplayString, "Morning in the room.");
+    ASSERT_NE(story->bgSprite->sprite, nullptr);
+    EXPECT_EQ(story->bgSprite->sprite->pixelSize(), (Vec2{1000, 1792})); // the room, not the forest
+    EXPECT_EQ(EpisodeData::instance->getLastBG(), "room");
+    EXPECT_FLOAT_EQ(EpisodeData::instance->getLastBGposition(), 0.25f);
+    EXPECT_EQ(EpisodeData::instance->getLastBGMusic(), "theme");
+}
+
+TEST(Preview, ASaveThatCannotBeReadIsRefusedBeforeAnythingStarts) {
+    PreviewRun run;
+    PreviewTarget target;
+    target.savedData = run.data.path() / "nobody";
+    auto opened = openPreview(run.engine, "n1", target, run.content().string(), [](const std::string&) {});
+    ASSERT_FALSE(opened.ok());
+    EXPECT_NE(opened.error().find("--from-save: "), std::string::npos) << opened.error();
+    EXPECT_NE(opened.error().find("n1.dat cannot be read"), std::string::npos) << opened.error();
+}
+
+struct Missing {
+    const char* name;
+    int episode;
+    int node;
+    const char* line;
+};
+
+TEST(Preview, WhatTheContentDoesNotHaveEndsTheRunWithOneLine) {
+    for (const Missing& missing : {Missing{"episode", 3, -1, "episode 3 of n1 is not in the content"},
+                                   Missing{"node", 2, 40, "episode 2 of n1 has no node 40"}}) {
+        SCOPED_TRACE(missing.name);
+        PreviewRun run;
+        PreviewTarget target;
+        target.episode = missing.episode;
+        target.node = missing.node;
+        run.open(target);
+        EXPECT_TRUE(run.engine.quitRequested());
+        ASSERT_TRUE(run.failure.has_value());
+        EXPECT_NE(run.failure->find(missing.line), std::string::npos) << *run.failure;
+    }
+}
+
+} // namespace
+} // namespace amorelle
