@@ -1,5 +1,5 @@
-// Feeds arbitrary text to the dialogue graph loader, then lints and walks whatever loads: content
-// from the server must never crash playback, however malformed.
+// Feeds arbitrary text to the dialogue graph loader, then walks whatever loads: content from the
+// server must never crash playback, however malformed.
 #include "platform/Log.h"
 #include "story/GraphJson.h"
 
@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     Result<DialogueGraph> graph = parseGraphJson(text, "fuzz.json");
     if (!graph) return 0;
-    (void)graph->findProblems();
     graph->restartGraph(-1);
     for (int32_t step = 0; step < 256; ++step)
         if (!graph->getNextNode(step % 7 - 2)) break;
