@@ -1,6 +1,12 @@
-// Preparing and loading an episode that is already in the download cache: a graph of 2,000 nodes,
-// a 5,000-line text table and 20 pictures of 256 x 256 (two persons' figures and faces). The goal is
-// at most 50 ms from prepareForNovelEpisode to the load's result.
+// Loading an episode that is already in the download cache, from prepareForNovelEpisode to the load's
+// result (graph, texts, persons with every picture, items, sounds), while the frame loop runs as the
+// game's does. Two episodes: the demo novel's n1 episode 1 as the content tool builds it, and a
+// generated one of 5,000 lines and 60 person pictures of 600 x 1300 whose faces cover a small part of
+// their canvas (built through the same picture preparation).
+// Goals: at most 50 ms to the result and no frame over 16 ms during the load. The floor, timed in the
+// same run, is reading every file the episode needs from the cache, which any load must do.
+#include "DemoContent.h"
+#include "PicturePreparation.h"
 #include "content/ContentTypes.h"
 #include "content/ResourceManager.h"
 #include "platform/CatalogIndex.h"
@@ -15,6 +21,8 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -27,19 +35,26 @@ namespace {
 namespace fs = std::filesystem;
 using namespace amorelle;
 
-std::string pngPicture(int seed) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
+// A person's layer as artists draw them: a 600 x 1300 canvas, empty but for a face-sized patch of
+// noisy pixels (about 3 % of the canvas), shipped as the content tool prepares it.
+std::string personLayer(int seed) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 600, 1300, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr, 0);
     auto* pixels = static_cast<uint32_t*>(surface->pixels);
-    for (int i = 0; i < 256 * 256; ++i)
-        pixels[i] =
-            static_cast<uint32_t>(i * 2654435761u + static_cast<uint32_t>(seed) * 40503u) | 0xFF000000u;
-    std::vector<char> buffer(1 << 20);
+    for (int y = 150; y < 300; ++y)
+        for (int x = 200; x < 350; ++x)
+            pixels[y * 600 + x] =
+                static_cast<uint32_t>((y * 600 + x) * 2654435761u + static_cast<uint32_t>(seed) * 40503u) |
+                0xFF000000u;
+    std::vector<char> buffer(8 << 20);
     SDL_RWops* out = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
     IMG_SavePNG_RW(surface, out, 0);
     const auto size = static_cast<size_t>(SDL_RWtell(out));
     SDL_RWclose(out);
     SDL_FreeSurface(surface);
-    return std::string(buffer.data(), size);
+    Result<std::string> prepared = tool::preparePicture(std::string_view(buffer.data(), size), "layer");
+    if (!prepared) throw std::runtime_error(prepared.error());
+    return *prepared;
 }
 
 std::string graphOfNodes(int count) {
@@ -65,14 +80,18 @@ std::string tableOfLines(int count) {
     return text;
 }
 
-class EpisodeOnDisc {
+fs::path benchFolder(const std::string& name) {
+    return fs::temp_directory_path() / ("amorelle-bench-" + name + "-" + std::to_string(::getpid()));
+}
+
+class GeneratedEpisode {
 public:
-    EpisodeOnDisc() : root_(fs::temp_directory_path() / ("amorelle-bench-" + std::to_string(::getpid()))) {
+    GeneratedEpisode() : root_(benchFolder("generated")) {
         fs::create_directories(root_ / "built");
         const std::vector<std::string> tag{"n1_ep1"};
-        add("graph", "n1_ep1", graphOfNodes(2000), tag, {});
+        add("graph", "n1_ep1", graphOfNodes(2500), tag, {});
         add("text", "n1_ep1", tableOfLines(5000), tag, {});
-        for (int person = 0; person < 2; ++person) {
+        for (int person = 0; person < 6; ++person) {
             nlohmann::json document{{"personId", person + 1},
                                     {"ru_name", "Имя"},
                                     {"eng_name", "Name"},
@@ -83,7 +102,7 @@ public:
             for (int picture = 0; picture < 10; ++picture) {
                 const std::string name =
                     picture == 0 ? "figure.png" : "face" + std::to_string(picture) + ".png";
-                files.push_back(file(pngPicture(person * 10 + picture)));
+                files.push_back(file(personLayer(person * 10 + picture)));
                 document["pictures"][name] = files.back();
                 if (picture > 0) document["emotions"].push_back(name);
             }
@@ -92,7 +111,7 @@ public:
         if (!writeFileAtomically(root_ / "built" / "catalog.json", writeCatalogIndex(index_)))
             throw std::runtime_error("cannot write the bench catalogue");
     }
-    ~EpisodeOnDisc() { fs::remove_all(root_); }
+    ~GeneratedEpisode() { fs::remove_all(root_); }
 
     fs::path built() const { return root_ / "built"; }
     fs::path cache() const { return root_ / "cache"; }
@@ -120,40 +139,84 @@ private:
 
 class Host : public Component {};
 
-void BM_PrepareAndLoadCachedEpisode(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+double millis(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+template <typename Episode> void prepareAndLoadCachedEpisode(benchmark::State& state) {
     Log::setEchoToStderr(false);
-    EpisodeOnDisc episode;
+    Episode episode;
     Engine engine;
+    // Frames run as the window's do: they never wait for the loading threads.
+    engine.setWorkWaitLimit(std::chrono::milliseconds(0));
     Host& host = engine.createObject("manager").addComponent<Host>();
     ContentCatalog catalog(engine.mainThread(), episode.built().string(), episode.cache());
     registerContentTypes(catalog);
     ResourceManager resources(catalog);
 
+    double longestFrame = 0;
+    auto runUntil = [&](const bool& flag) {
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (!flag && Clock::now() < deadline) {
+            const auto start = Clock::now();
+            engine.runFrame();
+            longestFrame = std::max(longestFrame, millis(Clock::now() - start));
+        }
+    };
     auto prepareAndLoad = [&] {
-        bool prepared = false;
-        bool loaded = false;
+        bool prepared = false, preparedOk = false, loaded = false, loadedOk = false;
         resources.prepareForNovelEpisode(
-            "n1", "ep1", [&](bool ok) { prepared = ok; }, host, nullptr);
-        engine.runUntil([&] { return prepared; }, 10);
-        resources.loadResourcesForNovelEpisode([&](bool ok) { loaded = ok; });
-        engine.runUntil([&] { return loaded; }, 10);
-        return prepared && loaded && resources.currentHero && resources.curGraph;
+            "n1", "ep1", [&](bool ok) { prepared = true, preparedOk = ok; }, host, nullptr);
+        runUntil(prepared);
+        resources.loadResourcesForNovelEpisode([&](bool ok) { loaded = true, loadedOk = ok; });
+        runUntil(loaded);
+        return preparedOk && loadedOk && resources.currentHero && resources.curGraph;
     };
     // The first round fills the cache; every measured one then finds the episode there.
     if (!prepareAndLoad()) {
         state.SkipWithError("the episode did not load");
         return;
     }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(episode.cache()))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+
+    std::vector<double> loads, floors;
+    longestFrame = 0;
     for (auto _ : state) {
         state.PauseTiming();
         resources.clearMemoryForEpisode();
+        engine.runFrame();
         state.ResumeTiming();
+        const auto start = Clock::now();
         if (!prepareAndLoad()) {
             state.SkipWithError("the episode did not load");
             return;
         }
+        const auto loadedAt = Clock::now();
+        size_t bytes = 0;
+        for (const fs::path& file : files) bytes += readWholeFile(file).value().size();
+        benchmark::DoNotOptimize(bytes);
+        loads.push_back(millis(loadedAt - start));
+        floors.push_back(millis(Clock::now() - loadedAt));
     }
+    std::sort(loads.begin(), loads.end());
+    std::sort(floors.begin(), floors.end());
+    state.counters["load_median_ms"] = loads[loads.size() / 2];
+    state.counters["floor_median_ms"] = floors[floors.size() / 2];
+    state.counters["load_to_floor"] = loads[loads.size() / 2] / floors[floors.size() / 2];
+    state.counters["longest_frame_ms"] = longestFrame;
 }
-BENCHMARK(BM_PrepareAndLoadCachedEpisode)->Unit(benchmark::kMillisecond);
+
+void BM_DemoEpisodeOne(benchmark::State& state) {
+    prepareAndLoadCachedEpisode<bench::DemoEpisode>(state);
+}
+void BM_GeneratedEpisode(benchmark::State& state) {
+    prepareAndLoadCachedEpisode<GeneratedEpisode>(state);
+}
+BENCHMARK(BM_DemoEpisodeOne)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_GeneratedEpisode)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

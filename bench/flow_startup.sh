@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Times the game's start from process start to the catalogue menu with cached content and a local
-# game server, and measures the peak memory of playing an episode of the demo novel.
+# game server, and measures the peak memory of playing episode 1 of the demo novel to its end panel.
 #
-# The game runs headless on its virtual clock, so the fixed waits of the start (a second in the first
-# scene, a tenth in the menu) cost frames, not wall time. Goals: start at most 400 ms wall time, peak
-# memory while playing at most 150 MB.
+# The start runs headless on its virtual clock, so the fixed waits of the start (a second in the first
+# scene, a tenth in the menu) cost frames, not wall time. The episode is played in the terminal player
+# as a player would: a tap whenever a line shows, the first offered button whenever a choice or the
+# wardrobe asks, until "To the menu" shows. Goals: start at most 400 ms wall time, peak memory over the
+# episode at most 90 MB; its floor, in the same run, is the peak of the same program started and left
+# at its first scene.
 #
 #   bench/flow_startup.sh            (uses build/release, as ./scripts/bench does)
 set -euo pipefail
@@ -54,8 +57,44 @@ for run in 1 2 3 4 5; do
 done
 echo "start to menu: best ${best} ms (goal 400 ms)"
 
-# Peak memory: the preview plays the demo novel's first episode for 20 s of game time.
-/usr/bin/time -f "%M" -o "$work/peak" "$build/src/app/amorelle" --headless --data-dir "$work/game" \
-    --preview n1 1 --content "$work/content" --frames 1200 >/dev/null 2>&1
+# Plays whatever the terminal player shows until the end panel: the first button that is not one of
+# the story's own (menu, wardrobe, report, settings) when there is one, else a tap.
+play_to_end_panel() {
+    coproc GAME { "$@" 2>/dev/null; }
+    local out=${GAME[0]} in=${GAME[1]} line pick i
+    local fixed='^(Menu|Wardrobe|Report a problem|Settings)$'
+    local -a names=() numbers=()
+    taps=0 choices=0 reached=""
+    local deadline=$((SECONDS + 240))
+    while [ $SECONDS -lt $deadline ] && [ -z "$reached" ]; do
+        while IFS= read -r -t 0.05 line <&"$out"; do
+            if [[ $line == *$'\e[2J'* ]]; then names=(); numbers=(); fi
+            if [[ $line =~ ^(.*\[)?\[([0-9]+)\]\ (.*)$ ]]; then
+                numbers+=("${BASH_REMATCH[2]}"); names+=("${BASH_REMATCH[3]}")
+            fi
+        done
+        pick=""
+        for i in "${!names[@]}"; do
+            if [[ ${names[$i]} == "To the menu" ]]; then reached=1; fi
+            if [[ ! ${names[$i]} =~ $fixed ]] && [ -z "$pick" ]; then pick=${numbers[$i]}; fi
+        done
+        [ -n "$reached" ] && break
+        if [ -n "$pick" ]; then
+            printf '%s' "$pick" >&"$in"; choices=$((choices + 1)); names=(); numbers=(); sleep 0.3
+        else
+            printf ' ' >&"$in"; taps=$((taps + 1)); sleep 0.1
+        fi
+    done
+    exec {in}>&-
+    wait "$GAME_PID" 2>/dev/null || true
+}
+
+play_to_end_panel /usr/bin/time -f "%M" -o "$work/peak" "$build/src/app/amorelle" --tty --data-dir "$work/play" \
+    --preview n1 1 --content "$work/content"
 peak=$(tail -1 "$work/peak")
-echo "peak memory playing an episode: $((peak / 1024)) MB (goal 150 MB)"
+/usr/bin/time -f "%M" -o "$work/floor" "$build/src/app/amorelle" --headless --data-dir "$work/play" --frames 1 \
+    >/dev/null 2>&1
+floor=$(tail -1 "$work/floor")
+if [ -z "$reached" ]; then echo "the episode did not reach its end panel ($taps taps, $choices choices)"; exit 1; fi
+echo "peak memory over episode 1 to its end panel ($taps taps, $choices choices): $((peak / 1024)) MB (goal 90 MB)"
+echo "floor (the game at its first scene): $((floor / 1024)) MB; ratio $(awk "BEGIN{printf \"%.2f\", $peak/$floor}")"

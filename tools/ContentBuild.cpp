@@ -1,6 +1,7 @@
 #include "ContentBuild.h"
 
 #include "CanonicalEpisode.h"
+#include "PicturePreparation.h"
 #include "SourceText.h"
 
 #include "content/ContentDocuments.h"
@@ -100,6 +101,10 @@ Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& out
             shipped = canonicalGraphJson(*graph);
         } else if (planned.type == contentType::text) {
             shipped = canonicalTextTable(parseTextTable(shipped));
+        } else if (planned.type == contentType::picture) {
+            Result<std::string> prepared = preparePicture(shipped, planned.key);
+            if (!prepared) return Error{prepared.error()};
+            shipped = std::move(*prepared);
         }
         std::vector<std::string> files;
         if (!planned.pictures.empty()) {
@@ -108,6 +113,8 @@ Result<BuildSummary> buildContent(const ContentCheck& check, const fs::path& out
             nlohmann::json table = nlohmann::json::object();
             for (const auto& [path, picture] : planned.pictures) {
                 Result<std::string> bytes = readWholeFile(picture.path);
+                if (!bytes) return Error{bytes.error()};
+                bytes = preparePicture(*bytes, path);
                 if (!bytes) return Error{bytes.error()};
                 Result<std::string> hash = writer.add(*bytes);
                 if (!hash) return Error{hash.error()};

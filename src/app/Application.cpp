@@ -8,6 +8,7 @@
 #include "platform/AudioMixer.h"
 #include "platform/ContentCatalog.h"
 #include "platform/DataDirectory.h"
+#include "platform/DurableWriter.h"
 #include "platform/FileIO.h"
 #include "platform/DeviceServices.h"
 #include "platform/Engine.h"
@@ -166,13 +167,14 @@ int run(const CommandLine& options, std::optional<int>& restartAt) {
         engine.runFrames(*options.frames);
     else
         while (!engine.quitRequested()) engine.runFrame();
+    DurableWriter::shared().flush();
 
     watch.reset();
     if (restartAt) return 0;
     if (previewFailure) return fail(*previewFailure);
     if (options.screenshot) {
-        auto written =
-            window ? window->saveScreenshot(*options.screenshot) : offscreen->savePng(*options.screenshot);
+        auto written = window ? window->saveScreenshot(engine, *options.screenshot)
+                              : offscreen->savePng(*options.screenshot);
         if (!written) return fail(written.error());
         Log::info("screenshot written to " + *options.screenshot);
     }

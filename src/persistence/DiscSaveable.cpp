@@ -1,6 +1,7 @@
 #include "persistence/DiscSaveable.h"
 
 #include "platform/DataDirectory.h"
+#include "platform/DurableWriter.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 
@@ -44,8 +45,7 @@ void DiscSaveable::saveToDisc(std::string_view fileName) {
     if (!isDirty) return;
     const std::optional<std::filesystem::path> path = checkedRecordPath(fileName);
     if (!path) return;
-    const Result<void> written = writeFileAtomically(*path, nrbf::encode(toNrbf()));
-    if (!written) Log::error("record " + std::string(fileName) + ".dat was not saved: " + written.error());
+    DurableWriter::shared().write(*path, nrbf::encode(toNrbf()));
 }
 
 nrbf::Document
@@ -72,7 +72,11 @@ Result<nrbf::Document> DiscSaveable::decodeRecordFile(const std::filesystem::pat
                                                       std::string_view className) {
     Result<std::string> bytes = readWholeFile(path);
     if (!bytes) return Error{bytes.error()};
-    Result<nrbf::Document> document = nrbf::decode(*bytes);
+    return decodeRecord(*bytes, className);
+}
+
+Result<nrbf::Document> DiscSaveable::decodeRecord(std::string_view bytes, std::string_view className) {
+    Result<nrbf::Document> document = nrbf::decode(bytes);
     if (!document) return Error{document.error()};
     const std::string& found = document->root()->layout->name;
     if (found != className) return Error{"it holds " + found + ", not " + std::string(className)};
@@ -83,9 +87,17 @@ std::optional<nrbf::Document> DiscSaveable::readRecordFile(std::string_view file
                                                            std::string_view className) {
     const std::optional<std::filesystem::path> path = checkedRecordPath(fileName);
     if (!path) return std::nullopt;
+    // A value still on its way to the disc is the record's latest.
+    DurableWriter* writer = DurableWriter::sharedIfStarted();
+    std::optional<std::string> queued = writer ? writer->pending(*path) : std::nullopt;
     std::error_code error;
-    if (!std::filesystem::exists(*path, error)) return std::nullopt;
-    Result<nrbf::Document> document = decodeRecordFile(*path, className);
+    if (!queued && !std::filesystem::exists(*path, error)) return std::nullopt;
+    Result<std::string> bytes = queued ? Result<std::string>(std::move(*queued)) : readWholeFile(*path);
+    if (!bytes) {
+        logUnreadable(fileName, bytes.error());
+        return std::nullopt;
+    }
+    Result<nrbf::Document> document = decodeRecord(*bytes, className);
     if (!document) {
         logUnreadable(fileName, document.error());
         return std::nullopt;

@@ -28,9 +28,11 @@ public:
 
     // Saves under loadedPath; logs and writes nothing when the record has no name.
     void saveToDisc();
-    // Saves a dirty record under the given name, replacing the file whole and atomically, so a crash
-    // mid-save leaves the old record or the new one. A failed write is logged; the value stays in
-    // memory and the game goes on. loadedPath is left as it is.
+    // Saves a dirty record under the given name. The file is replaced whole, atomically and durably by
+    // the writer thread, in the order saves were asked for, so a crash leaves the old record or the
+    // new one and never a record ahead of one saved before it; loading reads the new value at once.
+    // A failed write is logged; the value stays in memory and the game goes on. loadedPath is left
+    // as it is.
     void saveToDisc(std::string_view fileName);
 
     // The record of class T stored under the name, clean and unnamed; none when there is no file.
@@ -79,6 +81,8 @@ protected:
 private:
     static std::optional<std::filesystem::path> checkedRecordPath(std::string_view fileName);
     static Result<nrbf::Document> decodeRecordFile(const std::filesystem::path& path, std::string_view className);
+    // A record's bytes as a document of the named class; another class is an error.
+    static Result<nrbf::Document> decodeRecord(std::string_view bytes, std::string_view className);
     static std::optional<nrbf::Document> readRecordFile(std::string_view fileName,
                                                         std::string_view className);
     static void logUnreadable(std::string_view fileName, std::string_view why);

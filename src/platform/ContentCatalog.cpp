@@ -6,6 +6,8 @@
 #include "platform/Log.h"
 #include "platform/Sprite.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <set>
 
@@ -32,6 +34,8 @@ ContentCatalog::ContentCatalog(MainThreadQueue& queue, const std::string& locati
                          [](const AssetData& data) { return Sprite::decode(data.bytes, data.asset.name); });
     registerType<AudioClip>(
         soundType, [](const AssetData& data) { return AudioClip::fromEncoded(data.bytes, data.asset.name); });
+    // SDL_image sets its decoders up on first use; that happens here, before several threads decode.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     worker_ = std::thread([this] { runWorker(); });
 }
 
@@ -162,54 +166,116 @@ void ContentCatalog::fetchThenAnswer(Selection selection, RawDone done) {
     });
 }
 
+// One load's assets on their way through the decoding threads; the last one to finish hands the batch
+// to the main thread.
+struct ContentCatalog::DecodeBatch {
+    struct Slot {
+        std::string id;
+        CatalogAsset asset;
+        // The asset in memory already, or once decoded; empty with an error when it failed.
+        std::shared_ptr<void> object;
+        std::string error;
+        // The asset's own file failed its read or its hash, as opposed to failing to decode.
+        bool unreadable = false;
+    };
+    std::vector<Slot> slots;
+    std::atomic<size_t> remaining{0};
+    MainThreadQueue::Ticket ticket;
+};
+
 void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& done, Refetch refetch) {
     const std::string& type = selection.type;
-    std::optional<std::vector<std::shared_ptr<void>>> objects;
-    std::vector<std::string> ids;
     std::shared_ptr<const CatalogIndex> index = currentIndex();
     if (!index) {
         Log::error("no content index: cannot load " + type + " under " + selection.what);
-    } else {
-        objects.emplace();
-        for (const CatalogAsset* asset : selection.select(*index)) {
-            const std::string id = asset->type + '\n' + asset->key + '\n' + asset->file;
-            auto loaded = loaded_.find(id);
-            if (loaded == loaded_.end()) {
-                Result<std::string> bytes = cache_.read(asset->file);
-                if (!bytes && refetch == Refetch::Allowed) {
-                    // Damaged since it was checked: it no longer counts as cached, so it comes down
-                    // again before anything is answered.
-                    Log::warning("content file of " + type + " '" + asset->key +
-                                 "' is fetched again: " + bytes.error());
-                    fetchThenAnswer(selection, done);
-                    return;
-                }
-                if (!bytes) {
-                    Log::error("cannot load " + type + " '" + asset->key + "': " + bytes.error());
-                    objects.reset();
-                    break;
-                }
-                AssetData data{*asset, *bytes, [this, index](const std::string& file) -> Result<std::string> {
+        queue_.post([watch = lifetime_.watch(), done]() {
+            if (watch.alive()) done(noHandle, std::nullopt);
+        });
+        return;
+    }
+    auto batch = std::make_shared<DecodeBatch>();
+    for (const CatalogAsset* asset : selection.select(*index))
+        batch->slots.push_back(
+            {asset->type + '\n' + asset->key + '\n' + asset->file, *asset, nullptr, {}, false});
+    std::vector<size_t> toDecode;
+    for (size_t i = 0; i < batch->slots.size(); ++i) {
+        // Held here, so a release before the answer cannot take it away.
+        if (auto loaded = loaded_.find(batch->slots[i].id); loaded != loaded_.end())
+            batch->slots[i].object = loaded->second.object;
+        else
+            toDecode.push_back(i);
+    }
+
+    auto finish = [this, watch = lifetime_.watch(), selection, done, batch, refetch]() {
+        if (watch.alive()) answer(selection, done, *batch, refetch);
+    };
+    if (toDecode.empty()) {
+        queue_.post(std::move(finish));
+        return;
+    }
+    // Pictures are decoded off the main thread, several at once; the frame goes on meanwhile.
+    batch->remaining = toDecode.size();
+    batch->ticket = queue_.beginWork();
+    const auto decode = types_.at(type).decode;
+    for (const size_t i : toDecode)
+        decoders_.run([this, batch, i, decode, index, finish]() {
+            DecodeBatch::Slot& slot = batch->slots[i];
+            Result<std::string> bytes = cache_.read(slot.asset.file);
+            if (!bytes) {
+                slot.error = bytes.error();
+                slot.unreadable = true;
+            } else {
+                AssetData data{slot.asset, *bytes,
+                               [this, index](const std::string& file) -> Result<std::string> {
                                    if (!index->files.contains(file))
                                        return Error{"'" + file + "' is not a file of the catalogue"};
                                    return cache_.read(file);
                                }};
-                Result<std::shared_ptr<void>> object = types_.at(type).decode(data);
-                if (!object) {
-                    Log::error("cannot load " + type + " '" + asset->key + "': " + object.error());
-                    objects.reset();
-                    break;
-                }
-                loaded = loaded_.emplace(id, Loaded{*object, 0}).first;
+                Result<std::shared_ptr<void>> object = decode(data);
+                if (object)
+                    slot.object = std::move(*object);
+                else
+                    slot.error = object.error();
             }
-            objects->push_back(loaded->second.object);
-            ids.push_back(id);
+            if (--batch->remaining == 0) {
+                queue_.post(finish);
+                batch->ticket.release();
+            }
+        });
+}
+
+void ContentCatalog::answer(const Selection& selection, const RawDone& done, DecodeBatch& batch,
+                            Refetch refetch) {
+    if (refetch == Refetch::Allowed)
+        for (const DecodeBatch::Slot& slot : batch.slots)
+            if (slot.unreadable && !loaded_.contains(slot.id)) {
+                // Damaged since it was checked: it no longer counts as cached, so it comes down again
+                // before anything is answered.
+                Log::warning("content file of " + selection.type + " '" + slot.asset.key +
+                             "' is fetched again: " + slot.error);
+                fetchThenAnswer(selection, done);
+                return;
+            }
+    std::optional<std::vector<std::shared_ptr<void>>> objects;
+    objects.emplace();
+    std::vector<std::string> ids;
+    for (DecodeBatch::Slot& slot : batch.slots) {
+        auto loaded = loaded_.find(slot.id);
+        if (loaded == loaded_.end()) {
+            if (!slot.object) {
+                Log::error("cannot load " + selection.type + " '" + slot.asset.key + "': " + slot.error);
+                objects.reset();
+                break;
+            }
+            loaded = loaded_.emplace(slot.id, Loaded{std::move(slot.object), 0}).first;
         }
-        // A label may carry nothing of a type (an episode without items); a key must name an asset.
-        if (objects && objects->empty() && selection.oneAsset) {
-            Log::error("no " + type + " under " + selection.what + " in the catalogue");
-            objects.reset();
-        }
+        objects->push_back(loaded->second.object);
+        ids.push_back(slot.id);
+    }
+    // A label may carry nothing of a type (an episode without items); a key must name an asset.
+    if (objects && objects->empty() && selection.oneAsset) {
+        Log::error("no " + selection.type + " under " + selection.what + " in the catalogue");
+        objects.reset();
     }
 
     Handle handle = noHandle;
@@ -218,9 +284,7 @@ void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& 
         for (const std::string& id : ids) ++loaded_.at(id).holders;
         handles_.emplace(handle, std::move(ids));
     }
-    queue_.post([watch = lifetime_.watch(), done, handle, objects = std::move(objects)]() mutable {
-        if (watch.alive()) done(handle, std::move(objects));
-    });
+    done(handle, std::move(objects));
 }
 
 void ContentCatalog::enqueue(Job job) {

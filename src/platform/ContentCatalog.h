@@ -5,6 +5,7 @@
 #include "platform/Lifetime.h"
 #include "platform/MainThreadQueue.h"
 #include "platform/Result.h"
+#include "platform/WorkerPool.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -132,7 +133,10 @@ private:
     void fetchThenAnswer(Selection selection, RawDone done);
     // A cached file that fails its hash while decoding is fetched again once, then answered.
     enum class Refetch { Allowed, No };
+    struct DecodeBatch;
+    // Decodes what is not yet in memory on the decoding threads; the answer comes on the main thread.
     void decodeAndAnswer(const Selection& selection, const RawDone& done, Refetch refetch);
+    void answer(const Selection& selection, const RawDone& done, DecodeBatch& batch, Refetch refetch);
     std::vector<std::string> filesOf(const CatalogIndex& index,
                                      const std::vector<const CatalogAsset*>& assets) const;
     bool allCached(const CatalogIndex& index, const std::vector<std::string>& files) const;
@@ -166,6 +170,8 @@ private:
     std::deque<Job> jobs_;
     std::atomic<bool> stopping_{false};
     std::thread worker_;
+    // Last, so it stops before anything its jobs use goes away.
+    WorkerPool decoders_{WorkerPool::defaultThreads()};
 };
 
 template <typename T> void ContentCatalog::registerType(const std::string& type, Decoder<T> decoder) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AcceleratedRenderer.h"
 #include "platform/Engine.h"
 #include "platform/Result.h"
 #include "platform/SoftwareRenderer.h"
@@ -13,35 +14,41 @@ struct SDL_Window;
 
 namespace amorelle {
 
-// The played game's window: portrait, resizable. Each frame the software renderer draws straight into
-// the window's surface, which is then shown, so the window shows exactly what a screenshot holds.
+// The played game's window: portrait, resizable. Frames go through the GPU where SDL has a renderer
+// for it; otherwise the software renderer draws straight into the window's surface, which is then
+// shown. Screenshots are always the software renderer's, the same pixels headless runs give.
 class GameWindow : public FrameRenderer {
 public:
     static constexpr int startWidth = 414;
     static constexpr int startHeight = 896;
 
+    enum class Drawing { GpuWhereAvailable, Software };
+
     // SDL_VIDEODRIVER chooses the video driver; with no display this fails with the reason.
     static Result<std::unique_ptr<GameWindow>> open(const std::string& title, int width = startWidth,
-                                                    int height = startHeight);
+                                                    int height = startHeight,
+                                                    Drawing drawing = Drawing::GpuWhereAvailable);
     ~GameWindow() override;
     GameWindow(const GameWindow&) = delete;
     GameWindow& operator=(const GameWindow&) = delete;
 
     void render(Engine& engine) override;
-    SoftwareRenderer& renderer() { return renderer_; }
+    // The GPU renderer the window shows its frames through, or nothing when it draws in software.
+    AcceleratedRenderer* accelerated() const { return accelerated_.get(); }
     SDL_Window* handle() const { return window_; }
 
     // Frames on the engine until it is asked to quit, or for the given number of frames, each paced to
     // the device's target frame rate.
     void run(Engine& engine, std::optional<int> frames = std::nullopt);
-    // The frame last shown.
-    Result<void> saveScreenshot(const std::filesystem::path& path) const { return renderer_.savePng(path); }
+    // The engine's frame now, drawn at the window's size by the software renderer.
+    Result<void> saveScreenshot(Engine& engine, const std::filesystem::path& path);
 
 private:
-    explicit GameWindow(SDL_Window* window);
+    GameWindow(SDL_Window* window, std::unique_ptr<AcceleratedRenderer> accelerated);
 
     SDL_Window* window_;
-    SoftwareRenderer renderer_;
+    std::unique_ptr<AcceleratedRenderer> accelerated_;
+    SoftwareRenderer software_;
 };
 
 } // namespace amorelle

@@ -5,7 +5,7 @@
 
 namespace amorelle {
 
-class SoftwareRenderer;
+class FramePainter;
 struct UiElement;
 
 // Something an interface object draws in its rectangle. A raycast target also catches pointer presses,
@@ -22,7 +22,7 @@ public:
                 color.a * stateTint_.a};
     }
 
-    virtual void draw(SoftwareRenderer& renderer, const UiElement& element) = 0;
+    virtual void draw(FramePainter& painter, const UiElement& element) = 0;
 
 private:
     Color stateTint_;

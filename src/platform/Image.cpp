@@ -2,13 +2,13 @@
 
 #include "platform/Canvas.h"
 #include "platform/DrawList.h"
-#include "platform/SoftwareRenderer.h"
+#include "platform/FramePainter.h"
 
 #include <algorithm>
 
 namespace amorelle {
 
-void Image::draw(SoftwareRenderer& renderer, const UiElement& element) {
+void Image::draw(FramePainter& painter, const UiElement& element) {
     const Color tint = drawnColor();
     if (tint.a <= 0) return;
     Rect area = element.rect;
@@ -20,9 +20,9 @@ void Image::draw(SoftwareRenderer& renderer, const UiElement& element) {
     }
     const Rect screen = Canvas::canvasToScreen(area);
     if (sprite)
-        renderer.drawSprite(*sprite, screen, tint);
+        painter.drawSprite(*sprite, screen, tint);
     else
-        renderer.fillRect(screen, tint);
+        painter.fillRect(screen, tint);
 }
 
 } // namespace amorelle

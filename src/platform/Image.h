@@ -15,7 +15,7 @@ public:
     // Fits the sprite inside the rectangle without stretching it, centred.
     bool preserveAspect = false;
 
-    void draw(SoftwareRenderer& renderer, const UiElement& element) override;
+    void draw(FramePainter& painter, const UiElement& element) override;
 };
 
 } // namespace amorelle

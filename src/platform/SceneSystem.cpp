@@ -1,5 +1,6 @@
 #include "platform/SceneSystem.h"
 
+#include "platform/DurableWriter.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -84,6 +85,9 @@ void SceneSystem::processLoads() {
     std::vector<Request> requests = std::move(requests_);
     requests_.clear();
     for (const Request& request : requests) {
+        // A scene change is a point the player may leave at: what the last scene saved is made durable.
+        if (request.mode == LoadMode::Single)
+            DurableWriter::shared().flush();
         if (request.mode == LoadMode::Single)
             while (!loaded_.empty())
                 unload(*loaded_.back());

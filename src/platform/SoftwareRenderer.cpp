@@ -1,11 +1,8 @@
 #include "platform/SoftwareRenderer.h"
 
-#include "platform/Camera.h"
 #include "platform/Canvas.h"
-#include "platform/GameObject.h"
-#include "platform/Graphic.h"
 #include "platform/Sprite.h"
-#include "platform/SpriteRenderer.h"
+#include "platform/Sprite.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -13,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace amorelle {
@@ -26,14 +25,6 @@ SDL_Surface* makeSurface(int width, int height) {
 
 Uint8 channel(float value) {
     return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255));
-}
-
-// Rounds both edges rather than the size, so rectangles that touch in canvas units touch on screen.
-SDL_Rect pixelRect(const Rect& screen) {
-    const int x = static_cast<int>(std::lround(screen.x));
-    const int y = static_cast<int>(std::lround(screen.y));
-    return {x, y, static_cast<int>(std::lround(screen.xMax())) - x,
-            static_cast<int>(std::lround(screen.yMax())) - y};
 }
 
 struct Tint {
@@ -72,19 +63,47 @@ struct Span {
     Uint32 fx, stepX;
 };
 
-// One row, with the choices that do not change along it made at compile time.
-template <Layout layout, Paint paint, bool keepColour, bool fullAlpha>
+// An opaque picture's row at its own size onto the frame: three bytes red, green and blue become
+// 0xFFRRGGBB, each read as one four-byte word turned around, but the last, read alone so that nothing
+// past the row is read.
+void copyRgbRow(const Uint8* source, Uint32* target, int count) {
+    for (int i = 0; i + 1 < count; ++i) {
+        Uint32 word;
+        std::memcpy(&word, source + 3 * i, 4);
+        target[i] = 0xFF000000u | (__builtin_bswap32(word) >> 8);
+    }
+    if (count <= 0) return;
+    const Uint8* last = source + 3 * (count - 1);
+    target[count - 1] = 0xFF000000u | (Uint32{last[0]} << 16) | (Uint32{last[1]} << 8) | last[2];
+}
+
+// One row, with the choices that do not change along it made at compile time. At one source pixel per
+// target pixel (pictures drawn at their own size, as backgrounds and figures are on a phone of the
+// reference size) the source is read in order, which the compiler turns into wide loads and stores.
+template <Layout layout, Paint paint, bool keepColour, bool fullAlpha, bool unitStep>
 void blendRow(const Span& span, Tint tint) {
+    const Uint32 first = span.fx >> 16;
+    if constexpr (layout == Layout::Rgb24 && keepColour && fullAlpha && unitStep) {
+        copyRgbRow(span.sourceRow + first * 3, span.targetRow + span.fromX, span.toX - span.fromX);
+        return;
+    }
     const Uint32 tintColour = (tint.r << 16) | (tint.g << 8) | tint.b;
     Uint32 fx = span.fx;
-    for (int x = span.fromX; x < span.toX; ++x, fx += span.stepX) {
+    for (int x = span.fromX; x < span.toX; ++x) {
+        Uint32 column;
+        if constexpr (unitStep) {
+            column = first + static_cast<Uint32>(x - span.fromX);
+        } else {
+            column = fx >> 16;
+            fx += span.stepX;
+        }
         Uint32 a, colour;
         if constexpr (layout == Layout::Rgb24) {
-            const Uint8* texel = span.sourceRow + (fx >> 16) * 3;
+            const Uint8* texel = span.sourceRow + column * 3;
             a = 255;
             colour = (Uint32{texel[0]} << 16) | (Uint32{texel[1]} << 8) | texel[2];
         } else {
-            const Uint32 texel = reinterpret_cast<const Uint32*>(span.sourceRow)[fx >> 16];
+            const Uint32 texel = reinterpret_cast<const Uint32*>(span.sourceRow)[column];
             a = texel >> 24;
             // Red and blue change places from RGBA32.
             if constexpr (layout == Layout::Rgba32)
@@ -93,32 +112,48 @@ void blendRow(const Span& span, Tint tint) {
                 colour = texel & 0xFFFFFFu;
         }
         if constexpr (!fullAlpha) a = scaleByte(a, tint.a);
-        if (a == 0) continue;
+        // An opaque picture at full alpha only overwrites, with no test in the loop.
+        constexpr bool overwrites = layout == Layout::Rgb24 && fullAlpha;
+        if constexpr (!overwrites)
+            if (a == 0) continue;
         if constexpr (paint == Paint::Mask) {
             colour = tintColour;
         } else if constexpr (!keepColour) {
             colour = (scaleByte((colour >> 16) & 0xFF, tint.r) << 16) |
                      (scaleByte((colour >> 8) & 0xFF, tint.g) << 8) | scaleByte(colour & 0xFF, tint.b);
         }
-        span.targetRow[x] = a == 255 ? 0xFF000000u | colour : over(colour, a, span.targetRow[x]);
+        if constexpr (overwrites)
+            span.targetRow[x] = 0xFF000000u | colour;
+        else
+            span.targetRow[x] = a == 255 ? 0xFF000000u | colour : over(colour, a, span.targetRow[x]);
     }
 }
 
 using RowBlender = void (*)(const Span&, Tint);
 
-template <Layout layout, Paint paint> RowBlender chooseRow(bool keepColour, bool fullAlpha) {
-    if (keepColour)
-        return fullAlpha ? blendRow<layout, paint, true, true> : blendRow<layout, paint, true, false>;
-    return fullAlpha ? blendRow<layout, paint, false, true> : blendRow<layout, paint, false, false>;
+template <Layout layout, Paint paint, bool keepColour, bool fullAlpha> RowBlender chooseRow(bool unitStep) {
+    return unitStep ? blendRow<layout, paint, keepColour, fullAlpha, true>
+                    : blendRow<layout, paint, keepColour, fullAlpha, false>;
 }
 
-RowBlender chooseRow(Layout layout, Paint paint, bool keepColour, bool fullAlpha) {
+template <Layout layout, Paint paint> RowBlender chooseRow(bool keepColour, bool fullAlpha, bool unitStep) {
+    if (keepColour)
+        return fullAlpha ? chooseRow<layout, paint, true, true>(unitStep)
+                         : chooseRow<layout, paint, true, false>(unitStep);
+    return fullAlpha ? chooseRow<layout, paint, false, true>(unitStep)
+                     : chooseRow<layout, paint, false, false>(unitStep);
+}
+
+RowBlender chooseRow(Layout layout, Paint paint, bool keepColour, bool fullAlpha, bool unitStep) {
     if (paint == Paint::Mask)
-        return layout == Layout::Rgba32 ? chooseRow<Layout::Rgba32, Paint::Mask>(keepColour, fullAlpha)
-                                        : chooseRow<Layout::Argb8888, Paint::Mask>(keepColour, fullAlpha);
-    if (layout == Layout::Rgba32) return chooseRow<Layout::Rgba32, Paint::Picture>(keepColour, fullAlpha);
-    if (layout == Layout::Argb8888) return chooseRow<Layout::Argb8888, Paint::Picture>(keepColour, fullAlpha);
-    return chooseRow<Layout::Rgb24, Paint::Picture>(keepColour, fullAlpha);
+        return layout == Layout::Rgba32
+                   ? chooseRow<Layout::Rgba32, Paint::Mask>(keepColour, fullAlpha, unitStep)
+                   : chooseRow<Layout::Argb8888, Paint::Mask>(keepColour, fullAlpha, unitStep);
+    if (layout == Layout::Rgba32)
+        return chooseRow<Layout::Rgba32, Paint::Picture>(keepColour, fullAlpha, unitStep);
+    if (layout == Layout::Argb8888)
+        return chooseRow<Layout::Argb8888, Paint::Picture>(keepColour, fullAlpha, unitStep);
+    return chooseRow<Layout::Rgb24, Paint::Picture>(keepColour, fullAlpha, unitStep);
 }
 
 // Nearest-pixel scaling with straight-alpha blending, written out for the layouts pictures and text
@@ -146,8 +181,8 @@ bool blendScaled(SDL_Surface* source, SDL_Point kept, const SDL_Rect& from, SDL_
     if (!SDL_IntersectRect(&to, &target->clip_rect, &area)) return true;
     const bool keepColour = paint == Paint::Picture && tint.whiteRgb();
     const bool fullAlpha = tint.a == 255;
-    const RowBlender row = chooseRow(layout, paint, keepColour, fullAlpha);
     const Uint32 stepX = (static_cast<Uint32>(from.w) << 16) / static_cast<Uint32>(to.w);
+    const RowBlender row = chooseRow(layout, paint, keepColour, fullAlpha, stepX == 0x10000u);
     const Uint32 stepY = (static_cast<Uint32>(from.h) << 16) / static_cast<Uint32>(to.h);
     // The whole picture's column or row that a target column or row samples.
     auto sampleX = [&](int x) {
@@ -189,6 +224,22 @@ void applyTint(SDL_Surface* surface, Color tint) {
     SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
 }
 
+// A region of a picture into a target rectangle. The pixels of a white mask times the colour are the
+// colour, so SDL's own blit serves both for the layouts ours leave to it.
+void drawRegion(SDL_Surface* target, const Texture& texture, const SDL_Rect& from, const SDL_Rect& to,
+                Color tint, Paint paint) {
+    if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return;
+    if (blendScaled(texture.surface(), {texture.keptLeft(), texture.keptTop()}, from, target, to,
+                    tintBytes(tint), paint))
+        return;
+    const std::optional<KeptPart> part = keptPart(texture, from, to);
+    if (!part) return;
+    SDL_Rect kept = part->source;
+    SDL_Rect onScreen = pixelRect({part->target.x, part->target.y, part->target.w, part->target.h});
+    applyTint(texture.surface(), tint);
+    SDL_BlitScaled(texture.surface(), &kept, target, &onScreen);
+}
+
 } // namespace
 
 void SoftwareRenderer::SurfaceDeleter::operator()(SDL_Surface* surface) const {
@@ -221,43 +272,27 @@ int SoftwareRenderer::height() const {
 }
 
 void SoftwareRenderer::render(Engine& engine) {
-    Canvas::setScreenSize({static_cast<float>(target_->w), static_cast<float>(target_->h)});
     clearClip();
+    clearPending_ = true;
+    paintFrame(engine, target_->w, target_->h);
+    clearUnlessCovered(nullptr);
+}
+
+void SoftwareRenderer::clearUnlessCovered(const SDL_Rect* opaque) {
+    if (!clearPending_) return;
+    clearPending_ = false;
+    SDL_Rect covered;
+    const SDL_Rect whole{0, 0, target_->w, target_->h};
+    if (opaque && SDL_IntersectRect(opaque, &target_->clip_rect, &covered) &&
+        SDL_RectEquals(&covered, &whole))
+        return;
+    SDL_Rect clip;
+    SDL_GetClipRect(target_, &clip);
+    SDL_SetClipRect(target_, nullptr);
     SDL_FillRect(target_, nullptr,
                  SDL_MapRGBA(target_->format, channel(background.r), channel(background.g),
                              channel(background.b), 255));
-    drawList_.collect(engine);
-    drawWorld();
-    drawInterface();
-    clearClip();
-}
-
-void SoftwareRenderer::drawWorld() {
-    const Camera* camera = drawList_.camera();
-    if (!camera) return;
-    const Vec2 screenSize{static_cast<float>(target_->w), static_cast<float>(target_->h)};
-    const float ppu = camera->pixelsPerUnit(screenSize);
-    for (SpriteRenderer* renderer : drawList_.sprites()) {
-        const Rect bounds = renderer->worldBounds();
-        const Vec2 topLeft = camera->worldToScreen({bounds.x, bounds.yMax()}, screenSize);
-        drawSprite(*renderer->sprite, {topLeft.x, topLeft.y, bounds.width * ppu, bounds.height * ppu},
-                   renderer->color);
-    }
-}
-
-void SoftwareRenderer::drawInterface() {
-    for (const UiElement& element : drawList_.interface()) {
-        bool clipped = false;
-        for (const auto& component : element.object->components()) {
-            auto* graphic = dynamic_cast<Graphic*>(component.get());
-            if (!graphic || !graphic->isActiveAndEnabled()) continue;
-            if (!clipped) {
-                clipToCanvas(element.clip);
-                clipped = true;
-            }
-            graphic->draw(*this, element);
-        }
-    }
+    SDL_SetClipRect(target_, &clip);
 }
 
 Result<void> SoftwareRenderer::savePng(const std::filesystem::path& path) const {
@@ -278,35 +313,62 @@ Color SoftwareRenderer::readPixel(int x, int y) const {
 
 void SoftwareRenderer::drawSprite(const Sprite& sprite, const Rect& screen, Color tint) {
     if (tint.a <= 0) return;
-    const Texture& texture = *sprite.texture();
-    SDL_Surface* source = texture.surface();
     const Rect region = sprite.region();
-    SDL_Rect from{static_cast<int>(region.x), static_cast<int>(region.y), static_cast<int>(region.width),
-                  static_cast<int>(region.height)};
-    SDL_Rect to = pixelRect(screen);
-    if (to.w <= 0 || to.h <= 0 || from.w <= 0 || from.h <= 0) return;
-    const SDL_Point kept{texture.keptLeft(), texture.keptTop()};
-    if (blendScaled(source, kept, from, target_, to, tintBytes(tint), Paint::Picture)) return;
-    // SDL stretches only real pixels: the part of the region that was kept goes to its share of the
-    // target rectangle.
-    const SDL_Rect keptArea{kept.x, kept.y, source->w, source->h};
-    SDL_Rect visible;
-    if (!SDL_IntersectRect(&from, &keptArea, &visible)) return;
-    const double scaleX = static_cast<double>(to.w) / from.w, scaleY = static_cast<double>(to.h) / from.h;
-    const int left = to.x + static_cast<int>(std::lround((visible.x - from.x) * scaleX));
-    const int top = to.y + static_cast<int>(std::lround((visible.y - from.y) * scaleY));
-    SDL_Rect part{left, top,
-                  to.x + static_cast<int>(std::lround((visible.x + visible.w - from.x) * scaleX)) - left,
-                  to.y + static_cast<int>(std::lround((visible.y + visible.h - from.y) * scaleY)) - top};
-    visible.x -= kept.x;
-    visible.y -= kept.y;
-    applyTint(source, tint);
-    SDL_BlitScaled(source, &visible, target_, &part);
+    const SDL_Rect from{static_cast<int>(region.x), static_cast<int>(region.y),
+                        static_cast<int>(region.width), static_cast<int>(region.height)};
+    const SDL_Rect to = pixelRect(screen);
+    const SDL_Surface* source = sprite.texture()->surface();
+    // A picture with no transparency, whole inside its pixels, covers every pixel of its rectangle.
+    const bool opaque = source->format->format == SDL_PIXELFORMAT_RGB24 && tintBytes(tint).a == 255 &&
+                        from.x >= 0 && from.y >= 0 && from.x + from.w <= source->w &&
+                        from.y + from.h <= source->h && from.w > 0 && from.h > 0;
+    clearUnlessCovered(opaque ? &to : nullptr);
+    if (opaque && copyAtRest(sprite.texture(), from, to, tint)) return;
+    drawRegion(target_, *sprite.texture(), from, to, tint, Paint::Picture);
+}
+
+bool SoftwareRenderer::copyAtRest(const std::shared_ptr<Texture>& texture, const SDL_Rect& from,
+                                  const SDL_Rect& to, Color tint) {
+    SDL_Surface* source = texture->surface();
+    const Tint bytes = tintBytes(tint);
+    if (!bytes.whiteRgb()) return false;
+    if (target_->format->format != SDL_PIXELFORMAT_ARGB8888 &&
+        target_->format->format != SDL_PIXELFORMAT_RGB888)
+        return false;
+    if (to.w <= 0 || to.h <= 0) return false;
+    SDL_Rect area;
+    if (!SDL_IntersectRect(&to, &target_->clip_rect, &area)) return true;
+    AtRest& kept = atRest_;
+    const bool same = kept.texture.lock() == texture && SDL_RectEquals(&kept.from, &from) &&
+                      SDL_RectEquals(&kept.to, &to) && SDL_RectEquals(&kept.area, &area);
+    if (!same) {
+        // Drawn somewhere new (a background sliding): drawn as it is, and remembered.
+        kept = {texture, from, to, area, {}};
+        return false;
+    }
+    if (kept.pixels.empty()) {
+        kept.pixels.resize(static_cast<size_t>(area.w) * static_cast<size_t>(area.h));
+        SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormatFrom(kept.pixels.data(), area.w, area.h, 32,
+                                                               area.w * 4, target_->format->format);
+        if (!copy) {
+            kept.pixels.clear();
+            return false;
+        }
+        const SDL_Rect shifted{to.x - area.x, to.y - area.y, to.w, to.h};
+        blendScaled(source, {0, 0}, from, copy, shifted, bytes, Paint::Picture);
+        SDL_FreeSurface(copy);
+    }
+    for (int y = 0; y < area.h; ++y)
+        std::memcpy(static_cast<Uint8*>(target_->pixels) + (area.y + y) * target_->pitch + area.x * 4,
+                    kept.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(area.w),
+                    static_cast<size_t>(area.w) * 4);
+    return true;
 }
 
 void SoftwareRenderer::fillRect(const Rect& screen, Color color) {
     SDL_Rect to = pixelRect(screen);
     if (to.w <= 0 || to.h <= 0 || color.a <= 0) return;
+    clearUnlessCovered(color.a >= 1 ? &to : nullptr);
     if (color.a >= 1) {
         SDL_FillRect(target_, &to,
                      SDL_MapRGBA(target_->format, channel(color.r), channel(color.g), channel(color.b), 255));
@@ -318,24 +380,14 @@ void SoftwareRenderer::fillRect(const Rect& screen, Color color) {
     SDL_BlitScaled(whitePixel_.get(), nullptr, target_, &to);
 }
 
-void SoftwareRenderer::drawMask(SDL_Surface* surface, const Rect& screen, Color tint) {
-    if (!surface || tint.a <= 0) return;
-    SDL_Rect to = pixelRect(screen);
-    if (to.w <= 0 || to.h <= 0) return;
-    if (blendScaled(surface, {0, 0}, {0, 0, surface->w, surface->h}, target_, to, tintBytes(tint),
-                    Paint::Mask))
-        return;
-    applyTint(surface, tint);
-    SDL_BlitScaled(surface, nullptr, target_, &to);
+void SoftwareRenderer::drawMask(const Texture& mask, const Rect& screen, Color tint) {
+    if (tint.a <= 0) return;
+    clearUnlessCovered(nullptr);
+    drawRegion(target_, mask, {0, 0, mask.width(), mask.height()}, pixelRect(screen), tint, Paint::Mask);
 }
 
-void SoftwareRenderer::clipToCanvas(const Rect& canvas) {
-    const SDL_Rect clip = pixelRect(Canvas::canvasToScreen(canvas));
-    SDL_SetClipRect(target_, &clip);
-}
-
-void SoftwareRenderer::clearClip() {
-    SDL_SetClipRect(target_, nullptr);
+void SoftwareRenderer::setClip(const SDL_Rect* clip) {
+    SDL_SetClipRect(target_, clip);
 }
 
 } // namespace amorelle

@@ -36,6 +36,15 @@ public:
     int keptLeft() const { return keptLeft_; }
     int keptTop() const { return keptTop_; }
 
+    // What an accelerated renderer made of the kept pixels on the GPU: uploaded once, dropped with the
+    // picture.
+    class Uploaded {
+    public:
+        virtual ~Uploaded() = default;
+    };
+    Uploaded* uploaded() const { return uploaded_.get(); }
+    void keepUploaded(std::unique_ptr<Uploaded> copy) const { uploaded_ = std::move(copy); }
+
 private:
     Texture(SDL_Surface* surface, int width, int height, int keptLeft, int keptTop, std::string name)
         : surface_(surface), width_(width), height_(height), keptLeft_(keptLeft), keptTop_(keptTop),
@@ -44,6 +53,7 @@ private:
     int width_, height_;
     int keptLeft_, keptTop_;
     std::string name_;
+    mutable std::unique_ptr<Uploaded> uploaded_;
 };
 
 // A region of a texture with a pivot; in the world it measures pixels / pixelsPerUnit.

@@ -3,7 +3,8 @@
 #include "platform/Canvas.h"
 #include "platform/DrawList.h"
 #include "platform/Log.h"
-#include "platform/SoftwareRenderer.h"
+#include "platform/FramePainter.h"
+#include "platform/Sprite.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -17,10 +18,6 @@ std::uint64_t layoutCounter = 0;
 std::uint64_t rasterCounter = 0;
 
 } // namespace
-
-void Text::SurfaceDeleter::operator()(SDL_Surface* surface) const {
-    SDL_FreeSurface(surface);
-}
 
 Text::Text() {
     raycastTarget = false;
@@ -106,7 +103,7 @@ const TextLayout& Text::layoutForBox(float width, float height) {
     return *layout_;
 }
 
-void Text::draw(SoftwareRenderer& renderer, const UiElement& element) {
+void Text::draw(FramePainter& painter, const UiElement& element) {
     const Color tint = drawnColor();
     if (tint.a <= 0 || text_.empty()) return;
     const TextLayout& lines = layoutForBox(element.localRect.width, element.localRect.height);
@@ -125,7 +122,7 @@ void Text::draw(SoftwareRenderer& renderer, const UiElement& element) {
                 line.text.empty()
                     ? nullptr
                     : TTF_RenderUTF8_Blended(raster->handle(), line.text.c_str(), {255, 255, 255, 255});
-            lineRasters_.emplace_back(surface);
+            lineRasters_.push_back(surface ? Texture::fromSurface(surface, line.text) : nullptr);
         }
         rasterPixelSize_ = pixelSize;
         ++rasterCounter;
@@ -141,18 +138,18 @@ void Text::draw(SoftwareRenderer& renderer, const UiElement& element) {
         top = box.y + blockHeight;
     const Rect screenBox = Canvas::canvasToScreen(box);
     for (size_t i = 0; i < lineRasters_.size(); ++i) {
-        SDL_Surface* surface = lineRasters_[i].get();
-        if (!surface) continue;
+        const Texture* raster = lineRasters_[i].get();
+        if (!raster) continue;
         const Vec2 lineTop = Canvas::canvasToScreen(Vec2{box.x, top - lineHeight * static_cast<float>(i)});
-        const float width = static_cast<float>(surface->w) * element.scale.x;
-        const float height = static_cast<float>(surface->h) * element.scale.y;
+        const float width = static_cast<float>(raster->width()) * element.scale.x;
+        const float height = static_cast<float>(raster->height()) * element.scale.y;
         float x = screenBox.x;
         if (alignment == TextAlign::Center)
             x = screenBox.center().x - width / 2;
         else if (alignment == TextAlign::Right)
             x = screenBox.xMax() - width;
         // Whole pixels, so unscaled text is copied pixel for pixel.
-        renderer.drawMask(surface, {std::round(x), std::round(lineTop.y), width, height}, tint);
+        painter.drawMask(*raster, {std::round(x), std::round(lineTop.y), width, height}, tint);
     }
 }
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-struct SDL_Surface;
-
 namespace amorelle {
+
+class Texture;
 
 enum class TextAlign { Left, Center, Right };
 enum class TextVerticalAlign { Top, Middle, Bottom };
@@ -48,16 +48,13 @@ public:
     // The height the lines need, in canvas pixels.
     float preferredHeight() { return layout().height(); }
 
-    void draw(SoftwareRenderer& renderer, const UiElement& element) override;
+    void draw(FramePainter& painter, const UiElement& element) override;
 
     // How often any text was laid out or rasterised in this process: unchanged text costs neither.
     static std::uint64_t layoutsMade();
     static std::uint64_t rastersMade();
 
 private:
-    struct SurfaceDeleter {
-        void operator()(SDL_Surface* surface) const;
-    };
     void dropLayout();
     void dropRaster();
     const Font* font(int pixelSize);
@@ -71,7 +68,8 @@ private:
     float layoutWidth_ = -1;
     float layoutHeight_ = -1;
     float shownSize_ = 34;
-    std::vector<std::unique_ptr<SDL_Surface, SurfaceDeleter>> lineRasters_;
+    // One white picture a line; none for an empty line.
+    std::vector<std::shared_ptr<Texture>> lineRasters_;
     int rasterPixelSize_ = 0;
     bool fontMissingLogged_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include "flow/AlertManager.h"
 #include "flow/MyGameManager.h"
+#include "platform/DurableWriter.h"
 #include "platform/GameObject.h"
 #include "story/Fade.h"
 #include "platform/Scene.h"
@@ -359,6 +360,9 @@ TEST_F(NewPlayerPath, KilledInTheMiddleOfALineTheNextStartResumesThere) {
             moment = momentOf(game);
         }
         const std::string said = encode(moment);
+        // Records land on disc a few milliseconds after the tap that saved them; a kill loses only
+        // what has not landed yet, so the line is reported once it has.
+        DurableWriter::shared().flush();
         if (write(pipeFds[1], said.data(), said.size()) != static_cast<ssize_t>(said.size())) _exit(5);
         // Plays on until it is killed.
         for (;;) game.engine.runFrame();

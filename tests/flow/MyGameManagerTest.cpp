@@ -3,6 +3,7 @@
 #include "persistence/DataKeeper.h"
 #include "persistence/EpisodeData.h"
 #include "platform/ContentCatalog.h"
+#include "platform/DurableWriter.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Localization.h"
@@ -121,6 +122,8 @@ TEST_P(StartOver, LeavesNoOldResumePointAndKeepsCountersItDoesNotReset) {
         counter.saveToDisc();
     }
     if (GetParam().recordBytes) {
+        // The damage is to the file on disc, so what the game saved lands first.
+        DurableWriter::shared().flush();
         std::ofstream damaged(data.path() / "n4.dat", std::ios::binary | std::ios::trunc);
         damaged << GetParam().recordBytes;
     }

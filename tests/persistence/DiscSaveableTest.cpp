@@ -4,12 +4,14 @@
 #include "persistence/FloatSaveData.h"
 #include "persistence/IntSaveData.h"
 #include "persistence/StringSaveData.h"
+#include "platform/DurableWriter.h"
 #include "platform/FileIO.h"
 #include "support/LogCapture.h"
 #include "support/TempDataDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <poll.h>
@@ -20,11 +22,14 @@
 namespace amorelle {
 namespace {
 
+// Both look at the disc itself, so they wait for the writer thread first.
 bool recordFileExists(const std::string& name) {
+    DurableWriter::shared().flush();
     return std::filesystem::exists(DiscSaveable::recordPath(name));
 }
 
 void removeRecordFile(const std::string& name) {
+    DurableWriter::shared().flush();
     std::filesystem::remove(DiscSaveable::recordPath(name));
 }
 
@@ -238,6 +243,7 @@ TEST(DiscSaveable, FailedWriteIsLoggedAndTheValueKept) {
     IntSaveData record("blocked");
     record.setData(9);
     record.saveToDisc();
+    DurableWriter::shared().flush();
     ASSERT_EQ(log.errorCount(), 1);
     EXPECT_EQ(log.lines()[0].text.rfind("record blocked.dat was not saved: ", 0), 0u) << log.lines()[0].text;
     EXPECT_EQ(record.data(), 9);
@@ -275,12 +281,15 @@ TEST(DiscSaveable, FilesOfAnEarlierBuildStillLoad) {
     EXPECT_EQ(stored->vals(), (std::vector<int32_t>{1, 3, 2, 1}));
 }
 
-// A child saves records in a loop and is killed at arbitrary moments; whatever is on disc afterwards
-// must be a whole record holding a value the child saved.
-TEST(DiscSaveable, KilledWhileSavingLeavesWholeRecords) {
+// A child saves three records in a loop, one after another, and is killed at arbitrary moments; it
+// waits for its saves to be durable every few rounds and reports the value then. Afterwards every
+// record on disc must be whole, no older than the last value reported durable, and never ahead of a
+// record saved before it.
+TEST(DiscSaveable, KilledWhileSavingLosesOnlyWritesNotYetDurable) {
     testing::TempDataDir dir;
     testing::LogCapture log;
     constexpr int kills = 20;
+    constexpr int32_t durableEvery = 4;
     int32_t lastReported = -1;
     for (int round = 0; round < kills; ++round) {
         int progress[2];
@@ -301,6 +310,8 @@ TEST(DiscSaveable, KilledWhileSavingLeavesWholeRecords) {
                 text.saveToDisc();
                 episode.setValueForKey("step", value);
                 episode.saveToDisc();
+                if (value % durableEvery != 0) continue;
+                DurableWriter::shared().flush();
                 if (::write(progress[1], &value, sizeof value) != sizeof value) ::_exit(1);
             }
         }
@@ -316,7 +327,7 @@ TEST(DiscSaveable, KilledWhileSavingLeavesWholeRecords) {
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        // Saves reported after the last read may also have landed; drain them.
+        // Saves reported after the last read were durable too; drain them.
         int32_t value = 0;
         while (::read(progress[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value))
             lastReported = value;
@@ -326,15 +337,19 @@ TEST(DiscSaveable, KilledWhileSavingLeavesWholeRecords) {
         const auto text = DiscSaveable::LoadFromDisc<StringSaveData>("text");
         const auto episode = DiscSaveable::LoadFromDisc<EpisodeData>("n1");
         ASSERT_TRUE(counter && text && episode) << "round " << round;
-        // The save in flight at the kill may or may not have landed: one past the last report at most.
-        EXPECT_GE(counter->data(), lastReported);
-        EXPECT_LE(counter->data(), lastReported + 1);
+        ASSERT_EQ(text->data()->rfind("value ", 0), 0u) << *text->data();
+        const int32_t counterValue = counter->data();
         const int32_t textValue = std::stoi(text->data()->substr(6));
-        EXPECT_TRUE(textValue == lastReported || textValue == lastReported + 1) << *text->data();
-        EXPECT_EQ(text->data()->rfind("value ", 0), 0u);
         const int32_t step = episode->getValueForKey("step", -1);
-        EXPECT_TRUE(step == lastReported || step == lastReported + 1) << step;
-        lastReported = counter->data();
+        // Nothing reported durable is lost, and nothing past the next durable point was saved yet.
+        for (const int32_t stored : {counterValue, textValue, step}) {
+            EXPECT_GE(stored, lastReported) << "round " << round;
+            EXPECT_LE(stored, lastReported + durableEvery) << "round " << round;
+        }
+        // Saved in the order counter, text, episode: a later one never lands ahead of an earlier one.
+        EXPECT_GE(counterValue, textValue) << "round " << round;
+        EXPECT_GE(textValue, step) << "round " << round;
+        lastReported = std::min({counterValue, textValue, step});
     }
     EXPECT_EQ(log.errorCount(), 0);
 }

@@ -1,5 +1,6 @@
 #include "persistence/EpisodeData.h"
 
+#include "platform/DurableWriter.h"
 #include "platform/FileIO.h"
 #include "support/LogCapture.h"
 #include "support/TempDataDir.h"
@@ -13,8 +14,15 @@
 namespace amorelle {
 namespace {
 
+// Both look at the disc itself, so they wait for the writer thread first.
 bool recordFileExists(const std::string& name) {
+    DurableWriter::shared().flush();
     return std::filesystem::exists(DiscSaveable::recordPath(name));
+}
+
+void removeRecordFile(const std::string& name) {
+    DurableWriter::shared().flush();
+    std::filesystem::remove(DiscSaveable::recordPath(name));
 }
 
 // What the game manager does to continue a novel: load the parameters, name them, load the fast records.
@@ -147,12 +155,12 @@ TEST(EpisodeData, MovingToANodeWritesParametersChangedBeforeIt) {
     EXPECT_EQ(reopen("n1").getValueForKey("clothesNum"), 4);
 
     EpisodeData loaded = reopen("n1");
-    std::filesystem::remove(DiscSaveable::recordPath("n1"));
+    removeRecordFile("n1");
     loaded.updateLastNodeIndex(8);
     EXPECT_FALSE(recordFileExists("n1")) << "parameters unchanged since loading are not written again";
     loaded.setValueForKey("trust", 2);
     loaded.updateLastNodeIndex(9);
-    std::filesystem::remove(DiscSaveable::recordPath("n1"));
+    removeRecordFile("n1");
     loaded.updateLastNodeIndex(10);
     EXPECT_FALSE(recordFileExists("n1")) << "written once per change, not on every later move";
     EXPECT_EQ(reopen("n1").getLastNodeIndex(), 10);
@@ -166,12 +174,12 @@ TEST(EpisodeData, SameBackgroundAgainWritesOnlyAnOnceChangedRecord) {
         progress.updateLastBackground("park");
     }
     EpisodeData loaded = reopen("n1");
-    std::filesystem::remove(DiscSaveable::recordPath("n1_LastBg"));
+    removeRecordFile("n1_LastBg");
     loaded.updateLastBackground("park");
     EXPECT_FALSE(recordFileExists("n1_LastBg")) << "an unchanged loaded record is not written";
     loaded.updateLastBackground("beach");
     loaded.updateLastBackground("beach");
-    std::filesystem::remove(DiscSaveable::recordPath("n1_LastBg"));
+    removeRecordFile("n1_LastBg");
     loaded.updateLastBackground("beach");
     EXPECT_TRUE(recordFileExists("n1_LastBg")) << "a changed record is written on every call";
 }

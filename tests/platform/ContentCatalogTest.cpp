@@ -290,6 +290,32 @@ TEST_F(ContentCatalogTest, HandlesShareLoadedAssetsUntilTheLastIsReleased) {
     EXPECT_EQ(session.catalog.loadedCount(), 0u);
 }
 
+// The answer to a load comes a little later, from the decoding threads; letting go of the same asset
+// meanwhile must not take it from the load still on its way.
+TEST_F(ContentCatalogTest, ReleaseWhileAnotherLoadIsOnItsWayKeepsTheAssetForIt) {
+    content.publish(server);
+    Session session(server.address(), cache());
+    ASSERT_TRUE(session.download("n1_ep1"));
+    ContentCatalog::Handle first = ContentCatalog::noHandle;
+    session.catalog.loadAsset<std::string>("text", "n1_note_a",
+                                           [&](ContentCatalog::Handle handle, auto) { first = handle; });
+    ASSERT_TRUE(pumpUntil(session.queue, [&] { return first != ContentCatalog::noHandle; }));
+
+    bool answered = false;
+    std::shared_ptr<std::string> again;
+    session.catalog.loadAsset<std::string>("text", "n1_note_a",
+                                           [&](ContentCatalog::Handle, std::shared_ptr<std::string> text) {
+                                               answered = true;
+                                               again = std::move(text);
+                                           });
+    session.catalog.release(first);
+    ASSERT_TRUE(pumpUntil(session.queue, [&] { return answered; }));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(*again, bytesOf('a', 70000));
+    EXPECT_EQ(session.catalog.loadedCount(), 1u);
+    EXPECT_EQ(log.errorCount(), 0);
+}
+
 TEST_F(ContentCatalogTest, ReadsAFolderAsWell) {
     const std::filesystem::path folder = dataDir.path() / "built";
     std::filesystem::create_directories(folder);

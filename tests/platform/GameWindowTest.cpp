@@ -4,6 +4,7 @@
 #include "platform/Image.h"
 #include "platform/Input.h"
 #include "support/TempDataDir.h"
+#include "support/VirtualDisplay.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -18,71 +19,41 @@
 #ifdef AMORELLE_HAS_LSAN
 #include <sanitizer/lsan_interface.h>
 #endif
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 namespace amorelle {
 namespace {
 
-// A private X server for one test: Xvfb picks a free display itself and tells us its number.
-class VirtualDisplay {
-public:
-    VirtualDisplay() {
-        int pipeEnds[2];
-        if (pipe(pipeEnds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(pipeEnds[0]);
-            const std::string fd = std::to_string(pipeEnds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(pipeEnds[1]);
-        // A bounded wait for the server to come up.
-        pollfd ready{pipeEnds[0], POLLIN, 0};
-        std::string number;
-        while (pid_ > 0 && poll(&ready, 1, 15000) > 0) {
-            char c;
-            if (read(pipeEnds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(pipeEnds[0]);
-        if (!number.empty()) display_ = ":" + number;
-    }
-    ~VirtualDisplay() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
+struct DrawingCase {
+    const char* name;
+    GameWindow::Drawing drawing;
+    // Under Xvfb Mesa's llvmpipe serves OpenGL, so the GPU path is there to be had.
+    bool throughGpu;
 };
 
-TEST(GameWindow, RunsFramesUnderXvfbAndTakesAScreenshot) {
-    VirtualDisplay server;
-    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start (the xvfb package installs it)";
-    setenv("DISPLAY", server.display().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+void PrintTo(const DrawingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class GameWindowDrawing : public ::testing::TestWithParam<DrawingCase> {};
+
+TEST_P(GameWindowDrawing, RunsFramesUnderXvfbAndTakesAScreenshot) {
+    testing::VirtualDisplay server;
+    ASSERT_TRUE(server.use()) << "Xvfb did not start (the xvfb package installs it)";
 
 #ifdef AMORELLE_HAS_LSAN
     // The X11 client libraries SDL loads keep a few blocks until the process ends; they are not ours.
     __lsan::ScopedDisabler xlibAllocations;
 #endif
-    auto window = GameWindow::open("Amorelle test");
+    auto window = GameWindow::open("Amorelle test", GameWindow::startWidth, GameWindow::startHeight,
+                                   GetParam().drawing);
     ASSERT_TRUE(window.ok()) << window.error();
+    EXPECT_EQ((*window)->accelerated() != nullptr, GetParam().throughGpu);
+    Engine engine(FrameClock::Mode::Real);
     {
-        Engine engine(FrameClock::Mode::Real);
         Input input(engine);
         input.setReadsSdlEvents(true);
         engine.setRenderer(window->get());
@@ -94,15 +65,17 @@ TEST(GameWindow, RunsFramesUnderXvfbAndTakesAScreenshot) {
         (*window)->run(engine, 5);
         EXPECT_EQ(engine.frameCount(), 5u);
     }
-    // Showing our own pixels needs no OpenGL driver, which would cost tens of megabytes.
-    const Result<std::string> maps = readWholeFile("/proc/self/maps");
-    ASSERT_TRUE(maps) << maps.error();
-    ASSERT_NE(maps->find("libSDL2"), std::string::npos);
-    EXPECT_EQ(maps->find("_dri.so"), std::string::npos);
-    EXPECT_EQ(maps->find("libGL"), std::string::npos);
+    if (!GetParam().throughGpu) {
+        // Showing our own pixels needs no OpenGL driver, which would cost tens of megabytes.
+        const Result<std::string> maps = readWholeFile("/proc/self/maps");
+        ASSERT_TRUE(maps) << maps.error();
+        ASSERT_NE(maps->find("libSDL2"), std::string::npos);
+        EXPECT_EQ(maps->find("_dri.so"), std::string::npos);
+        EXPECT_EQ(maps->find("libGL"), std::string::npos);
+    }
     testing::TempDataDir dir;
     const auto shot = dir.path() / "window.png";
-    ASSERT_TRUE((*window)->saveScreenshot(shot).ok());
+    ASSERT_TRUE((*window)->saveScreenshot(engine, shot).ok());
     window.value().reset();
     SDL_Quit();
 
@@ -120,6 +93,11 @@ TEST(GameWindow, RunsFramesUnderXvfbAndTakesAScreenshot) {
     EXPECT_EQ(pixel(10, 10), 0x000000);
     SDL_FreeSurface(rgba);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, GameWindowDrawing,
+                         ::testing::Values(DrawingCase{"Software", GameWindow::Drawing::Software, false},
+                                           DrawingCase{"Gpu", GameWindow::Drawing::GpuWhereAvailable, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace amorelle

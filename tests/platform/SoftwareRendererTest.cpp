@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -38,6 +39,11 @@ void expectColor(Color actual, Color expected, const char* where) {
 const Color red{1, 0, 0, 1};
 const Color blue{0, 0, 1, 1};
 const Color black{0, 0, 0, 1};
+
+Color mixOver(Color over, float alpha, Color under) {
+    return {over.r * alpha + under.r * (1 - alpha), over.g * alpha + under.g * (1 - alpha),
+            over.b * alpha + under.b * (1 - alpha), 1};
+}
 
 class SoftwareRendererTest : public ::testing::Test {
 protected:
@@ -259,6 +265,8 @@ struct LeanDrawCase {
     Rect screen;
     Color tint;
     bool otherTargetLayout;
+    // Where the lean picture was in the two frames before (a background at rest, or sliding in).
+    std::optional<Rect> before = std::nullopt;
 };
 
 void PrintTo(const LeanDrawCase& drawCase, std::ostream* out) {
@@ -268,7 +276,8 @@ void PrintTo(const LeanDrawCase& drawCase, std::ostream* out) {
 class LeanPictureDraws : public ::testing::TestWithParam<LeanDrawCase> {};
 
 // Pictures keep less in memory than the full RGBA picture (no empty margins, no alpha where nothing is
-// transparent); the frame must not show the difference.
+// transparent), and an opaque one at rest is copied from a converted copy; the frame must not show the
+// difference.
 TEST_P(LeanPictureDraws, AsTheFullRgbaPictureWould) {
     const LeanDrawCase& drawCase = GetParam();
     std::shared_ptr<Texture> lean, full;
@@ -284,15 +293,18 @@ TEST_P(LeanPictureDraws, AsTheFullRgbaPictureWould) {
     }
     ASSERT_EQ(lean->width(), full->width());
 
-    auto frameOf = [&](const std::shared_ptr<Texture>& texture) {
+    auto frameOf = [&](const std::shared_ptr<Texture>& texture, std::vector<Rect> frames) {
         SoftwareRenderer renderer(160, 120);
         SDL_Surface* other = SDL_CreateRGBSurfaceWithFormat(0, 160, 120, 32, SDL_PIXELFORMAT_ABGR8888);
         if (drawCase.otherTargetLayout) renderer.setTarget(other);
-        SDL_FillRect(renderer.target(), nullptr, SDL_MapRGBA(renderer.target()->format, 30, 60, 90, 255));
-        const SDL_Rect clip{5, 3, 150, 110};
-        SDL_SetClipRect(renderer.target(), &clip);
-        renderer.drawSprite(Sprite(texture, drawCase.region, {0.5f, 0.5f}, 100, "picture"), drawCase.screen,
-                            drawCase.tint);
+        for (const Rect& screen : frames) {
+            SDL_SetClipRect(renderer.target(), nullptr);
+            SDL_FillRect(renderer.target(), nullptr, SDL_MapRGBA(renderer.target()->format, 30, 60, 90, 255));
+            const SDL_Rect clip{5, 3, 150, 110};
+            SDL_SetClipRect(renderer.target(), &clip);
+            renderer.drawSprite(Sprite(texture, drawCase.region, {0.5f, 0.5f}, 100, "picture"), screen,
+                                drawCase.tint);
+        }
         const SDL_Surface* target = renderer.target();
         std::vector<Uint32> pixels;
         for (int y = 0; y < target->h; ++y)
@@ -301,8 +313,9 @@ TEST_P(LeanPictureDraws, AsTheFullRgbaPictureWould) {
         SDL_FreeSurface(other);
         return pixels;
     };
-    const std::vector<Uint32> expected = frameOf(full);
-    const std::vector<Uint32> actual = frameOf(lean);
+    const std::vector<Uint32> expected = frameOf(full, {drawCase.screen});
+    const Rect before = drawCase.before.value_or(drawCase.screen);
+    const std::vector<Uint32> actual = frameOf(lean, {before, before, drawCase.screen});
     ASSERT_EQ(actual.size(), expected.size());
     int differing = 0;
     for (size_t i = 0; i < actual.size(); ++i) differing += actual[i] != expected[i];
@@ -369,7 +382,72 @@ INSTANTIATE_TEST_SUITE_P(
                      wholeLayer,
                      {10, 10, 64, 48},
                      untinted,
-                     true}));
+                     true},
+        LeanDrawCase{"three bytes at its own size past the clip",
+                     LeanForm::ThreeBytes,
+                     {4, 2, 60, 46},
+                     {120, -10, 60, 46},
+                     untinted,
+                     false},
+        LeanDrawCase{"three bytes slid in from elsewhere",
+                     LeanForm::ThreeBytes,
+                     wholeLayer,
+                     {10, 10, 64, 48},
+                     untinted,
+                     false,
+                     Rect{12, 10, 64, 48}}));
+
+struct CoverCase {
+    const char* what;
+    // World units a picture pixel measures: 9 makes the 100-pixel picture cover the whole frame.
+    float pixelsPerUnit;
+    float alpha;
+    bool coversTheCorner;
+};
+
+void PrintTo(const CoverCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class OpaqueCover : public SoftwareRendererTest, public ::testing::WithParamInterface<CoverCase> {};
+
+// The frame is cleared only when nothing opaque covers it all; what the frame before showed must never
+// show through.
+TEST_P(OpaqueCover, FrameShowsTheBackgroundColourWhereverNothingIsDrawn) {
+    const CoverCase& c = GetParam();
+    renderer.background = blue;
+    SpriteRenderer& before = worldSprite("before", red, {0, 0, 0}, 0);
+    before.sprite = std::make_shared<Sprite>(solidSprite(red)->texture(), Rect{0, 0, 100, 100},
+                                             Vec2{0.5f, 0.5f}, 9.0f, "red cover");
+    engine.runFrame();
+    ASSERT_NE(renderer.readPixel(2, 2).r, 0);
+    before.gameObject().setActive(false);
+
+    SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 100, 100, 24, SDL_PIXELFORMAT_RGB24);
+    SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 0, 255, 0));
+    SpriteRenderer& cover = worldSprite("cover", red, {0, 0, 0}, 0);
+    cover.sprite = std::make_shared<Sprite>(Texture::fromSurface(rgb, "green"), Rect{0, 0, 100, 100},
+                                            Vec2{0.5f, 0.5f}, c.pixelsPerUnit, "green");
+    cover.color = {1, 1, 1, c.alpha};
+    for (int frame = 0; frame < 3; ++frame) {
+        engine.runFrame();
+        const Color green{0, 1, 0, 1};
+        const Color under = mixOver(green, c.alpha, blue);
+        expectColor(renderer.readPixel(207, 448), under, "the middle");
+        expectColor(renderer.readPixel(2, 2), c.coversTheCorner ? under : blue, "the corner");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Covers, OpaqueCover,
+                         ::testing::Values(CoverCase{"the whole frame", 9.0f, 1, true},
+                                           CoverCase{"the middle only", 100.0f, 1, false},
+                                           CoverCase{"the whole frame half faded", 9.0f, 0.5f, true}),
+                         [](const auto& info) {
+                             std::string name = info.param.what;
+                             for (char& ch : name)
+                                 if (ch == ' ') ch = '_';
+                             return name;
+                         });
 
 TEST_F(SoftwareRendererTest, ScreenshotIsAPngOfTheFrame) {
     testing::TempDataDir dir;

@@ -1,6 +1,7 @@
 #include "support/TempDataDir.h"
 
 #include "platform/DataDirectory.h"
+#include "platform/DurableWriter.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -17,6 +18,8 @@ TempDataDir::TempDataDir() {
 }
 
 TempDataDir::~TempDataDir() {
+    // Records the test saved land before their folder goes.
+    if (DurableWriter* writer = DurableWriter::sharedIfStarted()) writer->flush();
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+// The demo novel built by the content tool into a folder of the benchmark's own, as ./scripts/play
+// builds it, for the benchmarks that load its content.
+#include "ContentBuild.h"
+#include "ContentCheck.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace amorelle::bench {
+
+class DemoEpisode {
+public:
+    DemoEpisode()
+        : root_(std::filesystem::temp_directory_path() /
+                ("amorelle-bench-demo-" + std::to_string(::getpid()))) {
+        const tool::ContentCheck check = tool::checkContent(sources());
+        if (!check.findings.empty())
+            throw std::runtime_error("the demo novel does not pass the content check");
+        if (Result<tool::BuildSummary> built = tool::buildContent(check, root_ / "built"); !built)
+            throw std::runtime_error(built.error());
+    }
+    ~DemoEpisode() { std::filesystem::remove_all(root_); }
+    DemoEpisode(const DemoEpisode&) = delete;
+    DemoEpisode& operator=(const DemoEpisode&) = delete;
+
+    static std::filesystem::path sources() { return std::filesystem::path(AMORELLE_SOURCE_DIR) / "novels"; }
+    std::filesystem::path built() const { return root_ / "built"; }
+    std::filesystem::path cache() const { return root_ / "cache"; }
+
+private:
+    std::filesystem::path root_;
+};
+
+} // namespace amorelle::bench

@@ -1,0 +1,77 @@
+#include "platform/PictureBox.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace amorelle {
+namespace {
+
+bool emptyPixel(const Uint8* row, int x) {
+    Uint32 pixel;
+    SDL_memcpy(&pixel, row + x * 4, 4);
+    return pixel == 0;
+}
+
+constexpr std::string_view pngSignature{"\x89PNG\r\n\x1a\n", 8};
+
+uint32_t bigEndian(std::string_view bytes, size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+}
+
+} // namespace
+
+PixelBox nonEmptyBox(const SDL_Surface* surface) {
+    const PixelBox whole{0, 0, surface->w, surface->h};
+    if (surface->format->BytesPerPixel != 4 || surface->format->Amask == 0 || SDL_MUSTLOCK(surface))
+        return whole;
+    int top = surface->h, bottom = -1, left = surface->w, right = -1;
+    for (int y = 0; y < surface->h; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(surface->pixels) + y * surface->pitch;
+        int x = 0;
+        while (x < surface->w && emptyPixel(row, x)) ++x;
+        if (x == surface->w) continue;
+        left = std::min(left, x);
+        int last = surface->w - 1;
+        while (last > right && emptyPixel(row, last)) --last;
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    if (bottom < 0) return {0, 0, std::min(1, surface->w), std::min(1, surface->h)};
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
+std::optional<PictureBox> PictureBox::readFrom(std::string_view bytes) {
+    if (bytes.substr(0, pngSignature.size()) != pngSignature) return std::nullopt;
+    // Each chunk: length, type, data, CRC. The box comes before the pixel data; libpng checks the CRC
+    // when it decodes the picture.
+    for (size_t at = pngSignature.size(); at + 12 <= bytes.size();) {
+        const uint32_t length = bigEndian(bytes, at);
+        const std::string_view type = bytes.substr(at + 4, 4);
+        if (type == "IDAT" || type == "IEND" || length > bytes.size() - at - 12) return std::nullopt;
+        if (type == chunkType) {
+            if (length != chunkSize) return std::nullopt;
+            auto number = [&](size_t index) { return bigEndian(bytes, at + 8 + 4 * index); };
+            constexpr uint32_t largest = 1u << 16;
+            if (number(0) > largest || number(1) > largest || number(2) >= number(0) ||
+                number(3) >= number(1))
+                return std::nullopt;
+            return PictureBox{static_cast<int>(number(0)), static_cast<int>(number(1)),
+                              static_cast<int>(number(2)), static_cast<int>(number(3))};
+        }
+        at += 12 + length;
+    }
+    return std::nullopt;
+}
+
+bool PictureBox::holds(int keptWidth, int keptHeight) const {
+    return keptWidth > 0 && keptHeight > 0 && left + keptWidth <= wholeWidth &&
+           top + keptHeight <= wholeHeight;
+}
+
+} // namespace amorelle
