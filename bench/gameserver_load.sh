@@ -60,6 +60,11 @@ start_server() {
     local name=$1 db=$2; shift 2
     local port; port=$(free_port)
     mkdir -p "$work/$name"
+    # One loopback address makes every account and sends every request: the abuse limits that
+    # count by address and by account would measure themselves, not the server.
+    for limit in accounts_per_address_hour paying_per_second; do
+        "$server_binary" admin --data-dir "$work/$name" --db "$db" config set "limit.$limit" 0 >/dev/null
+    done
     "$server_binary" --data-dir "$work/$name" --db "$db" --listen "127.0.0.1:$port" --threads 64 --db-connections 64 \
         --connections-per-address 0 "$@" \
         >"$work/$name.out" 2>"$work/$name.err" &
@@ -128,7 +133,7 @@ run_ab() {
         if [ -n "$post" ]; then
             local uid; uid=$(sed -n "${i}p" "$work/uids")
             printf 'data=%s' "$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]), end="")' \
-                '{"u_id":"'"$uid"'","n":"3","ep":"'"$i"'"}')" >"$work/ab$i.body"
+                '{"u_id":"'"$uid"'","n":"'"$i"'","ep":"2"}')" >"$work/ab$i.body"
             body=(-p "$work/ab$i.body" -T application/x-www-form-urlencoded)
         fi
         ab -q -r -s 10 -t "$seconds" -n 100000000 -c $(( connections / ab_processes )) -g "$work/ab$i.tsv" \

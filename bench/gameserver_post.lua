@@ -14,7 +14,8 @@ request = function()
     local uid = uids[(counter % #uids) + 1]
     local data
     if endpoint == "saveEp.php" then
-        data = '{"u_id":"' .. uid .. '","n":"3","ep":"' .. counter .. '"}'
+        -- The first episode of another novel each time: a write the server accepts without a key.
+        data = '{"u_id":"' .. uid .. '","n":"' .. counter .. '","ep":"2"}'
     elseif endpoint == "login9.php" then
         data = '{"u_id":"' .. uid .. '","u_gc":"-1"}'
     else

@@ -1,5 +1,7 @@
 #include "Accounts.h"
 
+#include "endpoints/Endpoints.h"
+
 #include <openssl/rand.h>
 
 #include <stdexcept>
@@ -99,11 +101,18 @@ std::optional<int64_t> accountIdByReferralCode(SqlSession& sql, const std::strin
     return rows.front().integer(0);
 }
 
-Account createAccount(SqlSession& sql, const EconomySettings& settings, int64_t now) {
+std::optional<Account> createAccount(SqlSession& sql, const EconomySettings& settings,
+                                     const std::string& clientAddress, int64_t now) {
+    if (settings.accountsPerAddressHour > 0) {
+        lockCounted(sql, "accounts " + clientAddress);
+        auto made = sql.query("SELECT COUNT(*) FROM accounts WHERE created_from = ? AND created_at > ?",
+                              {clientAddress, now - 3600});
+        if (overLimit(made.at(0).integer(0), settings.accountsPerAddressHour)) return std::nullopt;
+    }
     for (int attempt = 0; attempt < 8; ++attempt) {
-        auto rows = sql.query("INSERT INTO accounts (uid, referral_code, created_at) VALUES (?, ?, ?) "
-                              "ON CONFLICT DO NOTHING RETURNING id",
-                              {randomToken(16), newReferralCode(), now});
+        auto rows = sql.query("INSERT INTO accounts (uid, referral_code, created_at, created_from) "
+                              "VALUES (?, ?, ?, ?) ON CONFLICT DO NOTHING RETURNING id",
+                              {randomToken(16), newReferralCode(), now, clientAddress});
         if (rows.empty()) continue; // a referral code already taken; draw again
         auto account = lockAccountById(sql, rows.front().integer(0));
         if (!account) break;

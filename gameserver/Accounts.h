@@ -39,8 +39,13 @@ std::optional<int64_t> accountIdByUid(SqlSession& sql, const std::string& uid);
 std::optional<int64_t> accountIdByReferralCode(SqlSession& sql, const std::string& code);
 
 // A new account with an unguessable identifier, its own referral code and the starting balances,
-// which enter the ledger like every other change.
-Account createAccount(SqlSession& sql, const EconomySettings& settings, int64_t now);
+// which enter the ledger like every other change. Nothing when the client address has made as
+// many accounts within the hour as the settings allow.
+std::optional<Account> createAccount(SqlSession& sql, const EconomySettings& settings,
+                                     const std::string& clientAddress, int64_t now);
+
+// The ledger's reason for a key spent on an episode; saving the episode's counter counts these.
+inline constexpr const char* keySpentReason = "key spent";
 
 // Adds to the balances and writes the ledger line; false (and nothing changed) when a balance
 // would fall below zero.

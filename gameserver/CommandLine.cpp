@@ -12,6 +12,7 @@
 #include "Files.h"
 #include "ServerLog.h"
 #include "storage/Database.h"
+#include "server/wire/CodeText.h"
 
 #include <nlohmann/json.hpp>
 
@@ -41,8 +42,8 @@ constexpr const char* usage = R"(usage:
 Settings that are secrets never go on the command line: the ad network's shared secret comes from
 AMORELLE_AD_SECRET or "ad_callback_secret" in DATA_DIR/server.json, and a database address with a
 password from AMORELLE_DATABASE or "database" in the same file. Social log-in checks tokens with
-AMORELLE_VK_SERVICE_TOKEN / "vk_service_token" and AMORELLE_FB_APP_TOKEN / "facebook_app_token"
-(and AMORELLE_FB_APP_ID / "facebook_app_id").
+AMORELLE_VK_SERVICE_TOKEN / "vk_service_token" and AMORELLE_FB_APP_TOKEN / "facebook_app_token",
+which needs AMORELLE_FB_APP_ID / "facebook_app_id" beside it.
 )";
 
 struct Options {
@@ -123,8 +124,13 @@ Result<Site> openSite(const Options& options) {
     Site site;
     site.dataDir = options.value("--data-dir").value_or(defaultDataDir().string());
     std::error_code error;
-    std::filesystem::create_directories(site.dataDir, error);
+    bool created = std::filesystem::create_directories(site.dataDir, error);
     if (error) return Error{"cannot create the data directory " + site.dataDir.string()};
+    // The database, the logs and the certificate's key live here: the server's user alone enters.
+    if (created)
+        std::filesystem::permissions(site.dataDir, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, error);
+    if (error) return Error{"cannot restrict the data directory " + site.dataDir.string()};
     auto text = readFile(site.dataDir / "server.json");
     if (text) {
         site.file = nlohmann::json::parse(*text, nullptr, false);
@@ -175,11 +181,9 @@ int admin(const Options& options, std::ostream& out, std::ostream& err) {
     };
 
     if (is({"code", "create"}) && words.size() == 4) {
-        std::string code = words[3];
-        std::transform(code.begin(), code.end(), code.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::string code = lowerCaseCode(words[3]);
         // The game sends a code with "_" as a redemption code and anything else as a referral code.
-        if (code.find('_') == std::string::npos || code.size() <= 4 || code.size() > 64)
+        if (code.find('_') == std::string::npos || codeLength(code) <= 4 || codeLength(code) > 64)
             return fail(err, "a redemption code holds \"_\" and has 5 to 64 characters");
         std::optional<int64_t> values[4];
         const char* names[4] = {"--crystals", "--keys", "--expires", "--uses"};
@@ -255,6 +259,20 @@ int admin(const Options& options, std::ostream& out, std::ostream& err) {
 std::atomic<HttpServer*> runningServer{nullptr};
 
 int serve(const Options& options, std::ostream& out, std::ostream& err) {
+    // The settings are checked first, reading files only: a server refused here has started
+    // nothing and changed nothing, not even its signal mask.
+    auto site = openSite(options);
+    if (!site) return fail(err, site.error());
+    SocialCheckSettings socialSettings;
+    socialSettings.vkServiceToken = site->setting("AMORELLE_VK_SERVICE_TOKEN", "vk_service_token");
+    socialSettings.facebookAppToken = site->setting("AMORELLE_FB_APP_TOKEN", "facebook_app_token");
+    socialSettings.facebookAppId = site->setting("AMORELLE_FB_APP_ID", "facebook_app_id");
+    // debug_token answers for a token of any application: without our own id to compare, a token
+    // issued to another application would log its holder in.
+    if (!socialSettings.facebookAppToken.empty() && socialSettings.facebookAppId.empty())
+        return fail(err, "the Facebook application token needs the application id too "
+                         "(AMORELLE_FB_APP_ID or \"facebook_app_id\" in server.json)");
+
     // SIGTERM and SIGINT are taken by one thread, which stops the server; requests in flight
     // finish first. Blocked before any other thread starts (the storage's among them), since a
     // thread inherits the mask and one that does not block them would die of them.
@@ -264,9 +282,6 @@ int serve(const Options& options, std::ostream& out, std::ostream& err) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
-
-    auto site = openSite(options);
-    if (!site) return fail(err, site.error());
     HttpOptions http;
     std::string listen =
         options.value("--listen").value_or(options.has("--plain-http") ? "127.0.0.1:8080" : "127.0.0.1:8443");
@@ -315,10 +330,6 @@ int serve(const Options& options, std::ostream& out, std::ostream& err) {
     auto database = openSiteDatabase(options, *site, 32);
     if (!database) return fail(err, database.error());
     SystemServerClock clock;
-    SocialCheckSettings socialSettings;
-    socialSettings.vkServiceToken = site->setting("AMORELLE_VK_SERVICE_TOKEN", "vk_service_token");
-    socialSettings.facebookAppToken = site->setting("AMORELLE_FB_APP_TOKEN", "facebook_app_token");
-    socialSettings.facebookAppId = site->setting("AMORELLE_FB_APP_ID", "facebook_app_id");
     if (socialSettings.vkServiceToken.empty() && socialSettings.facebookAppToken.empty())
         Log::warning("no social network tokens: VK and Facebook log-ins are refused");
     NetworkSocialVerifier social(socialSettings);

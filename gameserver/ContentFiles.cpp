@@ -23,8 +23,8 @@ bool isContentFileName(std::string_view name) {
 
 bool isCompressedAlready(std::string_view bytes) {
     static constexpr std::string_view signatures[] = {
-        "\x89PNG", "\xff\xd8\xff", "RIFF", "OggS", "\x1f\x8b", "PK\x03\x04", "\x28\xb5\x2f\xfd", "fLaC",
-        "ID3",     "\xff\xfb",     "GIF8"};
+        "\x89PNG",          "\xff\xd8\xff", "RIFF", "OggS",     "\x1f\x8b", "PK\x03\x04",
+        "\x28\xb5\x2f\xfd", "fLaC",         "ID3",  "\xff\xfb", "GIF8"};
     for (std::string_view signature : signatures)
         if (bytes.substr(0, signature.size()) == signature) return true;
     return false;
@@ -33,7 +33,8 @@ bool isCompressedAlready(std::string_view bytes) {
 std::string gzipCompress(std::string_view bytes) {
     z_stream stream{};
     // 15 + 16: a gzip header and trailer around the deflate stream.
-    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
     std::string out(deflateBound(&stream, bytes.size()), '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
     stream.avail_in = static_cast<uInt>(bytes.size());

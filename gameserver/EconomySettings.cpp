@@ -70,6 +70,13 @@ const std::vector<Field>& fields() {
         integer("house_ad.crystals", &EconomySettings::houseAdCrystals),
         integer("house_ad.seconds", &EconomySettings::houseAdSeconds),
         integer("report.max_bytes", &EconomySettings::reportMaxBytes),
+        integer("limit.accounts_per_address_hour", &EconomySettings::accountsPerAddressHour),
+        integer("limit.reports_per_day", &EconomySettings::reportsPerDay),
+        integer("limit.report_bytes_per_day", &EconomySettings::reportBytesPerDay),
+        integer("limit.referrals_per_day", &EconomySettings::referralsPerDay),
+        integer("limit.referrals_total", &EconomySettings::referralsTotal),
+        integer("limit.paying_per_second", &EconomySettings::payingPerSecond),
+        text("proxy.trusted", &EconomySettings::trustedProxies),
         configText("config.v", &ProtoConfig::v),
         {"config.ka", [](const EconomySettings& s) { return std::string(s.config.ka ? "1" : "0"); },
          [](EconomySettings& s, const std::string& value) {

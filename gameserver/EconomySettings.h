@@ -26,6 +26,15 @@ struct EconomySettings {
     int64_t houseAdCrystals = 2;
     int64_t houseAdSeconds = 15;
     int64_t reportMaxBytes = 4000;
+    // Abuse limits; 0 switches one off. Each refusal is status 429 and changes nothing.
+    int64_t accountsPerAddressHour = 20; // new accounts from one client address in an hour
+    int64_t reportsPerDay = 20;          // reports of one account (or one address, anonymous) a day
+    int64_t reportBytesPerDay = 40000;   // and the total size of their texts
+    int64_t referralsPerDay = 10;        // referral credits of one code owner a day
+    int64_t referralsTotal = 100;        // and in all
+    int64_t payingPerSecond = 5;         // requests of one account a second on the paying endpoints
+    // Addresses of the TLS proxies, comma-separated, whose X-Forwarded-For is believed.
+    std::string trustedProxies;
     ProtoConfig config{"1.0.0", false, 0, "", "", 3, 5};
 
     // Every name the admin command accepts, with its current value as text.

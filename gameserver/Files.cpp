@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace amorelle::gameserver {
@@ -13,6 +15,34 @@ Result<std::string> readFile(const std::filesystem::path& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+namespace {
+
+int openPrivate(const std::filesystem::path& path, int flags) {
+    int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+std::FILE* openPrivateForAppend(const std::filesystem::path& path) {
+    int fd = openPrivate(path, O_WRONLY | O_APPEND);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "a");
+    if (!file) ::close(fd);
+    return file;
+}
+
+Result<void> makePrivateFile(const std::filesystem::path& path) {
+    int fd = openPrivate(path, O_RDWR);
+    if (fd < 0) return Error{"cannot create " + path.string() + " readable by its owner only"};
+    ::close(fd);
+    return {};
 }
 
 Result<void> writeFileAtomically(const std::filesystem::path& path, std::string_view bytes) {

@@ -1,6 +1,7 @@
 #include "HttpServer.h"
 
 #include "ContentFiles.h"
+#include "Files.h"
 #include "ServerLog.h"
 
 // Header values as std::string_view, as the rest of the server passes text.
@@ -182,7 +183,8 @@ std::optional<std::multimap<std::string, std::string>> parseForm(std::string_vie
         if (pair.empty()) continue;
         size_t equals = pair.find('=');
         auto name = percentDecoded(pair.substr(0, equals));
-        auto value = percentDecoded(equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
+        auto value =
+            percentDecoded(equals == std::string_view::npos ? std::string_view() : pair.substr(equals + 1));
         if (!name || !value) return std::nullopt;
         fields.emplace(std::move(*name), std::move(*value));
     }
@@ -190,7 +192,7 @@ std::optional<std::multimap<std::string, std::string>> parseForm(std::string_vie
 }
 
 AccessLog::AccessLog(const std::filesystem::path& path) {
-    file_ = std::fopen(path.c_str(), "a");
+    file_ = openPrivateForAppend(path); // players' addresses: the operator's alone
     if (!file_) Log::warning("cannot open the access log " + path.string());
 }
 
@@ -289,18 +291,18 @@ namespace {
 template <typename Stream> class Session final : public HttpServer::Core::Connection {
 public:
     Session(HttpServer::Core& core, HttpServer::Core::Loop& loop, tcp::socket socket, std::string address)
-        : core_(core), loop_(loop), stream_(makeStream(core, std::move(socket))), address_(std::move(address)) {}
+        : core_(core), loop_(loop), stream_(makeStream(core, std::move(socket))),
+          address_(std::move(address)) {}
     ~Session() override { core_.leave(this, address_); }
 
     void start() {
         tcp().expires_after(core_.options.requestDeadline);
         if (core_.stopping) return tcp().close();
         if constexpr (isTls) {
-            stream_.async_handshake(net::ssl::stream_base::server,
-                                    [self = self()](beast::error_code error) {
-                                        if (error) return self->tcp().close();
-                                        self->readHeader();
-                                    });
+            stream_.async_handshake(net::ssl::stream_base::server, [self = self()](beast::error_code error) {
+                if (error) return self->tcp().close();
+                self->readHeader();
+            });
         } else {
             readHeader();
         }
@@ -386,7 +388,8 @@ private:
         std::string_view target(request.target().data(), request.target().size());
         size_t question = target.find('?');
         std::string_view path = target.substr(0, question);
-        std::string_view query = question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+        std::string_view query =
+            question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
         path_ = std::string(path);
         http::verb method = request.method();
 
@@ -400,14 +403,17 @@ private:
                 return answer(Reply::refuse(core_.endpoints.knows(name) ? 405 : status::notFound));
             auto fields = parseForm(query);
             if (fields && method == http::verb::post &&
-                beast::iequals(request[http::field::content_type].substr(0, 33), "application/x-www-form-urlencoded")) {
+                beast::iequals(request[http::field::content_type].substr(0, 33),
+                               "application/x-www-form-urlencoded")) {
                 auto posted = parseForm(request.body());
-                if (!posted) fields.reset();
-                else fields->merge(*posted);
+                if (!posted)
+                    fields.reset();
+                else
+                    fields->merge(*posted);
             }
             if (!fields) return answer(Reply::refuse(status::badRequest));
-            return toStorage([name, fields = std::move(*fields), client = clientRequest()](Endpoints& endpoints,
-                                                                                          Database&) {
+            return toStorage([name, fields = std::move(*fields),
+                              client = clientRequest()](Endpoints& endpoints, Database&) {
                 if (name == "adCallback") return endpoints.adCallback(fields, client);
                 auto data = fields.find("data");
                 return endpoints.handle(name, data == fields.end() ? "{}" : data->second, client);
@@ -449,9 +455,8 @@ private:
                 Log::error("request failed: " + self->path_);
                 reply = Reply::refuse(status::storageFailed);
             }
-            net::post(self->executor(), [self, reply = std::move(reply)]() mutable {
-                self->answer(std::move(reply));
-            });
+            net::post(self->executor(),
+                      [self, reply = std::move(reply)]() mutable { self->answer(std::move(reply)); });
             guard.reset();
         });
         if (!queued) answer(Reply::refuse(status::unavailable));
@@ -476,8 +481,9 @@ private:
         response_.keep_alive(request.keep_alive() && !core_.stopping);
         response_.prepare_payload();
         if (core_.accessLog)
-            core_.logLine(loop_, date + " " + address_ + " " + std::string(request.method_string()) + " " + path_ +
-                                     " " + std::to_string(status) + " " + std::to_string(body.size()) + "\n");
+            core_.logLine(loop_, date + " " + address_ + " " + std::string(request.method_string()) + " " +
+                                     path_ + " " + std::to_string(status) + " " +
+                                     std::to_string(body.size()) + "\n");
         write();
     }
 
@@ -550,10 +556,7 @@ bool HttpServer::Core::admit(const std::string& address) {
     std::lock_guard lock(connectionsMutex_);
     if (openConnections_ >= connectionLimit_) return false;
     int& fromAddress = perAddress_[address];
-    if (options.maxConnectionsPerAddress > 0 && fromAddress >= options.maxConnectionsPerAddress) {
-        if (fromAddress == 0) perAddress_.erase(address);
-        return false;
-    }
+    if (options.maxConnectionsPerAddress > 0 && fromAddress >= options.maxConnectionsPerAddress) return false;
     ++fromAddress;
     ++openConnections_;
     return true;
@@ -630,9 +633,13 @@ Result<int> HttpServer::Core::bind() {
         tls.emplace(net::ssl::context::tls_server);
         beast::error_code error;
         tls->use_certificate_chain_file(options.certificate.certificate.string(), error);
-        if (!error) tls->use_private_key_file(options.certificate.privateKey.string(), net::ssl::context::pem, error);
+        if (!error)
+            tls->use_private_key_file(options.certificate.privateKey.string(), net::ssl::context::pem, error);
         if (error) return Error{"cannot load the certificate (run amorelle-server init)"};
         SSL_CTX_set_min_proto_version(tls->native_handle(), TLS1_2_VERSION);
+        // No shared session cache, whose one lock every handshake on every thread would take; a
+        // returning client resumes with a session ticket, which needs no server state.
+        SSL_CTX_set_session_cache_mode(tls->native_handle(), SSL_SESS_CACHE_OFF);
     }
     if (options.contentDir) {
         auto loaded = ContentFiles::load(*options.contentDir);
@@ -649,13 +656,14 @@ Result<int> HttpServer::Core::bind() {
         setrlimit(RLIMIT_NOFILE, &files);
         getrlimit(RLIMIT_NOFILE, &files);
     }
-    rlim_t available = files.rlim_cur > 2 * reservedDescriptors ? files.rlim_cur - reservedDescriptors
-                                                                 : files.rlim_cur / 2;
+    rlim_t available =
+        files.rlim_cur > 2 * reservedDescriptors ? files.rlim_cur - reservedDescriptors : files.rlim_cur / 2;
     connectionLimit_ = static_cast<int>(std::min<rlim_t>(available, 1'000'000));
     if (options.maxConnections > 0) connectionLimit_ = std::min(connectionLimit_, options.maxConnections);
 
-    int threads = options.networkThreads > 0 ? options.networkThreads
-                                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int threads = options.networkThreads > 0
+                      ? options.networkThreads
+                      : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (int i = 0; i < threads; ++i) loops.push_back(std::make_unique<Loop>());
     beast::error_code error;
     tcp::resolver resolver(loops.front()->io);
@@ -674,7 +682,8 @@ Result<int> HttpServer::Core::bind() {
         if (error) return Error{"cannot listen on " + where};
         endpoint.port(acceptor.local_endpoint().port()); // the others share the port the first was given
     }
-    storage = std::make_unique<StorageQueue>(options.threads, static_cast<size_t>(std::max(1, options.queueLimit)));
+    storage =
+        std::make_unique<StorageQueue>(options.threads, static_cast<size_t>(std::max(1, options.queueLimit)));
     return static_cast<int>(endpoint.port());
 }
 
@@ -729,7 +738,8 @@ void HttpServer::Core::stop() {
         net::post(connection->executor(), [connection] { connection->closeUnlessAnswering(); });
 }
 
-HttpServer::HttpServer(Endpoints& endpoints, Database& database, const ServerClock& clock, HttpOptions options)
+HttpServer::HttpServer(Endpoints& endpoints, Database& database, const ServerClock& clock,
+                       HttpOptions options)
     : core_(std::make_unique<Core>(endpoints, database, clock, std::move(options))) {}
 
 HttpServer::~HttpServer() {

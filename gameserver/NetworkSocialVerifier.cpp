@@ -49,15 +49,13 @@ bool NetworkSocialVerifier::verify(SocialNetwork network, std::string_view userI
         return response->value("success", 0) == 1 &&
                idText(response->value("user_id", nlohmann::json())) == userId;
     }
-    if (settings_.facebookAppToken.empty()) return false;
+    if (settings_.facebookAppToken.empty() || settings_.facebookAppId.empty()) return false;
     auto answer = fetch(settings_, settings_.facebookAddress, "/debug_token",
                         {{"input_token", std::string(token)}, {"access_token", settings_.facebookAppToken}});
     if (!answer) return false;
     auto data = answer->find("data");
     if (data == answer->end() || !data->is_object()) return false;
-    if (!settings_.facebookAppId.empty() &&
-        idText(data->value("app_id", nlohmann::json())) != settings_.facebookAppId)
-        return false;
+    if (idText(data->value("app_id", nlohmann::json())) != settings_.facebookAppId) return false;
     return data->value("is_valid", false) && idText(data->value("user_id", nlohmann::json())) == userId;
 }
 

@@ -9,7 +9,7 @@ namespace amorelle::gameserver {
 struct SocialCheckSettings {
     std::string vkServiceToken;   // the VK application's service token; empty: VK log-in refused
     std::string facebookAppToken; // "APP_ID|APP_SECRET"; empty: Facebook log-in refused
-    std::string facebookAppId;    // when set, a token of another application is refused
+    std::string facebookAppId;    // a token of any other application is refused; empty: all are
     std::string vkAddress = "https://api.vk.com";
     std::string facebookAddress = "https://graph.facebook.com";
     std::string caFile = "/etc/ssl/certs/ca-certificates.crt";

@@ -1,5 +1,7 @@
 #include "ServerLog.h"
 
+#include "Files.h"
+
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -34,7 +36,8 @@ void Log::error(std::string_view line) {
 void Log::setFile(const std::filesystem::path& path) {
     std::lock_guard lock(mutex);
     if (file) std::fclose(file);
-    file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    // The log names accounts by number and never holds an identifier, but it is the operator's alone.
+    file = path.empty() ? nullptr : openPrivateForAppend(path);
 }
 
 } // namespace amorelle::gameserver

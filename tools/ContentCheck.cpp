@@ -16,7 +16,10 @@
 #include "story/GraphJson.h"
 #include "story/TextPlaces.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <cmath>
 #include <deque>
@@ -31,9 +34,6 @@ namespace fs = std::filesystem;
 
 // The languages of every text table, in column order.
 constexpr std::array languageNames{"Russian", "English"};
-
-// The choice list lays out this many options (the paid button below them is not one of them).
-constexpr size_t mostOptions = 4;
 
 // The parameters the appearance editor sets: the heroine's look, which a branch may well read.
 constexpr std::array lookParameters{"bodyNum", "hairNum", "clothesNum", "accessNum"};
@@ -131,7 +131,22 @@ std::optional<std::pair<std::string, std::string>> sizeProblem(PixelSize size, P
     return std::nullopt;
 }
 
-// A text source read and normalised, with the places of its JSON fields when it is a document.
+// The id of the node a reader's path lies in ("caseNodes[2].caseVariants[0].price"), when it has one.
+std::optional<int32_t> nodeIdAt(const std::string& text, const std::string& path) {
+    const size_t close = path.find(']');
+    const size_t open = path.find('[');
+    if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
+    const std::string list = path.substr(0, open);
+    const auto document = nlohmann::json::parse(text, nullptr, false);
+    if (!document.is_object() || !document.contains(list) || !document[list].is_array()) return std::nullopt;
+    size_t index = 0;
+    const auto [end, fault] = std::from_chars(path.data() + open + 1, path.data() + close, index);
+    if (fault != std::errc() || index >= document[list].size()) return std::nullopt;
+    const auto& node = document[list][index];
+    if (!node.is_object() || !node.contains("nodeId") || !node["nodeId"].is_number_integer()) return std::nullopt;
+    return node["nodeId"].get<int32_t>();
+}
+
 // The place in a story script of a part of the graph compiled from it, or of the part around it.
 Position placeInScript(const std::map<std::string, Position>& places, std::string path) {
     while (true) {
@@ -142,6 +157,7 @@ Position placeInScript(const std::map<std::string, Position>& places, std::strin
     }
 }
 
+// A text source read and normalised, with the places of its JSON fields when it is a document.
 struct ReadSource {
     SourceFile file;
     std::string text;
@@ -488,9 +504,10 @@ private:
                                               [](const PictureReference&) { return PictureUse::Person; }));
             if (!person) {
                 const auto [path, what] = splitProblem(person.error());
+                const std::string problem = what;
                 const auto heroineOnly =
-                    std::find_if(heroineFields.begin(), heroineFields.end(), [&](const char* f) {
-                        return what == std::string("unknown field \"") + f + "\"";
+                    std::find_if(heroineFields.begin(), heroineFields.end(), [&problem](const char* f) {
+                        return problem == std::string("unknown field \"") + f + "\"";
                     });
                 if (heroineOnly != heroineFields.end())
                     error(file.relative, source->at(path),
@@ -569,6 +586,8 @@ private:
         for (const ReadItem& item : items)
             if (item.item->Boolfield()) storyItems.insert(item.item->Id());
 
+        // A script that did not compile has its errors at its lines already.
+        if (episode.script && !episode.graph) return;
         std::optional<ReadTable> table;
         if (!episode.text) {
             error(episodeFolder, {}, "the episode has no text.tsv", "write the episode's texts in text.tsv");
@@ -594,7 +613,10 @@ private:
             // The reader names the graph itself before the problem: "graph : path: what".
             std::string problem = parsed.error();
             if (problem.starts_with("graph : ")) problem.erase(0, 8);
-            documentProblem(*source, problem);
+            const auto [path, what] = splitProblem(problem);
+            const std::optional<int32_t> node = nodeIdAt(source->text, path);
+            error(episode.graph->relative, source->at(path),
+                  (node ? "node " + std::to_string(*node) + ": " : std::string()) + what, mendFor(what));
             return;
         }
         result_.assets.push_back(
@@ -647,11 +669,6 @@ private:
             if (node.caseVariants.empty())
                 error(file, source->at(path + ".caseVariants"),
                       name + " has no options, so the story stops there", "give it at least one option");
-            if (node.caseVariants.size() > mostOptions)
-                error(file, source->at(path + ".caseVariants[" + std::to_string(mostOptions) + "]"),
-                      name + " has " + std::to_string(node.caseVariants.size()) +
-                          " options; the choice list shows " + std::to_string(mostOptions),
-                      "split the choice in two, or leave out options past the fourth");
             for (size_t v = 0; v < node.caseVariants.size(); ++v) {
                 const DialogueCaseVariant& option = node.caseVariants[v];
                 const std::string at = path + ".caseVariants[" + std::to_string(v) + "]";
@@ -886,9 +903,10 @@ private:
                 std::set<int32_t> reported;
                 for (const auto& [id, index] : byId) {
                     if (reached.contains(id) || reported.contains(id)) continue;
+                    const int32_t self = id;
                     const bool head =
                         std::none_of(previous[id].begin(), previous[id].end(), [&](int32_t before) {
-                            return !reached.contains(before) && before != id;
+                            return !reached.contains(before) && before != self;
                         });
                     // A cut-off part with no head is a loop by itself: its lowest id stands for it.
                     if (!head && !isLowestOfLoop(id, next, reached)) continue;

@@ -97,19 +97,23 @@ Reply Endpoints::adCallback(const std::multimap<std::string, std::string>& query
     if (*adUnit == settings.adUnitKeys) kind = AdKind::Keys;
     if (!kind) return Reply::refuse(status::badRequest);
     int64_t now = context_.clock.now();
-    return inTransaction(context_, [&](SqlSession& sql) {
+    using Outcome = std::pair<Reply, Commit>;
+    return inTransaction(context_, [&](SqlSession& sql) -> Outcome {
         auto account = lockAccountByUid(sql, *userId);
-        if (!account) return Reply::refuse(status::notFound);
+        if (!account) return {Reply::refuse(status::notFound), Commit::No};
         int64_t inserted =
             sql.execute("INSERT INTO ad_rewards (transaction_id, account_id, ad_unit, crystals, "
                         "keys, at) VALUES (?, ?, ?, 0, 0, ?) ON CONFLICT DO NOTHING",
                         {*transactionId, account->id, *adUnit, now});
-        if (inserted == 0) return Reply::refuse(status::conflict); // a replay of a credited transaction
+        // A transaction id seen before, credited or refused, is a replay.
+        if (inserted == 0) return {Reply::refuse(status::conflict), Commit::No};
         auto credit = creditAd(sql, *account, *kind, *crystals, settings, "ad " + *transactionId, now);
-        if (!credit) return Reply::refuse(status::conflict);
+        // Refused by the gap or the day's limit: the id stays spent with nothing credited, so the
+        // same signed address sent again later is still refused.
+        if (!credit) return {Reply::refuse(status::conflict), Commit::Yes};
         sql.execute("UPDATE ad_rewards SET crystals = ?, keys = ? WHERE transaction_id = ?",
                     {credit->crystals, credit->keys, *transactionId});
-        return Reply::text("ok");
+        return {Reply::text("ok"), Commit::Yes};
     });
 }
 
@@ -143,21 +147,23 @@ Reply houseAdEnd(EndpointContext& context, const RequestBody& body) {
     if (!uid || !field::isServerUid(*uid) || *uid == "-1" || !adId) return Reply::refuse(status::badRequest);
     EconomySettings settings = context.settings.current();
     int64_t now = context.clock.now();
-    return inTransaction(context, [&](SqlSession& sql) {
+    using Outcome = std::pair<Reply, Commit>;
+    return inTransaction(context, [&](SqlSession& sql) -> Outcome {
         auto account = lockAccountByUid(sql, *uid);
-        if (!account) return Reply::refuse(status::notFound);
+        if (!account) return {Reply::refuse(status::notFound), Commit::No};
         auto rows = sql.query("SELECT kind, started_at, duration, ended_at FROM house_ads "
                               "WHERE ad_id = ? AND account_id = ?",
                               {*adId, account->id});
-        if (rows.empty()) return Reply::refuse(status::notFound);
+        if (rows.empty()) return {Reply::refuse(status::notFound), Commit::No};
         const SqlRow& ad = rows.front();
-        if (ad.integer(3) != 0) return Reply::refuse(status::conflict);
-        if (now < ad.integer(1) + ad.integer(2)) return Reply::refuse(status::conflict);
+        if (ad.integer(3) != 0) return {Reply::refuse(status::conflict), Commit::No};
+        if (now < ad.integer(1) + ad.integer(2)) return {Reply::refuse(status::conflict), Commit::No};
         sql.execute("UPDATE house_ads SET ended_at = ? WHERE ad_id = ?", {now, *adId});
         auto credit = creditAd(sql, *account, static_cast<AdKind>(ad.integer(0)), settings.houseAdCrystals,
                                settings, "house ad " + *adId, now);
-        if (!credit) return Reply::refuse(status::conflict);
-        return Reply::json({{"c", credit->crystals}, {"k", credit->keys}});
+        // As with the ad network's transaction ids: an advertisement refused stays ended.
+        if (!credit) return {Reply::refuse(status::conflict), Commit::Yes};
+        return {Reply::json({{"c", credit->crystals}, {"k", credit->keys}}), Commit::Yes};
     });
 }
 

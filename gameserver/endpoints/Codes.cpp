@@ -1,5 +1,7 @@
 #include "Accounts.h"
+#include "GameRules.h"
 #include "endpoints/Endpoints.h"
+#include "server/wire/CodeText.h"
 #include "server/wire/WireRecords.h"
 
 #include <algorithm>
@@ -68,6 +70,18 @@ Reply refer(SqlSession& sql, const std::string& uid, const std::string& code, co
     Account& self = first->id == *selfId ? *first : *second;
     Account& owner = first->id == *selfId ? *second : *first;
     if (self.referred) return status(secondReferral);
+    // Only a player who has played counts: an account made just to type a code credits nobody.
+    if (sql.query("SELECT 1 FROM episodes WHERE account_id = ? AND episode > 1 UNION ALL "
+                  "SELECT 1 FROM completions WHERE account_id = ?",
+                  {self.id, self.id})
+            .empty())
+        return status(redemStatus::notYet);
+    auto credited = sql.query("SELECT COUNT(*), COALESCE(SUM(CASE WHEN at > ? THEN 1 ELSE 0 END), 0) "
+                              "FROM referrals WHERE referrer_id = ?",
+                              {now - rules::dayWindowSeconds, owner.id});
+    if (overLimit(credited.at(0).integer(0), settings.referralsTotal) ||
+        overLimit(credited.at(0).integer(1), settings.referralsPerDay))
+        return Reply::refuse(status::tooMany);
     self.referred = true;
     saveTimers(sql, self);
     sql.execute("INSERT INTO referrals (account_id, referrer_id, at) VALUES (?, ?, ?)",
@@ -83,11 +97,11 @@ Reply refer(SqlSession& sql, const std::string& uid, const std::string& code, co
 
 Reply referral(EndpointContext& context, const RequestBody& body) {
     auto uid = body.text("u_id", 64);
-    auto typed = body.text("m", 64);
-    if (!uid || !field::isServerUid(*uid) || *uid == "-1" || !typed) return Reply::refuse(status::badRequest);
-    std::string code = *typed;
-    std::transform(code.begin(), code.end(), code.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // 64 characters, in whatever script; four bytes each at most.
+    auto typed = body.text("m", 4 * 64);
+    if (!uid || !field::isServerUid(*uid) || *uid == "-1" || !typed || codeLength(*typed) > 64)
+        return Reply::refuse(status::badRequest);
+    std::string code = lowerCaseCode(*typed);
     EconomySettings settings = context.settings.current();
     int64_t now = context.clock.now();
     return inTransaction(context, [&](SqlSession& sql) {

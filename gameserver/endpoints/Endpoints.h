@@ -62,12 +62,25 @@ Reply houseAdStart(EndpointContext& context, const RequestBody& body);
 Reply houseAdEnd(EndpointContext& context, const RequestBody& body);
 } // namespace endpoint
 
+// True once a count has reached its limit; a limit of 0 or below is switched off.
+inline bool overLimit(int64_t used, int64_t limit) {
+    return limit > 0 && used >= limit;
+}
+
+// Serialises the transactions that count against one key (a client address) on PostgreSQL, whose
+// transactions would otherwise each count the others' rows as missing. SQLite writes one at a time.
+void lockCounted(SqlSession& sql, const std::string& key);
+
 // The answer to a failed transaction: status 500, and the failure logged.
 Reply storageFailed(const std::string& error);
 
 // Runs one transaction for an endpoint. A refusal rolls it back, so a refused request changes
 // nothing; a storage failure becomes status 500 and is logged.
 Reply inTransaction(EndpointContext& context, const std::function<Reply(SqlSession&)>& body);
+// The same for a body whose refusals may have to keep a change (a spent transaction id): it says
+// itself whether to commit.
+Reply inTransaction(EndpointContext& context,
+                    const std::function<std::pair<Reply, Commit>(SqlSession&)>& body);
 // The same for a body that only reads.
 Reply inReadTransaction(EndpointContext& context, const std::function<Reply(SqlSession&)>& body);
 

@@ -29,7 +29,8 @@ Reply freeKey(EndpointContext& context, const RequestBody& body) {
     });
 }
 
-// Spending a key restarts the key timer, as it does in the game.
+// Spending a key restarts the key timer, as it does in the game. The game spends one to open the
+// episode it is about to play; the episode's save counts on it.
 Reply spendKey(EndpointContext& context, const RequestBody& body) {
     auto uid = accountUid(body);
     if (!uid) return Reply::refuse(status::badRequest);
@@ -37,7 +38,7 @@ Reply spendKey(EndpointContext& context, const RequestBody& body) {
     return inTransaction(context, [&](SqlSession& sql) {
         auto account = lockAccountByUid(sql, *uid);
         if (!account) return Reply::refuse(status::notFound);
-        if (!changeBalance(sql, *account, 0, -1, "key spent", now)) return Reply::refuse(status::conflict);
+        if (!changeBalance(sql, *account, 0, -1, keySpentReason, now)) return Reply::refuse(status::conflict);
         account->lastKeyAt = now;
         saveTimers(sql, *account);
         return Reply::json({{"k", account->keys}, {"lkey", account->lastKeyAt}});

@@ -70,7 +70,9 @@ Reply login(EndpointContext& context, const RequestBody& body) {
     }
 
     EconomySettings settings = context.settings.current();
+    std::string address = clientAddress(body.client, settings.trustedProxies);
     int64_t now = context.clock.now();
+    auto create = [&](SqlSession& sql) { return createAccount(sql, settings, address, now); };
     auto decide = [&](SqlSession& sql) -> Answer {
         std::optional<Account> current;
         if (*uid != "-1") {
@@ -83,14 +85,14 @@ Reply login(EndpointContext& context, const RequestBody& body) {
                 std::string episodes = episodeCounters(sql, owner->id);
                 return found(std::move(*owner), 1, std::move(episodes));
             }
-            if (!current) current = createAccount(sql, settings, now);
+            if (!current && !(current = create(sql))) return refused(status::tooMany);
             bool alreadyBound = social->network == SocialNetwork::Vk ? current->vkBound : current->fbBound;
             // Another identity of the same network already owns this account; it is not replaced.
             if (alreadyBound) return refused(status::conflict);
             bindSocial(sql, *current, social->network, social->userId);
             return found(std::move(*current));
         }
-        if (!current) current = createAccount(sql, settings, now);
+        if (!current && !(current = create(sql))) return refused(status::tooMany);
         return found(std::move(*current));
     };
     auto outcome = context.database.transact([&](SqlSession& sql) {

@@ -1,10 +1,15 @@
 #include "Accounts.h"
+#include "ServerLog.h"
 #include "endpoints/Endpoints.h"
+
+#include <algorithm>
 
 namespace amorelle::gameserver::endpoint {
 
 // The episode counter only ever rises: an older device reporting a lower counter does not take
-// the account's progress back.
+// the account's progress back. It rises only over episodes the account has opened: the counter
+// after a finished episode is that episode's number plus one, the first episode of a novel is
+// free, and every later one took a key spent on this server.
 Reply saveEpisode(EndpointContext& context, const RequestBody& body) {
     auto uid = body.text("u_id", 64);
     auto novel = body.text("n", 16);
@@ -16,9 +21,40 @@ Reply saveEpisode(EndpointContext& context, const RequestBody& body) {
     return inTransaction(context, [&](SqlSession& sql) {
         auto account = accountIdByUid(sql, *uid);
         if (!account) return Reply::refuse(status::notFound);
+        auto reachedNow = [&] {
+            auto stored = sql.query("SELECT episode FROM episodes WHERE account_id = ? AND novel = ?",
+                                    {*account, *novelId});
+            return stored.empty() ? int64_t{1} : stored.front().integer(0);
+        };
+        int64_t reached = reachedNow();
+        if (*counter <= reached) return Reply::text("ok");
+        // Episodes reached .. counter - 1 were finished now; all but a first one needed a key.
+        if (*counter - std::max<int64_t>(reached, 2) > 0) {
+            // Locked and read again, so that two saves at once cannot both count the same key.
+            lockAccountById(sql, *account);
+            reached = reachedNow();
+            if (*counter <= reached) return Reply::text("ok");
+            // The keys spent that no saved counter accounts for yet are the ones still open, so
+            // the rule holds for progress saved before it, too.
+            int64_t keyed = *counter - std::max<int64_t>(reached, 2);
+            int64_t spent = sql.query("SELECT COUNT(*) FROM ledger WHERE account_id = ? AND reason = ?",
+                                      {*account, std::string(keySpentReason)})
+                                .at(0)
+                                .integer(0);
+            int64_t used = sql.query("SELECT COALESCE(SUM(episode - 2), 0) FROM episodes "
+                                     "WHERE account_id = ? AND episode > 2",
+                                     {*account})
+                               .at(0)
+                               .integer(0);
+            if (keyed > spent - used) {
+                Log::warning("saveEp.php refused: account " + std::to_string(*account) +
+                             " reported episode " + std::to_string(*counter) + " of novel " +
+                             std::to_string(*novelId) + ", beyond those its keys opened");
+                return Reply::refuse(status::conflict);
+            }
+        }
         sql.execute("INSERT INTO episodes (account_id, novel, episode) VALUES (?, ?, ?) "
-                    "ON CONFLICT (account_id, novel) DO UPDATE SET episode = excluded.episode "
-                    "WHERE excluded.episode > episodes.episode",
+                    "ON CONFLICT (account_id, novel) DO UPDATE SET episode = excluded.episode",
                     {*account, *novelId, *counter});
         return Reply::text("ok");
     });

@@ -1,4 +1,5 @@
 #include "Accounts.h"
+#include "GameRules.h"
 #include "endpoints/Endpoints.h"
 
 namespace amorelle::gameserver::endpoint {
@@ -27,16 +28,35 @@ Reply report(EndpointContext& context, const RequestBody& body) {
         if (!numbers[i]) return Reply::refuse(status::badRequest);
     }
     int64_t now = context.clock.now();
+    std::string address = clientAddress(body.client, settings.trustedProxies);
     return inTransaction(context, [&](SqlSession& sql) {
         SqlValue account = nullptr;
+        std::vector<SqlRow> sent;
+        std::string bytes =
+            sql.dialect() == SqlDialect::Sqlite ? "LENGTH(CAST(text AS BLOB))" : "OCTET_LENGTH(text)";
+        // A day's reports are counted per account, and those sent before there is one per address.
         if (*uid != anonymousReporter) {
-            auto id = accountIdByUid(sql, *uid);
-            if (!id) return Reply::refuse(status::notFound);
-            account = *id;
+            auto locked = lockAccountByUid(sql, *uid);
+            if (!locked) return Reply::refuse(status::notFound);
+            account = locked->id;
+            sent = sql.query("SELECT COUNT(*), COALESCE(SUM(" + bytes +
+                                 "), 0) FROM reports "
+                                 "WHERE account_id = ? AND at > ?",
+                             {locked->id, now - rules::dayWindowSeconds});
+        } else {
+            lockCounted(sql, "reports " + address);
+            sent = sql.query("SELECT COUNT(*), COALESCE(SUM(" + bytes +
+                                 "), 0) FROM reports "
+                                 "WHERE account_id IS NULL AND from_address = ? AND at > ?",
+                             {address, now - rules::dayWindowSeconds});
         }
-        sql.execute("INSERT INTO reports (account_id, novel, episode, node, line, text, at) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                    {account, *numbers[0], *numbers[1], *numbers[2], *numbers[3], text, now});
+        if (overLimit(sent.at(0).integer(0), settings.reportsPerDay) ||
+            (settings.reportBytesPerDay > 0 &&
+             sent.at(0).integer(1) + static_cast<int64_t>(text.size()) > settings.reportBytesPerDay))
+            return Reply::refuse(status::tooMany);
+        sql.execute("INSERT INTO reports (account_id, novel, episode, node, line, text, at, from_address) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                    {account, *numbers[0], *numbers[1], *numbers[2], *numbers[3], text, now, address});
         return Reply::text("ok");
     });
 }

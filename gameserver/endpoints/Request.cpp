@@ -2,7 +2,9 @@
 
 #include "server/wire/WireRecords.h"
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 
 namespace amorelle::gameserver {
 
@@ -23,6 +25,38 @@ std::optional<std::string> RequestBody::text(const char* key, size_t maxBytes) c
     for (unsigned char c : value)
         if (c < 0x20 || c == 0x7f) return std::nullopt;
     return value;
+}
+
+namespace {
+
+// The items of a comma-separated list, without the blanks around them.
+std::vector<std::string_view> listItems(std::string_view list) {
+    std::vector<std::string_view> items;
+    while (!list.empty()) {
+        size_t comma = list.find(',');
+        std::string_view item = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        while (!item.empty() && (item.front() == ' ' || item.front() == '\t')) item.remove_prefix(1);
+        while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.remove_suffix(1);
+        if (!item.empty()) items.push_back(item);
+    }
+    return items;
+}
+
+} // namespace
+
+std::string clientAddress(const ClientRequest& client, std::string_view trustedProxies) {
+    std::vector<std::string_view> trusted = listItems(trustedProxies);
+    auto isTrusted = [&](std::string_view address) {
+        return std::find(trusted.begin(), trusted.end(), address) != trusted.end();
+    };
+    auto forwardedFor = client.header("x-forwarded-for");
+    if (!forwardedFor || !isTrusted(client.remoteAddress)) return client.remoteAddress;
+    // Each proxy appends the address it saw; read from the right, past our own proxies.
+    std::vector<std::string_view> hops = listItems(*forwardedFor);
+    for (auto hop = hops.rbegin(); hop != hops.rend(); ++hop)
+        if (!isTrusted(*hop)) return std::string(*hop);
+    return hops.empty() ? client.remoteAddress : std::string(hops.front());
 }
 
 namespace field {

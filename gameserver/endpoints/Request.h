@@ -45,9 +45,15 @@ inline constexpr int forbidden = 403;
 inline constexpr int notFound = 404;
 inline constexpr int conflict = 409;
 inline constexpr int tooLarge = 413;
+inline constexpr int tooMany = 429; // an abuse limit of the settings
 inline constexpr int storageFailed = 500;
 inline constexpr int unavailable = 503;
 } // namespace status
+
+// The address a request counts against: the peer itself, or, when the peer is one of the trusted
+// proxies, the last address of X-Forwarded-For that is not a trusted proxy. Any client may write
+// that header, so it is believed only from a proxy the operator named.
+std::string clientAddress(const ClientRequest& client, std::string_view trustedProxies);
 
 // The JSON object of the form field "data", checked field by field. Every value the game sends is
 // a JSON string (the unlock list excepted); anything else is refused.
@@ -61,6 +67,9 @@ public:
     // The field as text when present, a string, and at most maxBytes long without control characters.
     std::optional<std::string> text(const char* key, size_t maxBytes) const;
     bool has(const char* key) const { return object_.contains(key); }
+
+    // The caller as the HTTP layer saw it.
+    ClientRequest client;
 
 private:
     nlohmann::json object_;

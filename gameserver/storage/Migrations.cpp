@@ -117,6 +117,17 @@ CREATE TABLE house_ads (
     ended_at BIGINT NOT NULL DEFAULT 0
 );
 )",
+    // 3: what the abuse limits count.
+    R"(
+ALTER TABLE accounts ADD COLUMN created_from TEXT NOT NULL DEFAULT '';
+ALTER TABLE accounts ADD COLUMN paid_second BIGINT NOT NULL DEFAULT 0;
+ALTER TABLE accounts ADD COLUMN paid_count BIGINT NOT NULL DEFAULT 0;
+CREATE INDEX accounts_by_address ON accounts(created_from, created_at);
+ALTER TABLE reports ADD COLUMN from_address TEXT NOT NULL DEFAULT '';
+CREATE INDEX reports_by_account ON reports(account_id, at);
+CREATE INDEX reports_by_address ON reports(from_address, at);
+CREATE INDEX referrals_by_referrer ON referrals(referrer_id, at);
+)",
 };
 
 std::string forDialect(std::string sql, SqlDialect dialect) {

@@ -1,5 +1,7 @@
 #include "storage/SqliteDatabase.h"
 
+#include "Files.h"
+
 #include <semaphore.h>
 #include <sqlite3.h>
 
@@ -155,6 +157,14 @@ private:
 };
 
 Result<std::unique_ptr<SqliteSession>> connect(const std::filesystem::path& file) {
+    // Every player's identifier, their only credential, is in the file: its owner alone reads
+    // it. SQLite gives the log and its index the database file's own mode.
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::path part = file.string() + suffix;
+        std::error_code error;
+        if (*suffix && !std::filesystem::exists(part, error)) continue;
+        if (auto made = makePrivateFile(part); !made) return Error{made.error()};
+    }
     sqlite3* db = nullptr;
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "server/FlowServices.h"
 #include "server/SocialManager.h"
+#include "server/wire/CodeText.h"
 
 #include <algorithm>
 #include <charconv>
@@ -54,7 +55,7 @@ void CodeRedemption::submit(const std::string& typed) {
         progressEdit(typed);
         return;
     }
-    if (typed.size() < shortestCode) {
+    if (codeLength(typed) < shortestCode) {
         errorAlert("referal_lostSymbol");
         return;
     }
@@ -76,8 +77,7 @@ void CodeRedemption::submit(const std::string& typed) {
 }
 
 void CodeRedemption::sendRedemtion(std::string code) {
-    std::transform(code.begin(), code.end(), code.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    code = lowerCaseCode(code);
     if (usedCodes.getRedem && usedCodes.getRedem().find(code) != std::string::npos) {
         errorAlert("code_duble");
         return;

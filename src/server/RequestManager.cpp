@@ -103,7 +103,9 @@ Routine RequestManager::MakeRequest(std::string url, std::optional<std::string> 
     if (failed) Log::warning("server request " + url + " failed: " + answer.errorText);
     if (response) {
         ServerResponse callback = std::move(response);
+        answerStatus = answer.isNetworkError ? 0 : answer.status;
         callback(failed ? ServerAnswer() : ServerAnswer(answer.text));
+        answerStatus = 0;
     }
     // After the callback, so that it still works with the estimate of the previous answer.
     if (const auto date = answer.header("date"))

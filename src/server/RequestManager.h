@@ -43,6 +43,9 @@ public:
     // Device clock minus server clock at the last answer, in seconds.
     int64_t dateTimeDelta = 0;
     std::string SERVER_ADDR;
+    // While a callback runs: the HTTP status of the answer it is handed, 0 when none arrived.
+    // Null answers look alike; the log-in tells an unknown identifier (404) from a failure by it.
+    long answerStatus = 0;
 
     Routine MakeRequest(std::string url, std::optional<std::string> parametrs, ServerResponse response);
 

@@ -16,6 +16,8 @@ namespace {
 constexpr const char* uidKey = "u_id";
 // Shorter answers to a log-in are the server's failure texts, not user records.
 constexpr size_t shortestUserRecord = 6;
+// The server's answer to an identifier it does not know.
+constexpr long unknownAccountStatus = 404;
 
 bool isUserRecordLength(const ServerAnswer& answer) {
     return answer && answer->size() >= shortestUserRecord;
@@ -81,12 +83,37 @@ void SocialManager::loginWithCompletion(ServerResponse response) {
 
 void SocialManager::loginMyServerWithCompletion() {
     const std::optional<std::string> uid = getServerUID();
-    if (!uid || *uid == "-1") _noviyUser = true;
-    startRoutine(requests().loginWithID(uid.value_or("-1"), [this](ServerAnswer answer) {
+    const bool anonymous = !uid || uid->empty() || *uid == "-1";
+    if (anonymous) _noviyUser = true;
+    startRoutine(requests().loginWithID(uid.value_or("-1"), [this, anonymous](ServerAnswer answer) {
+        if (!answer && !anonymous && requests().answerStatus == unknownAccountStatus) {
+            loginAfreshForLostAccount();
+            return;
+        }
         if (isUserRecordLength(answer) && loginCompletedWithUser(*answer, false))
             answerLogins(serverUID);
         else
             answerLogins(answer);
+    }));
+}
+
+void SocialManager::loginAfreshForLostAccount() {
+    Log::warning("log-in: the server does not know this device's identifier; logging in as a new player");
+    // The stored identifier stays until a new one has arrived: a failure now leaves the next run
+    // to try again, rather than to start the first novel over as for a new player.
+    startRoutine(requests().loginWithID("-1", [this](ServerAnswer answer) {
+        replacingLostAccount_ = true;
+        const bool loggedIn = isUserRecordLength(answer) && loginCompletedWithUser(*answer, false);
+        replacingLostAccount_ = false;
+        if (!loggedIn) {
+            answerLogins(answer);
+            return;
+        }
+        if (alerts) {
+            const Localization& texts = Localization::instance();
+            alerts->showAlert(texts.getText("Внимание"), texts.getText("acc_lost"), false, true, nullptr);
+        }
+        answerLogins(serverUID);
     }));
 }
 
@@ -126,7 +153,7 @@ std::optional<UserClass> SocialManager::loginCompletedWithUser(const std::string
     const std::optional<std::string> stored = getServerUID();
     const bool noValidIdentifier = !stored || stored->empty() || *stored == "-1";
     // An empty identifier is never adopted: it would make the next run a new player again.
-    if ((restoredAccount || noValidIdentifier) && !user.u_id.empty()) {
+    if ((restoredAccount || noValidIdentifier || replacingLostAccount_) && !user.u_id.empty()) {
         serverUID = user.u_id;
         SettingsStore::shared().setString(uidKey, user.u_id);
         SettingsStore::shared().save();

@@ -151,6 +151,9 @@ private:
     RequestManager& requests();
     std::string uidForRequest();
     void loginMyServerWithCompletion();
+    // The server does not know the stored identifier (a restored backup, another server): log in
+    // as a new player, keep the story progress on the device, and tell the player.
+    void loginAfreshForLostAccount();
     void answerLogins(const ServerAnswer& answer);
     void UserAfterLoginAndAlerts(const ServerAnswer& userJson);
     void SocialAlert();
@@ -168,6 +171,8 @@ private:
     int32_t _daylyDayCount = 0;
     // Callers of loginWithCompletion while a log-in is out all get its answer; only one is sent.
     std::vector<ServerResponse> waitingForLogin_;
+    // A new identifier replaces the stored one that the server no longer knows.
+    bool replacingLostAccount_ = false;
     Signal<>::ScopedConnection vkLoggedIn_;
     Signal<>::ScopedConnection vkLoginFailed_;
 };

@@ -263,17 +263,26 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
 
     TmuxSession terminal(withServer(data, server));
     ASSERT_TRUE(terminal.started());
-    // The second start suggests a social log-in first.
-    ASSERT_TRUE(terminal.waitFor(
-        [](const std::string& shown) {
-            return offered(shown, "Continue") || offered(shown, "Later") || offered(shown, "Claim the bonus");
-        },
-        startLimit))
-        << terminal.lastScreen();
-    if (offered(terminal.lastScreen(), "Later")) {
-        ASSERT_TRUE(press(terminal, "Later"));
+    // The second start suggests a social log-in and may offer the daily bonus, each over the menu and in
+    // either order; a suggestion on its way is given a moment to arrive.
+    const auto popup = [](const std::string& shown) {
+        return offered(shown, "Later") || offered(shown, "Claim the bonus");
+    };
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(terminal.waitFor(
+            [&popup](const std::string& shown) { return offered(shown, "Continue") || popup(shown); },
+            startLimit))
+            << terminal.lastScreen();
+        if (offered(terminal.lastScreen(), "Later")) {
+            ASSERT_TRUE(press(terminal, "Later"));
+            continue;
+        }
+        if (offered(terminal.lastScreen(), "Claim the bonus")) {
+            takeDailyBonusIfOffered(terminal);
+            continue;
+        }
+        if (!terminal.waitFor(popup, 2s)) break;
     }
-    takeDailyBonusIfOffered(terminal);
     ASSERT_TRUE(terminal.waitForText("] Continue", stepLimit)) << terminal.lastScreen();
     ASSERT_TRUE(press(terminal, "Continue"));
     ASSERT_TRUE(terminal.waitForText(bubbleLine(before), startLimit))

@@ -1,10 +1,14 @@
 #include "CommandLine.h"
 
+#include "HttpServer.h"
+#include "ServerLog.h"
+
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -98,6 +102,64 @@ TEST(CommandLine, AdminCreatesCodesSetsTheConfigurationAndShowsAccounts) {
     }
     EXPECT_NE(admin({"account", "show", "0123456789abcdef0123456789abcdef"}).status, 0);
     EXPECT_NE(admin({"frobnicate"}).status, 0);
+}
+
+// Every player's identifier, their only credential, is in the database: nobody but the server's
+// user reads the data directory, the database, its log or the server's logs.
+TEST(CommandLine, TheDataIsTheServersUsersAlone) {
+    TempDir dir;
+    std::filesystem::path dataDir = dir.path() / "data";
+    // An older server left its log readable by everyone.
+    std::filesystem::create_directories(dataDir);
+    std::filesystem::permissions(dataDir, std::filesystem::perms(0755));
+    {
+        std::ofstream old(dataDir / "server.log");
+        old << "info an older line\n";
+    }
+    std::filesystem::permissions(dataDir / "server.log", std::filesystem::perms(0644));
+    Log::setFile(dataDir / "server.log");
+    Log::info("a line");
+    Log::setFile({});
+    AccessLog(dataDir / "access.log").write("a request");
+
+    std::filesystem::path fresh = dir.path() / "fresh";
+    ASSERT_EQ(run({"admin", "--data-dir", fresh.string(), "config", "set", "start.keys", "3"}).status, 0);
+    auto database = openDatabase("sqlite:" + (fresh / "amorelle.db").string());
+    ASSERT_TRUE(database.ok());
+    ASSERT_TRUE(storeEconomySetting(**database, "start.keys", "4").ok()); // the log is written
+
+    auto mode = [](const std::filesystem::path& path) {
+        return static_cast<int>(std::filesystem::status(path).permissions() & std::filesystem::perms::all);
+    };
+    const std::pair<std::filesystem::path, int> expected[] = {
+        {fresh, 0700},
+        {fresh / "amorelle.db", 0600},
+        {fresh / "amorelle.db-wal", 0600},
+        {fresh / "amorelle.db-shm", 0600},
+        {dataDir / "server.log", 0600},
+        {dataDir / "access.log", 0600},
+    };
+    for (const auto& [path, bits] : expected) {
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        EXPECT_EQ(mode(path), bits) << path;
+    }
+}
+
+// The Facebook token check needs our application's id, or tokens of any application would do.
+TEST(CommandLine, AFacebookTokenWithoutTheApplicationIdIsRefusedAtStart) {
+    const nlohmann::json cases[] = {
+        {{"facebook_app_token", "77|secret"}},
+        {{"facebook_app_token", "77|secret"}, {"facebook_app_id", ""}},
+    };
+    for (const nlohmann::json& settings : cases) {
+        TempDir dir;
+        std::ofstream(dir.path() / "server.json") << settings.dump();
+        Outcome outcome = run({"--plain-http", "--listen", "127.0.0.1:0", "--data-dir", dir.path().string()});
+        EXPECT_EQ(outcome.status, 2) << settings.dump();
+        EXPECT_NE(outcome.err.find("application id"), std::string::npos) << outcome.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "amorelle.db"))
+            << "refused before anything is made";
+    }
 }
 
 } // namespace

@@ -20,7 +20,7 @@ using nlohmann::json;
 
 struct Answered {
     std::string uid;
-    int64_t lastEpisode = 0;
+    int64_t savedNovels = 0;           // each save finishes the first episode of another novel
     std::vector<std::string> unlocked; // "kind:item"
 };
 
@@ -63,9 +63,9 @@ TEST(CrashTest, KilledUnderLoadLosesNoAnsweredRequest) {
                         mine.unlocked.push_back(std::string(kind) + ":" + item);
                 } else {
                     auto answer =
-                        post("saveEp.php", {{"u_id", mine.uid}, {"n", "3"}, {"ep", std::to_string(n)}});
+                        post("saveEp.php", {{"u_id", mine.uid}, {"n", std::to_string(n)}, {"ep", "2"}});
                     reached = static_cast<bool>(answer);
-                    if (answer && answer->status == 200) mine.lastEpisode = n;
+                    if (answer && answer->status == 200) ++mine.savedNovels;
                 }
                 if (!reached) return; // the server is gone
                 ++total;
@@ -109,11 +109,10 @@ TEST(CrashTest, KilledUnderLoadLosesNoAnsweredRequest) {
     auto outcome = (*database)->transact([&](SqlSession& sql) {
         for (const Answered& mine : answered) {
             if (mine.uid.empty()) continue;
-            auto rows = sql.query("SELECT e.episode FROM episodes e JOIN accounts a ON a.id = e.account_id "
+            auto rows = sql.query("SELECT COUNT(*) FROM episodes e JOIN accounts a ON a.id = e.account_id "
                                   "WHERE a.uid = ?",
                                   {mine.uid});
-            int64_t stored = rows.empty() ? 0 : rows.front().integer(0);
-            EXPECT_GE(stored, mine.lastEpisode) << "an answered episode counter was lost";
+            EXPECT_GE(rows.at(0).integer(0), mine.savedNovels) << "an answered episode counter was lost";
         }
         auto mismatched =
             sql.query("SELECT COUNT(*) FROM accounts a WHERE a.crystals <> (SELECT COALESCE(SUM(crystals), "

@@ -82,6 +82,7 @@ TEST_P(EndpointTest, UnknownIdentifierIsRefusedAndMakesNoAccount) {
 
 TEST_P(EndpointTest, SocialIdentityBindsThenRestoresTheAccountWithItsEpisodes) {
     std::string uid = s().newAccount();
+    s().openEpisodesWithKeys(uid, 2);
     s().callJson("saveEp.php", {{"u_id", uid}, {"n", "3"}, {"ep", "4"}});
     s().callJson("saveEp.php", {{"u_id", uid}, {"n", "7"}, {"ep", "2"}});
 
@@ -143,12 +144,55 @@ const ForgedLogin forgedLogins[] = {
     {"VkTokenForFacebook", {{"u_fb", "222"}, {"u_fb_t", "vk-good"}, {"u_gc", "-1"}}},
 };
 
-TEST_P(EndpointTest, EpisodeCounterOnlyRises) {
-    std::string uid = s().newAccount();
-    for (const char* episode : {"4", "2", "5"})
-        EXPECT_EQ(s().call("saveEp.php", {{"u_id", uid}, {"n", "3"}, {"ep", episode}}).body, "ok");
-    EXPECT_EQ(s().count("SELECT episode FROM episodes"), 5);
+struct EpisodeSaveCase {
+    const char* name;
+    int64_t storedCounter; // 0: the novel was never saved
+    int64_t keysSpent;     // through spKey.php, after the stored save
+    int64_t counter;       // sent
+    int status;
+    int64_t counterAfter; // 0: still no row
+    // A further save then tells whether a key is still open.
+    int64_t nextCounter;
+    int nextStatus;
+};
+
+class EpisodeSave : public ::testing::TestWithParam<std::tuple<Backend, EpisodeSaveCase>> {};
+
+// The counter rises only over the episodes the account opened: the first of a novel, and one
+// more for each key spent; it never falls.
+TEST_P(EpisodeSave, RisesOnlyOverOpenedEpisodes) {
+    EndpointHarness server(std::get<0>(GetParam()));
+    const EpisodeSaveCase& c = std::get<1>(GetParam());
+    std::string uid = server.newAccount();
+    auto save = [&](int64_t counter) {
+        return server.call("saveEp.php", {{"u_id", uid}, {"n", "3"}, {"ep", std::to_string(counter)}}).status;
+    };
+    if (c.storedCounter > 0) {
+        server.openEpisodesWithKeys(uid, std::max<int64_t>(0, c.storedCounter - 2));
+        ASSERT_EQ(save(c.storedCounter), 200);
+    }
+    server.openEpisodesWithKeys(uid, c.keysSpent);
+    std::string before = server.snapshot();
+    EXPECT_EQ(save(c.counter), c.status);
+    if (c.status != 200) {
+        EXPECT_EQ(server.snapshot(), before) << "a refused save changes nothing";
+    }
+    EXPECT_EQ(server.count("SELECT COALESCE(MAX(episode), 0) FROM episodes WHERE novel = 3"), c.counterAfter);
+    EXPECT_EQ(save(c.nextCounter), c.nextStatus);
+    EXPECT_TRUE(server.ledgerMatchesBalances());
 }
+
+const EpisodeSaveCase episodeSaveCases[] = {
+    {"FirstEpisodeIsFree", 0, 0, 2, 200, 2, 3, 409},
+    {"SecondEpisodeWithoutAKey", 0, 0, 3, 409, 0, 2, 200},
+    {"SecondEpisodeWithAKey", 0, 1, 3, 200, 3, 4, 409},
+    {"TwoEpisodesWithOneKey", 4, 1, 6, 409, 4, 5, 200},
+    {"TwoEpisodesWithTwoKeys", 4, 2, 6, 200, 6, 7, 409},
+    {"KeyLeftForLater", 4, 2, 5, 200, 5, 6, 200},
+    {"LowerCounterKeepsProgress", 5, 0, 2, 200, 5, 6, 409},
+    {"SameCounterAgain", 5, 0, 5, 200, 5, 6, 409},
+    {"HugeCounter", 2, 3, 999'999'999, 409, 2, 5, 200},
+};
 
 TEST_P(EndpointTest, NovelCompletionIsKeptOnce) {
     std::string uid = s().newAccount();
@@ -289,7 +333,8 @@ TEST_P(EndpointTest, RedemptionCodeStatuses) {
     auto outcome = s().database->transact([&](SqlSession& sql) {
         sql.execute(
             "INSERT INTO codes (code, crystals, keys, expires_at, max_uses, created_at) VALUES "
-            "('spring_gift', 15, 2, 0, 0, 0), ('old_gift', 5, 0, ?, 0, 0), ('one_gift', 3, 0, 0, 1, 0)",
+            "('spring_gift', 15, 2, 0, 0, 0), ('old_gift', 5, 0, ?, 0, 0), ('one_gift', 3, 0, 0, 1, 0), "
+            "('весна_2027', 4, 0, 0, 0, 0)",
             {startTime});
         return Commit::Yes;
     });
@@ -315,11 +360,18 @@ TEST_P(EndpointTest, RedemptionCodeStatuses) {
     EXPECT_EQ(redeem(uid, "one_gift")["c"], "-2") << "the use limit is reached";
     EXPECT_EQ(redeem(uid, "no_such_code")["c"], "-3");
     EXPECT_EQ(login(uid)["c"], crystals + 15);
+    EXPECT_EQ(redeem(other, "ВЕСНА_2027")["c"], "4") << "lower-cased in any script";
+    EXPECT_EQ(s().call("referal.php", {{"u_id", uid}, {"m", std::string(64, 'x') + "_"}}).status, 400);
+    EXPECT_EQ(redeem(uid, "_" + std::string(63, 'x'))["c"], "-3");
+    std::string cyrillic;
+    for (int i = 0; i < 63; ++i) cyrillic += "ж";
+    EXPECT_EQ(redeem(uid, cyrillic + "_")["c"], "-3") << "64 characters in 127 bytes is a code";
+    EXPECT_EQ(s().call("referal.php", {{"u_id", uid}, {"m", cyrillic + "ж_"}}).status, 400);
 }
 
 TEST_P(EndpointTest, ReferralCodeCreditsBothOnceAndNeverOneself) {
     std::string friendUid = s().newAccount();
-    std::string uid = s().newAccount();
+    std::string uid = s().newPlayer();
     std::string third = s().newAccount();
     std::string friendCode = login(friendUid)["m"];
     std::string ownCode = login(uid)["m"];
@@ -393,6 +445,27 @@ TEST_P(EndpointTest, HouseAdCreditsOnceAfterItsDuration) {
     EXPECT_EQ(s().callJson("adEnd.php", {{"u_id", uid}, {"id", keyAd["id"]}})["k"], 1);
 }
 
+TEST_P(EndpointTest, AHouseAdRefusedByTheDayLimitStaysEnded) {
+    s().setSetting("config.adc", "1");
+    std::string uid = s().newAccount();
+    int64_t crystals = login(uid)["c"];
+    auto watch = [&] {
+        std::string id = s().callJson("adStart.php", {{"u_id", uid}, {"t", "0"}})["id"];
+        s().clock.advance(15);
+        return id;
+    };
+    std::string first = watch();
+    std::string second = watch();
+    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", first}}), 200);
+    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", second}}), 409) << "the day's limit of 1";
+    s().clock.advance(rules::dayWindowSeconds);
+    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", second}}), 409) << "refused once, refused for good";
+    EXPECT_EQ(s().count("SELECT COUNT(*) FROM house_ads WHERE ended_at <> 0"), 2);
+    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", watch()}}), 200)
+        << "a new advertisement in the new day";
+    EXPECT_EQ(login(uid)["c"], crystals + 4);
+}
+
 TEST_P(EndpointTest, AdCallbackIsVerifiedAppliedOnceAndCountedInTheDayWindow) {
     s().setSetting("config.adc", "2");
     std::string uid = s().newAccount();
@@ -415,15 +488,22 @@ TEST_P(EndpointTest, AdCallbackIsVerifiedAppliedOnceAndCountedInTheDayWindow) {
         << "an amount changed after signing";
     EXPECT_EQ(s().snapshot(), afterFirst);
 
+    // Refused ids stay spent: the same signed address sent again once the rules would allow it
+    // is a replay.
     EXPECT_EQ(callback("t2", "2").status, 409) << "less than 5 s after the last one";
     s().clock.advance(10);
-    EXPECT_EQ(callback("t2", "2").status, 200);
+    EXPECT_EQ(callback("t2", "2").status, 409) << "t2 was refused and stays spent";
+    EXPECT_EQ(callback("t3", "2").status, 200);
     s().clock.advance(10);
-    EXPECT_EQ(callback("t3", "2").status, 409) << "the day's limit of 2";
+    EXPECT_EQ(callback("t4", "2").status, 409) << "the day's limit of 2";
     s().clock.advance(rules::dayWindowSeconds);
-    EXPECT_EQ(callback("t3", "2").status, 200) << "a new day window";
+    EXPECT_EQ(callback("t4", "2").status, 409) << "t4 was refused and stays spent";
+    EXPECT_EQ(callback("t5", "2").status, 200) << "a new day window";
     EXPECT_EQ(login(uid)["c"], crystals + 6);
     EXPECT_EQ(login(uid)["ac"], 1);
+    EXPECT_EQ(s().count("SELECT COUNT(*) FROM ad_rewards WHERE crystals = 0 AND keys = 0"), 2)
+        << "t2 and t4 kept, with nothing credited";
+    EXPECT_EQ(s().count("SELECT COUNT(*) FROM ad_rewards"), 5);
 }
 
 TEST_P(EndpointTest, ConcurrentClaimsOnOneAccountAreGrantedOnlyAsTheRulesAllow) {
@@ -442,6 +522,23 @@ TEST_P(EndpointTest, ConcurrentClaimsOnOneAccountAreGrantedOnlyAsTheRulesAllow) 
     EXPECT_EQ(login(uid)["k"], 0);
 }
 
+TEST_P(EndpointTest, ConcurrentSavesCountOneKeyOnce) {
+    std::string uid = s().newAccount();
+    s().openEpisodesWithKeys(uid, 1);
+    std::atomic<int> saved{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 16; ++i)
+        threads.emplace_back([&, i] {
+            // The second episode of eight novels at once; the one key opens one of them.
+            json body = {{"u_id", uid}, {"n", std::to_string(10 + i % 8)}, {"ep", "3"}};
+            if (s().call("saveEp.php", body).status == 200) ++saved;
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(s().count("SELECT COUNT(*) FROM episodes WHERE episode = 3"), 1);
+    EXPECT_GE(saved.load(), 1);
+    EXPECT_LE(saved.load(), 2) << "only the same novel's save may succeed twice";
+}
+
 INSTANTIATE_TEST_SUITE_P(Sqlite, EndpointTest, ::testing::Values(Backend::Sqlite));
 INSTANTIATE_TEST_SUITE_P(Postgres, EndpointTest, ::testing::Values(Backend::Postgres));
 INSTANTIATE_TEST_SUITE_P(Sqlite, KeyTimer,
@@ -450,6 +547,15 @@ INSTANTIATE_TEST_SUITE_P(Sqlite, KeyTimer,
 INSTANTIATE_TEST_SUITE_P(Postgres, KeyTimer,
                          ::testing::Combine(::testing::Values(Backend::Postgres),
                                             ::testing::ValuesIn(keyTimerCases)));
+auto episodeSaveName = [](const auto& info) { return std::string(std::get<1>(info.param).name); };
+INSTANTIATE_TEST_SUITE_P(Sqlite, EpisodeSave,
+                         ::testing::Combine(::testing::Values(Backend::Sqlite),
+                                            ::testing::ValuesIn(episodeSaveCases)),
+                         episodeSaveName);
+INSTANTIATE_TEST_SUITE_P(Postgres, EpisodeSave,
+                         ::testing::Combine(::testing::Values(Backend::Postgres),
+                                            ::testing::ValuesIn(episodeSaveCases)),
+                         episodeSaveName);
 auto forgedName = [](const auto& info) { return std::string(std::get<1>(info.param).name); };
 INSTANTIATE_TEST_SUITE_P(Sqlite, ForgedSocialLogin,
                          ::testing::Combine(::testing::Values(Backend::Sqlite),

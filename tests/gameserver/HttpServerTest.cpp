@@ -166,6 +166,22 @@ TEST(HttpServer, RefusesBodiesOverTheLimit) {
     EXPECT_EQ(answer->status, 413);
 }
 
+// curl asks before it sends a larger body; the body follows only once the server agrees.
+TEST(HttpServer, AgreesToABodyThatWaitsForContinue) {
+    RunningServer running(true);
+    std::string request = formPost("login9.php", R"({"u_id":"-1","u_gc":"-1"})");
+    size_t head = request.find("\r\n\r\n");
+    RawConnection connection(running.port);
+    ASSERT_TRUE(connection.send(request.substr(0, head) + "\r\nExpect: 100-continue\r\n\r\n"));
+    auto going = connection.readAnswer(10000);
+    ASSERT_TRUE(going);
+    EXPECT_EQ(statusOf(*going), 100);
+    ASSERT_TRUE(connection.send(request.substr(head + 4)));
+    auto answer = connection.readAnswer(10000);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(statusOf(*answer), 200);
+}
+
 TEST(HttpServer, AdCallbackArrivesAsAQuery) {
     RunningServer running(true);
     auto client = running.client();
@@ -227,7 +243,7 @@ TEST(HttpServer, StopClosesConnectionsThatWaitForARequest) {
     ASSERT_TRUE(kept.send(ping));
     ASSERT_TRUE(kept.readAnswer(10000));
     ASSERT_TRUE(fresh.send("GET /Vesperine/pi")); // half a request is not one in flight
-    running.stop(); // returns only once every connection is gone
+    running.stop();                               // returns only once every connection is gone
     EXPECT_TRUE(kept.closedByServer(1000));
     EXPECT_TRUE(fresh.closedByServer(1000));
 }
@@ -327,7 +343,8 @@ TEST(HttpServer, ShedsRequestsWhenTheStorageQueueIsFull) {
     ASSERT_TRUE(running.gate.waitForOneHeld());
     ASSERT_TRUE(queued.send(save));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!serverHasReadAll(running.port, {queued.localPort()}) && std::chrono::steady_clock::now() < deadline) {
+    while (!serverHasReadAll(running.port, {queued.localPort()}) &&
+           std::chrono::steady_clock::now() < deadline) {
     }
     ASSERT_TRUE(shed.send(save));
     auto refused = shed.readAnswer(10000);
@@ -374,10 +391,8 @@ TEST(HttpServer, ServesContentCompressedOnceWhereItShrinks) {
         bool gzipped;
         const std::string& bytes;
     } cases[] = {
-        {"catalog.json", "gzip, deflate", true, text},
-        {"catalog.json", "br;q=1.0, gzip;q=0.5", true, text},
-        {"catalog.json", "gzip;q=0", false, text},
-        {"catalog.json", nullptr, false, text},
+        {"catalog.json", "gzip, deflate", true, text}, {"catalog.json", "br;q=1.0, gzip;q=0.5", true, text},
+        {"catalog.json", "gzip;q=0", false, text},     {"catalog.json", nullptr, false, text},
         {pictureName, "gzip", false, picture},
     };
     for (const auto& test : cases) {
@@ -426,6 +441,17 @@ std::string presentedKey(int port) {
     close(sock);
     SSL_CTX_free(context);
     return hex;
+}
+
+// The handshake counts against the request deadline: a client that opens a TLS connection and
+// never finishes its handshake is closed like one that never finishes its request.
+TEST(HttpsServer, CutsAHandshakeThatDoesNotFinishInTime) {
+    RunningServer running(
+        false, [](HttpOptions& options) { options.requestDeadline = std::chrono::milliseconds(300); });
+    RawConnection silent(running.port), halfHello(running.port);
+    ASSERT_TRUE(halfHello.send(std::string("\x16\x03\x01\x02\x00\x01", 6))); // the start of a ClientHello
+    EXPECT_TRUE(silent.closedByServer(5000));
+    EXPECT_TRUE(halfHello.closedByServer(5000));
 }
 
 TEST(HttpsServer, PresentsThePinnedKeyAndAnswersOverTls) {

@@ -14,7 +14,7 @@ const std::string sqlMeta = "1'; DROP TABLE accounts; --";
 // A valid body for each endpoint; "UID" stands for a real account's identifier.
 const std::vector<std::pair<std::string, json>> validBodies = {
     {"login9.php", {{"u_id", "UID"}, {"u_gc", "-1"}}},
-    {"saveEp.php", {{"u_id", "UID"}, {"n", "3"}, {"ep", "4"}}},
+    {"saveEp.php", {{"u_id", "UID"}, {"n", "3"}, {"ep", "2"}}},
     {"endNov.php", {{"u_id", "UID"}, {"n", "3"}}},
     {"upKey.php", {{"u_id", "UID"}}},
     {"spKey.php", {{"u_id", "UID"}}},

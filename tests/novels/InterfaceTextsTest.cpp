@@ -51,6 +51,7 @@ const char* const interfaceKeys[] = {
     "soc_reg",
     "soc_restore",
     "soc_err",
+    "acc_lost",
     "ads_err_1",
     "ads_err_2",
     "ads_later",

@@ -8,6 +8,7 @@
 #include "platform/TextTable.h"
 #include "story/GraphJson.h"
 
+#include "ContentSources.h"
 #include "StoryWalk.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,6 @@ struct Episode {
     std::string tag;   // n1_ep2
     int number = 0;    // 2
     int languages = 1; // 1: Russian only, 2: Russian and English
-    fs::path folder;
 };
 
 // Languages per episode from the catalogue: English only for the episodes the novel has out in English.
@@ -52,10 +52,31 @@ std::vector<Episode> demoEpisodes() {
                 const std::string novelName = "n" + novel->Id();
                 const std::string episodeName = "ep" + std::to_string(number);
                 episodes.push_back({novelName + "_" + episodeName, number,
-                                    number <= novel->LocalizedNovel() ? 2 : 1,
-                                    novelsDir / novelName / episodeName});
+                                    number <= novel->LocalizedNovel() ? 2 : 1});
             }
     return episodes;
+}
+
+// An episode's graph and texts as the build ships them, whether it is written as a script or as JSON.
+struct EpisodeContent {
+    DialogueGraph graph;
+    TextTable texts;
+};
+
+Result<EpisodeContent> contentOf(const Episode& episode) {
+    static std::vector<tool::Finding> layout;
+    static const tool::ContentSources sources = tool::scanSources(novelsDir, layout);
+    for (const auto& novel : sources.novels)
+        for (const auto& written : novel.episodes) {
+            if (written.tag != episode.tag || !written.graph || !written.text) continue;
+            Result<std::string> graphText = tool::readSource(*written.graph);
+            Result<std::string> table = tool::readSource(*written.text);
+            if (!graphText || !table) return Error{episode.tag + " cannot be read"};
+            Result<DialogueGraph> graph = parseGraphJson(*graphText, written.graph->relative);
+            if (!graph) return Error{graph.error()};
+            return EpisodeContent{std::move(*graph), parseTextTable(*table)};
+        }
+    return Error{"no sources for " + episode.tag};
 }
 
 class EpisodeWalk {
@@ -171,14 +192,11 @@ TEST(StoryPathsTest, EveryPathOfEveryEpisodeEndsWithAllItsTexts) {
     ASSERT_EQ(episodes.size(), 6u) << "three episodes of novel 1, two of novel 2, one of novel 3";
     for (const Episode& episode : episodes) {
         SCOPED_TRACE(episode.tag);
-        auto graph = loadGraphJson(episode.folder / "graph.json");
-        ASSERT_TRUE(graph.ok()) << graph.error();
-        auto table = readWholeFile(episode.folder / "text.tsv");
-        ASSERT_TRUE(table.ok()) << table.error();
-        const TextTable texts = parseTextTable(*table);
+        auto content = contentOf(episode);
+        ASSERT_TRUE(content.ok()) << content.error();
 
-        EpisodeWalk walk(episode, *graph, texts);
-        walk.walkFrom(graph->startIndex);
+        EpisodeWalk walk(episode, content->graph, content->texts);
+        walk.walkFrom(content->graph.startIndex);
         for (const std::string& problem : walk.problems()) ADD_FAILURE() << problem;
         EXPECT_GT(walk.paths(), 0u);
     }
@@ -209,8 +227,9 @@ TEST(StoryPathsTest, FirstNovelShowsEveryKindOfNode) {
     bool paid = false, reaction = false, conditioned = false, keyed = false, plain = false;
     for (const Episode& episode : demoEpisodes()) {
         if (episode.tag.rfind("n1_", 0) != 0) continue;
-        auto graph = loadGraphJson(episode.folder / "graph.json");
-        ASSERT_TRUE(graph.ok()) << graph.error();
+        auto content = contentOf(episode);
+        ASSERT_TRUE(content.ok()) << content.error();
+        const DialogueGraph* graph = &content->graph;
         for (const auto& action : graph->actionNodes) actions.insert(action.actionType);
         for (const auto& line : graph->dialogNodes)
             for (const auto& replica : line.replicas) emotionsOf[line.personId].insert(replica.emotion);

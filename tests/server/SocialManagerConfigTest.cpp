@@ -175,6 +175,7 @@ TEST_P(CodeRuleTest, RefusesWithoutARequest) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, CodeRuleTest,
     ::testing::Values(CodeRuleCase{"FourCharactersWithUnderscore", "ab_c", false, "referal_lostSymbol"},
+                      CodeRuleCase{"FourCyrillicCharactersInEightBytes", "ёлка", false, "referal_lostSymbol"},
                       CodeRuleCase{"OwnCode", "own42", false, "referal_self"},
                       CodeRuleCase{"SecondReferral", "friend7", true, "referal_dublicate"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -197,6 +198,17 @@ TEST_F(ConfigTest, KeysFromACodeRestartTheKeyTimer) {
     EXPECT_TRUE(closed);
     EXPECT_FALSE(client.busy.showing());
     EXPECT_NE(http.bodiesTo("referal.php")[0].find("spring_gift"), std::string::npos) << "sent lower-cased";
+}
+
+TEST_F(ConfigTest, ACodeInAnotherScriptIsSentLowerCased) {
+    logIn();
+    http.answerText("referal.php", R"({"c":"5","k":"0"})");
+    CodeRedemption codes(*social, &client.alerts, &client.busy);
+    codes.submit("ВЕСНА_Ёлка");
+    client.settle();
+    ASSERT_EQ(http.bodiesTo("referal.php").size(), 1u);
+    EXPECT_NE(http.bodiesTo("referal.php")[0].find("\"m\":\"весна_ёлка\""), std::string::npos)
+        << http.bodiesTo("referal.php")[0];
 }
 
 TEST_F(ConfigTest, AReferralCodeMakesThePlayerAVassal) {

@@ -75,6 +75,34 @@ TEST_F(SocialManagerServerTest, AStoredMinusOneIsReplaced) {
     EXPECT_EQ(SettingsStore::shared().getString("u_id"), **answer);
 }
 
+// A restored backup, or a data folder pointed at another server: the stored identifier is
+// unknown there. The game logs in as a new player, keeps its story progress, and says so once.
+TEST_F(SocialManagerServerTest, AnIdentifierTheServerDoesNotKnowBecomesANewAccount) {
+    const std::string lost = "0123456789abcdef0123456789abcdef";
+    SettingsStore::shared().setString("u_id", lost);
+    client.dataKeeper.getData("n3", "_LastEpisodeIndex").setData(4);
+    SocialManager& social = startRun();
+    auto answer = logIn(social);
+    ASSERT_TRUE(answer && *answer);
+    const std::string fresh = **answer;
+    EXPECT_NE(fresh, lost);
+    EXPECT_EQ(fresh.size(), 32u);
+    EXPECT_EQ(SettingsStore(SettingsStore::shared().file()).getString("u_id"), fresh);
+    EXPECT_TRUE(social.isServerLogined());
+    EXPECT_EQ(social.keysCount(), 2) << "the new account's balances";
+    EXPECT_FALSE(social.isNeedLoadEpisodeFirst()) << "the first novel is not started over";
+    EXPECT_EQ(client.dataKeeper.getData("n3", "_LastEpisodeIndex").data(), 4);
+    ASSERT_EQ(client.alerts.shown.size(), 1u);
+    EXPECT_EQ(client.alerts.shown[0].text, text("acc_lost"));
+
+    // The next run logs in with the new identifier and says nothing.
+    SocialManager& nextRun = startRun();
+    auto again = logIn(nextRun);
+    ASSERT_TRUE(again && *again);
+    EXPECT_EQ(**again, fresh);
+    EXPECT_EQ(client.alerts.shown.size(), 1u);
+}
+
 TEST_F(SocialManagerServerTest, ASecondLogInAnswersAtOnceWithoutARequest) {
     SocialManager& social = startRun();
     auto first = logIn(social);
@@ -244,6 +272,49 @@ TEST_F(SocialManagerScriptedTest, TheServersEpisodeCountersRaiseTheLocalOnes) {
     ASSERT_TRUE(progress.has_value());
     EXPECT_TRUE(progress->keys().empty());
 }
+
+// Only the server's word that it does not know the identifier replaces it; a failure keeps it.
+struct LostAccountCase {
+    const char* name;
+    long firstStatus; // 0: no answer at all
+    bool freshLoginAnswers;
+    const char* uidAfter;
+    size_t alerts;
+};
+
+class LostAccount : public SocialManagerScriptedTest,
+                    public ::testing::WithParamInterface<LostAccountCase> {};
+
+TEST_P(LostAccount, IsReplacedOnlyWhenTheServerSaysItIsUnknown) {
+    const LostAccountCase& c = GetParam();
+    SettingsStore::shared().setString("u_id", "57");
+    SocialManager& social = startRun();
+    if (c.firstStatus > 0) {
+        HttpResponse refused;
+        refused.isHttpError = true;
+        refused.status = c.firstStatus;
+        refused.text = "err";
+        http.answer("login9.php", refused);
+    }
+    if (c.freshLoginAnswers) answerLogin({{"u_id", "58"}, {"c", 10}, {"k", 2}});
+    auto answer = logIn(social);
+    ASSERT_TRUE(answer.has_value()) << "the caller always hears back";
+    EXPECT_EQ(SettingsStore::shared().getString("u_id"), c.uidAfter);
+    EXPECT_EQ(client.alerts.shown.size(), c.alerts);
+    EXPECT_FALSE(social._noviyUser);
+    std::vector<std::string> expected = {R"({"u_id":"57","u_gc":"-1"})"};
+    if (c.firstStatus == 404) expected.push_back(R"({"u_id":"-1","u_gc":"-1"})");
+    EXPECT_EQ(http.bodiesTo("login9.php"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LostAccount,
+                         ::testing::Values(LostAccountCase{"Unknown", 404, true, "58", 1},
+                                           LostAccountCase{"UnknownAndTheFreshLogInFails", 404, false, "57",
+                                                           0},
+                                           LostAccountCase{"ServerError", 500, true, "57", 0},
+                                           LostAccountCase{"TooMany", 429, true, "57", 0},
+                                           LostAccountCase{"NoAnswer", 0, false, "57", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SocialCase {
     const char* name;

@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"the Russian text of 'option_tea' takes", "lines where the option's pill holds 2"}},
         // Messages that name what exists.
         BrokenNovel{"UnknownEmotionListsTheNames", "unknown-emotion-name", {}, graph, 12, error,
-                    {"\"Thinking\"", "Default, Happy, Sad, Surprised, Fear, Angry, Thinked"}},
+                    {"node 2: unknown name \"Thinking\"", "Default, Happy, Sad, Surprised, Fear, Angry, Thinked"}},
         BrokenNovel{"BrokenLinkReportedOnce", "one-broken-link", {}, graph, 15, error,
                     {"node 3 leads to node 44, which does not exist", "; correct the out"}},
         BrokenNovel{"LoopReportedWithItsNodes", "loop-without-end", {}, graph, 20, error,
@@ -173,8 +173,6 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenNovel{"HeroineMarkRemoved", "heroine-mark-removed", {}, "n1/persons/alice.json", 11, error,
                     {"\"accessories\" is a field of the heroine", "; add \"heroine\": true"}},
         // What the story can only survive.
-        BrokenNovel{"ChoiceWithFiveOptions", "choice-with-five-options", {}, graph, 16, error,
-                    {"choice node 3 has 5 options", "shows 4"}},
         BrokenNovel{"ChoiceWithoutOptions", "choice-without-options", {}, graph, 16, error,
                     {"choice node 3 has no options", "; give it"}},
         BrokenNovel{"StartNamingNoNode", "start-naming-no-node", {}, graph, 2, error,
@@ -236,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                     graph, 21, error, {"branch node 6 has 3 conditions for 2 outs"}},
         BrokenNovel{"MisspelledGraphField", "", {{graph, R"("StringParametr": "door")",
                     R"("StringParameter": "door")"}},
-                    graph, 5, error, {"unknown field \"StringParameter\""}},
+                    graph, 5, error, {"node 4: unknown field \"StringParameter\""}},
         BrokenNovel{"NovelTextMissing", "", {{"loc_nov_desc.tsv",
                     "n1_title\tЛесная тайна\tSecret of the Forest\n", ""}},
                     "catalogue.json", 8, error,

@@ -72,6 +72,8 @@ namespace redemStatus {
 inline constexpr int usedBefore = -1;
 inline constexpr int silent = -2;
 inline constexpr int expired = 0;
+// A referral code typed by a player who has not yet finished an episode.
+inline constexpr int notYet = -6;
 } // namespace redemStatus
 
 void to_json(nlohmann::json& json, const UserClass& user);

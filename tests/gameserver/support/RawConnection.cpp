@@ -51,7 +51,8 @@ std::optional<std::string> RawConnection::readAnswer(int timeoutMs) {
                 return answer;
             }
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         pollfd ready{socket_, POLLIN, 0};
         if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) != 1) return std::nullopt;
         char buffer[4096];
@@ -80,7 +81,8 @@ std::string formPost(const std::string& endpoint, const std::string& data) {
             body += digits[c & 15];
         }
     }
-    return "POST /Vesperine/" + endpoint + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+    return "POST /Vesperine/" + endpoint +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;
 }

@@ -13,8 +13,9 @@ namespace amorelle::gameserver::testing {
 ServerProcess::ServerProcess(const std::filesystem::path& dataDir, const std::vector<std::string>& extra) {
     static const std::filesystem::path content =
         std::filesystem::path(AMORELLE_FIXTURES_DIR) / "gameserver/content";
-    std::vector<std::string> arguments = {AMORELLE_SERVER_BINARY, "--plain-http", "--listen", "127.0.0.1:0",
-                                          "--data-dir", dataDir.string(), "--content", content.string()};
+    std::vector<std::string> arguments = {
+        AMORELLE_SERVER_BINARY, "--plain-http",   "--listen",  "127.0.0.1:0",
+        "--data-dir",           dataDir.string(), "--content", content.string()};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");

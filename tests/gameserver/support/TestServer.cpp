@@ -37,13 +37,16 @@ EndpointHarness::EndpointHarness(Backend backend, bool withPrices) {
     }
     social.allow(SocialNetwork::Vk, "111", "vk-good");
     social.allow(SocialNetwork::Facebook, "222", "fb-good");
+    // The per-second limit of the paying endpoints would refuse most of a test's calls, which all
+    // come at one moment of the hand-set clock; the tests of the limits switch it on.
+    setSetting("limit.paying_per_second", "0");
     settings = std::make_unique<EconomySettingsCache>(*database, std::chrono::milliseconds(0));
     endpoints =
         std::make_unique<Endpoints>(EndpointContext{*database, clock, prices, social, *settings, adSecret});
 }
 
-Reply EndpointHarness::call(const std::string& name, const nlohmann::json& body) {
-    return endpoints->handle(name, body.dump());
+Reply EndpointHarness::call(const std::string& name, const nlohmann::json& body, const ClientRequest& client) {
+    return endpoints->handle(name, body.dump(), client);
 }
 
 nlohmann::json EndpointHarness::callJson(const std::string& name, const nlohmann::json& body) {
@@ -54,6 +57,24 @@ nlohmann::json EndpointHarness::callJson(const std::string& name, const nlohmann
 
 std::string EndpointHarness::newAccount() {
     return callJson("login9.php", {{"u_id", "-1"}, {"u_gc", "-1"}}).value("u_id", "");
+}
+
+std::string EndpointHarness::newPlayer() {
+    std::string uid = newAccount();
+    callJson("saveEp.php", {{"u_id", uid}, {"n", "3"}, {"ep", "2"}});
+    return uid;
+}
+
+void EndpointHarness::openEpisodesWithKeys(const std::string& uid, int64_t keys) {
+    auto outcome = database->transact([&](SqlSession& sql) {
+        sql.execute("UPDATE accounts SET keys = keys + ? WHERE uid = ?", {keys, uid});
+        sql.execute("INSERT INTO ledger (account_id, crystals, keys, reason, at) "
+                    "SELECT id, 0, ?, 'test', 0 FROM accounts WHERE uid = ?",
+                    {keys, uid});
+        return Commit::Yes;
+    });
+    ASSERT_TRUE(outcome.ok());
+    for (int64_t i = 0; i < keys; ++i) ASSERT_EQ(call("spKey.php", {{"u_id", uid}}).status, 200);
 }
 
 nlohmann::json EndpointHarness::user(const std::string& uid) {

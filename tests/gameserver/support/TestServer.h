@@ -47,10 +47,17 @@ class EndpointHarness {
 public:
     explicit EndpointHarness(Backend backend, bool withPrices = true);
 
-    Reply call(const std::string& name, const nlohmann::json& body);
+    // From a player's own address unless told otherwise.
+    Reply call(const std::string& name, const nlohmann::json& body,
+               const ClientRequest& client = {"198.51.100.20", {}});
     nlohmann::json callJson(const std::string& name, const nlohmann::json& body);
     // A new account by anonymous log-in; answers its identifier.
     std::string newAccount();
+    // A new account that has finished the first episode of novel 3.
+    std::string newPlayer();
+    // Gives the account keys and spends them through the endpoint, as the game does to open
+    // episodes after the first.
+    void openEpisodesWithKeys(const std::string& uid, int64_t keys);
     nlohmann::json user(const std::string& uid);
     int64_t count(const std::string& sqlCountQuery);
     // Every table's rows as text: equal before and after means nothing changed.

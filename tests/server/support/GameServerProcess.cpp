@@ -103,11 +103,18 @@ GameServerProcess::GameServerProcess(Options options) {
     dataDir_ = pattern;
 
     const std::string binary = AMORELLE_SERVER_BINARY;
-    auto key = runProgram({binary, "init", "--data-dir", dataDir_.string()});
-    if (!key) throw std::runtime_error("amorelle-server init failed");
-    pinnedKey_ = trimmedLine(*key);
+    if (!options.plainHttp) {
+        auto key = runProgram({binary, "init", "--data-dir", dataDir_.string()});
+        if (!key) throw std::runtime_error("amorelle-server init failed");
+        pinnedKey_ = trimmedLine(*key);
+    }
 
     std::vector<std::string> arguments = {binary, "--listen", "127.0.0.1:0", "--data-dir", dataDir_.string()};
+    if (options.plainHttp) arguments.push_back("--plain-http");
+    if (options.database) {
+        arguments.push_back("--db");
+        arguments.push_back(*options.database);
+    }
     if (options.content) {
         arguments.push_back("--content");
         arguments.push_back(options.content->string());

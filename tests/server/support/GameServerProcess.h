@@ -16,6 +16,10 @@ public:
     struct Options {
         // A content folder, so that paid unlocks are priced; none refuses them.
         std::optional<std::filesystem::path> content;
+        // A PostgreSQL address instead of SQLite in the data directory.
+        std::optional<std::string> database;
+        // Plain HTTP, as behind a TLS proxy; then there is no certificate and no pinned key.
+        bool plainHttp = false;
     };
 
     GameServerProcess() : GameServerProcess(Options{}) {}
