@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/ContentWatch.h"
 #include "app/InstallationSettings.h"
+#include "flow/CodePopups.h"
 #include "app/TerminalDescriptions.h"
 #include "platform/Assets.h"
 #include "platform/AudioMixer.h"
@@ -78,6 +79,7 @@ int run(const CommandLine& options, std::optional<int>& restartAt) {
                                                    InstallationSettings::processEnvironment);
     if (!installation) return fail(installation.error(), 2);
     InstallationLinks::current() = installation->links;
+    CodePopupSettings::current().storeLink = installation->links.storePage;
 
     std::unique_ptr<GameWindow> window;
     if (windowRequested) {

@@ -53,6 +53,7 @@ Result<bool> InstallationSettings::merge(std::string_view json, const std::strin
         {&pages, "facebook", &links.facebookPage},
         {&pages, "terms_of_use", &links.termsOfUse},
         {&pages, "privacy_policy", &links.privacyPolicy},
+        {&pages, "store", &links.storePage},
     };
     for (const Field& field : fields)
         if (auto taken = take(*field.object, field.key, *field.into, origin); !taken)

@@ -42,7 +42,9 @@ std::optional<std::string> bubble(const GameObject& object) {
     const bool named = display->personaName && !display->personaName->text().empty() &&
                        (!display->namePlate || display->namePlate->activeInHierarchy());
     // A line nobody speaks is the narrator's, whatever bubble carries it.
-    const std::string kind = display->nextBubleType == BubleType::Think ? "thought" : named ? "speech" : "narrator";
+    const std::string kind = display->nextBubleType == BubleType::Think ? "thought"
+                             : named                                    ? "speech"
+                                                                        : "narrator";
     return (named ? display->personaName->text() + " " : std::string()) + "(" + kind +
            "): " + display->text->text();
 }

@@ -14,6 +14,8 @@ struct InstallationLinks {
     std::string termsOfUse;
     std::string privacyPolicy;
     std::string feedbackEmail;
+    // The game's page in its store: where an update comes from, and what an invitation links to.
+    std::string storePage;
 
     static InstallationLinks& current();
 };

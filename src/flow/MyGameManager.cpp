@@ -457,8 +457,8 @@ void MyGameManager::notEnoughCrystals() {
     if (!AlertManager::instance) return;
     Localization& localization = Localization::instance();
     AlertManager::instance->showAlert(localization.getText("no_crystals_title"),
-                                      localization.getText("no_crystals_text"),
-                                      true, true, guarded(lifetime(), [this] { topMenuButtonTaped(7); }));
+                                      localization.getText("no_crystals_text"), true, true,
+                                      guarded(lifetime(), [this] { topMenuButtonTaped(7); }));
 }
 
 void MyGameManager::showVK_Konkurs() {

@@ -48,6 +48,8 @@ public:
     std::shared_ptr<EpisodeLocal> novelsDescr;
     bool popapShowed = false;
     bool dailyBonusOffered = false;
+    // The player has been told this run that the stories could not be had.
+    bool contentMissingTold = false;
     EpisodeData* currentEpisodeData = nullptr;
     // The catalogue record of the selected novel; none until the menu selects one.
     std::shared_ptr<SpritedDescriptionNovel> currentNovelInfo;

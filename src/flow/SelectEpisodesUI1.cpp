@@ -239,10 +239,32 @@ void SelectEpisodesUI1::chekAllHandlers() {
     const bool loggedIn = !loginNeeded && (!account || account->isServerLogined());
     if (!loggedIn || !listGeted || !localGeted || handelerOked) return;
     updateInterface();
+    if (!hasNovels()) {
+        // Nothing to show: no blank tiles or a title-less resume panel, and the player is told why.
+        if (lastNovelMaskSize) lastNovelMaskSize->setActive(false);
+        if (episodeListUI_up)
+            for (EpisodeUI* tile : episodeListUI_up->episodes) tile->gameObject().setActive(false);
+        if (MyGameManager* manager = MyGameManager::instance; manager && !manager->contentMissingTold) {
+            manager->contentMissingTold = true;
+            alert("Внимание", "content_missing", false, nullptr);
+        }
+        if (loadTimeOuter) stopRoutine(*std::exchange(loadTimeOuter, std::nullopt));
+        handelerOked = true;
+        if (MyGameManager::instance && MyGameManager::instance->fade)
+            MyGameManager::instance->fade->MakeAllBlack(false, nullptr);
+        return;
+    }
     if (loadTimeOuter) stopRoutine(*std::exchange(loadTimeOuter, std::nullopt));
     handelerOked = true;
     if (MyGameManager::instance) MyGameManager::instance->showLoginAlert();
     afterReady();
+}
+
+bool SelectEpisodesUI1::hasNovels() const {
+    if (!novelsInfo) return false;
+    for (const auto& list : novelsInfo->AllListsNovels())
+        if (!list.InfoList().empty()) return true;
+    return false;
 }
 
 void SelectEpisodesUI1::afterReady() {
@@ -372,11 +394,43 @@ void SelectEpisodesUI1::playTaped(bool restart) {
         if (manager->needKeyForCurrentEpisodeNovel()) {
             SocialManager* account = social();
             if (!account || account->keysCount() <= 0) return;
-            account->spendKey();
-            manager->updateLastPayedEpisode();
+            spendKeyAndStart();
+            return;
         }
     }
     startGame();
+}
+
+// A paid episode opens only on a key the server has taken; while it cannot be reached the menu says
+// why it waits and asks again once the server is back.
+void SelectEpisodesUI1::spendKeyAndStart() {
+    SocialManager* account = social();
+    if (!account || waitingForKey_) return;
+    waitingForKey_ = true;
+    account->spendKey(guarded(lifetime(), [this](bool confirmed) {
+        waitingForKey_ = false;
+        if (confirmed) {
+            if (MyGameManager::instance) MyGameManager::instance->updateLastPayedEpisode();
+            startGame();
+            return;
+        }
+        alert("Внимание", "key_wait", false, nullptr);
+        startRoutine(spendKeyWhenBack());
+    }));
+}
+
+Routine SelectEpisodesUI1::spendKeyWhenBack() {
+    // Back means down and then up again: a server that answered and refused is not asked in a loop.
+    bool wasDown = false;
+    for (;;) {
+        co_await WaitSeconds{networkRetrySeconds};
+        if (!networkReachable())
+            wasDown = true;
+        else if (wasDown)
+            break;
+    }
+    if (AlertManager::instance) AlertManager::instance->hideInternetAlert();
+    spendKeyAndStart();
 }
 
 void SelectEpisodesUI1::resumeLastTaped() {

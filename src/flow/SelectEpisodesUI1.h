@@ -90,6 +90,9 @@ protected:
 private:
     Routine startUp();
     Routine waitForNetwork();
+    void spendKeyAndStart();
+    Routine spendKeyWhenBack();
+    bool waitingForKey_ = false;
     void startWithNetwork();
     Routine loginFlowTimeOUT();
     void configArrived(const std::optional<ProtoConfig>& config);
@@ -102,6 +105,8 @@ private:
     void startGame();
     std::function<void(bool)> openStoryWhenPrepared();
     bool networkReachable() const;
+    // The catalogue came with at least one novel.
+    bool hasNovels() const;
 
     Signal<int>::ScopedConnection languageConnection_;
     Signal<>::ScopedConnection flightConnection_;

@@ -25,6 +25,11 @@ BackKey* BackKey::current() {
     return nullptr;
 }
 
+// However the key goes, it is never left in the list.
+BackKey::~BackKey() {
+    std::erase(live(), this);
+}
+
 void BackKey::onEnable() {
     live().push_back(this);
     if (Input::exists()) connection_ = Input::current().back.connect([this] { back(); });

@@ -15,6 +15,7 @@ class BackKey : public Component {
 public:
     // The back key Esc would press now, if any.
     static BackKey* current();
+    ~BackKey() override;
 
 protected:
     void onEnable() override;

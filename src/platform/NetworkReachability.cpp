@@ -23,8 +23,8 @@ std::unique_ptr<NetworkReachability>& installed() {
 }
 
 bool connectsTo(const addrinfo& address, std::chrono::milliseconds timeout) {
-    const int socketFd = socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                                address.ai_protocol);
+    const int socketFd =
+        socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol);
     if (socketFd < 0) return false;
     bool connected = connect(socketFd, address.ai_addr, address.ai_addrlen) == 0;
     if (!connected && errno == EINPROGRESS) {

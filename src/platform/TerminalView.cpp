@@ -24,7 +24,7 @@ namespace {
 // Alpha below which a text or a picture counts as not there, and from which a picture hides what is under it.
 constexpr float invisibleAlpha = 0.05f;
 constexpr float opaqueAlpha = 0.99f;
-// Tops closer than this are one row of reading.
+// Middles closer than this are one row of reading.
 constexpr float rowHeight = 8;
 
 template <typename T> T* liveOn(const GameObject& object) {
@@ -190,8 +190,10 @@ void TerminalView::collect(Engine& engine) {
 
     for (std::vector<Item>& items : canvases) {
         std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-            const float rowA = std::floor(-a.place.yMax() / rowHeight),
-                        rowB = std::floor(-b.place.yMax() / rowHeight);
+            // Rows by the middle of each item, so that a button drawn larger when chosen (or icons and chips
+            // of different heights in one bar) keeps its place and its number.
+            const float rowA = std::floor(-a.place.center().y / rowHeight),
+                        rowB = std::floor(-b.place.center().y / rowHeight);
             return rowA != rowB ? rowA < rowB : a.place.x < b.place.x;
         });
         for (Item& item : items) {

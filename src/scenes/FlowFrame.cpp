@@ -2,6 +2,7 @@
 #include "flow/LoaderUI.h"
 #include "flow/LoaderUI_texts.h"
 #include "flow/MyGameManager.h"
+#include "flow/widgets/BasePopupLayout.h"
 #include "platform/BackKey.h"
 #include "platform/Button.h"
 #include "platform/GameObject.h"
@@ -78,10 +79,16 @@ void buildAlert(GameObject& services) {
     view.addRectTransform().stretch();
     addImage(view, nullptr, Color::rgb(0x000000, 0.6f));
     GameObject& body = view.createChild("Card");
-    body.addRectTransform().placeAt({0.5f, 0.5f}, {680, 440});
+    // Title, text and buttons each have a band of their own, so a long text shrinks its type inside its
+    // band instead of running into the title or under OK.
+    body.addRectTransform().placeAt({0.5f, 0.5f}, {680, 540});
     addImage(body, picture("card_alert"));
-    alerts->alertTitle = &label(body, "Title", "", 44, ink, {0.5f, 1}, {600, 70}, {0, -70}, FontStyle::Bold);
-    alerts->alertText = &label(body, "Text", "", 34, ink, {0.5f, 0.5f}, {600, 190}, {0, 30});
+    // On a screen too low for the whole card (a window turned to landscape) the card keeps inside it.
+    auto& fit = body.addComponent<BasePopupLayout>();
+    fit.desiredWithd = 680;
+    fit.desiredHeight = 540;
+    alerts->alertTitle = &label(body, "Title", "", 44, ink, {0.5f, 1}, {600, 70}, {0, -40}, FontStyle::Bold);
+    alerts->alertText = &label(body, "Text", "", 34, ink, {0.5f, 1}, {600, 230}, {0, -125});
     const std::string ok = Localization::instance().getText("ok");
     const std::string cancel = Localization::instance().getText("cancel");
     // The view's own buttons close it; OK also runs the kept action.

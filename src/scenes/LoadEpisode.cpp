@@ -3,6 +3,7 @@
 #include "scenes/Novel.h"
 
 #include "flow/EpisodeUI.h"
+#include "flow/Installation.h"
 #include "flow/MyGameManager.h"
 #include "flow/SelectEpisodeUI_AnimateImage.h"
 #include "flow/SelectEpisodesUI1.h"
@@ -193,7 +194,8 @@ void buildList(GameObject& canvas, SelectEpisodesUI1& menu) {
     menu.lastNovelName = &flowLayout::fitting(addText(name, 40, white, FontStyle::Bold, TextAlign::Left));
     GameObject& episode = strip.createChild("Episode");
     episode.addRectTransform().placeAt({0, 0}, {420, 44}, {28, 24});
-    menu.lastNovelEpisode = &flowLayout::fitting(addText(episode, 30, white, FontStyle::Regular, TextAlign::Left));
+    menu.lastNovelEpisode =
+        &flowLayout::fitting(addText(episode, 30, white, FontStyle::Regular, TextAlign::Left));
     menu.lastNovelResumeButton =
         &pill(mask, "ResumeButton", "pill_rose", Localization::instance().getText("resume"), white, {1, 0},
               {-24, 30}, [&menu] { menu.resumeLastTaped(); });
@@ -296,6 +298,7 @@ void buildLoadEpisodeScene(Scene& scene) {
     canvas.addComponent<Canvas>();
     auto& menu = scene.createObject("Menu").addComponent<SelectEpisodesUI1>();
     menu.isNetworkReachable = [] { return NetworkReachability::current().isReachable(); };
+    menu.storeAddress = InstallationLinks::current().storePage;
     buildList(canvas, menu);
     buildTopBar(canvas, menu);
     buildDetailPanel(canvas, menu);

@@ -5,6 +5,7 @@
 #include "content/PictureSizes.h"
 #include "flow/AlertManager.h"
 #include "flow/MyGameManager.h"
+#include "flow/widgets/AdditiveClear.h"
 #include "persistence/EpisodeData.h"
 #include "platform/AudioSource.h"
 #include "platform/Button.h"
@@ -79,10 +80,16 @@ public:
         : controller_(controller), choices_(choices) {}
 
 protected:
-    void start() override {
+    // Listening only while on: the keys' object is hidden under any overlay, so Enter on a popup does not
+    // tap the story behind it.
+    void onEnable() override {
         if (!Input::exists()) return;
         tap_ = Input::current().tap.connect([this] { controller_.screen_taped(); });
         option_ = Input::current().option.connect([this](int number) { pressOption(number); });
+    }
+    void onDisable() override {
+        tap_ = {};
+        option_ = {};
     }
 
 private:
@@ -392,7 +399,9 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller) {
     buildChoices(canvas, display);
     buildTopBar(canvas, controller);
     controller.textDisplay = &display;
-    controller.gameObject().addComponent<StoryKeys>(controller, *display.dialogVariantsUI);
+    GameObject& keys = controller.gameObject().createChild("Keys");
+    keys.addComponent<StoryKeys>(controller, *display.dialogVariantsUI);
+    controller.gameObject().addComponent<AdditiveClear>().GOForHide = {&keys};
 }
 
 void buildNovelScene(Scene& scene) {

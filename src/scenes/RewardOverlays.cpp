@@ -116,8 +116,29 @@ void buildShowItem(Scene& scene) {
     controller.image = &addImage(pictureObject, nullptr, white);
     controller.image->preserveAspect = true;
     controller.actionText = &label(panel, "Text", "", 34, ink, {600, 150}, {-0, -210});
-    backKey(pill(panel, "Close", true, local("close"), {0, -330}, [&controller] { controller.closeWindow(); }));
+    backKey(
+        pill(panel, "Close", true, local("close"), {0, -330}, [&controller] { controller.closeWindow(); }));
 }
+
+// Buttons that take presses only a moment after their panel came up: a player tapping through the last
+// lines of an episode does not close the panel before reading it.
+class ArmedLate : public Component {
+public:
+    std::vector<Button*> buttons;
+    float seconds = 1;
+
+protected:
+    void start() override {
+        for (Button* button : buttons) button->setInteractable(false);
+        startRoutine(arm());
+    }
+
+private:
+    Routine arm() {
+        co_await WaitSeconds{seconds};
+        for (Button* button : buttons) button->setInteractable(true);
+    }
+};
 
 void buildEpisodeEnded(Scene& scene) {
     GameObject& canvas = overlayCanvas(scene);
@@ -129,10 +150,12 @@ void buildEpisodeEnded(Scene& scene) {
     icon.addRectTransform().placeAt(centre, {120, 120}, {0, 90});
     addImage(icon, uiPicture("story/crystal"));
     label(panel, "Text", local("ep_end_text"), 34, ink, {600, 110}, {0, -40});
-    pill(panel, "Reward", true, local("ep_end_reward"), {0, -160},
-         [&controller] { controller.buttonClicked(1); }, {520, 100});
-    pill(panel, "Menu", false, local("ep_end_menu"), {0, -270},
-         [&controller] { controller.buttonClicked(0); }, {520, 100});
+    GameObject& reward = pill(panel, "Reward", true, local("ep_end_reward"), {0, -160},
+                              [&controller] { controller.buttonClicked(1); }, {520, 100});
+    GameObject& menu = pill(panel, "Menu", false, local("ep_end_menu"), {0, -270},
+                            [&controller] { controller.buttonClicked(0); }, {520, 100});
+    auto& armed = panel.addComponent<ArmedLate>();
+    armed.buttons = {reward.getComponent<Button>(), menu.getComponent<Button>()};
 }
 
 void buildDaylyBonus(Scene& scene) {

@@ -67,7 +67,9 @@ GameObject& linkRow(GameObject& card, const char* name, const char* key, float y
     GameObject& row = card.createChild(name);
     row.addRectTransform().placeAt({0.5f, 1}, {rowWidth, 84}, {0, y});
     addImage(row, picture("row"));
-    localized(row, "Label", key, 32, ink, {0, 0.5f}, {540, 84}, {28, 0}, FontStyle::Regular, TextAlign::Left);
+    // One line, its type smaller where the longer language needs it, clear of the row's edges.
+    localized(row, "Label", key, 32, ink, {0, 0.5f}, {520, 64}, {28, 0}, FontStyle::Regular, TextAlign::Left)
+        .wrap = false;
     auto& button = row.addComponent<Button>();
     button.onClick.connect([&window, code] { window.buttonTaped(code); });
     return row;

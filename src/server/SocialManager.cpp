@@ -303,10 +303,16 @@ void SocialManager::operateFBdata() {
     if (facebookLogin && facebookLogin->isLoggedIn()) fbUID = facebookLogin->currentUser().userId;
 }
 
-void SocialManager::spendKey() {
+void SocialManager::spendKey(std::function<void(bool)> confirmed) {
     setKeysCount(_keysCount - 1);
     keyWasChanged();
-    startRoutine(requests().spendKey(uidForRequest(), nullptr));
+    startRoutine(
+        requests().spendKey(uidForRequest(), [this, confirmed = std::move(confirmed)](ServerAnswer got) {
+            // A key the server did not take is the player's again: the next log-in would give it back anyway,
+            // and the episode it was for must not open on it.
+            if (!got) setKeysCount(_keysCount + 1);
+            if (confirmed) confirmed(got.has_value());
+        }));
 }
 
 void SocialManager::preparePayingContentForEpisode(std::string novel, ServerResponse response) {

@@ -107,7 +107,9 @@ public:
     std::optional<UserClass> loginCompletedWithUser(const std::string& json, bool needRewriteUID);
 
     // Wallet and unlocked content.
-    void spendKey();
+    // Spends a key at once on the player's figures; `confirmed` hears whether the server took it (a key
+    // it did not take is given back).
+    void spendKey(std::function<void(bool)> confirmed = nullptr);
     void preparePayingContentForEpisode(std::string novel, ServerResponse response);
     void fakeContent();
     // The story's advertisement: none is shown, and the story is answered false at once.

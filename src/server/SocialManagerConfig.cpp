@@ -2,6 +2,7 @@
 // and the contest announcement.
 #include "server/SocialManager.h"
 
+#include "platform/Localization.h"
 #include "platform/DeviceServices.h"
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
@@ -57,11 +58,16 @@ void SocialManager::postReport(std::string nov, std::string ep, std::string nod,
             }
             showBusy(true);
             // Told true whatever the answer: a report is not kept for later.
-            startRoutine(requests().postBugReport(uidForRequest(), nov, ep, nod, rep, std::move(typed),
-                                                  [this, response](ServerAnswer) {
-                                                      showBusy(false);
-                                                      if (response) response(true);
-                                                  }));
+            startRoutine(requests().postBugReport(
+                uidForRequest(), nov, ep, nod, rep, std::move(typed), [this, response](ServerAnswer got) {
+                    showBusy(false);
+                    // The player hears whether the report arrived.
+                    if (got)
+                        okAlert("успешно", Localization::instance().getText("report_thanks"));
+                    else
+                        okAlert("Внимание", Localization::instance().getText("lost_connect"));
+                    if (response) response(true);
+                }));
         }));
 }
 

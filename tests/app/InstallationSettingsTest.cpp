@@ -77,6 +77,7 @@ TEST_F(InstallationSettingsTest, TheRepositorysConfigIsValid) {
     ASSERT_TRUE(settings.ok()) << settings.error();
     EXPECT_FALSE(settings->links.feedbackEmail.empty());
     EXPECT_FALSE(settings->links.privacyPolicy.empty());
+    EXPECT_FALSE(settings->links.storePage.empty()) << "the update alert's OK opens it";
 }
 
 } // namespace

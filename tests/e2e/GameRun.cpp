@@ -50,7 +50,8 @@ GameRun::GameRun(const GameServerProcess& server, const std::filesystem::path& d
     manager->socialManager = social;
     social->alerts = AlertManager::instance;
     social->dataKeeper = manager->dataKeeper.get();
-    ads = std::make_unique<HouseAdNetwork>(*services->getComponent<RequestManager>(), adScreen, social->adUnits);
+    ads = std::make_unique<HouseAdNetwork>(*services->getComponent<RequestManager>(), adScreen,
+                                           social->adUnits);
     social->adNetwork = ads.get();
     auto reachability = std::make_unique<ScriptedReachability>();
     network = reachability.get();

@@ -162,7 +162,7 @@ class NewPlayerPath : public ::testing::Test {
 protected:
     TempDataDir work;
     std::filesystem::path content = builtDemoNovels(work);
-    GameServerProcess server{GameServerProcess::Options{content}};
+    GameServerProcess server{GameServerProcess::Options::withContent(content)};
 
     void SetUp() override {
         ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
@@ -412,8 +412,8 @@ TEST_F(NewPlayerPath, KilledInTheMiddleOfALineTheNextStartResumesThere) {
 // A new player has the few crystals the server starts everyone with: a look that costs more says so,
 // and the prompt's OK leads to the bonus screen, where crystals come from.
 TEST_F(NewPlayerPath, TooFewCrystalsForALookSaysSoAndLeadsToTheBonusScreen) {
-    ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(), "config",
-                            "set", "start.crystals", "10"}));
+    ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
+                            "config", "set", "start.crystals", "10"}));
     GameRun game(server, work.path() / "data", contentAddressOf(server));
     game.start("Preload");
     ASSERT_TRUE(game.runUntilScene("SkinEditorScene")) << game.screen();

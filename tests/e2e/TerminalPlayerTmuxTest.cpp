@@ -49,7 +49,8 @@ TEST(TerminalPlayerTmux, StoryShowsBubblesAndStageAndEnterTapsOn) {
         {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
     TmuxSession terminal(game(data, {"--preview", "n1", "1", "--content", content}));
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitForText("(narrator): The city greeted Lina", startLimit)) << terminal.lastScreen();
+    ASSERT_TRUE(terminal.waitForText("(narrator): The city greeted Lina", startLimit))
+        << terminal.lastScreen();
     EXPECT_NE(terminal.lastScreen().find("~ background: street"), std::string::npos) << terminal.lastScreen();
     // A tap while the bubble still moves is not taken, so Enter goes again until Vera's first line shows.
     const std::string vera = "Vera (speech): Lina! You actually came!";
@@ -77,7 +78,8 @@ std::vector<Offer> offers(const std::string& screen) {
         Offer offer{row.substr(1, row.find(']') - 1), row.substr(row.find("] ") + 2)};
         // The crystal chip, the way to the bonus screen, is on every top bar too.
         const bool chip = offer.label.ends_with(" crystal(s)");
-        if (!chip && std::find(topBar.begin(), topBar.end(), offer.label) == topBar.end()) found.push_back(offer);
+        if (!chip && std::find(topBar.begin(), topBar.end(), offer.label) == topBar.end())
+            found.push_back(offer);
     }
     return found;
 }
@@ -86,6 +88,16 @@ std::optional<Offer> offered(const std::string& screen, const std::string& words
     for (const Offer& offer : offers(screen))
         if (offer.label.find(words) != std::string::npos) return offer;
     return std::nullopt;
+}
+
+// Types a button's number; one that a longer number on the screen starts with waits for Enter.
+void typeNumber(TmuxSession& terminal, const std::string& screen, const std::string& number) {
+    int buttons = 0;
+    std::istringstream rows(screen);
+    for (std::string row; std::getline(rows, row);)
+        if (row.starts_with("[") && row.find("] ") != std::string::npos) ++buttons;
+    terminal.type(number);
+    if (std::stoi(number) * 10 <= buttons) terminal.keys({"Enter"});
 }
 
 // The row of the screen that starts with the prefix, or "".
@@ -113,7 +125,7 @@ bool press(TmuxSession& terminal, const std::string& words) {
         const std::string before = terminal.screen();
         const std::optional<Offer> offer = offered(before, words);
         if (!offer) return attempt > 0;
-        terminal.type(offer->number);
+        typeNumber(terminal, before, offer->number);
         if (terminal.waitFor([&before](const std::string& now) { return now != before; }, 3s)) return true;
     }
     return false;
@@ -171,7 +183,7 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
     const std::string content = (data.path() / "content").string();
     ASSERT_TRUE(runProgram(
         {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
-    GameServerProcess server(GameServerProcess::Options{content});
+    GameServerProcess server(GameServerProcess::Options::withContent(content));
     ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
                             "config", "set", "start.crystals", "300"}));
     auto serverCrystals = [&server] { return server.column("SELECT crystals FROM accounts"); };
@@ -228,7 +240,7 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
         // Through its paid choice, then a few lines on, and killed with a line on screen.
         // A paid option's row ends with its price; a loading tip may speak of crystals too.
         ASSERT_TRUE(playUntil(terminal, " crystals\n")) << terminal.lastScreen() << "\nthe game's log:\n"
-                                                      << gameLog(data);
+                                                        << gameLog(data);
         const std::optional<Offer> paid = offered(terminal.lastScreen(), " crystals");
         ASSERT_TRUE(paid) << terminal.lastScreen();
         const int choicePrice =
@@ -320,13 +332,13 @@ TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
     const std::string content = (data.path() / "content").string();
     ASSERT_TRUE(runProgram(
         {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
-    GameServerProcess server(GameServerProcess::Options{content});
+    GameServerProcess server(GameServerProcess::Options::withContent(content));
     TmuxSession terminal(withServer(data, server));
     ASSERT_TRUE(terminal.started());
     // A new player lands in the editor of the first novel; the top bar leads back to the menu.
     ASSERT_TRUE(terminal.waitForText("] Menu", startLimit)) << terminal.lastScreen();
     EXPECT_NE(terminal.lastScreen().find(" crystal(s)\n"), std::string::npos) << terminal.lastScreen();
-    terminal.type(numberOf(terminal.lastScreen(), "Menu"));
+    typeNumber(terminal, terminal.lastScreen(), numberOf(terminal.lastScreen(), "Menu"));
     ASSERT_TRUE(terminal.waitFor(
         [](const std::string& shown) {
             return !numberOf(shown, "Snow Mail").empty() || !numberOf(shown, "Claim the bonus").empty();
@@ -334,37 +346,46 @@ TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
         startLimit))
         << terminal.lastScreen();
     takeDailyBonusIfOffered(terminal);
-    ASSERT_TRUE(terminal.waitFor([](const std::string& shown) { return !numberOf(shown, "Snow Mail").empty(); },
-                                 stepLimit))
+    ASSERT_TRUE(terminal.waitFor(
+        [](const std::string& shown) { return !numberOf(shown, "Snow Mail").empty(); }, stepLimit))
         << terminal.lastScreen();
 
     // The second novel's tile, by its number.
     bool opened = false;
     for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
-        const std::string tile = numberOf(terminal.screen(), "Snow Mail");
+        const std::string shown = terminal.screen();
+        const std::string tile = numberOf(shown, "Snow Mail");
         if (tile.empty()) break;
-        terminal.type(tile);
+        typeNumber(terminal, shown, tile);
         opened = terminal.waitForText("] Play", 3s);
     }
     ASSERT_TRUE(opened) << terminal.lastScreen();
     // Esc closes the detail panel.
     terminal.keys({"Escape"});
-    ASSERT_TRUE(terminal.waitFor([](const std::string& shown) { return numberOf(shown, "Play").empty(); },
-                                 stepLimit))
+    ASSERT_TRUE(
+        terminal.waitFor([](const std::string& shown) { return numberOf(shown, "Play").empty(); }, stepLimit))
         << terminal.lastScreen();
 
     // The settings' switches say on or off.
     bool settings = false;
     for (int attempt = 0; attempt < 5 && !settings; ++attempt) {
-        terminal.type(numberOf(terminal.screen(), "Settings"));
+        // The panel's veil clears before the top bar can be pressed again.
+        terminal.waitFor([](const std::string& now) { return !numberOf(now, "Settings").empty(); }, stepLimit);
+        const std::string shown = terminal.lastScreen();
+        const std::string gear = numberOf(shown, "Settings");
+        if (gear.empty()) continue;
+        typeNumber(terminal, shown, gear);
         settings = terminal.waitFor(
             [](const std::string& shown) { return shown.find("] Music: ") != std::string::npos; }, 3s);
     }
     ASSERT_TRUE(settings) << terminal.lastScreen();
     const bool wasOn = terminal.lastScreen().find("] Music: On") != std::string::npos;
-    EXPECT_TRUE(wasOn || terminal.lastScreen().find("] Music: Off") != std::string::npos) << terminal.lastScreen();
-    terminal.type(numberOf(terminal.lastScreen(), wasOn ? "Music: On" : "Music: Off"));
-    EXPECT_TRUE(terminal.waitForText(wasOn ? "] Music: Off" : "] Music: On", stepLimit)) << terminal.lastScreen();
+    EXPECT_TRUE(wasOn || terminal.lastScreen().find("] Music: Off") != std::string::npos)
+        << terminal.lastScreen();
+    typeNumber(terminal, terminal.lastScreen(),
+               numberOf(terminal.lastScreen(), wasOn ? "Music: On" : "Music: Off"));
+    EXPECT_TRUE(terminal.waitForText(wasOn ? "] Music: Off" : "] Music: On", stepLimit))
+        << terminal.lastScreen();
     // Esc closes the settings too.
     terminal.keys({"Escape"});
     EXPECT_TRUE(terminal.waitFor(

@@ -42,8 +42,9 @@ protected:
     static void TearDownTestSuite() { server.reset(); }
     void SetUp() override {
         ASSERT_TRUE(server);
-        Localization::instance().setSelectedIndex(GetParam());
         stage = std::make_unique<testing::MenuStage>(*server);
+        // After the game manager's start-up, which picks the device's language.
+        Localization::instance().setSelectedIndex(GetParam());
     }
     void TearDown() override {
         stage.reset();

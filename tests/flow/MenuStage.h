@@ -70,13 +70,15 @@ public:
     static constexpr double answerWait = 600;
     static constexpr const char* publishedVersion = "1.0.0";
 
-    explicit MenuStage(GameServerProcess& server) : MenuStage(server.baseAddress(), server.pinnedKey()) {}
+    explicit MenuStage(GameServerProcess& server, const std::filesystem::path& content = builtDemoNovels())
+        : MenuStage(server.baseAddress(), server.pinnedKey(), content) {}
     // A server address where nothing answers stands for a server that cannot be reached.
-    MenuStage(const std::string& serverAddress, const std::string& pinnedKey) {
+    MenuStage(const std::string& serverAddress, const std::string& pinnedKey,
+              const std::filesystem::path& content = builtDemoNovels()) {
         Canvas::setScreenSize({828, 1792});
         SettingsStore::reopenShared();
-        catalog = std::make_unique<ContentCatalog>(engine.mainThread(), builtDemoNovels().string(),
-                                                   data.path() / "cache");
+        catalog =
+            std::make_unique<ContentCatalog>(engine.mainThread(), content.string(), data.path() / "cache");
         registerContentTypes(*catalog);
         services = &createStoryServices(engine, *catalog);
         services->addComponent<RequestManager>(http, ServerSettings{serverAddress, pinnedKey});

@@ -256,8 +256,8 @@ TEST_F(MyGameManagerFlowTest, AnEpisodeThatCannotBeHadStaysOnTheMenuAndNoOverlay
     engine.runFor(1.5);
     EXPECT_EQ(answers, std::vector<bool>{false});
     EXPECT_FALSE(manager->loader->gameObject().activeSelf());
-    EXPECT_TRUE(log.contains("alert: " + AlertManager::internetTitle() + ": " +
-                             AlertManager::internetText()));
+    EXPECT_TRUE(
+        log.contains("alert: " + AlertManager::internetTitle() + ": " + AlertManager::internetText()));
     EXPECT_TRUE(engine.scenes().isLoaded("LoadEpisode"));
     EXPECT_FALSE(engine.scenes().isLoaded("Novel"));
 }

@@ -7,6 +7,7 @@
 #include "flow/MyGameManager.h"
 #include "flow/UseItemController.h"
 #include "persistence/EpisodeData.h"
+#include "platform/Button.h"
 #include "platform/ContentCatalog.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -114,6 +115,14 @@ TEST_P(RewardOverlaysTest, TheItemOverlayFadesInAndHandsTheStoryBack) {
 TEST_P(RewardOverlaysTest, TheEndPanelLeadsBackToTheMenu) {
     open("EpisodeEnded");
     screenshot("episode_end");
+    // A tap through the last lines of the episode does not close the panel before it is read.
+    Scene* scene = engine.scenes().find("EpisodeEnded");
+    ASSERT_NE(scene, nullptr);
+    GameObject* menu = scene->find("Canvas/Card/Menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->getComponent<Button>()->interactable());
+    engine.runFor(1);
+    EXPECT_TRUE(menu->getComponent<Button>()->interactable());
 }
 
 TEST_P(RewardOverlaysTest, TheDailyBonusShowsTheDayCount) {

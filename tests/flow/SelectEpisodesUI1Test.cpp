@@ -1,6 +1,8 @@
 #include "MenuStage.h"
 
 #include "flow/SelectEpisodeUI_AnimateImage.h"
+#include "flow/Installation.h"
+#include "platform/HeadlessDeviceServices.h"
 #include "platform/Image.h"
 #include "platform/NetworkReachability.h"
 #include "platform/RectTransform.h"
@@ -197,8 +199,24 @@ TEST_F(SelectEpisodesUI1Test, NoNetworkAtEntryShowsTheInternetAlertAndTheMenuCom
     EXPECT_TRUE(stage->social->isServerLogined());
 }
 
-TEST_F(SelectEpisodesUI1Test, UpdateAlertBlocksTheMenu) {
+// With no stories in the content the menu shows no empty tiles and says why, once a run.
+TEST_F(SelectEpisodesUI1Test, EmptyContentShowsNoBlankTilesAndSaysWhyOnce) {
+    testing::TempDataDir empty;
+    stage.reset();
+    stage = std::make_unique<MenuStage>(*server, empty.path());
     SelectEpisodesUI1& menu = stage->load();
+    ASSERT_TRUE(stage->engine.runUntil([&] { return menu.handelerOked; }, MenuStage::answerWait));
+    stage->engine.runFor(1);
+    EXPECT_TRUE(stage->logged(text("content_missing")));
+    EXPECT_FALSE(menu.lastNovelMaskSize->activeSelf()) << "no title-less resume panel";
+    for (EpisodeUI* tile : menu.episodeListUI_up->episodes) EXPECT_FALSE(tile->gameObject().activeSelf());
+    EXPECT_FALSE(stage->manager->fade->Faded()) << "the menu is not left black";
+}
+
+TEST_F(SelectEpisodesUI1Test, UpdateAlertBlocksTheMenuAndItsOkOpensTheStorePage) {
+    InstallationLinks::current().storePage = "https://store.example.org/amorelle";
+    SelectEpisodesUI1& menu = stage->load();
+    EXPECT_EQ(menu.storeAddress, "https://store.example.org/amorelle") << "the installation's store page";
     menu.installedVersion = "0.9";
     stage->engine.runUntil([&] { return stage->logged(text("vers_available")); }, MenuStage::answerWait);
     stage->engine.runFor(2);
@@ -206,6 +224,12 @@ TEST_F(SelectEpisodesUI1Test, UpdateAlertBlocksTheMenu) {
     EXPECT_FALSE(menu.handelerOked);
     EXPECT_EQ(menu.loginFlow, "net_1!n");
     EXPECT_FALSE(stage->social->isServerLogined());
+    DeviceServices::install(nullptr);
+    ASSERT_NE(AlertManager::instance, nullptr);
+    AlertManager::instance->presbuttonOK();
+    const auto& opened = dynamic_cast<HeadlessDeviceServices&>(DeviceServices::current()).openedAddresses();
+    EXPECT_EQ(opened, std::vector<std::string>{"https://store.example.org/amorelle"});
+    InstallationLinks::current().storePage.clear();
 }
 
 TEST_F(SelectEpisodesUI1Test, SecondTileTapWhileThePanelOpensIsIgnored) {
@@ -304,8 +328,13 @@ TEST_F(SelectEpisodesUI1Test, KeyDueWithNoKeyDoesNothingAndWithOneSpendsItOnce) 
 
     stage->social->setKeysCount(1);
     menu.playTaped(false);
+    // A second tap while the server is asked spends nothing more.
+    menu.playTaped(false);
     EXPECT_EQ(stage->social->keysCount(), 0);
-    EXPECT_EQ(counter("n1", "_LastPayEpisodeIndex").data(), 3);
+    EXPECT_EQ(counter("n1", "_LastPayEpisodeIndex").data(), 2) << "the episode waits for the server's word";
+    ASSERT_TRUE(stage->engine.runUntil([&] { return counter("n1", "_LastPayEpisodeIndex").data() == 3; },
+                                       MenuStage::answerWait));
+    EXPECT_EQ(stage->social->keysCount(), 0);
     EXPECT_FALSE(stage->manager->needKeyForCurrentEpisodeNovel()) << "the same episode is not charged again";
     EXPECT_TRUE(stage->runUntilScene(std::string(skinEditorSceneName)));
 }

@@ -1,3 +1,4 @@
+#include "platform/BackKey.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
@@ -187,6 +188,30 @@ TEST_F(InputTest, QuitAndFocusEventsReachTheEngine) {
     engine.runFrame();
     EXPECT_FALSE(engine.hasFocus());
     EXPECT_TRUE(engine.quitRequested());
+}
+
+// Esc presses the back button that came on last, and only that one: closing a panel does not let the
+// screen under it go back in the same press.
+TEST_F(InputTest, EscPressesTheLatestBackButtonOnly) {
+    Button& screenBack = button(*canvas, "screen", {100, 100});
+    screenBack.gameObject().addComponent<BackKey>();
+    GameObject& panel = canvas->createChild("panel");
+    panel.addRectTransform().stretch();
+    Button& panelClose = button(panel, "panel", {100, 100});
+    panelClose.gameObject().addComponent<BackKey>();
+    panelClose.onClick.connect([&panel] { panel.setActive(false); });
+    engine.runFrame();
+
+    input.handle(keyDown(SDLK_ESCAPE));
+    engine.runFrame();
+    EXPECT_EQ(clicks, std::vector<std::string>{"panel"});
+    input.handle(keyDown(SDLK_ESCAPE));
+    engine.runFrame();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"panel", "screen"}));
+    screenBack.setInteractable(false);
+    input.handle(keyDown(SDLK_ESCAPE));
+    engine.runFrame();
+    EXPECT_EQ(clicks.size(), 2u) << "a button that takes no presses is not pressed by Esc either";
 }
 
 } // namespace

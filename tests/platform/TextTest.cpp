@@ -116,7 +116,6 @@ TEST_F(TextTest, AlignmentPlacesTheLineInsideTheBox) {
     }
 }
 
-
 struct FitCase {
     const char* name;
     const char* text;
@@ -148,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FitCase{"LongWordInAPill", "Продолжить", {160, 60}, 20, true},
                       FitCase{"FourLinesInATwoLineBox",
                               "Не удалось связаться с сервером. Проверьте интернет и попробуйте ещё раз.",
-                              {400, 100}, 18, true},
+                              {400, 100},
+                              18,
+                              true},
                       FitCase{"NoFittingKeepsTheSize", "Продолжить", {160, 60}, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -50,7 +50,7 @@ protected:
     }
 
     const std::filesystem::path content = std::filesystem::path(AMORELLE_FIXTURES_DIR) / "server/content";
-    testing::GameServerProcess server{testing::GameServerProcess::Options{content}};
+    testing::GameServerProcess server{testing::GameServerProcess::Options::withContent(content)};
 };
 
 TEST_F(ContentOverHttps, ThePinnedKeyAloneDecides) {

@@ -136,6 +136,7 @@ TEST_F(ConfigTest, AnEndedContestLinksItsResultsFromThePanelOnly) {
 }
 
 TEST_F(ConfigTest, AStoryReportIsSentOnlyWithText) {
+    social->alerts = &client.alerts;
     std::function<void(std::string)> form;
     social->showBugReport = [&](std::function<void(std::string)> answer) { form = std::move(answer); };
     std::vector<bool> got;
@@ -149,6 +150,9 @@ TEST_F(ConfigTest, AStoryReportIsSentOnlyWithText) {
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_NE(bodies[0].find("the door opens twice"), std::string::npos);
     EXPECT_FALSE(client.busy.showing());
+    // The player is told the report did not arrive, not left guessing.
+    ASSERT_EQ(client.alerts.shown.size(), 1u);
+    EXPECT_EQ(client.alerts.shown[0].text, text("lost_connect"));
 }
 
 struct CodeRuleCase {

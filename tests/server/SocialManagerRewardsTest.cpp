@@ -310,5 +310,30 @@ TEST_F(RewardsTest, ASpentKeyRestartsTheKeyTimer) {
     EXPECT_EQ(notifications.scheduled[1].delaySeconds, 4 * hour);
 }
 
+struct KeySpendCase {
+    const char* name;
+    bool serverAnswers;
+    int keysAfter;
+};
+
+class KeySpendTest : public RewardsTest, public ::testing::WithParamInterface<KeySpendCase> {};
+
+// The key shows as spent at once; the server's word decides whether it stays spent.
+TEST_P(KeySpendTest, AKeyTheServerDidNotTakeIsGivenBack) {
+    applyUser({{"k", 2}, {"lkey", now()}, {"dad", now()}});
+    if (GetParam().serverAnswers) http.answerText("spKey.php", "ok");
+    std::vector<bool> heard;
+    social->spendKey([&](bool confirmed) { heard.push_back(confirmed); });
+    EXPECT_EQ(social->keysCount(), 1);
+    client.settle();
+    EXPECT_EQ(heard, std::vector<bool>{GetParam().serverAnswers});
+    EXPECT_EQ(social->keysCount(), GetParam().keysAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, KeySpendTest,
+                         ::testing::Values(KeySpendCase{"Taken", true, 1},
+                                           KeySpendCase{"ServerDown", false, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace amorelle

@@ -31,7 +31,7 @@ class SocialManagerServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         server = std::make_unique<GameServerProcess>(
-            GameServerProcess::Options{std::filesystem::path(AMORELLE_FIXTURES_DIR) / "server/content"});
+            GameServerProcess::Options::withContent(std::filesystem::path(AMORELLE_FIXTURES_DIR) / "server/content"));
     }
     static void TearDownTestSuite() { server.reset(); }
     void SetUp() override { ASSERT_TRUE(server) << "the game server did not start"; }

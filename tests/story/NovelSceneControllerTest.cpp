@@ -394,7 +394,8 @@ TEST_F(NovelSceneControllerTest, ProblemReportCarriesThePositionOrAsksForANetwor
         testing::LogCapture log;
         scene.controller->topMenuButtonTaped(6);
         EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const auto& line) {
-            return line.text == "alert: " + AlertManager::internetTitle() + ": " + AlertManager::internetText();
+            return line.text ==
+                   "alert: " + AlertManager::internetTitle() + ": " + AlertManager::internetText();
         }));
     }
     EXPECT_EQ(reportedIn, "") << "nothing is sent without a network";
@@ -436,6 +437,31 @@ TEST(NovelSceneKeysTest, SpaceTapsAndNumberKeysPressTheOptionsOnScreen) {
     press(SDLK_2);
     EXPECT_EQ(scene.progress().getValueForKey("road", -1), 1);
     EXPECT_EQ(scene.shownLine(), "B zero");
+}
+
+// Keys belong to the popup on top: Space on an open overlay does not tap the story behind it.
+TEST_F(NovelSceneControllerTest, KeysDoNotReachTheStoryUnderAnOverlay) {
+    Input input(scene.engine);
+    scene.useEpisode(threeLinesThenOne(), table);
+    scene.open();
+    scene.engine.scenes().registerScene("settings", [](Scene&) {});
+    auto press = [&](SDL_Keycode key) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        input.handle(event);
+        scene.engine.runFrame();
+        scene.settle();
+    };
+    MyGameManager::instance->sceneManager->loadSceneAdditive("settings");
+    scene.settle();
+    const int line = scene.controller->currentIndexInfo;
+    press(SDLK_SPACE);
+    EXPECT_EQ(scene.controller->currentIndexInfo, line) << "the story stayed under the overlay";
+    MyGameManager::instance->closeAdditiveScene("settings");
+    scene.settle();
+    press(SDLK_SPACE);
+    EXPECT_EQ(scene.controller->currentIndexInfo, line + 1);
 }
 
 TEST_F(NovelSceneControllerTest, HomeEndsTheStoryAndGoesToTheMenu) {

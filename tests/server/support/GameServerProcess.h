@@ -20,6 +20,13 @@ public:
         std::optional<std::string> database;
         // Plain HTTP, as behind a TLS proxy; then there is no certificate and no pinned key.
         bool plainHttp = false;
+
+        // SQLite over HTTPS with this content folder, as most tests run it.
+        static Options withContent(std::filesystem::path folder) {
+            Options options;
+            options.content = std::move(folder);
+            return options;
+        }
     };
 
     GameServerProcess() : GameServerProcess(Options{}) {}
