@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace amorelle {
 
@@ -17,13 +18,31 @@ std::string_view trimmed(std::string_view text) {
 }
 
 template <typename Number> std::optional<Number> parseWhole(std::string_view text) {
-    text = trimmed(text);
-    // from_chars takes a "-" but not a "+"; a "+-1" must still be refused.
-    if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
     Number value{};
     const auto [end, error] = fromChars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
+}
+
+// A number as a part of a parameter may stand between spaces and carry a "+"; "+-1" is still refused.
+std::string_view numberPart(std::string_view text) {
+    text = trimmed(text);
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
+    return text;
+}
+
+std::optional<int32_t> actionInteger(std::string_view text) {
+    return parseActionInteger(numberPart(text));
+}
+
+std::optional<float> actionNumber(std::string_view text) {
+    return parseActionNumber(numberPart(text));
+}
+
+std::vector<std::string> actionParts(std::string_view text, char separator = ',') {
+    std::vector<std::string> parts = splitActionParameter(text, separator);
+    for (std::string& part : parts) part = std::string(trimmed(part));
+    return parts;
 }
 
 std::string quoted(std::string_view text) {
@@ -38,10 +57,10 @@ Result<ActionArguments> named(std::string_view parameter, const char* missing) {
 }
 
 Result<ActionArguments> nameAndInteger(std::string_view parameter, const char* what) {
-    const std::vector<std::string> parts = splitActionParameter(parameter);
+    const std::vector<std::string> parts = actionParts(parameter);
     if (parts.size() != 2 || parts[0].empty())
         return Error{quoted(parameter) + " is not a parameter name, a comma and " + what};
-    const std::optional<int32_t> number = parseActionInteger(parts[1]);
+    const std::optional<int32_t> number = actionInteger(parts[1]);
     if (!number) return Error{quoted(parts[1]) + " after the comma is not a whole number"};
     ActionArguments arguments;
     arguments.name = parts[0];
@@ -65,7 +84,7 @@ std::vector<std::string> splitActionParameter(std::string_view text, char separa
     std::vector<std::string> parts;
     for (;;) {
         const size_t at = text.find(separator);
-        parts.emplace_back(trimmed(text.substr(0, at)));
+        parts.emplace_back(text.substr(0, at));
         if (at == std::string_view::npos) return parts;
         text.remove_prefix(at + 1);
     }
@@ -84,7 +103,7 @@ Result<ActionArguments> readActionParameter(ActionType type, std::string_view pa
         if (arguments.name.empty()) return Error{"names no background"};
         if (comma != std::string_view::npos) {
             const std::string_view rest = parameter.substr(comma + 1);
-            const std::optional<float> position = parseActionNumber(rest);
+            const std::optional<float> position = actionNumber(rest);
             if (!position) return Error{quoted(rest) + " after the comma is not a pan position such as 0.5"};
             arguments.numbers = {*position};
         }
@@ -92,15 +111,15 @@ Result<ActionArguments> readActionParameter(ActionType type, std::string_view pa
     }
     case ActionType::ChangeClothes_scene:
         if (trimmed(parameter).empty()) return arguments;
-        for (const std::string& part : splitActionParameter(parameter)) {
-            const std::optional<int32_t> clothes = parseActionInteger(part);
+        for (const std::string& part : actionParts(parameter)) {
+            const std::optional<int32_t> clothes = actionInteger(part);
             if (!clothes) return Error{quoted(part) + " is not a clothes number"};
             arguments.whole.push_back(*clothes);
         }
         return arguments;
     case ActionType::StartClothes:
         if (trimmed(parameter).empty()) return arguments;
-        if (const std::optional<int32_t> clothes = parseActionInteger(parameter)) {
+        if (const std::optional<int32_t> clothes = actionInteger(parameter)) {
             arguments.whole = {*clothes};
             return arguments;
         }
@@ -114,8 +133,8 @@ Result<ActionArguments> readActionParameter(ActionType type, std::string_view pa
     case ActionType::PanoramaTo: {
         if (trimmed(parameter).empty()) return arguments;
         const char separator = parameter.find(';') != std::string_view::npos ? ';' : ',';
-        for (const std::string& part : splitActionParameter(parameter, separator)) {
-            const std::optional<float> position = parseActionNumber(part);
+        for (const std::string& part : actionParts(parameter, separator)) {
+            const std::optional<float> position = actionNumber(part);
             if (!position) return Error{quoted(part) + " is not a pan position such as -0.5"};
             arguments.numbers.push_back(*position);
         }
@@ -126,7 +145,7 @@ Result<ActionArguments> readActionParameter(ActionType type, std::string_view pa
         return named(parameter, "names no item");
     case ActionType::FadeInOut: {
         if (trimmed(parameter).empty()) return arguments;
-        const std::optional<float> seconds = parseActionNumber(parameter);
+        const std::optional<float> seconds = actionNumber(parameter);
         if (!seconds || *seconds < 0)
             return Error{quoted(parameter) + " is not a number of seconds such as 0.5"};
         arguments.numbers = {*seconds};

@@ -11,16 +11,17 @@
 
 namespace amorelle {
 
-// Numbers in action parameters are read exactly as they stand, whatever the locale: "." as the
-// decimal point, an optional sign, nothing after the number. Spaces around a part do not count.
+// Numbers read exactly as they stand, whatever the locale: "." as the decimal point, no spaces,
+// nothing after the number.
 std::optional<int32_t> parseActionInteger(std::string_view text);
 std::optional<float> parseActionNumber(std::string_view text);
-// The parts between the separators, empty parts included ("a,,b" gives three), each without the
-// spaces around it.
+// The parts between the separators, empty parts included ("a,,b" gives three), as they stand.
 std::vector<std::string> splitActionParameter(std::string_view text, char separator = ',');
 
 // What an action's StringParametr says, read by the one grammar that playback, the panorama and the
-// content check all use, so no parameter plays that the check refuses or the other way round.
+// content check all use, so no parameter plays that the check refuses or the other way round. Numbers
+// are read exactly as they stand, whatever the locale: "." as the decimal point, an optional sign,
+// nothing after the number; spaces around a part or a name do not count.
 struct ActionArguments {
     // The background, sound, music, item or parameter the action names, without surrounding spaces.
     std::string name;

@@ -1,7 +1,6 @@
 #include "StoryScene.h"
 
 #include "platform/Button.h"
-#include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
 #include "platform/Transform.h"
 #include "story/CharacterControl.h"
@@ -179,21 +178,6 @@ TEST(StoryFragmentOptions, EveryOptionOfALongListHasItsOwnButtonAndADeadOneIsNot
         EXPECT_EQ(std::find(labels.begin(), labels.end(), c.absent), labels.end())
             << "the option that leads to no node is on screen";
     }
-}
-
-// Glasses stay on whatever face she makes: the accessory is drawn over both face layers.
-TEST(StoryStage, HeroinesAccessoryIsDrawnOverHerFaces) {
-    StoryScene scene;
-    scene.useEpisode(DialogueGraph{}, table);
-    scene.open();
-    GameObject* heroine = scene.engine.scenes().activeScene().find("Heroine");
-    ASSERT_NE(heroine, nullptr);
-    auto order = [heroine](const char* layer) {
-        GameObject* child = heroine->find(layer);
-        return child ? child->getComponent<SpriteRenderer>()->sortingOrder : -1000;
-    };
-    EXPECT_GT(order("Accessory"), order("Face"));
-    EXPECT_GT(order("Accessory"), order("FaceFading"));
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 
 #include "platform/FileIO.h"
 #include "platform/Image.h"
+#include "platform/ScrollRect.h"
 #include "platform/SoftwareRenderer.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
 #include "story/BG_Mover.h"
+#include "story/Character_HERO.h"
 #include "story/DialogVariantsUI.h"
 #include "support/ScreenshotFolder.h"
 
@@ -125,6 +127,26 @@ TEST_P(StorySceneScreenshotTest, ThoughtOfTheHeroine) {
     EXPECT_FALSE(scene.bubble().namePlate->activeSelf() && scene.bubble().nextDisplayPersonaName.empty());
 }
 
+// Her glasses stay on over a face other than the default.
+TEST_P(StorySceneScreenshotTest, HeroineKeepsHerGlassesOnEveryFace) {
+    scene.heroine->accessDesc = {
+        SpritedDecription("Glasses", "", demoPicture("art/heroine/accessory0_glasses.png"), "0", 0, false)};
+    scene.progress().setAccessoriesNum(0);
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    DialogueInfo node = lines(1, 1, {"think"}, -1);
+    node.replicas[0].emotion = DialogueEmotion::Surprised;
+    graph.dialogNodes.push_back(node);
+    play(graph);
+    scene.engine.runFor(1);
+    save("glasses");
+    const Character_HERO& heroine = *scene.controller->HeroCHar;
+    ASSERT_NE(heroine.accessSpriteRender->sprite, nullptr);
+    ASSERT_NE(heroine.currentEmo->sprite, nullptr) << "the surprised face is on";
+    EXPECT_GT(heroine.accessSpriteRender->sortingOrder, heroine.currentEmo->sortingOrder);
+    EXPECT_GT(heroine.accessSpriteRender->sortingOrder, heroine.animEmo->sortingOrder);
+}
+
 TEST_P(StorySceneScreenshotTest, SpeechOfAPerson) {
     DialogueGraph graph;
     graph.startIndex = 1;
@@ -183,6 +205,47 @@ TEST_P(StorySceneScreenshotTest, ChoiceWithAPaidAndADimmedOption) {
     EXPECT_TRUE(near(at(centre.x - 250, centre.y), gold));
     // A line of every option is readable: none is wider than its button.
     for (Text* label : list.texts) EXPECT_LE(label->lineCount(), 2) << label->text();
+}
+
+// More options than fit: each has a button of its own in the scrolling column, the paid one last,
+// and the first ones are in view.
+TEST_P(StorySceneScreenshotTest, ChoiceWithMoreOptionsThanFit) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    DialogueCaseInfo choice("answer", "q", 1);
+    choice.payVariants = true;
+    choice.caseVariants.clear();
+    choice.outNodesids.clear();
+    for (const char* text : {"o_kind", "o_cold", "o_leave", "o_kind", "o_cold", "o_bold", "o_leave"}) {
+        DialogueCaseVariant option;
+        option.text = text;
+        choice.caseVariants.push_back(option);
+        choice.outNodesids.push_back(-1);
+    }
+    choice.caseVariants[5].isPaid = true;
+    choice.caseVariants[5].price = 25;
+    graph.caseNodes.push_back(choice);
+    scene.social->fakeContent();
+    play(graph);
+    scene.engine.runFor(0.5);
+    save("choice_long");
+    DialogVariantsUI& list = *scene.bubble().dialogVariantsUI;
+    ASSERT_TRUE(list.gameObject().activeSelf());
+    int on = 0;
+    for (GameObject* button : list.buttons) on += button->activeSelf() ? 1 : 0;
+    EXPECT_EQ(on, 7) << "six free options and the paid one";
+    EXPECT_EQ(list.texts.back()->text(), "25");
+
+    // Scrolled to its end, the paid button stands whole above the screen's bottom.
+    ScrollRect* scroll = list.gameObject().getComponentInChildren<ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->setNormalizedPosition(0);
+    scene.engine.runFrame();
+    save("choice_long_scrolled");
+    const auto paid = DrawList::place(*list.buttons.back());
+    ASSERT_TRUE(paid.has_value());
+    EXPECT_LE(Canvas::canvasToScreen(Vec2{0, paid->rect.y}).y, 1792);
+    EXPECT_LE(Canvas::canvasToScreen(Vec2{0, paid->rect.yMax()}).y, 1792);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, StorySceneScreenshotTest, ::testing::Values(0, 1),
