@@ -171,6 +171,10 @@ protected:
                                 "config", "set", "house_ad.crystals", std::to_string(houseAdCrystals)}));
         ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
                                 "config", "set", "house_ad.seconds", "0"}));
+        // The path plays on the virtual clock, many paying requests to a real second where a player
+        // makes one; the per-second limit would refuse some of them and the balances would part.
+        ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
+                                "config", "set", "limit.paying_per_second", "0"}));
     }
     std::string serverFigure(const std::string& column, const std::string& uid) {
         const auto values = server.column("SELECT " + column + " FROM accounts WHERE uid = '" + uid + "'");
