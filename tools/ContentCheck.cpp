@@ -59,19 +59,6 @@ std::string signedChange(int32_t change) {
     return (change > 0 ? " +" : " ") + std::to_string(change);
 }
 
-const char* kindName(NodeKind kind) {
-    switch (kind) {
-    case NodeKind::Line:
-        return "line";
-    case NodeKind::Choice:
-        return "choice";
-    case NodeKind::Branch:
-        return "branch";
-    case NodeKind::Action:
-        return "action";
-    }
-    return "node";
-}
 
 // A problem of a strict reader, "path: what", as its path and its sentence.
 std::pair<std::string, std::string> splitProblem(const std::string& error) {
@@ -817,9 +804,9 @@ private:
                 if (!added) {
                     const Node& kept = nodes[first->second];
                     checker.error(file(), at(node, "nodeId"),
-                                  std::string("this ") + kindName(node.info->kind()) +
+                                  std::string("this ") + nodeKindName(node.info->kind()) +
                                       " node repeats the id " + std::to_string(node.info->nodeId) +
-                                      " of the " + kindName(kept.info->kind()) + " node at line " +
+                                      " of the " + nodeKindName(kept.info->kind()) + " node at line " +
                                       std::to_string(at(kept).line),
                                   "give one of the two nodes an id of its own");
                 }

@@ -7,25 +7,12 @@
 #include "platform/TextTable.h"
 #include "story/GraphJson.h"
 
-#include <nlohmann/json.hpp>
 
 namespace amorelle::tool {
 namespace {
 
 namespace fs = std::filesystem;
 
-ScriptPersons personsOf(const NovelSources& novel, const EpisodeSources& episode) {
-    ScriptPersons persons;
-    for (const std::vector<SourceFile>* files : {&novel.persons, &episode.persons})
-        for (const SourceFile& file : *files) {
-            Result<std::string> text = readWholeFile(file.path);
-            if (!text) continue;
-            const nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
-            if (document.is_object() && document.contains("personId") && document["personId"].is_number_integer())
-                persons.names[document["personId"].get<int32_t>()] = file.stem;
-        }
-    return persons;
-}
 
 } // namespace
 
@@ -52,7 +39,7 @@ Result<size_t> convertSources(const fs::path& source, const fs::path& output) {
             if (!graph) return Error{graph.error()};
             Result<std::string> table = readWholeFile(episode.text->path);
             if (!table) return Error{table.error()};
-            const WrittenScript written = writeStoryScript(*graph, parseTextTable(*table), personsOf(novel, episode));
+            const WrittenScript written = writeStoryScript(*graph, parseTextTable(*table), scriptPersonsOf(novel, episode));
             const fs::path folder = to / fs::path(episode.graph->relative).parent_path();
             if (Result<void> saved = writeFileAtomically(folder / storyScriptName, written.script); !saved)
                 return Error{saved.error()};

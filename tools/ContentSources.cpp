@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 SourceFile sourceFile(const fs::path& root, const fs::path& path) {
-    return {path, fs::relative(path, root).generic_string(), path.stem().string(), nullptr};
+    return {path, fs::relative(path, root).generic_string(), path.stem().string(), nullptr, nullptr};
 }
 
 bool hasExtension(const fs::path& path, std::initializer_list<const char*> extensions) {
@@ -73,19 +73,6 @@ std::vector<SourceFile> filesIn(const fs::path& root, const fs::path& folder, bo
     return files;
 }
 
-// The persons a script may name: each document's file name, by the personId it holds.
-ScriptPersons personsOf(const NovelSources& novel, const EpisodeSources& episode) {
-    ScriptPersons persons;
-    for (const std::vector<SourceFile>* files : {&novel.persons, &episode.persons})
-        for (const SourceFile& file : *files) {
-            Result<std::string> text = readWholeFile(file.path);
-            if (!text) continue;
-            const nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
-            if (document.is_object() && document.contains("personId") && document["personId"].is_number_integer())
-                persons.names[document["personId"].get<int32_t>()] = file.stem;
-        }
-    return persons;
-}
 
 // Compiles an episode's script into the graph and table the rest of the tool reads.
 void compileScript(const NovelSources& novel, EpisodeSources& episode,
@@ -102,7 +89,7 @@ void compileScript(const NovelSources& novel, EpisodeSources& episode,
     const fs::path lockPath = episode.script->path.parent_path() / storyLockName;
     Result<std::string> lockText = readWholeFile(lockPath);
     const std::string lock = lockText ? *lockText : std::string();
-    CompiledScript compiled = compileStoryScript(script->text, lock, personsOf(novel, episode));
+    CompiledScript compiled = compileStoryScript(script->text, lock, scriptPersonsOf(novel, episode));
     for (const ScriptError& error : compiled.errors) {
         // A script's messages say what is wrong, then how to mend it, after "; ".
         const size_t cut = error.message.find("; ");
@@ -130,6 +117,19 @@ void compileScript(const NovelSources& novel, EpisodeSources& episode,
 }
 
 } // namespace
+
+ScriptPersons scriptPersonsOf(const NovelSources& novel, const EpisodeSources& episode) {
+    ScriptPersons persons;
+    for (const std::vector<SourceFile>* files : {&novel.persons, &episode.persons})
+        for (const SourceFile& file : *files) {
+            Result<std::string> text = readWholeFile(file.path);
+            if (!text) continue;
+            const nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
+            if (document.is_object() && document.contains("personId") && document["personId"].is_number_integer())
+                persons.names[document["personId"].get<int32_t>()] = file.stem;
+        }
+    return persons;
+}
 
 Result<std::string> readSource(const SourceFile& file) {
     if (file.generated) return *file.generated;

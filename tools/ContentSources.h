@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Finding.h"
+#include "StoryScript.h"
 
 #include "platform/Result.h"
 
@@ -65,6 +66,9 @@ struct ContentSources {
 
 // Reads the folder layout of docs/content-format.md; files that fit nowhere are findings.
 ContentSources scanSources(const std::filesystem::path& root, std::vector<Finding>& findings);
+
+// Who a story script of the episode may name: each person document's file name, by its personId.
+ScriptPersons scriptPersonsOf(const NovelSources& novel, const EpisodeSources& episode);
 
 // A picture path named inside a document, relative to the document's folder; none when it leaves the
 // source folder or names no file.

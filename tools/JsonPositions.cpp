@@ -109,7 +109,9 @@ Position JsonPositions::of(std::string path) const {
 
 std::optional<JsonSyntaxError> findJsonSyntaxError(std::string_view text) {
     try {
-        (void)nlohmann::json::parse(text);
+        // Only whether it parses matters here; the document itself is read elsewhere.
+        const nlohmann::json parsed = nlohmann::json::parse(text);
+        static_cast<void>(parsed);
         return std::nullopt;
     } catch (const nlohmann::json::parse_error& error) {
         // The parser's sentence after its own "parse error at line L, column C: ".

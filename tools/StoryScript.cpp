@@ -104,19 +104,6 @@ std::string actionAnchor(ActionType type, const std::string& parameter) {
     return cleanAnchor("action|" + std::to_string(static_cast<int32_t>(type)) + "|" + parameter);
 }
 
-std::string kindWord(NodeKind kind) {
-    switch (kind) {
-    case NodeKind::Line:
-        return "line";
-    case NodeKind::Choice:
-        return "choice";
-    case NodeKind::Branch:
-        return "branch";
-    case NodeKind::Action:
-        return "action";
-    }
-    return "line";
-}
 
 // ---- The lock: one line per node in the order of the script, "id<TAB>kind<TAB>anchor<TAB>keys...".
 
@@ -754,7 +741,7 @@ private:
 
     void assignIds(const Lock& lock) {
         std::vector<LockEntry> now;
-        for (const Statement* statement : nodes_) now.push_back({0, kindWord(kindOf(*statement)), anchorOf(*statement), {}});
+        for (const Statement* statement : nodes_) now.push_back({0, nodeKindName(kindOf(*statement)), anchorOf(*statement), {}});
         const std::vector<int> found = alignNodes(lock.entries, now);
         newLock_.next = lock.next;
         for (const LockEntry& entry : lock.entries) {
@@ -1174,7 +1161,7 @@ private:
     static int32_t out_(const BaseNodeInfo& node, int32_t key) { return out(node, key); }
 
     LockEntry lockEntry(const BaseNodeInfo& node) const {
-        LockEntry entry{node.nodeId, kindWord(node.kind()), "", {}};
+        LockEntry entry{node.nodeId, nodeKindName(node.kind()), "", {}};
         switch (node.kind()) {
         case NodeKind::Line: {
             const auto& line = static_cast<const DialogueInfo&>(node);
