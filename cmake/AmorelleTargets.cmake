@@ -24,7 +24,7 @@ endfunction()
 # amorelle_test_suite(NAME DIR [TIMEOUT SECONDS] [DEPS ...]): one GoogleTest executable of every .cpp
 # in DIR, each test registered with CTest (300 s each unless TIMEOUT says otherwise).
 function(amorelle_test_suite name dir)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "DEPS;ENVIRONMENT" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
@@ -39,5 +39,10 @@ function(amorelle_test_suite name dir)
     target_compile_definitions(${name} PRIVATE
         AMORELLE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         AMORELLE_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_ENVIRONMENT)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+                             ENVIRONMENT "${ARG_ENVIRONMENT}")
+    else()
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    endif()
 endfunction()

@@ -210,11 +210,6 @@ TEST_P(AcceleratedFrame, GpuFrameMatchesTheSoftwareFrame) {
     }
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-#ifdef AMORELLE_HAS_LSAN
-    // The GL driver's threads wind down while the process exits, and the leak check's tracer can trip
-    // over one of them then; checking now, while they wait idle, is the same check without that race.
-    __lsan_do_leak_check();
-#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, AcceleratedFrame,
