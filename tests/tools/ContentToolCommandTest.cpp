@@ -162,6 +162,15 @@ TEST(ContentToolCommand, AScriptEpisodeIsCheckedAtItsLinesAndItsLockWrittenByBui
               std::string::npos)
         << lint.output;
 
+    // A mistake lint finds in the compiled graph is reported at the script's line too.
+    ASSERT_TRUE(amorelle::writeFileAtomically(episode / "episode.story", script + "* MakeSound nosuch\n").ok());
+    const ToolRun sound = tool("lint '" + sources.string() + "'");
+    EXPECT_EQ(sound.status, 1);
+    EXPECT_NE(sound.output.find("n1/ep1/episode.story:" + std::to_string(lastLine) + ":1: error: "),
+              std::string::npos)
+        << sound.output;
+    EXPECT_NE(sound.output.find("nosuch"), std::string::npos) << sound.output;
+
     ASSERT_TRUE(amorelle::writeFileAtomically(episode / "episode.story", script).ok());
     EXPECT_EQ(tool("lint '" + sources.string() + "'").status, 0);
     EXPECT_FALSE(fs::exists(episode / "episode.lock")) << "lint writes nothing";
