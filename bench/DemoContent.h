@@ -5,6 +5,10 @@
 #include "ContentBuild.h"
 #include "ContentCheck.h"
 
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -33,6 +37,28 @@ public:
 
 private:
     std::filesystem::path root_;
+};
+
+// Frames run one after another as the window runs them, each timed, until a flag is up or 20 s have
+// passed; the longest frame is the stall a player would see.
+class TimedFrames {
+public:
+    explicit TimedFrames(Engine& engine) : engine_(engine) {}
+
+    void runUntil(const bool& flag) {
+        using Clock = std::chrono::steady_clock;
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (!flag && Clock::now() < deadline) {
+            const auto start = Clock::now();
+            engine_.runFrame();
+            longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        }
+    }
+
+    double longestMs = 0;
+
+private:
+    Engine& engine_;
 };
 
 } // namespace amorelle::bench

@@ -44,20 +44,12 @@ void BM_BackgroundChange(benchmark::State& state) {
     registerContentTypes(catalog);
     ResourceManager resources(catalog);
 
-    double longestFrame = 0;
-    auto runUntil = [&](const bool& flag) {
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (!flag && Clock::now() < deadline) {
-            const auto start = Clock::now();
-            engine.runFrame();
-            longestFrame = std::max(longestFrame, millis(Clock::now() - start));
-        }
-    };
+    bench::TimedFrames frames(engine);
     // The episode brings its backgrounds into the cache.
     bool prepared = false, preparedOk = false;
     resources.prepareForNovelEpisode(
         "n1", "ep1", [&](bool ok) { prepared = true, preparedOk = ok; }, host, nullptr);
-    runUntil(prepared);
+    frames.runUntil(prepared);
     std::vector<std::string> backgrounds;
     for (const auto& entry : fs::directory_iterator(bench::DemoEpisode::sources() / "n1" / "backgrounds"))
         backgrounds.push_back(entry.path().stem().string());
@@ -74,7 +66,7 @@ void BM_BackgroundChange(benchmark::State& state) {
         return;
     }
     std::vector<double> changes, floors;
-    longestFrame = 0;
+    frames.longestMs = 0;
     size_t next = 0;
     for (auto _ : state) {
         const std::string name = backgrounds[next++ % backgrounds.size()];
@@ -85,7 +77,7 @@ void BM_BackgroundChange(benchmark::State& state) {
             picture = std::move(loaded);
             ready = true;
         });
-        runUntil(ready);
+        frames.runUntil(ready);
         const auto readyAt = Clock::now();
         if (!picture) {
             state.SkipWithError("a background did not load");
@@ -102,8 +94,8 @@ void BM_BackgroundChange(benchmark::State& state) {
     std::sort(floors.begin(), floors.end());
     state.counters["change_median_ms"] = changes[changes.size() / 2];
     state.counters["floor_median_ms"] = floors[floors.size() / 2];
-    state.counters["longest_frame_ms"] = longestFrame;
-    state.counters["longest_frame_to_16ms"] = longestFrame / 16.0;
+    state.counters["longest_frame_ms"] = frames.longestMs;
+    state.counters["longest_frame_to_16ms"] = frames.longestMs / 16.0;
 }
 BENCHMARK(BM_BackgroundChange)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -156,22 +156,14 @@ template <typename Episode> void prepareAndLoadCachedEpisode(benchmark::State& s
     registerContentTypes(catalog);
     ResourceManager resources(catalog);
 
-    double longestFrame = 0;
-    auto runUntil = [&](const bool& flag) {
-        const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (!flag && Clock::now() < deadline) {
-            const auto start = Clock::now();
-            engine.runFrame();
-            longestFrame = std::max(longestFrame, millis(Clock::now() - start));
-        }
-    };
+    bench::TimedFrames frames(engine);
     auto prepareAndLoad = [&] {
         bool prepared = false, preparedOk = false, loaded = false, loadedOk = false;
         resources.prepareForNovelEpisode(
             "n1", "ep1", [&](bool ok) { prepared = true, preparedOk = ok; }, host, nullptr);
-        runUntil(prepared);
+        frames.runUntil(prepared);
         resources.loadResourcesForNovelEpisode([&](bool ok) { loaded = true, loadedOk = ok; });
-        runUntil(loaded);
+        frames.runUntil(loaded);
         return preparedOk && loadedOk && resources.currentHero && resources.curGraph;
     };
     // The first round fills the cache; every measured one then finds the episode there.
@@ -184,7 +176,7 @@ template <typename Episode> void prepareAndLoadCachedEpisode(benchmark::State& s
         if (entry.is_regular_file()) files.push_back(entry.path());
 
     std::vector<double> loads, floors;
-    longestFrame = 0;
+    frames.longestMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         resources.clearMemoryForEpisode();
@@ -207,7 +199,7 @@ template <typename Episode> void prepareAndLoadCachedEpisode(benchmark::State& s
     state.counters["load_median_ms"] = loads[loads.size() / 2];
     state.counters["floor_median_ms"] = floors[floors.size() / 2];
     state.counters["load_to_floor"] = loads[loads.size() / 2] / floors[floors.size() / 2];
-    state.counters["longest_frame_ms"] = longestFrame;
+    state.counters["longest_frame_ms"] = frames.longestMs;
 }
 
 void BM_DemoEpisodeOne(benchmark::State& state) {

@@ -4,21 +4,12 @@
 #include "platform/Image.h"
 #include "platform/Input.h"
 #include "support/TempDataDir.h"
+#include "support/LeakSanitizer.h"
 #include "support/VirtualDisplay.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define AMORELLE_HAS_LSAN 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define AMORELLE_HAS_LSAN 1
-#endif
-#ifdef AMORELLE_HAS_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <filesystem>
 #include <ostream>

@@ -6,6 +6,7 @@
 #include "MenuStage.h"
 #include "story/StoryScene.h"
 #include "support/ScreenshotFolder.h"
+#include "support/LeakSanitizer.h"
 #include "support/VirtualDisplay.h"
 
 #include "platform/AcceleratedRenderer.h"
@@ -18,16 +19,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define AMORELLE_HAS_LSAN 1
-#endif
-#elif defined(__SANITIZE_ADDRESS__)
-#define AMORELLE_HAS_LSAN 1
-#endif
-#ifdef AMORELLE_HAS_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <cstdlib>
 #include <algorithm>
