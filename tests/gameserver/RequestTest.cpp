@@ -87,7 +87,7 @@ protected:
             return Commit::Yes;
         });
         ASSERT_TRUE(outcome.ok());
-        json started = server->callJson(nameOf(Endpoint::houseAdStart), {{key::uid, uid}, {key::adKind, "0"}});
+        json started = server->callJson(Endpoint::houseAdStart, {{key::uid, uid}, {key::adKind, "0"}});
         ASSERT_TRUE(started.contains(key::adId)) << started.dump();
         adId = started[key::adId];
         server->clock.advance(started["d"].get<int64_t>());
@@ -121,26 +121,26 @@ TEST_P(HostileRequest, EveryMutatedFieldIsRefusedAndChangesNothing) {
                 json body = withUid(valid);
                 body[field] = replacement;
                 std::string before = server->snapshot();
-                Reply reply = server->call(nameOf(endpoint), body);
+                Reply reply = server->call(endpoint, body);
                 EXPECT_GE(reply.status, 400) << nameOf(endpoint) << " " << field << " " << what;
                 EXPECT_EQ(server->snapshot(), before) << nameOf(endpoint) << " " << field << " " << what;
             }
             json missing = withUid(valid);
             missing.erase(field);
             std::string before = server->snapshot();
-            EXPECT_GE(server->call(nameOf(endpoint), missing).status, 400) << nameOf(endpoint) << " without " << field;
+            EXPECT_GE(server->call(endpoint, missing).status, 400) << nameOf(endpoint) << " without " << field;
             EXPECT_EQ(server->snapshot(), before) << nameOf(endpoint) << " without " << field;
         }
         // The unmutated body is accepted, so the refusals above were the mutations' doing.
-        EXPECT_EQ(server->call(nameOf(endpoint), withUid(valid)).status, 200) << nameOf(endpoint);
+        EXPECT_EQ(server->call(endpoint, withUid(valid)).status, 200) << nameOf(endpoint);
     }
 }
 
 TEST_P(HostileRequest, MetacharactersInFreeTextAreKeptAsText) {
-    EXPECT_EQ(server->callJson("referal.php", {{"u_id", uid}, {"m", sqlMeta + "_x"}})["c"], "-3");
+    EXPECT_EQ(server->callJson(Endpoint::referral, {{key::uid, uid}, {key::code, sqlMeta + "_x"}})["c"], "-3");
     EXPECT_EQ(server
-                  ->call("report.php",
-                         {{"u_id", uid}, {"b_t", sqlMeta}, {"n_n", "3"}, {"e", "2"}, {"d", "14"}, {"r", "0"}})
+                  ->call(Endpoint::report,
+                         {{key::uid, uid}, {key::bugText, sqlMeta}, {key::novelNumber, "3"}, {key::reportEpisode, "2"}, {key::reportNode, "14"}, {key::reportReplica, "0"}})
                   .status,
               200);
     int64_t stored = -1;
@@ -178,7 +178,7 @@ TEST_P(HostileRequest, BodiesThatAreNotAnObjectAreRefused) {
 TEST_P(HostileRequest, AnotherPlayersIdentifierCannotBeGuessedFromOnesOwn) {
     std::string other = server->newAccount();
     EXPECT_NE(uid.substr(0, 24), other.substr(0, 24)) << "identifiers must not be counters";
-    EXPECT_EQ(server->call("login9.php", {{"u_id", std::string(32, '0')}, {"u_gc", "-1"}}).status, 404);
+    EXPECT_EQ(server->call(Endpoint::login, {{key::uid, std::string(32, '0')}, {key::gameCenter, "-1"}}).status, 404);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, HostileRequest, ::testing::Values(Backend::Sqlite));
