@@ -2,7 +2,7 @@
 
 #include "platform/AcceleratedRenderer.h"
 #include "platform/Engine.h"
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 #include "platform/SoftwareRenderer.h"
 
 #include <filesystem>
