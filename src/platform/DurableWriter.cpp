@@ -116,7 +116,8 @@ void DurableWriter::run() {
         lock.lock();
         writing_ = false;
         // Its latest bytes stay readable until the last of its writes has landed.
-        if (const auto found = latest_.find(next.path); found != latest_.end() && --found->second.waiting == 0)
+        if (const auto found = latest_.find(next.path);
+            found != latest_.end() && --found->second.waiting == 0)
             latest_.erase(found);
         if (queue_.empty()) idle_.notify_all();
     }
