@@ -1,6 +1,6 @@
 #include "flow/UseItemController.h"
 
-#include "content/SpritedDecription.h"
+#include "story/SpritedDecription.h"
 #include "flow/MyGameManager.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/HeroPerson.h"
+#include "story/HeroPerson.h"
 #include "flow/MyGameManager.h"
 #include "flow/SkinEditor.h"
 #include "persistence/EpisodeData.h"
