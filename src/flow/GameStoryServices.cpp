@@ -17,7 +17,9 @@ class GameStoryServices::Host final : public StoryHost {
 public:
     explicit Host(MyGameManager& manager) : manager_(manager) {}
 
-    class fade* screenFade() override { return manager_.fade; }
+    class fade* screenFade() override {
+        return manager_.fade;
+    }
     void prepareEpisode(const std::string& novelName, const std::string& episodeName,
                         std::function<void(bool)> done) override {
         manager_.prepareGameForNovel(novelName, episodeName, false, std::move(done), true);
@@ -94,7 +96,9 @@ class GameStoryServices::Wallet final : public StoryWallet {
 public:
     explicit Wallet(MyGameManager& manager) : manager_(manager) {}
 
-    int32_t balance() const override { return manager_.socialManager ? manager_.socialManager->coinsCount() : 0; }
+    int32_t balance() const override {
+        return manager_.socialManager ? manager_.socialManager->coinsCount() : 0;
+    }
     bool needsPayment(const std::string& questionKey) const override {
         const SocialManager* social = manager_.socialManager;
         return social && social->currentContent &&
@@ -104,8 +108,8 @@ public:
         SocialManager* social = manager_.socialManager;
         if (!social) return;
         social->setCoinsCount(social->coinsCount() - price);
-        social->ulockContent(manager_.currentNovelId, questionKey, std::to_string(price), ContentType::DialogType,
-                             [](ServerAnswer) {});
+        social->ulockContent(manager_.currentNovelId, questionKey, std::to_string(price),
+                             ContentType::DialogType, [](ServerAnswer) {});
     }
     void tooFew(int32_t) override { manager_.notEnoughCrystals(); }
 

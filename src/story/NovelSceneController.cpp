@@ -386,12 +386,13 @@ void NovelSceneController::changeBGMusic(const std::string& music) {
 }
 
 void NovelSceneController::changeBg(const std::string& name, float position, std::function<void()> done) {
-    auto shown = guarded(lifetime(), [this, name, position, done = std::move(done)](std::shared_ptr<Sprite> picture) {
-        bgSprite->sprite = std::move(picture);
-        if (progress()) progress()->updateLastBackground(name);
-        bgMover->setBGOffset(position);
-        done();
-    });
+    auto shown =
+        guarded(lifetime(), [this, name, position, done = std::move(done)](std::shared_ptr<Sprite> picture) {
+            bgSprite->sprite = std::move(picture);
+            if (progress()) progress()->updateLastBackground(name);
+            bgMover->setBGOffset(position);
+            done();
+        });
     if (services.content)
         services.content->background(name, std::move(shown));
     else
@@ -453,7 +454,8 @@ void NovelSceneController::reportProblem() {
         if (services.host) services.host->showInternetAlert();
         return;
     }
-    if (!services.host || !services.host->reportProblem(currentINfo ? currentINfo->nodeId : -1, currentIndexInfo))
+    if (!services.host ||
+        !services.host->reportProblem(currentINfo ? currentINfo->nodeId : -1, currentIndexInfo))
         Log::warning("problem report: no account manager in this run");
 }
 

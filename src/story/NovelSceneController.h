@@ -93,7 +93,9 @@ private:
     void stopUnplayable(std::string_view why);
 
 protected:
-    class fade* screenFade() const { return services.host ? services.host->screenFade() : nullptr; }
+    class fade* screenFade() const {
+        return services.host ? services.host->screenFade() : nullptr;
+    }
     bool screenIsBlack() const;
 };
 

@@ -235,7 +235,8 @@ void TextDisplay::showVariants(const std::vector<DialogueCaseVariant>& options,
 }
 
 void TextDisplay::showDelta(const std::string& name, int value) {
-    const std::string shown = (services.content ? services.content->text(name) : name) + (value > 0 ? " +" : " ") + std::to_string(value);
+    const std::string shown = (services.content ? services.content->text(name) : name) +
+                              (value > 0 ? " +" : " ") + std::to_string(value);
     if (reactionText) reactionText->setText(shown);
     if (reactionGameObject) reactionGameObject->setActive(true);
     engine().tweens().restartById("react_show");

@@ -1,6 +1,5 @@
 #include "story/ActionParameter.h"
 
-
 #include <gtest/gtest.h>
 
 #include <string>
