@@ -308,6 +308,6 @@ pg_port=$(free_port)
 pg_data="$pg_dir/data"
 "${as_pg[@]}" "$pg_bin/initdb" -D "$pg_data" -U amorelle --auth=trust --no-sync -E UTF8 --locale=C >/dev/null
 "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$pg_data" -w -l "$pg_dir/server.log" \
-    -o "-c listen_addresses=127.0.0.1 -p $pg_port -k $pg_dir -c max_connections=100" start >/dev/null
+    -o "-c listen_addresses=127.0.0.1 -p $pg_port -k $pg_dir -c max_connections=200" start >/dev/null
 measure postgresql "postgresql://amorelle@127.0.0.1:$pg_port/postgres"
 finish
