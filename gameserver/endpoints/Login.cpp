@@ -57,7 +57,8 @@ bool namesSocialIdentity(const RequestBody& body) {
 Reply login(EndpointContext& context, const RequestBody& body) {
     auto uid = body.text(wire::key::uid, 64);
     if (!uid || !field::isServerUid(*uid)) return Reply::refuse(status::badRequest);
-    if (body.has(wire::key::gameCenter) && !body.text(wire::key::gameCenter, 64)) return Reply::refuse(status::badRequest);
+    if (body.has(wire::key::gameCenter) && !body.text(wire::key::gameCenter, 64))
+        return Reply::refuse(status::badRequest);
 
     std::optional<SocialLogin> social;
     for (auto [idKey, tokenKey, network] : networks) {
