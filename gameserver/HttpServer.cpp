@@ -93,13 +93,16 @@ public:
                 return false;
             }
             // A reply is heard only once the group that wrote it is on disk.
-            bool taken = database_.runOnWriter([request] { request->reply = request->work(); },
-                                               [this, request](bool committed) {
-                                                   onWriter_.fetch_sub(1);
-                                                   request->deliver(
-                                                       committed ? std::move(request->reply)
-                                                                 : storageFailed("a group's commit failed"));
-                                               });
+            bool taken = database_.runOnWriter(
+                [request] { request->reply = request->work(); },
+                [this, request](bool committed) {
+                    onWriter_.fetch_sub(1);
+                    // The writer outlives the server, and the delivery lets the server stop: nothing
+                    // of the request, its connection least of all, may be left here after it.
+                    request->work = nullptr;
+                    auto deliver = std::move(request->deliver);
+                    deliver(committed ? std::move(request->reply) : storageFailed("a group's commit failed"));
+                });
             if (taken) return true;
             onWriter_.fetch_sub(1);
         }
@@ -515,8 +518,12 @@ private:
                 }
             },
             [self = self(), guard](Reply reply) mutable {
-                net::post(self->executor(),
-                          [self, reply = std::move(reply)]() mutable { self->answer(std::move(reply)); });
+                // The connection goes with the answer, so that once the guard is gone no other
+                // thread holds it.
+                auto executor = self->executor();
+                net::post(executor, [self = std::move(self), reply = std::move(reply)]() mutable {
+                    self->answer(std::move(reply));
+                });
                 guard.reset();
             },
             waitsOnNetwork);

@@ -195,7 +195,9 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
         EXPECT_EQ(heard[i].committed, test.committed) << "work " << i;
         EXPECT_EQ(heard[i].onDiskWhenHeard, test.rowsKept)
             << "work " << i << " heard before its group was on disk";
-        if (test.committed) EXPECT_EQ(heard[i].ownOutcome, step != Step::Throws) << "work " << i;
+        if (test.committed) {
+            EXPECT_EQ(heard[i].ownOutcome, step != Step::Throws) << "work " << i;
+        }
     }
     EXPECT_EQ(committedSettings(file), test.rowsKept);
     // A caller on a thread of its own still has its transactions run beside the works.
