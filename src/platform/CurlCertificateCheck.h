@@ -3,7 +3,7 @@
 #include "platform/CertificateHandler.h"
 
 // libcurl's own spelling of its easy handle, so this header need not pull curl in.
-using CURL = void;
+typedef void CURL;
 
 namespace amorelle {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 // libcurl's own spelling of its multi handle, so this header need not pull curl in.
-using CURLM = void;
+typedef void CURLM;
 
 namespace amorelle {
 

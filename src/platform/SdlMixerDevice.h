@@ -8,7 +8,7 @@
 #include <vector>
 
 struct Mix_Chunk;
-using Mix_Music = struct _Mix_Music;
+typedef struct _Mix_Music Mix_Music;
 
 namespace amorelle {
 
