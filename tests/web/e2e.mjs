@@ -123,6 +123,12 @@ try {
   const line = spoken(after), scenery = background(after);
   await shot(page, 'story');
 
+  // The browser draws through WebGL the very frame the software renderer draws.
+  const frame = await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._amorelle_frame_check())));
+  check(frame.drawing === 'opengles2', `the story is drawn through WebGL (${frame.drawing})`);
+  check(frame.mean < 0.5 && frame.farShare < 0.001,
+        `the WebGL frame matches the software frame (mean ${frame.mean}, far ${frame.farShare}${frame.error ? ', ' + frame.error : ''})`);
+
   // The balances the game shows are the server's.
   const accounts = JSON.parse(database('SELECT uid, crystals, keys FROM accounts'));
   check(accounts.length === 1, 'one account on the server');
@@ -130,7 +136,9 @@ try {
   check(accounts.length === 1 && Number(accounts[0][1]) === shown,
         `crystals shown (${shown}) = the server's (${accounts[0] && accounts[0][1]})`);
 
-  // A reload resumes at the same line with the same background: the menu first, as any start.
+  // A reload resumes at the same line with the same background: the menu first, as any start. It
+  // waits until the browser has kept every write the game made, as a player's reload cannot.
+  check(await page.evaluate(() => Module.amorelleWritesKept()), 'the game says when IndexedDB has kept its writes');
   await page.reload();
   v = await b.waitFor(page, (v) => v.scene === 'LoadEpisode' && v.buttons.length > 0, 'the menu after the reload', 120);
   await sleep(1500);
