@@ -1,6 +1,7 @@
 #include "platform/DeviceServices.h"
 
 #include "platform/Canvas.h"
+#include "platform/Global.h"
 #include "platform/HeadlessDeviceServices.h"
 
 #include <cctype>
@@ -8,10 +9,7 @@
 namespace amorelle {
 namespace {
 
-std::unique_ptr<DeviceServices>& installed() {
-    static std::unique_ptr<DeviceServices> services;
-    return services;
-}
+constexpr Global<DeviceServices> installed{};
 
 // An address's part: everything but the unreserved characters as %XX.
 std::string percentEncoded(const std::string& text) {
@@ -37,12 +35,12 @@ bool DeviceServices::shareText(const std::string& text) {
 }
 
 DeviceServices& DeviceServices::current() {
-    if (!installed()) installed() = std::make_unique<HeadlessDeviceServices>();
-    return *installed();
+    if (!installed) installed.install(std::make_unique<HeadlessDeviceServices>());
+    return *installed;
 }
 
 void DeviceServices::install(std::unique_ptr<DeviceServices> services) {
-    installed() = std::move(services);
+    installed.install(std::move(services));
 }
 
 Vec2 DeviceServices::screenSize() const {
