@@ -8,8 +8,9 @@
 namespace amorelle {
 
 // What the game asks of the device outside its window: opening a web or "mailto:" address, sharing
-// a text, the clipboard, keeping the screen awake, the frame rate it aims at, and the screen's size. The played game
-// installs the SDL services; until then (headless runs, tests) the headless ones record what was asked.
+// a text, the clipboard, keeping the screen awake, the frame rate it aims at, and the screen's size. The
+// played game installs the SDL services; until then (headless runs, tests) the headless ones record what was
+// asked.
 class DeviceServices {
 public:
     virtual ~DeviceServices() = default;
