@@ -101,7 +101,7 @@ void DurableWriter::flush() {
 
 size_t DurableWriter::waiting() const {
     std::lock_guard lock(mutex_);
-    return order_.size() + (writing_ ? 1 : 0);
+    return queue_.size() + (writing_ ? 1 : 0);
 }
 
 void DurableWriter::run() {
