@@ -15,6 +15,8 @@
 #include "story/Fade.h"
 #include "story/TextDisplay.h"
 
+#include <algorithm>
+
 namespace amorelle {
 
 namespace {
@@ -452,7 +454,14 @@ void NovelSceneController::topMenuButtonTaped(int code) {
             Log::error("stored clothes list \"" + clothes + "\" " + read.error());
             return;
         }
-        showClothesChange(clothes, read->whole);
+        // The wardrobe offers the story's last choice of clothes and what she wears now, which the story
+        // may have put on her since (a raincoat for the rain); the editor opens on what she wears.
+        std::vector<int32_t> offered = read->whole;
+        const int32_t wearing = progress() ? progress()->getValueForKey("clothesNum", -1) : -1;
+        if (!offered.empty() && wearing >= 0 &&
+            std::find(offered.begin(), offered.end(), wearing) == offered.end())
+            offered.push_back(wearing);
+        showClothesChange(clothes, std::move(offered));
         return;
     }
     case 6:

@@ -121,6 +121,32 @@ TEST_F(NovelSceneControllerTest, ClothesChangeOpensTheEditorWithTheOfferedClothe
     EXPECT_TRUE(scene.engine.scenes().isLoaded("SkinEditorScene"));
 }
 
+// The wardrobe of the top bar, after the story put her in something of its own since its last clothes
+// change (a raincoat for the rain): the editor offers it too and opens on it.
+struct WardrobeCase {
+    const char* lastClothes;
+    int32_t wearing;
+    std::vector<int32_t> offered;
+};
+class Wardrobe : public NovelSceneControllerTest, public ::testing::WithParamInterface<WardrobeCase> {};
+
+TEST_P(Wardrobe, OffersWhatSheWearsNowBesideTheLastClothesChange) {
+    const WardrobeCase& c = GetParam();
+    scene.useEpisode(threeLinesThenOne(), table);
+    scene.progress().updateLastClothes(c.lastClothes);
+    if (c.wearing >= 0) scene.progress().setValueForKey("clothesNum", c.wearing);
+    scene.open();
+    scene.engine.scenes().registerScene("SkinEditorScene", [](Scene&) {});
+    scene.controller->topMenuButtonTaped(4);
+    EXPECT_EQ(scene.manager->availableClothes, c.offered);
+    EXPECT_EQ(scene.progress().getLastClothes(), c.lastClothes) << "the story's own list stays as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Worn, Wardrobe,
+                         ::testing::Values(WardrobeCase{"0,1,2,3", 4, {0, 1, 2, 3, 4}},
+                                           WardrobeCase{"0,1,2,3", 2, {0, 1, 2, 3}},
+                                           WardrobeCase{"0,1,2,3", -1, {0, 1, 2, 3}}));
+
 TEST_F(NovelSceneControllerTest, MusicChangedWhileBlackSurvivesTheRebuild) {
     DialogueGraph graph;
     graph.startIndex = 1;
