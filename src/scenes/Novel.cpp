@@ -4,6 +4,7 @@
 #include "content/ContentTypes.h"
 #include "content/PictureSizes.h"
 #include "flow/AlertManager.h"
+#include "flow/SaveFailureAlert.h"
 #include "flow/MyGameManager.h"
 #include "flow/widgets/AdditiveClear.h"
 #include "persistence/EpisodeData.h"
@@ -365,6 +366,7 @@ GameObject& createStoryServices(Engine& engine, ContentCatalog& catalog) {
         audio.sources.push_back(
             &services.createChild("Effect" + std::to_string(i)).addComponent<AudioSource>());
     services.addComponent<AlertManager>();
+    services.addComponent<SaveFailureAlert>();
     services.addComponent<MyGameManager>(catalog);
     return services;
 }

@@ -4,6 +4,7 @@
 #include "flow/MyGameManager.h"
 #include "persistence/EpisodeData.h"
 #include "platform/GameObject.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/SpriteRenderer.h"
 #include "server/SocialManager.h"
@@ -354,11 +355,7 @@ void NovelSceneController::showReplica(int32_t personId, const std::string& text
         emotion = DialogueEmotion::Default;
     }
     const ResourceManager& resources = *manager().resourceManager;
-    std::string line = textKey;
-    if (resources.curLocal)
-        line = resources.curLocal->getTextForKey(textKey);
-    else
-        Log::warning("MyGameManager.instance.resourceManager.curLocal == null");
+    const std::string line = lineText(textKey);
 
     if (personId < 0) {
         textDisplay->nextBubleType = BubleType::Talk;
@@ -387,6 +384,33 @@ void NovelSceneController::showReplica(int32_t personId, const std::string& text
     LeftChar->UpdateCharacterWithEmotion(emotion);
     LeftChar->showHidePerson(true);
     RightChar->showHidePerson(false);
+}
+
+std::string NovelSceneController::lineText(const std::string& textKey) const {
+    const ResourceManager& resources = *manager().resourceManager;
+    if (resources.curLocal) return resources.curLocal->getTextForKey(textKey);
+    Log::warning("MyGameManager.instance.resourceManager.curLocal == null");
+    return textKey;
+}
+
+void NovelSceneController::awake() {
+    // The language can change in the settings over the story: what is on screen follows at once.
+    languageChanged_ =
+        Localization::instance().languageChanged.connect([this](int) { showLineInNewLanguage(); });
+}
+
+void NovelSceneController::showLineInNewLanguage() {
+    if (!currentINfo || !textDisplay) return;
+    if (currentINfo->kind() == NodeKind::Choice) {
+        textDisplay->replaceShownLine(lineText(static_cast<const DialogueCaseInfo&>(*currentINfo).textInfo));
+        return;
+    }
+    if (currentINfo->kind() != NodeKind::Line) return;
+    // The line shown is the one before the counter, which already points at the next.
+    const auto& line = static_cast<const DialogueInfo&>(*currentINfo);
+    const int shown = currentIndexInfo - 1;
+    if (shown >= 0 && shown < static_cast<int>(line.replicas.size()))
+        textDisplay->replaceShownLine(lineText(line.replicas[static_cast<size_t>(shown)].replicaTex));
 }
 
 bool NovelSceneController::CanITouchThis() const {

@@ -15,6 +15,8 @@ TempDataDir::TempDataDir() {
         throw std::runtime_error("cannot make a temporary directory");
     path_ = pattern;
     DataDirectory::setPath(path_);
+    // A fresh folder has failed no write yet, whatever an earlier test's folder did.
+    DataDirectory::forgetWriteFailures();
 }
 
 TempDataDir::~TempDataDir() {
