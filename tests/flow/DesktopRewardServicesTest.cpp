@@ -54,8 +54,8 @@ TEST(DesktopRewardServicesTest, GreetsWithDueNotificationsAndShowsHouseAdvertise
     ASSERT_NE(social.adNetwork, nullptr);
 
     // The episode-end advertisement is one the server starts and credits.
-    http.answerText("adStart.php", R"({"id":"ad1","d":5})");
-    http.answerText("adEnd.php", R"({"c":3,"k":0})");
+    http.answerText(wire::Endpoint::houseAdStart, R"({"id":"ad1","d":5})");
+    http.answerText(wire::Endpoint::houseAdEnd, R"({"c":3,"k":0})");
     const int before = social.coinsCount();
     std::vector<bool> got;
     EXPECT_TRUE(
