@@ -50,7 +50,6 @@ protected:
     void onEnable() override { refresh(); }
 
 private:
-    SocialManager* social() const;
     void openLink(const std::string& address);
     void loginAnswered();
     void nextLanguage();

@@ -24,9 +24,6 @@ class Scene;
 class SceneSystem;
 class TextDisplay;
 
-inline constexpr std::string_view novelSceneName = "Novel";
-inline constexpr std::string_view previewSceneName = "Preview";
-
 // What the preview plays: novel n<novel>, episode ep<episode>, from a node (below 0: the start node),
 // with story parameters set before the start as if earlier episodes had set them.
 struct PreviewTarget {
