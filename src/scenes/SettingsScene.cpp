@@ -130,7 +130,7 @@ void buildSettingsScene(Scene& scene) {
     email.addRectTransform().placeAt({0.5f, 0.5f}, {440, 96}, {40, 0});
     fitting(addText(email, 30, ink));
     email.addComponent<GetEmailIfAvailable>().reportedEmail = []() -> std::optional<std::string> {
-        const SocialManager* social = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
+        const SocialManager* social = MyGameManager::account();
         if (!social || !social->vkLogin || !social->vkLogin->isLoggedIn()) return std::nullopt;
         return social->vkLogin->currentToken().email;
     };

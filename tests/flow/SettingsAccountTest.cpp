@@ -3,6 +3,7 @@
 #include "EditorStage.h"
 
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "flow/widgets/GetEmailIfAvailable.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -15,6 +16,7 @@
 #include "server/SocialLogin.h"
 #include "support/LayoutFaults.h"
 #include "support/ScreenshotFolder.h"
+#include "story/Fade.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +53,10 @@ TEST_P(SettingsAccountTest, TheVkPlaceTellsTheAccountsEmail) {
         stage.social->vkLogined = true;
     }
     manager.fade->MakeAllBlack(false, nullptr);
-    manager.sceneManager->loadSceneAdditive("settings");
+    manager.sceneManager->loadSceneAdditive(sceneNames::settings);
     engine.runFor(1);
 
-    Scene* settings = engine.scenes().find("settings");
+    Scene* settings = engine.scenes().find(sceneNames::settings);
     ASSERT_NE(settings, nullptr);
     GameObject* account = nullptr;
     auto search = [&account](GameObject& at, auto& self) -> void {

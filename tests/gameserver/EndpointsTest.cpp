@@ -452,12 +452,12 @@ TEST_P(EndpointTest, EpisodeEndAdPaysOncePerFinishedEpisode) {
     std::string uid = s().newAccount();
     int64_t crystals = login(uid)["c"];
     auto watch = [&] {
-        std::string id = s().callJson("adStart.php", {{"u_id", uid}, {"t", "2"}})["id"];
+        std::string id = s().callJson(wire::Endpoint::houseAdStart, {{wire::key::uid, uid}, {"t", "2"}})["id"];
         s().clock.advance(15);
-        return s().call("adEnd.php", {{"u_id", uid}, {"id", id}});
+        return s().call(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", id}});
     };
     EXPECT_EQ(watch().status, 409) << "no episode finished yet";
-    ASSERT_EQ(status("saveEp.php", {{"u_id", uid}, {"n", "3"}, {"ep", "2"}}), 200);
+    ASSERT_EQ(status(wire::Endpoint::saveEpisode, {{wire::key::uid, uid}, {"n", "3"}, {"ep", "2"}}), 200);
     const auto paid = watch();
     ASSERT_EQ(paid.status, 200);
     EXPECT_EQ(json::parse(paid.body)["c"], 2);
@@ -474,7 +474,7 @@ TEST_P(EndpointTest, EpisodeEndAdPaysOncePerFinishedEpisode) {
     };
     EXPECT_EQ(callback("e1"), 409) << "the network's callback counts against the same episodes";
     s().openEpisodesWithKeys(uid, 1);
-    ASSERT_EQ(status("saveEp.php", {{"u_id", uid}, {"n", "3"}, {"ep", "3"}}), 200);
+    ASSERT_EQ(status(wire::Endpoint::saveEpisode, {{wire::key::uid, uid}, {"n", "3"}, {"ep", "3"}}), 200);
     EXPECT_EQ(callback("e2"), 200);
     EXPECT_EQ(login(uid)["c"], crystals + 2 + 3);
     EXPECT_EQ(login(uid)["ac"], 0) << "the crystal advertisements of the day are untouched";
