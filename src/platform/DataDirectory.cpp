@@ -48,8 +48,7 @@ void DataDirectory::setPath(const std::filesystem::path& path) {
 }
 
 const std::filesystem::path& DataDirectory::path() {
-    if (!chosen())
-        setPath(defaultPath());
+    if (!chosen()) setPath(defaultPath());
     return *chosen();
 }
 
