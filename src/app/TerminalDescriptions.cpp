@@ -62,7 +62,8 @@ std::optional<std::string> paidOption(const GameObject& object) {
         return std::nullopt;
     const Text* option = variants->texts[variants->texts.size() - 2];
     const Text* price = variants->texts.back();
-    const Graphic* look = object.getComponent<Button>() ? object.getComponent<Button>()->targetGraphic() : nullptr;
+    const Graphic* look =
+        object.getComponent<Button>() ? object.getComponent<Button>()->targetGraphic() : nullptr;
     const bool dimmed = look && look->drawnColor().a >= invisibleAlpha && look->drawnColor().a < 0.99f;
     return option->text() + " — " + price->text() + " crystals" + (dimmed ? " (dimmed)" : "");
 }

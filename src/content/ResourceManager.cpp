@@ -31,9 +31,10 @@ void ResourceManager::prepare(const std::string& key, BoolCallback result, Compo
     loadResult = std::move(result);
     damaged_ = false;
     download_ = catalog_.downloadDependencies(key, guarded(lifetime_.watch(), [this](bool complete) {
-        damaged_ = !complete && download_ && download_->damaged();
-        if (auto callback = std::exchange(loadResult, nullptr)) callback(complete);
-    }));
+                                                  damaged_ = !complete && download_ && download_->damaged();
+                                                  if (auto callback = std::exchange(loadResult, nullptr))
+                                                      callback(complete);
+                                              }));
     routineHost.startRoutine(reportProgress(download_, std::move(progress)));
 }
 

@@ -333,8 +333,8 @@ void MyGameManager::episodeUnavailable() {
     if (AlertManager::instance) {
         if (resourceManager->contentDamaged()) {
             const Localization& texts = Localization::instance();
-            AlertManager::instance->showAlert(texts.getText("Внимание"), texts.getText("ep_damaged"), false, true,
-                                              nullptr);
+            AlertManager::instance->showAlert(texts.getText("Внимание"), texts.getText("ep_damaged"), false,
+                                              true, nullptr);
         } else {
             AlertManager::instance->showInternetAlert();
         }

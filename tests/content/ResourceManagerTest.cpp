@@ -195,13 +195,13 @@ TEST_P(ContentFault, DamagedContentIsToldApartFromContentThatCannotBeHad) {
     EXPECT_EQ(resources->contentDamaged(), c.damaged);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ContentFault,
-    ::testing::Values(FaultCase{"Whole", Fault::None, true, true, false},
-                      FaultCase{"FileChangedAfterPublishing", Fault::FileChangedAfterPublishing, false, false, true},
-                      FaultCase{"GraphNotJson", Fault::GraphNotJson, true, false, true},
-                      FaultCase{"Missing", Fault::Missing, false, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Faults, ContentFault,
+                         ::testing::Values(FaultCase{"Whole", Fault::None, true, true, false},
+                                           FaultCase{"FileChangedAfterPublishing",
+                                                     Fault::FileChangedAfterPublishing, false, false, true},
+                                           FaultCase{"GraphNotJson", Fault::GraphNotJson, true, false, true},
+                                           FaultCase{"Missing", Fault::Missing, false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ResourceManagerTest, ProgressGrowsReachesOneAtMostOnceAndStops) {
     addEpisode();

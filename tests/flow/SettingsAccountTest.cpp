@@ -81,16 +81,18 @@ TEST_P(SettingsAccountTest, TheVkPlaceTellsTheAccountsEmail) {
                     .ok());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BothLanguages, SettingsAccountTest,
-    ::testing::Combine(::testing::Values(0, 1),
-                       ::testing::Values(AccountCase{"anonymous", false, "", nullptr},
-                                         AccountCase{"vk_email", true, "lina.pavlova@example.org",
-                                                     "lina.pavlova@example.org"},
-                                         AccountCase{"vk_no_email", true, "", GetEmailIfAvailable::unknownText})),
-    [](const auto& info) {
-        return std::string(std::get<1>(info.param).name) + (std::get<0>(info.param) == 0 ? "_ru" : "_en");
-    });
+INSTANTIATE_TEST_SUITE_P(BothLanguages, SettingsAccountTest,
+                         ::testing::Combine(::testing::Values(0, 1),
+                                            ::testing::Values(AccountCase{"anonymous", false, "", nullptr},
+                                                              AccountCase{"vk_email", true,
+                                                                          "lina.pavlova@example.org",
+                                                                          "lina.pavlova@example.org"},
+                                                              AccountCase{"vk_no_email", true, "",
+                                                                          GetEmailIfAvailable::unknownText})),
+                         [](const auto& info) {
+                             return std::string(std::get<1>(info.param).name) +
+                                    (std::get<0>(info.param) == 0 ? "_ru" : "_en");
+                         });
 
 } // namespace
 } // namespace amorelle

@@ -494,7 +494,8 @@ TEST_P(EndpointTest, EpisodeEndAdPaysOncePerFinishedEpisode) {
     std::string uid = s().newAccount();
     int64_t crystals = login(uid)["c"];
     auto watch = [&] {
-        std::string id = s().callJson(wire::Endpoint::houseAdStart, {{wire::key::uid, uid}, {"t", "2"}})["id"];
+        std::string id =
+            s().callJson(wire::Endpoint::houseAdStart, {{wire::key::uid, uid}, {"t", "2"}})["id"];
         s().clock.advance(15);
         return s().call(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", id}});
     };

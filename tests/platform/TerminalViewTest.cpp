@@ -151,7 +151,8 @@ TEST_F(TerminalViewTest, DimmedButtonIsMarkedAndDescriberSpeaksForASubtree) {
         return std::string("Hair");
     });
     view.addStageLines([](Engine&) { return std::vector<std::string>{"background: park"}; });
-    EXPECT_EQ(read(), (Lines{"~ background: park", "[1] Walk away (dimmed)", "Anna · Hello (speech)", "[2] Hair"}));
+    EXPECT_EQ(read(),
+              (Lines{"~ background: park", "[1] Walk away (dimmed)", "Anna · Hello (speech)", "[2] Hair"}));
 }
 
 TEST_F(TerminalViewTest, NumberPressesThatButtonThroughPointerInput) {
