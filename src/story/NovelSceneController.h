@@ -4,6 +4,7 @@
 #include "platform/Signal.h"
 #include "story/DialogueGraph.h"
 #include "story/DialogueReplica.h"
+#include "story/StoryServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,6 +46,8 @@ public:
     bool cMusic = false;
     // Set in the scene: whether the device has a network connection; none counts as connected.
     std::function<bool()> isNetworkReachable;
+    // Set in the scene: the game around the story, the episode's content and the player's crystals.
+    StoryServices services;
 
     virtual void getNovelInfo();
     virtual void prepare();
@@ -96,6 +99,12 @@ private:
     void stopUnplayable(std::string_view why);
 
     Signal<int>::ScopedConnection languageChanged_;
+
+protected:
+    class fade* screenFade() const {
+        return services.host ? services.host->screenFade() : nullptr;
+    }
+    bool screenIsBlack() const;
 };
 
 } // namespace amorelle
