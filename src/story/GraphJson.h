@@ -41,9 +41,6 @@
 
 namespace amorelle {
 
-// The name an action type is written with in a graph; "unknown action" for a number past the known ones.
-const char* actionTypeName(ActionType type);
-
 // Reads a graph from JSON text; sourceName names the file in the error, which also says where the
 // first problem is (a JSON path such as caseNodes[2].caseVariants[0].price).
 Result<DialogueGraph> parseGraphJson(std::string_view text, std::string_view sourceName);
