@@ -71,6 +71,7 @@ private:
     void variantPicked(const DialogueCaseInfo& choice, bool needPay, int index);
     void showReplica(int32_t personId, const std::string& textKey, DialogueEmotion emotion);
     void showNextLine(const DialogueInfo& line);
+    void wantFacesAhead();
     void hidePersons();
     void changeBGMusic(const std::string& music);
     void changeBg(const std::string& name, float position, std::function<void()> done);
