@@ -91,10 +91,10 @@ TEST_F(RewardWidgetsTest, TheDailyBonusWaitsForItsDayAndShowsTheCrystalsGranted)
     bonus->buttonTaped(1);
     settle();
     EXPECT_TRUE(log.contains("alert: " + text("wait") + ": " + text("ads_later")));
-    EXPECT_TRUE(http.bodiesTo("daily.php").empty());
+    EXPECT_TRUE(http.bodiesTo(wire::Endpoint::daily).empty());
 
     clock->advance(23 * 3600 - 3);
-    http.answerText("daily.php", "ok");
+    http.answerText(wire::Endpoint::daily, "ok");
     bonus->buttonTaped(1);
     settle();
     EXPECT_EQ(social->coinsCount(), 60);

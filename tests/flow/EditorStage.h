@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/HeroPerson.h"
+#include "server/wire/WireEndpoints.h"
 #include "flow/MyGameManager.h"
 #include "flow/SkinEditor.h"
 #include "persistence/EpisodeData.h"
@@ -45,10 +46,11 @@ public:
         response.text = "1";
         done(std::move(response));
     }
-    std::vector<Post> postsTo(const std::string& endpoint) const {
+    std::vector<Post> postsTo(wire::Endpoint endpoint) const {
         std::vector<Post> found;
+        const std::string suffix = "/" + std::string(wire::fileOf(endpoint));
         for (const Post& post : posts)
-            if (post.url.ends_with(endpoint)) found.push_back(post);
+            if (post.url.ends_with(suffix)) found.push_back(post);
         return found;
     }
     std::vector<Post> posts;
