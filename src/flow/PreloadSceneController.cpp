@@ -1,6 +1,7 @@
 #include "flow/PreloadSceneController.h"
 
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SceneSystem.h"
@@ -19,7 +20,7 @@ void PreloadSceneController::start() {
 
 Routine PreloadSceneController::startGame() {
     co_await WaitSeconds{waitSeconds};
-    SocialManager* social = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
+    SocialManager* social = MyGameManager::account();
     if (social && social->adNetwork) {
         social->adNetwork->setTestDevices(social->adUnits.testDevices);
         Log::info("advertisements: network started");
@@ -29,11 +30,13 @@ Routine PreloadSceneController::startGame() {
     // The menu comes behind black, as every switch does, and uncovers itself once it is ready.
     MyGameManager* manager = MyGameManager::instance;
     if (manager && manager->fade) {
-        manager->fade->MakeAllBlack(
-            true, guarded(lifetime(), [this] { engine().scenes().loadScene(menuScene, LoadMode::Single); }));
+        manager->fade->MakeAllBlack(true, guarded(lifetime(), [this] {
+                                        engine().scenes().loadScene(sceneNames::loadEpisode,
+                                                                    LoadMode::Single);
+                                    }));
         co_return;
     }
-    engine().scenes().loadScene(menuScene, LoadMode::Single);
+    engine().scenes().loadScene(sceneNames::loadEpisode, LoadMode::Single);
 }
 
 } // namespace amorelle

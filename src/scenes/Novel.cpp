@@ -5,6 +5,7 @@
 #include "content/PictureSizes.h"
 #include "flow/AlertManager.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "flow/widgets/AdditiveClear.h"
 #include "persistence/EpisodeData.h"
 #include "platform/AudioSource.h"
@@ -57,7 +58,8 @@ using flowLayout::white;
 constexpr float viewHalfHeight = 5;
 // A figure of pictureSize::personHeight pixels stands seven units tall; a background fills the view's height.
 constexpr float figureScale = 7.0f / (pictureSize::personHeight / Sprite::defaultPixelsPerUnit);
-constexpr float backgroundScale = 2 * viewHalfHeight / (pictureSize::backgroundHeight / Sprite::defaultPixelsPerUnit);
+constexpr float backgroundScale =
+    2 * viewHalfHeight / (pictureSize::backgroundHeight / Sprite::defaultPixelsPerUnit);
 using flowLayout::topBarHeight;
 
 std::shared_ptr<Sprite> picture(std::string_view name) {
@@ -240,7 +242,7 @@ Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 
     Text& countText = addText(count, 30, ink, FontStyle::Bold);
     countText.setText("0");
     auto& observer = chip.addComponent<KeyDiamondCountObserver>();
-    observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
+    observer.socialManager = MyGameManager::account();
     observer.diamonds = [&countText](const std::string& value) { countText.setText(value); };
     auto& balance = chip.addComponent<flowLayout::BalanceLabel>();
     balance.unitKey = "crystals";
@@ -273,7 +275,8 @@ DialogVariantsUI& buildChoiceList(GameObject& canvas, TextDisplay& display, cons
 
     auto option = [&variants, &column](int index, bool paid) -> DialogVariantsUI::OptionButton {
         GameObject& button = column.createChild(paid ? "Paid" : "Option" + std::to_string(index));
-        button.addRectTransform().placeAt({0.5f, 1}, {textPlace::optionPillWidth, textPlace::optionPillHeight});
+        button.addRectTransform().placeAt({0.5f, 1},
+                                          {textPlace::optionPillWidth, textPlace::optionPillHeight});
         Image& image = addImage(button, picture(paid ? "choice_paid" : "choice"));
         const int code = paid ? -1 : index;
         button.addComponent<Button>().onClick.connect([&variants, code] { variants.variantSelected(code); });
@@ -412,11 +415,11 @@ void buildNovelScene(Scene& scene) {
 }
 
 void registerNovelScene(SceneSystem& scenes) {
-    scenes.registerScene(std::string(novelSceneName), buildNovelScene);
+    scenes.registerScene(sceneNames::novel, buildNovelScene);
 }
 
 void registerPreviewScene(SceneSystem& scenes, PreviewTarget target) {
-    scenes.registerScene(std::string(previewSceneName), [target](Scene& scene) {
+    scenes.registerScene(sceneNames::preview, [target](Scene& scene) {
         auto& controller = scene.createObject("Story").addComponent<SceneController>();
         controller.Novel = target.novel;
         controller.Episod = target.episode;
@@ -427,8 +430,8 @@ void registerPreviewScene(SceneSystem& scenes, PreviewTarget target) {
     });
 }
 
-Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel, PreviewTarget target,
-                                                    const std::string& content,
+Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel,
+                                                    PreviewTarget target, const std::string& content,
                                                     std::function<void(const std::string&)> failed) {
     const std::string_view digits = novel.starts_with('n') ? std::string_view(novel).substr(1) : novel;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), target.novel);
@@ -477,7 +480,7 @@ Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::s
                     fail(what + " has no node " + std::to_string(node));
                     return;
                 }
-                engine.scenes().loadScene(std::string(previewSceneName), LoadMode::Single);
+                engine.scenes().loadScene(sceneNames::preview, LoadMode::Single);
             });
         },
         manager, [](float) {});

@@ -21,14 +21,8 @@ constexpr float masterUpSeconds = 2.0f;
 
 } // namespace
 
-AudioManager* AudioManager::instance = nullptr;
-
 void AudioManager::awake() {
-    if (instance && instance != this) {
-        gameObject().destroy();
-        return;
-    }
-    instance = this;
+    if (!instance.attach(*this)) gameObject().destroy();
 }
 
 AudioManager::~AudioManager() {
@@ -36,7 +30,7 @@ AudioManager::~AudioManager() {
 }
 
 void AudioManager::onDestroy() {
-    if (instance == this) instance = nullptr;
+    instance.detach(*this);
 }
 
 AudioMixer* AudioManager::activeMixer() {
@@ -252,7 +246,7 @@ void AudioManager::prepareForEpispde(std::string_view name) {
     // main thread, and only the latest episode's answer is taken.
     MainThreadQueue& mainThread = engine().mainThread();
     builtInLoader_ = std::thread([&mainThread, ticket = mainThread.beginWork(), name = ep_path, withEffects,
-                                   load, receiver = lifetime(), this]() mutable {
+                                  load, receiver = lifetime(), this]() mutable {
         BuiltInClips clips{loadBuiltInClip(name), {}};
         if (withEffects)
             for (const char* effect : {"Door", "Taxi drive", "Click"})

@@ -3,6 +3,7 @@
 #include "content/HeroPerson.h"
 #include "server/wire/WireEndpoints.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "flow/SkinEditor.h"
 #include "persistence/EpisodeData.h"
 #include "platform/Canvas.h"
@@ -108,7 +109,7 @@ public:
 
     // Opens the editor as the game manager does and lets its controls come in.
     void open() {
-        engine.scenes().loadScene(std::string(skinEditorSceneName), LoadMode::Single);
+        engine.scenes().loadScene(sceneNames::skinEditor, LoadMode::Single);
         engine.runFrame();
         GameObject* object = engine.scenes().activeScene().find("Editor");
         ASSERT_NE(object, nullptr);

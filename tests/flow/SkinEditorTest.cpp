@@ -1,6 +1,7 @@
 #include "EditorStage.h"
 #include "server/wire/WireEndpoints.h"
 
+#include "flow/SceneNames.h"
 #include "platform/Image.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
@@ -261,7 +262,7 @@ TEST_F(SkinEditorTest, TooFewCrystalsForTheTotalKeepsTheQuestionOpen) {
     stage.engine.runFor(1);
     EXPECT_EQ(stage.social->coinsCount(), 60);
     EXPECT_TRUE(stage.http.postsTo(wire::Endpoint::unlockMultiContent).empty());
-    EXPECT_EQ(stage.activeSceneName(), std::string(skinEditorSceneName));
+    EXPECT_EQ(stage.activeSceneName(), sceneNames::skinEditor);
 }
 
 TEST_F(SkinEditorTest, FreeItemsAnswerTakesFreeOnesAndAsksTheLookAgain) {
@@ -295,13 +296,13 @@ TEST_F(SkinEditorTest, GoingBackFromEitherQuestionResumesEditing) {
     editor().completeTAped();
     stage.waitForQuestion();
     stage.answers().variantSelected(1);
-    EXPECT_EQ(stage.activeSceneName(), std::string(skinEditorSceneName));
+    EXPECT_EQ(stage.activeSceneName(), sceneNames::skinEditor);
     finish();
     stage.waitForQuestion();
     ASSERT_EQ(stage.answers().needpay, 2);
     stage.answers().variantSelected(0);
     stage.engine.runFor(1);
-    EXPECT_EQ(stage.activeSceneName(), std::string(skinEditorSceneName));
+    EXPECT_EQ(stage.activeSceneName(), sceneNames::skinEditor);
     EXPECT_EQ(editor().clothesNum, 12);
     EXPECT_EQ(
         stage.engine.scenes().activeScene().find("Heroine")->getComponent<Character_HERO>()->currentEmotion,
