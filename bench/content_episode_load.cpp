@@ -34,11 +34,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <optional>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -250,31 +253,54 @@ void BM_DemoEpisodeOneToTheFirstLineOnScreen(benchmark::State& state) {
         longestFrameMs = frames.longestMs;
         return !failed && firstLineShown(engine);
     };
-    double longest = 0;
+    // Each start runs in a process of its own, as the game's does: the run's services are made once a
+    // process. The child times its start and hands back whether the line showed, the time and the
+    // longest frame.
+    auto startInAProcess = [&]() -> std::optional<std::array<double, 2>> {
+        int channel[2];
+        if (::pipe(channel) != 0) return std::nullopt;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(channel[0]);
+            double longest = 0;
+            const auto start = Clock::now();
+            const bool shown = toTheFirstLine(longest);
+            const double answer[3] = {shown ? 1.0 : 0.0, millis(Clock::now() - start), longest};
+            const bool written = ::write(channel[1], answer, sizeof answer) == sizeof answer;
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(channel[1]);
+        double answer[3] = {};
+        const bool read = child > 0 && ::read(channel[0], answer, sizeof answer) == sizeof answer;
+        ::close(channel[0]);
+        if (child > 0) ::waitpid(child, nullptr, 0);
+        if (!read || answer[0] != 1.0) return std::nullopt;
+        return std::array<double, 2>{answer[1], answer[2]};
+    };
     // The first start fills the download cache; every measured one finds the episode there.
-    if (!toTheFirstLine(longest)) {
+    if (!startInAProcess()) {
         state.SkipWithError("the first line never showed");
         return;
     }
     std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(data))
+    for (const auto& entry : fs::directory_iterator(ContentCatalog::defaultCacheFolder()))
         if (entry.is_regular_file()) files.push_back(entry.path());
 
     std::vector<double> starts, floors;
     double longestOfAll = 0;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        if (!toTheFirstLine(longest)) {
+        const std::optional<std::array<double, 2>> started = startInAProcess();
+        if (!started) {
             state.SkipWithError("the first line never showed");
             return;
         }
-        const auto shownAt = Clock::now();
+        const auto floorStart = Clock::now();
         size_t bytes = 0;
         for (const fs::path& file : files) bytes += readWholeFile(file).value().size();
         benchmark::DoNotOptimize(bytes);
-        starts.push_back(millis(shownAt - start));
-        floors.push_back(millis(Clock::now() - shownAt));
-        longestOfAll = std::max(longestOfAll, longest);
+        starts.push_back((*started)[0]);
+        floors.push_back(millis(Clock::now() - floorStart));
+        longestOfAll = std::max(longestOfAll, (*started)[1]);
     }
     std::sort(starts.begin(), starts.end());
     std::sort(floors.begin(), floors.end());
