@@ -157,7 +157,7 @@ void NovelSceneController::showNextLine(const DialogueInfo& line) {
 // ask for theirs now, so each is decoded before its line shows and no tap waits for one.
 void NovelSceneController::wantFacesAhead() {
     constexpr int linesAhead = 8;
-    const ResourceManager& resources = *manager().resourceManager;
+    if (!services.content) return;
     int budget = linesAhead;
     std::vector<std::pair<const BaseNodeInfo*, size_t>> frontier{
         {currentINfo, static_cast<size_t>(currentIndexInfo - 1)}};
@@ -167,7 +167,7 @@ void NovelSceneController::wantFacesAhead() {
         if (node->kind() == NodeKind::Line) {
             const auto& line = static_cast<const DialogueInfo&>(*node);
             const std::shared_ptr<Person> person =
-                line.personId < 0 ? nullptr : resources.getPersonForId(line.personId);
+                line.personId < 0 ? nullptr : services.content->person(line.personId);
             const CharacterControl* presenter = line.personId >= 2 ? RightChar : LeftChar;
             for (size_t i = firstLine; i < line.replicas.size() && budget > 0; ++i, --budget)
                 if (person && presenter && line.replicas[i].emotion != DialogueEmotion::Default)
