@@ -1,5 +1,6 @@
 #include "platform/DurableWriter.h"
 
+#include "platform/DataDirectory.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 
@@ -55,6 +56,7 @@ DurableWriter::DurableWriter(FailureHandler onFailure) : onFailure_(std::move(on
     if (!onFailure_)
         onFailure_ = [](const std::filesystem::path& path, const std::string& why) {
             Log::error("record " + path.filename().string() + " was not saved: " + why);
+            DataDirectory::noteWriteFailure();
         };
     thread_ = std::thread([this] { run(); });
 }
@@ -92,6 +94,11 @@ std::optional<std::string> DurableWriter::pending(const std::filesystem::path& p
 void DurableWriter::flush() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [&] { return order_.empty() && !writing_; });
+}
+
+size_t DurableWriter::waiting() const {
+    std::lock_guard lock(mutex_);
+    return order_.size() + (writing_ ? 1 : 0);
 }
 
 void DurableWriter::run() {
