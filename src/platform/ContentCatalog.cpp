@@ -230,7 +230,8 @@ void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& 
                                    if (!index->files.contains(file))
                                        return Error{"'" + file + "' is not a file of the catalogue"};
                                    return cache_.read(file);
-                               }};
+                               },
+                               pictureDecoding_};
                 Result<std::shared_ptr<void>> object = decode(data);
                 if (object)
                     slot.object = std::move(*object);

@@ -4,8 +4,9 @@
 #include "platform/ContentCache.h"
 #include "platform/Lifetime.h"
 #include "platform/MainThreadQueue.h"
-#include "server/wire/Result.h"
+#include "platform/Sprite.h"
 #include "platform/WorkerPool.h"
+#include "server/wire/Result.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -67,12 +68,13 @@ public:
     static constexpr const char* pictureType = "picture";
     static constexpr const char* soundType = "sound";
 
-    // What a decoder gets: the asset's entry, its checked bytes, and the other files of the index
-    // (checked too) that the asset refers to.
+    // What a decoder gets: the asset's entry, its checked bytes, the other files of the index (checked
+    // too) that the asset refers to, and where pictures decoded when first wanted are decoded.
     struct AssetData {
         const CatalogAsset& asset;
         const std::string& bytes;
         std::function<Result<std::string>(const std::string& file)> readFile;
+        std::shared_ptr<PictureDecoding> pictures;
     };
     template <typename T> using Decoder = std::function<Result<std::shared_ptr<T>>(const AssetData&)>;
 
@@ -175,6 +177,8 @@ private:
     std::thread worker_;
     // Last, so it stops before anything its jobs use goes away.
     WorkerPool decoders_{WorkerPool::defaultThreads()};
+    // Pictures outliving the catalogue are no longer decoded, so this goes before the threads.
+    std::shared_ptr<PictureDecoding> pictureDecoding_ = std::make_shared<PictureDecoding>(decoders_, queue_);
 };
 
 template <typename T> void ContentCatalog::registerType(const std::string& type, Decoder<T> decoder) {

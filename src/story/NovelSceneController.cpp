@@ -15,6 +15,9 @@
 #include "story/TextDisplay.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace amorelle {
 
@@ -142,6 +145,34 @@ void NovelSceneController::showNextLine(const DialogueInfo& line) {
     showReplica(line.personId, replica.replicaTex, replica.emotion);
     if (progress()) progress()->updateLastNode_count(currentIndexInfo);
     ++currentIndexInfo;
+    wantFacesAhead();
+}
+
+// Faces are decoded when first wanted: the line just shown and the next few down every path from it
+// ask for theirs now, so each is decoded before its line shows and no tap waits for one.
+void NovelSceneController::wantFacesAhead() {
+    constexpr int linesAhead = 8;
+    if (!services.content) return;
+    int budget = linesAhead;
+    std::vector<std::pair<const BaseNodeInfo*, size_t>> frontier{
+        {currentINfo, static_cast<size_t>(currentIndexInfo - 1)}};
+    std::unordered_set<int32_t> seen{currentINfo->nodeId};
+    for (size_t at = 0; at < frontier.size() && budget > 0; ++at) {
+        const auto [node, firstLine] = frontier[at];
+        if (node->kind() == NodeKind::Line) {
+            const auto& line = static_cast<const DialogueInfo&>(*node);
+            const std::shared_ptr<Person> person =
+                line.personId < 0 ? nullptr : services.content->person(line.personId);
+            const CharacterControl* presenter = line.personId >= 2 ? RightChar : LeftChar;
+            for (size_t i = firstLine; i < line.replicas.size() && budget > 0; ++i, --budget)
+                if (person && presenter && line.replicas[i].emotion != DialogueEmotion::Default)
+                    if (auto face = presenter->faceFor(*person, line.replicas[i].emotion))
+                        face->texture()->wantPixels();
+        }
+        for (const int32_t out : node->outNodesids)
+            if (out >= 0 && seen.insert(out).second)
+                if (const BaseNodeInfo* next = dialGraph->findNode(out)) frontier.push_back({next, 0});
+    }
 }
 
 void NovelSceneController::hidePersons() {

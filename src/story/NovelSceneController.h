@@ -79,6 +79,7 @@ private:
     void variantPicked(const DialogueCaseInfo& choice, bool needPay, int index);
     void showReplica(int32_t personId, const std::string& textKey, DialogueEmotion emotion);
     void showNextLine(const DialogueInfo& line);
+    void wantFacesAhead();
     // A line of the episode's text table in the interface language.
     std::string lineText(const std::string& textKey) const;
     // The line or question on screen again in the newly chosen language.

@@ -7,6 +7,7 @@
 #include "platform/Localization.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
+#include "platform/WorkerPool.h"
 #include "story/BG_Mover.h"
 #include "story/CharacterControl.h"
 #include "story/DialogVariantsUI.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 
@@ -556,6 +558,54 @@ TEST(PreviewCommandTest, RefusesWhatItCannotPlay) {
         EXPECT_FALSE(opened.ok());
     }
     EXPECT_EQ(MyGameManager::instance, nullptr) << "nothing is made for a refused preview";
+}
+
+// Max's six faces as shipped pictures still encoded, decoded only when wanted.
+std::vector<std::shared_ptr<Sprite>>
+facesDecodedWhenWanted(const std::shared_ptr<PictureDecoding>& decoding) {
+    SDL_Surface* face = SDL_CreateRGBSurfaceWithFormat(0, 40, 60, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(face, nullptr, SDL_MapRGBA(face->format, 200, 120, 90, 255));
+    std::string png(64 << 10, '\0');
+    SDL_RWops* out = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    IMG_SavePNG_RW(face, out, 0);
+    png.resize(static_cast<size_t>(SDL_RWtell(out)));
+    SDL_RWclose(out);
+    SDL_FreeSurface(face);
+    std::vector<std::shared_ptr<Sprite>> faces;
+    for (int i = 0; i < 6; ++i)
+        faces.push_back(
+            Sprite::whole(Texture::decodeWhenWanted(png, "face" + std::to_string(i), decoding).value()));
+    return faces;
+}
+
+// The faces of the lines just ahead, down every path, are decoded before their lines show; a face no
+// line asks for is never decoded.
+TEST_F(NovelSceneControllerTest, FacesOfTheLinesAheadAreDecodedBeforeTheyShowAndNoOthers) {
+    WorkerPool pool(2);
+    auto decoding = std::make_shared<PictureDecoding>(pool, scene.engine.mainThread());
+    scene.max->emotions = facesDecodedWhenWanted(decoding);
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    DialogueInfo first(2, 1);
+    first.replicas = {{"a0", DialogueEmotion::Happy}};
+    first.outNodesids = {2};
+    graph.dialogNodes.push_back(first);
+    graph.dialogNodes.push_back(lines(2, -1, {"b0"}, 3));
+    DialogueInfo third(2, 3);
+    third.replicas = {{"a1", DialogueEmotion::Default}, {"a2", DialogueEmotion::Sad}};
+    third.outNodesids = {-1};
+    graph.dialogNodes.push_back(third);
+    scene.useEpisode(std::move(graph), table);
+    scene.open();
+    ASSERT_EQ(scene.shownLine(), "A zero");
+
+    auto decoded = [&](int face) {
+        return scene.max->emotions[static_cast<size_t>(face)]->texture()->surface() != nullptr;
+    };
+    EXPECT_TRUE(decoded(3)) << "happy, the line shown";
+    EXPECT_TRUE(decoded(2)) << "sad, two nodes and three lines ahead";
+    for (int face : {0, 1, 4, 5}) EXPECT_FALSE(decoded(face)) << face;
+    scene.max->emotions.clear();
 }
 
 } // namespace
