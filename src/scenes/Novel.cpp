@@ -1,8 +1,8 @@
 #include "scenes/Novel.h"
 #include "scenes/FlowLayout.h"
+#include "scenes/StageGeometry.h"
 
 #include "content/ContentTypes.h"
-#include "content/PictureSizes.h"
 #include "flow/AlertManager.h"
 #include "flow/MyGameManager.h"
 #include "flow/SceneNames.h"
@@ -54,11 +54,10 @@ using flowLayout::ink;
 using flowLayout::plum;
 using flowLayout::white;
 
-// The camera shows 10 world units of height; figures stand 70 % of it tall, feet on the bottom edge.
-constexpr float viewHalfHeight = 5;
-// A figure of pictureSize::personHeight pixels stands seven units tall; a background fills the view's height.
-constexpr float figureScale = 7.0f / (pictureSize::personHeight / Sprite::defaultPixelsPerUnit);
-constexpr float backgroundScale = 2 * viewHalfHeight / (pictureSize::backgroundHeight / Sprite::defaultPixelsPerUnit);
+using stageGeometry::backgroundScale;
+using stageGeometry::viewHalfHeight;
+// Figures stand seven units, 70 % of the view, tall, feet on the bottom edge.
+constexpr float figureScale = stageGeometry::figureScaleFor(7.0f);
 using flowLayout::topBarHeight;
 
 std::shared_ptr<Sprite> picture(std::string_view name) {

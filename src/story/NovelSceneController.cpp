@@ -113,7 +113,7 @@ void NovelSceneController::makeActionForCurrentInfo() {
                 return;
             case ActionType::ChangeClothes_scene:
                 // Back from the editor this node opened: it is done.
-                if (manager().SkinEditorCpmpleted) {
+                if (manager().editorFlags.SkinEditorCpmpleted()) {
                     getNextInfo(0);
                     return;
                 }
@@ -431,11 +431,8 @@ void NovelSceneController::unfadeAndStart() {
 }
 
 void NovelSceneController::showClothesChange(const std::string& parameter, std::vector<int32_t> clothes) {
-    if (!clothes.empty()) {
-        if (progress()) progress()->updateLastClothes(parameter);
-        manager().availableClothes = std::move(clothes);
-    }
-    manager().SkinEditorCpmpleted = false;
+    if (!clothes.empty() && progress()) progress()->updateLastClothes(parameter);
+    manager().editorFlags.askForClothesChange(std::move(clothes));
     manager().loadEditorScene();
 }
 
