@@ -197,19 +197,7 @@ void buildChoices(GameObject& canvas, TextDisplay& display) {
     GameObject& coins = coinsBack.gameObject();
     coins.setActive(false);
     variants.coinInfo = &coins;
-    TweenSystem& tweens = canvas.engine().tweens();
-    auto setAlpha = [&coinsBack](const float& alpha) { coinsBack.color.a = alpha; };
-    tweens.to<float>(coins.lifetime(), 0, 1, 0.3f, setAlpha)
-        .id("money_show")
-        .ease(Ease::OutQuad)
-        .keepAlive()
-        .paused();
-    tweens.to<float>(coins.lifetime(), 1, 0, 0.3f, setAlpha)
-        .id("money_hide")
-        .ease(Ease::OutQuad)
-        .keepAlive()
-        .paused()
-        .onComplete([&coins] { coins.setActive(false); });
+    flowLayout::addPriceFades(coins, 0.3f, [&coinsBack](const float& alpha) { coinsBack.color.a = alpha; });
 }
 
 void buildPreviewLabels(GameObject& canvas, SceneController& controller) {

@@ -173,17 +173,7 @@ void buildControls(GameObject& canvas, SkinEditor& editor) {
     auto badgeAlpha = [&badgeBack, &crystalImage, &priceText](const float& alpha) {
         badgeBack.color.a = crystalImage.color.a = priceText.color.a = alpha;
     };
-    tweens.to<float>(badge.lifetime(), 0, 1, 0.25f, badgeAlpha)
-        .id("money_show")
-        .ease(Ease::OutQuad)
-        .keepAlive()
-        .paused();
-    tweens.to<float>(badge.lifetime(), 1, 0, 0.25f, badgeAlpha)
-        .id("money_hide")
-        .ease(Ease::OutQuad)
-        .keepAlive()
-        .paused()
-        .onComplete([&badge] { badge.setActive(false); });
+    flowLayout::addPriceFades(badge, 0.25f, badgeAlpha);
 
     // Out of sight until the editor calls them in.
     auto place = [&prev, &next, &panel](const float& shown) {
