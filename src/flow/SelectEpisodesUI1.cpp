@@ -100,7 +100,8 @@ void SelectEpisodesUI1::start() {
 }
 
 void SelectEpisodesUI1::startWithNetwork() {
-    if (SocialManager* manager = MyGameManager::account(); manager && manager->facebookLogin) manager->operateFBdata();
+    if (SocialManager* manager = MyGameManager::account(); manager && manager->facebookLogin)
+        manager->operateFBdata();
     loginFlow += "net_1!n";
     startRoutine(startUp());
 }
@@ -222,7 +223,8 @@ void SelectEpisodesUI1::login() {
     manager->loginWithCompletion(guarded(lifetime(), [this](ServerAnswer answer) {
         loginFlow += answer.value_or("") + "!n" + "l_1!n";
         loginNeeded = false;
-        if (SocialManager* answered = MyGameManager::account(); answered && answered->isServerLogined()) chekAllHandlers();
+        if (SocialManager* answered = MyGameManager::account(); answered && answered->isServerLogined())
+            chekAllHandlers();
     }));
 }
 
@@ -240,7 +242,8 @@ void SelectEpisodesUI1::chekAllHandlers() {
         if (lastNovelMaskSize) lastNovelMaskSize->setActive(false);
         if (episodeListUI_up)
             for (EpisodeUI* tile : episodeListUI_up->episodes) tile->gameObject().setActive(false);
-        if (MyGameManager* manager = MyGameManager::instance; manager && manager->runFlags.firstContentMissing())
+        if (MyGameManager* manager = MyGameManager::instance;
+            manager && manager->runFlags.firstContentMissing())
             alert("Внимание", "content_missing", false, nullptr);
         if (loadTimeOuter) stopRoutine(*std::exchange(loadTimeOuter, std::nullopt));
         handelerOked = true;

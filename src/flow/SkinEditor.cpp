@@ -111,7 +111,8 @@ void SkinEditor::start() {
     showAccessoryLayer();
     for (Image* icon : modeIcons)
         if (icon) icon->color = color_dis;
-    const int32_t firstMode = manager && manager->editorFlags.SkinEditorFirstChoises() ? BodyMode : ClothesMode;
+    const int32_t firstMode =
+        manager && manager->editorFlags.SkinEditorFirstChoises() ? BodyMode : ClothesMode;
     currentMode = firstMode;
     modeSelected(firstMode);
 

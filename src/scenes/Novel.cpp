@@ -261,7 +261,8 @@ DialogVariantsUI& buildChoiceList(GameObject& canvas, TextDisplay& display, cons
 
     auto option = [&variants, &column](int index, bool paid) -> DialogVariantsUI::OptionButton {
         GameObject& button = column.createChild(paid ? "Paid" : "Option" + std::to_string(index));
-        button.addRectTransform().placeAt({0.5f, 1}, {textPlace::optionPillWidth, textPlace::optionPillHeight});
+        button.addRectTransform().placeAt({0.5f, 1},
+                                          {textPlace::optionPillWidth, textPlace::optionPillHeight});
         Image& image = addImage(button, picture(paid ? "choice_paid" : "choice"));
         const int code = paid ? -1 : index;
         button.addComponent<Button>().onClick.connect([&variants, code] { variants.variantSelected(code); });
@@ -415,8 +416,8 @@ void registerPreviewScene(SceneSystem& scenes, PreviewTarget target) {
     });
 }
 
-Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel, PreviewTarget target,
-                                                    const std::string& content,
+Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel,
+                                                    PreviewTarget target, const std::string& content,
                                                     std::function<void(const std::string&)> failed) {
     const std::string_view digits = novel.starts_with('n') ? std::string_view(novel).substr(1) : novel;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), target.novel);

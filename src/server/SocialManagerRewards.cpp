@@ -149,7 +149,8 @@ void SocialManager::CreateLocalNotification() {
     notificationManger->cancelAll();
     if (!isServerLogined()) return;
 
-    const int64_t crystalDelay = rewardTimers.lastAdverDayTimestamp() + RewardTimers::dayWindowSeconds - now();
+    const int64_t crystalDelay =
+        rewardTimers.lastAdverDayTimestamp() + RewardTimers::dayWindowSeconds - now();
     if (crystalDelay > crystalNotificationLeastSeconds) {
         int iterator = SettingsStore::shared().getInt(pushIteratorKey, 0);
         if (iterator < 0 || iterator >= static_cast<int>(crystalPushTexts.size())) iterator = 0;

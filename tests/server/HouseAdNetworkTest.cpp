@@ -96,7 +96,8 @@ TEST_F(RewardsServerTest, ADailyBonusClaimedTwiceInADayIsGrantedOnce) {
     ASSERT_TRUE(social.getRewardWithType(RewardEnum::DailyReward, [&](bool taken) { got.push_back(taken); }));
     client.settle();
     EXPECT_EQ(social.coinsCount(), 15);
-    // A client that believes a day has passed (its last bonus at time 0) is refused by the server's own clock.
+    // A client that believes a day has passed (its last bonus at time 0) is refused by the server's own
+    // clock.
     social.rewardTimers.dailyBonusTaken(0);
     ASSERT_TRUE(social.getRewardWithType(RewardEnum::DailyReward, [&](bool taken) { got.push_back(taken); }));
     client.settle();

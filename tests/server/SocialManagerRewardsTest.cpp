@@ -136,7 +136,8 @@ TEST_F(RewardsTest, CrystalAdvertisementsKeepTheirGapAndTheirDayWindow) {
     EXPECT_TRUE(social->canGetRewardWithType(RewardEnum::TwoCrystalls));
     EXPECT_EQ(social->rewardTimers.ad_count(), 0);
     ASSERT_TRUE(social->getRewardWithType(RewardEnum::TwoCrystalls, answers.callback()));
-    EXPECT_EQ(social->rewardTimers.lastAdverDayTimestamp(), now()) << "a new window starts with the first of it";
+    EXPECT_EQ(social->rewardTimers.lastAdverDayTimestamp(), now())
+        << "a new window starts with the first of it";
 }
 
 TEST_F(RewardsTest, AKeyAdvertisementGivesAKey) {
