@@ -68,8 +68,8 @@ void registerPreviewScene(SceneSystem& scenes, PreviewTarget target);
 // makes the run's services, downloads and loads the episode and only then opens the preview scene.
 // The catalogue must outlive the engine's last frame. An episode that cannot be had, or a node it does
 // not have, ends the run: failed hears one line saying which, before the engine is asked to quit.
-Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel, PreviewTarget target,
-                                                    const std::string& content,
+Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel,
+                                                    PreviewTarget target, const std::string& content,
                                                     std::function<void(const std::string&)> failed);
 
 } // namespace amorelle
