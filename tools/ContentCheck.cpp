@@ -6,7 +6,7 @@
 
 #include "content/ContentDocuments.h"
 #include "content/ContentKeys.h"
-#include "content/HeroPerson.h"
+#include "story/HeroPerson.h"
 #include "content/PictureSizes.h"
 
 #include "platform/Font.h"

@@ -4,6 +4,7 @@
 
 #include "content/ContentTypes.h"
 #include "flow/AlertManager.h"
+#include "flow/GameStoryServices.h"
 #include "flow/MyGameManager.h"
 #include "flow/SceneNames.h"
 #include "flow/widgets/AdditiveClear.h"
@@ -358,7 +359,12 @@ GameObject& createStoryServices(Engine& engine, ContentCatalog& catalog) {
     return services;
 }
 
-void buildStoryStage(Scene& scene, NovelSceneController& controller) {
+StoryServices gameStoryServices() {
+    return MyGameManager::instance ? GameStoryServices::of(*MyGameManager::instance) : StoryServices{};
+}
+
+void buildStoryStage(Scene& scene, NovelSceneController& controller, const StoryServices& services) {
+    controller.services = services;
     GameObject& cameraObject = scene.createObject("Camera");
     auto& camera = cameraObject.addComponent<Camera>();
     camera.orthographicSize = viewHalfHeight;
@@ -386,6 +392,8 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller) {
     buildSpeechBubble(canvas, display);
     buildReaction(canvas, display);
     buildChoices(canvas, display);
+    display.services = services;
+    display.dialogVariantsUI->services = services;
     buildTopBar(canvas, controller);
     controller.textDisplay = &display;
     GameObject& keys = controller.gameObject().createChild("Keys");
@@ -397,7 +405,7 @@ void buildNovelScene(Scene& scene) {
     auto& controller = scene.createObject("Story").addComponent<NovelSceneController>();
     // A problem report needs the game server.
     controller.isNetworkReachable = [] { return NetworkReachability::current().isReachable(); };
-    buildStoryStage(scene, controller);
+    buildStoryStage(scene, controller, gameStoryServices());
 }
 
 void registerNovelScene(SceneSystem& scenes) {
@@ -411,7 +419,7 @@ void registerPreviewScene(SceneSystem& scenes, PreviewTarget target) {
         controller.Episod = target.episode;
         controller.startIndex = target.node;
         controller.parameters = target.parameters;
-        buildStoryStage(scene, controller);
+        buildStoryStage(scene, controller, gameStoryServices());
         buildPreviewLabels(*scene.find("Canvas"), controller);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Math.h"
 #include "platform/Result.h"
+#include "story/StoryServices.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -40,9 +41,12 @@ struct PreviewTarget {
 // full-screen fade, the audio manager and the alert. Made once, before the first story scene.
 GameObject& createStoryServices(Engine& engine, ContentCatalog& catalog);
 
+// What the story needs of the run's game manager; none of it before the manager is made.
+StoryServices gameStoryServices();
 // The story scene's objects around a controller already on the scene's root "Story": background,
-// both presenters, bubble, name plate, reaction label, choice list, top bar and the tap area.
-void buildStoryStage(Scene& scene, NovelSceneController& controller);
+// both presenters, bubble, name plate, reaction label, choice list, top bar and the tap area, all
+// handed the services.
+void buildStoryStage(Scene& scene, NovelSceneController& controller, const StoryServices& services);
 // The speech bubble of the story, with its pictures, under the given canvas; the editor asks its
 // questions in the same bubble.
 void buildSpeechBubble(GameObject& canvas, TextDisplay& display);

@@ -3,6 +3,7 @@
 #include "platform/Component.h"
 #include "story/DialogueGraph.h"
 #include "story/DialogueReplica.h"
+#include "story/StoryServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -44,6 +45,8 @@ public:
     bool cMusic = false;
     // Set in the scene: whether the device has a network connection; none counts as connected.
     std::function<bool()> isNetworkReachable;
+    // Set in the scene: the game around the story, the episode's content and the player's crystals.
+    StoryServices services;
 
     virtual void getNovelInfo();
     virtual void prepare();
@@ -88,6 +91,12 @@ private:
     // skipped so the story goes on.
     void skipUnparsed(const DialogueActionInfo& action, std::string_view why);
     void stopUnplayable(std::string_view why);
+
+protected:
+    class fade* screenFade() const {
+        return services.host ? services.host->screenFade() : nullptr;
+    }
+    bool screenIsBlack() const;
 };
 
 } // namespace amorelle

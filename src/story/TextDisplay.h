@@ -5,6 +5,7 @@
 #include "platform/Sprite.h"
 #include "platform/Tween.h"
 #include "story/DialogueCaseVariant.h"
+#include "story/StoryServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +48,8 @@ public:
     Text* reactionText = nullptr;
     GameObject* reactionGameObject = nullptr;
     DialogVariantsUI* dialogVariantsUI = nullptr;
+    // Set in the scene: the reaction label names a story parameter by its episode text.
+    StoryServices services;
     Image* bubleImage = nullptr;
     RectTransform* bubleRect = nullptr;
     BubleType nextBubleType = BubleType::Talk;

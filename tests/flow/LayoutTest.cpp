@@ -4,7 +4,7 @@
 #include "MenuStage.h"
 #include "support/LayoutFaults.h"
 
-#include "content/SpritedDecription.h"
+#include "story/SpritedDecription.h"
 #include "flow/AlertManager.h"
 #include "flow/CodePopups.h"
 #include "flow/DaylyBonusController.h"

@@ -1,6 +1,6 @@
 #include "scenes/RewardOverlays.h"
 
-#include "content/SpritedDecription.h"
+#include "story/SpritedDecription.h"
 #include "flow/CodePopups.h"
 #include "flow/DaylyBonusController.h"
 #include "flow/HouseAdController.h"

@@ -11,7 +11,7 @@
 #include "content/ContentKeys.h"
 #include "content/ContentTypes.h"
 #include "content/EpisodeLocal.h"
-#include "content/HeroPerson.h"
+#include "story/HeroPerson.h"
 #include "platform/FileIO.h"
 #include "story/DialogueGraph.h"
 
