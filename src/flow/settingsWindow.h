@@ -29,6 +29,8 @@ public:
     // Log-in buttons by network: 1 is VK, 2 is Facebook.
     std::vector<GameObject*> socialsLogins;
     std::vector<TwoStateImgText*> socialsButtons;
+    // Shown in the VK button's place while the player is logged in with VK: the account's e-mail.
+    GameObject* vkAccount = nullptr;
     // The last log-in button pressed: 8 Game Center, 9 VK, 10 Facebook.
     int32_t currentLoginMode = 0;
 

@@ -362,6 +362,8 @@ bool ContentCatalog::fetchInto(ContentDownload& progress, const CatalogIndex& in
             Result<void> stored = fetched ? static_cast<ContentCache::Incoming&>(*sink).finish() : fetched;
             if (!stored) {
                 Log::error("content file " + file.file + " failed to download: " + stored.error());
+                if (fetched && static_cast<ContentCache::Incoming&>(*sink).damaged())
+                    progress.damaged_ = true;
                 ++failures;
                 return;
             }

@@ -36,6 +36,8 @@ public:
     bool isDone() const { return done_; }
     // Every file arrived and matched its hash. Meaningful once done.
     bool succeeded() const { return succeeded_; }
+    // A file arrived whole but did not match its hash: the content is damaged, the network was fine.
+    bool damaged() const { return damaged_; }
 
 private:
     friend class ContentCatalog;
@@ -44,6 +46,7 @@ private:
     std::atomic<uint64_t> receivedBytes_{0};
     std::atomic<uint64_t> verifiedBytes_{0};
     std::atomic<bool> sized_{false};
+    std::atomic<bool> damaged_{false};
     bool done_ = false;
     bool succeeded_ = false;
 };

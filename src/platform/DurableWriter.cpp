@@ -1,5 +1,6 @@
 #include "platform/DurableWriter.h"
 
+#include "platform/DataDirectory.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 
@@ -55,6 +56,7 @@ DurableWriter::DurableWriter(FailureHandler onFailure) : onFailure_(std::move(on
     if (!onFailure_)
         onFailure_ = [](const std::filesystem::path& path, const std::string& why) {
             Log::error("record " + path.filename().string() + " was not saved: " + why);
+            DataDirectory::noteWriteFailure();
         };
     thread_ = std::thread([this] { run(); });
 }

@@ -5,6 +5,7 @@
 #include "content/ContentTypes.h"
 #include "flow/AlertManager.h"
 #include "flow/GameStoryServices.h"
+#include "flow/SaveFailureAlert.h"
 #include "flow/MyGameManager.h"
 #include "flow/SceneNames.h"
 #include "flow/widgets/AdditiveClear.h"
@@ -295,11 +296,10 @@ DialogVariantsUI& buildChoiceList(GameObject& canvas, TextDisplay& display, cons
     return variants;
 }
 
-void buildSpeechBubble(GameObject& canvas, TextDisplay& display) {
-    // The bubble rests in the upper middle, over the figures' heads; its own position is the one the
-    // bring-in moves are measured from.
+void buildSpeechBubble(GameObject& canvas, TextDisplay& display, float restFromTop) {
+    // The bubble's own position, 85 above its area, is the one the bring-in moves are measured from.
     GameObject& area = canvas.createChild("BubbleArea");
-    area.addRectTransform().placeAt({0.5f, 1}, {0, 0}, {0, -377});
+    area.addRectTransform().placeAt({0.5f, 1}, {0, 0}, {0, -(restFromTop + 85)});
     GameObject& view = area.createChild("Bubble");
     RectTransform& viewRect = view.addRectTransform();
     viewRect.placeAt({0.5f, 0.5f}, {700, 300});
@@ -355,6 +355,7 @@ GameObject& createStoryServices(Engine& engine, ContentCatalog& catalog) {
         audio.sources.push_back(
             &services.createChild("Effect" + std::to_string(i)).addComponent<AudioSource>());
     services.addComponent<AlertManager>();
+    services.addComponent<SaveFailureAlert>();
     services.addComponent<MyGameManager>(catalog);
     return services;
 }

@@ -122,6 +122,10 @@ void SocialManager::rewardShown(RewardEnum type, int32_t code, std::function<voi
         setKeysCount(_keysCount + 1);
         break;
     case RewardEnum::EpisodeEnded:
+        // The server credited the panel's "crystals for a video" through the ad network; the balance
+        // shows it at once, as for the other rewarded advertisements, not only at the next log-in.
+        setCoinsCount(_coinCount + code);
+        break;
     case RewardEnum::Intersitial:
         break;
     case RewardEnum::DailyReward:

@@ -2,6 +2,7 @@
 
 #include "persistence/EpisodeData.h"
 #include "platform/GameObject.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/SpriteRenderer.h"
 #include "story/ActionParameter.h"
@@ -12,6 +13,8 @@
 #include "story/Fade.h"
 #include "story/HeroPerson.h"
 #include "story/TextDisplay.h"
+
+#include <algorithm>
 
 namespace amorelle {
 
@@ -339,7 +342,7 @@ void NovelSceneController::showReplica(int32_t personId, const std::string& text
                    " is unknown; the default face is shown");
         emotion = DialogueEmotion::Default;
     }
-    const std::string line = services.content ? services.content->text(textKey) : textKey;
+    const std::string line = lineText(textKey);
 
     if (personId < 0) {
         textDisplay->nextBubleType = BubleType::Talk;
@@ -368,6 +371,30 @@ void NovelSceneController::showReplica(int32_t personId, const std::string& text
     LeftChar->UpdateCharacterWithEmotion(emotion);
     LeftChar->showHidePerson(true);
     RightChar->showHidePerson(false);
+}
+
+std::string NovelSceneController::lineText(const std::string& textKey) const {
+    return services.content ? services.content->text(textKey) : textKey;
+}
+
+void NovelSceneController::awake() {
+    // The language can change in the settings over the story: what is on screen follows at once.
+    languageChanged_ =
+        Localization::instance().languageChanged.connect([this](int) { showLineInNewLanguage(); });
+}
+
+void NovelSceneController::showLineInNewLanguage() {
+    if (!currentINfo || !textDisplay) return;
+    if (currentINfo->kind() == NodeKind::Choice) {
+        textDisplay->replaceShownLine(lineText(static_cast<const DialogueCaseInfo&>(*currentINfo).textInfo));
+        return;
+    }
+    if (currentINfo->kind() != NodeKind::Line) return;
+    // The line shown is the one before the counter, which already points at the next.
+    const auto& line = static_cast<const DialogueInfo&>(*currentINfo);
+    const int shown = currentIndexInfo - 1;
+    if (shown >= 0 && shown < static_cast<int>(line.replicas.size()))
+        textDisplay->replaceShownLine(lineText(line.replicas[static_cast<size_t>(shown)].replicaTex));
 }
 
 bool NovelSceneController::CanITouchThis() const {
@@ -434,7 +461,14 @@ void NovelSceneController::topMenuButtonTaped(int code) {
             Log::error("stored clothes list \"" + clothes + "\" " + read.error());
             return;
         }
-        showClothesChange(clothes, read->whole);
+        // The wardrobe offers the story's last choice of clothes and what she wears now, which the story
+        // may have put on her since (a raincoat for the rain); the editor opens on what she wears.
+        std::vector<int32_t> offered = read->whole;
+        const int32_t wearing = progress() ? progress()->getValueForKey("clothesNum", -1) : -1;
+        if (!offered.empty() && wearing >= 0 &&
+            std::find(offered.begin(), offered.end(), wearing) == offered.end())
+            offered.push_back(wearing);
+        showClothesChange(clothes, std::move(offered));
         return;
     }
     case 6:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Signal.h"
 #include "story/DialogueGraph.h"
 #include "story/DialogueReplica.h"
 #include "story/StoryServices.h"
@@ -64,6 +65,7 @@ public:
     bool CanITouchThis() const;
 
 protected:
+    void awake() override;
     void start() override { startEpisode(); }
 
     void makeActionForCurrentInfo();
@@ -74,6 +76,10 @@ private:
     void variantPicked(const DialogueCaseInfo& choice, bool needPay, int index);
     void showReplica(int32_t personId, const std::string& textKey, DialogueEmotion emotion);
     void showNextLine(const DialogueInfo& line);
+    // A line of the episode's text table in the interface language.
+    std::string lineText(const std::string& textKey) const;
+    // The line or question on screen again in the newly chosen language.
+    void showLineInNewLanguage();
     void hidePersons();
     void changeBGMusic(const std::string& music);
     void changeBg(const std::string& name, float position, std::function<void()> done);
@@ -91,6 +97,8 @@ private:
     // skipped so the story goes on.
     void skipUnparsed(const DialogueActionInfo& action, std::string_view why);
     void stopUnplayable(std::string_view why);
+
+    Signal<int>::ScopedConnection languageChanged_;
 
 protected:
     class fade* screenFade() const {

@@ -122,6 +122,7 @@ void TextDisplay::showTextFrom(Direction direction) {
     }
     putTextIn();
     changeBuble(nextBubleType, direction);
+    shownFrom_ = direction;
     switch (direction) {
     case Direction::Center:
         show_pos_centr.restart();
@@ -138,6 +139,13 @@ void TextDisplay::showTextFrom(Direction direction) {
     showed = true;
 }
 
+void TextDisplay::replaceShownLine(std::string line) {
+    nextDisplayString = std::move(line);
+    if (!showed || leaving_ || !text) return;
+    putTextIn();
+    changeBuble(nextBubleType, shownFrom_);
+}
+
 void TextDisplay::UnshowText() {
     needShow = false;
     unshowTextView();
@@ -147,12 +155,14 @@ void TextDisplay::unshowTextView() {
     prepare();
     if (!showed) return;
     paused = true;
+    leaving_ = true;
     unshow_pos.restart();
     engine().tweens().restartById("fadeout");
 }
 
 void TextDisplay::afterUnshow() {
     showed = false;
+    leaving_ = false;
     if (needShow)
         startRoutine(showAfterDelay());
     else

@@ -197,7 +197,7 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
         bool clothesMode = false;
         for (int i = 0; i < 10 && !clothesMode; ++i) {
             press(terminal, "Clothes");
-            clothesMode = terminal.waitForText("] Body (dimmed)", 2s);
+            clothesMode = terminal.waitForText("] Clothes (selected)", 2s);
         }
         ASSERT_TRUE(clothesMode) << terminal.lastScreen();
         std::optional<Offer> buy;

@@ -22,7 +22,7 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const chrome = ['Menu', 'Wardrobe', 'Report a problem', 'Settings', 'Previous', 'Next', 'Body', 'Hair', 'Clothes',
                 'Accessory'];
 const balance = /^\d+ (crystal|key)\(s\)$/; // the top bar's balance chips
-const offered = (v) => v.buttons.filter((button) => !chrome.some((word) => button.label.replace(' (dimmed)', '') === word) &&
+const offered = (v) => v.buttons.filter((button) => !chrome.some((word) => button.label.replace(/ \((dimmed|selected)\)$/, '') === word) &&
                                                   !balance.test(button.label));
 const spoken = (v) => v.lines.find((line) => / \((speech|thought)\): /.test(line)) || '';
 const background = (v) => v.lines.find((line) => line.startsWith('~ background: ')) || '';

@@ -4,6 +4,7 @@
 
 #include "platform/Image.h"
 #include "platform/Input.h"
+#include "platform/Localization.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
 #include "story/BG_Mover.h"
@@ -122,6 +123,32 @@ TEST_F(NovelSceneControllerTest, ClothesChangeOpensTheEditorWithTheOfferedClothe
     EXPECT_TRUE(scene.engine.scenes().isLoaded("SkinEditorScene"));
 }
 
+// The wardrobe of the top bar, after the story put her in something of its own since its last clothes
+// change (a raincoat for the rain): the editor offers it too and opens on it.
+struct WardrobeCase {
+    const char* lastClothes;
+    int32_t wearing;
+    std::vector<int32_t> offered;
+};
+class Wardrobe : public NovelSceneControllerTest, public ::testing::WithParamInterface<WardrobeCase> {};
+
+TEST_P(Wardrobe, OffersWhatSheWearsNowBesideTheLastClothesChange) {
+    const WardrobeCase& c = GetParam();
+    scene.useEpisode(threeLinesThenOne(), table);
+    scene.progress().updateLastClothes(c.lastClothes);
+    if (c.wearing >= 0) scene.progress().setValueForKey("clothesNum", c.wearing);
+    scene.open();
+    scene.engine.scenes().registerScene("SkinEditorScene", [](Scene&) {});
+    scene.controller->topMenuButtonTaped(4);
+    EXPECT_EQ(scene.manager->availableClothes, c.offered);
+    EXPECT_EQ(scene.progress().getLastClothes(), c.lastClothes) << "the story's own list stays as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Worn, Wardrobe,
+                         ::testing::Values(WardrobeCase{"0,1,2,3", 4, {0, 1, 2, 3, 4}},
+                                           WardrobeCase{"0,1,2,3", 2, {0, 1, 2, 3}},
+                                           WardrobeCase{"0,1,2,3", -1, {0, 1, 2, 3}}));
+
 TEST_F(NovelSceneControllerTest, MusicChangedWhileBlackSurvivesTheRebuild) {
     DialogueGraph graph;
     graph.startIndex = 1;
@@ -231,6 +258,38 @@ DialogueCaseInfo paidChoice(int32_t id, int32_t again) {
     choice.caseVariants = {free, paid};
     choice.outNodesids = {again, again};
     return choice;
+}
+
+// The language changed in the settings over the story: the line, then the question and its options
+// (the paid one too) read in the new language where they stand.
+TEST_F(NovelSceneControllerTest, WhatIsOnScreenFollowsALanguageChange) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.dialogNodes.push_back(lines(1, 1, {"a0"}, 2));
+    graph.caseNodes.push_back(paidChoice(2, 3));
+    graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
+    scene.useEpisode(graph, table);
+    scene.social->fakeContent();
+    Localization::instance().setSelectedIndex(1);
+    scene.open();
+    EXPECT_EQ(scene.bubble().text->text(), "A zero");
+    Localization::instance().setSelectedIndex(0);
+    scene.engine.runFrame();
+    EXPECT_EQ(scene.bubble().text->text(), "А ноль");
+
+    tapAndSettle();
+    const DialogVariantsUI& list = *scene.bubble().dialogVariantsUI;
+    ASSERT_TRUE(list.gameObject().activeInHierarchy());
+    ASSERT_EQ(list.needpay, 1);
+    EXPECT_EQ(scene.bubble().text->text(), "Куда?");
+    EXPECT_EQ(list.texts[0]->text(), "Налево");
+    EXPECT_EQ(list.texts[list.texts.size() - 2]->text(), "Направо");
+    Localization::instance().setSelectedIndex(1);
+    scene.engine.runFrame();
+    EXPECT_EQ(scene.bubble().text->text(), "Where to?");
+    EXPECT_EQ(list.texts[0]->text(), "Left");
+    EXPECT_EQ(list.texts[list.texts.size() - 2]->text(), "Right");
+    EXPECT_TRUE(list.gameObject().activeInHierarchy()) << "the choice stays open";
 }
 
 TEST_F(NovelSceneControllerTest, ChoicePaidOnceIsFreeTheNextTime) {
