@@ -140,7 +140,7 @@ TEST_P(Wardrobe, OffersWhatSheWearsNowBesideTheLastClothesChange) {
     scene.open();
     scene.engine.scenes().registerScene("SkinEditorScene", [](Scene&) {});
     scene.controller->topMenuButtonTaped(4);
-    EXPECT_EQ(scene.manager->availableClothes, c.offered);
+    EXPECT_EQ(scene.manager->editorFlags.availableClothes(), c.offered);
     EXPECT_EQ(scene.progress().getLastClothes(), c.lastClothes) << "the story's own list stays as it was";
 }
 
