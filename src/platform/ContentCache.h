@@ -2,7 +2,7 @@
 
 #include "platform/ContentSource.h"
 #include "platform/FileIO.h"
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 #include "platform/Sha256.h"
 
 #include <cstdint>

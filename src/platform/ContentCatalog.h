@@ -4,7 +4,7 @@
 #include "platform/ContentCache.h"
 #include "platform/Lifetime.h"
 #include "platform/MainThreadQueue.h"
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 #include "platform/WorkerPool.h"
 
 #include <atomic>

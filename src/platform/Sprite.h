@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Math.h"
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 
 #include <memory>
 #include <string>

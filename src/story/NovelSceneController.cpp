@@ -99,25 +99,18 @@ void NovelSceneController::makeActionForCurrentInfo() {
             return;
         }
         if (action) {
-            switch (action->actionType) {
-            case ActionType::PanoramaTo:
-            case ActionType::UseItem:
-            case ActionType::GetItem:
+            const ActionTypeInfo* info = actionTypeInfo(action->actionType);
+            if (info && info->needsStage) {
                 unfadeAndStart();
                 return;
-            case ActionType::ChangeClothes_scene:
-                // Back from the editor this node opened: it is done.
-                if (services.host && services.host->clothesEditorDone()) {
-                    getNextInfo(0);
-                    return;
-                }
-                break;
-            case ActionType::ChangeBGMusic:
-                cMusic = true;
-                break;
-            default:
-                break;
             }
+            // Back from the editor this node opened: it is done.
+            if (action->actionType == ActionType::ChangeClothes_scene && services.host &&
+                services.host->clothesEditorDone()) {
+                getNextInfo(0);
+                return;
+            }
+            if (action->actionType == ActionType::ChangeBGMusic) cMusic = true;
         }
     }
     switch (currentINfo->kind()) {
@@ -164,73 +157,90 @@ void NovelSceneController::makeAction(const DialogueActionInfo& action) {
         skipUnparsed(action, read.error());
         return;
     }
-    const ActionArguments& arguments = *read;
-    switch (action.actionType) {
-    case ActionType::ChangeBG:
-        changeBackground(arguments.name, arguments.numbers.empty() ? 0 : arguments.numbers.front());
-        return;
-    case ActionType::ChangeClothes_scene:
-        showClothesChange(action.StringParametr, arguments.whole);
-        return;
-    case ActionType::StartClothes:
-        hidePersons();
-        if (!arguments.whole.empty() && HeroCHar) HeroCHar->changeClothes(arguments.whole.front());
-        getNextInfo(0);
-        return;
-    case ActionType::MakeSound:
-        if (AudioManager::instance) AudioManager::instance->playSoundWithName(arguments.name);
-        getNextInfo(0);
-        return;
-    case ActionType::ChangeBGMusic:
-        changeBGMusic(arguments.name);
-        getNextInfo(0);
-        return;
-    case ActionType::PanoramaTo:
-        hidePersons();
-        if (arguments.numbers.empty()) {
-            getNextInfo(0);
-            return;
-        }
-        bgMover->doMove(arguments.numbers, guarded(lifetime(), [this](bool) { getNextInfo(0); }));
-        return;
-    case ActionType::UseItem:
-    case ActionType::GetItem:
-        if (services.host) {
-            services.host->showItem(action.actionType == ActionType::UseItem, arguments.name,
-                                    guarded(lifetime(), [this](bool) { getNextInfo(0); }));
-            return;
-        }
-        getNextInfo(0);
-        return;
-    case ActionType::FadeInOut:
-        hidePersons();
-        fadePause(arguments.numbers.empty() ? 0.3f : arguments.numbers.front());
-        return;
-    case ActionType::ShowAd:
-        if (services.host &&
-            services.host->showVideoAd(guarded(lifetime(), [this](bool) { getNextInfo(0); })))
-            return;
-        getNextInfo(0);
-        return;
-    case ActionType::SetParamVal:
-    case ActionType::DeltaParamVal:
-        if (progress()) {
-            const int32_t number = arguments.whole.front();
-            if (action.actionType == ActionType::SetParamVal) {
-                progress()->setValueForKey(arguments.name, number);
-            } else {
-                const int32_t value = progress()->getValueForKey(arguments.name, 0) + number;
-                progress()->setValueForKey(arguments.name, value);
-                textDisplay->showDelta(arguments.name, value);
-            }
-        }
-        getNextInfo(0);
-        return;
-    case ActionType::GO_TO:
-    case ActionType::LoadScene:
-        getNextInfo(0);
+    actionTypeInfo(action.actionType)->play(*this, action, *read);
+}
+
+void ActionPlayback::goOn(NovelSceneController& story, const DialogueActionInfo&, const ActionArguments&) {
+    story.getNextInfo(0);
+}
+
+void ActionPlayback::changeBackground(NovelSceneController& story, const DialogueActionInfo&,
+                                      const ActionArguments& arguments) {
+    story.changeBackground(arguments.name, arguments.numbers.empty() ? 0 : arguments.numbers.front());
+}
+
+void ActionPlayback::openClothesEditor(NovelSceneController& story, const DialogueActionInfo& action,
+                                       const ActionArguments& arguments) {
+    story.showClothesChange(action.StringParametr, arguments.whole);
+}
+
+void ActionPlayback::putOnClothes(NovelSceneController& story, const DialogueActionInfo&,
+                                  const ActionArguments& arguments) {
+    story.hidePersons();
+    if (!arguments.whole.empty() && story.HeroCHar) story.HeroCHar->changeClothes(arguments.whole.front());
+    story.getNextInfo(0);
+}
+
+void ActionPlayback::playSound(NovelSceneController& story, const DialogueActionInfo&,
+                               const ActionArguments& arguments) {
+    if (AudioManager::instance) AudioManager::instance->playSoundWithName(arguments.name);
+    story.getNextInfo(0);
+}
+
+void ActionPlayback::changeMusic(NovelSceneController& story, const DialogueActionInfo&,
+                                 const ActionArguments& arguments) {
+    story.changeBGMusic(arguments.name);
+    story.getNextInfo(0);
+}
+
+void ActionPlayback::pan(NovelSceneController& story, const DialogueActionInfo&,
+                         const ActionArguments& arguments) {
+    story.hidePersons();
+    if (arguments.numbers.empty()) {
+        story.getNextInfo(0);
         return;
     }
+    story.bgMover->doMove(arguments.numbers,
+                          guarded(story.lifetime(), [&story](bool) { story.getNextInfo(0); }));
+}
+
+void ActionPlayback::showItem(NovelSceneController& story, const DialogueActionInfo& action,
+                              const ActionArguments& arguments) {
+    if (!story.services.host) {
+        story.getNextInfo(0);
+        return;
+    }
+    story.services.host->showItem(action.actionType == ActionType::UseItem, arguments.name,
+                                  guarded(story.lifetime(), [&story](bool) { story.getNextInfo(0); }));
+}
+
+void ActionPlayback::fadePause(NovelSceneController& story, const DialogueActionInfo&,
+                               const ActionArguments& arguments) {
+    story.hidePersons();
+    story.fadePause(arguments.numbers.empty() ? 0.3f : arguments.numbers.front());
+}
+
+void ActionPlayback::showAd(NovelSceneController& story, const DialogueActionInfo&, const ActionArguments&) {
+    if (story.services.host &&
+        story.services.host->showVideoAd(guarded(story.lifetime(), [&story](bool) { story.getNextInfo(0); })))
+        return;
+    story.getNextInfo(0);
+}
+
+void ActionPlayback::setParameter(NovelSceneController& story, const DialogueActionInfo&,
+                                  const ActionArguments& arguments) {
+    if (EpisodeData* record = progress()) record->setValueForKey(arguments.name, arguments.whole.front());
+    story.getNextInfo(0);
+}
+
+void ActionPlayback::changeParameter(NovelSceneController& story, const DialogueActionInfo&,
+                                     const ActionArguments& arguments) {
+    if (EpisodeData* record = progress()) {
+        const int32_t value = record->getValueForKey(arguments.name, 0) + arguments.whole.front();
+        record->setValueForKey(arguments.name, value);
+        story.textDisplay->showDelta(arguments.name, value);
+    }
+    story.getNextInfo(0);
 }
 
 void NovelSceneController::changeBackground(const std::string& name, float position) {

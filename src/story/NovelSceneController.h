@@ -71,6 +71,9 @@ protected:
     void makeActionForCurrentInfo();
 
 private:
+    // Each action type's playback works the stage through the controller.
+    friend struct ActionPlayback;
+
     void makeAction(const DialogueActionInfo& action);
     void showChoice(const DialogueCaseInfo& choice);
     void variantPicked(const DialogueCaseInfo& choice, bool needPay, int index);
