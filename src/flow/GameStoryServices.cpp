@@ -30,12 +30,10 @@ public:
         manager_.loadEndedScene();
     }
     void openClothesEditor(std::vector<int32_t> clothes) override {
-        // An empty list keeps the editor's offer as it was: every clothes item not blocked.
-        if (!clothes.empty()) manager_.availableClothes = std::move(clothes);
-        manager_.SkinEditorCpmpleted = false;
+        manager_.editorFlags.askForClothesChange(std::move(clothes));
         manager_.loadEditorScene();
     }
-    bool clothesEditorDone() const override { return manager_.SkinEditorCpmpleted; }
+    bool clothesEditorDone() const override { return manager_.editorFlags.SkinEditorCpmpleted(); }
     void topBarButton(int code) override { manager_.topMenuButtonTaped(code); }
     void showItem(bool use, const std::string& itemId, std::function<void(bool)> done) override {
         manager_.showUseGetItem(use, itemId, std::move(done));

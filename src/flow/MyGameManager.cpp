@@ -214,9 +214,8 @@ int32_t MyGameManager::getLastPayedEpisode(const std::string& novelName) {
 }
 
 void MyGameManager::showLoginAlert() {
-    if (loginALertShowed) return;
     if (socialManager && (socialManager->isLogined_VK() || socialManager->isLogined_FB())) return;
-    loginALertShowed = true;
+    if (!runFlags.firstLoginAlert()) return;
     SettingsStore& settings = SettingsStore::shared();
     if (settings.getInt("loginAlert") == 1) {
         sceneManager->loadSceneAdditive(sceneNames::loginAlert);
@@ -227,17 +226,16 @@ void MyGameManager::showLoginAlert() {
 }
 
 void MyGameManager::chekAndShowPopap() {
-    if (popapShowed) return;
-    popapShowed = true;
+    if (!runFlags.firstPopap()) return;
     if (socialManager && socialManager->isNeedPopapForKonkurs() &&
         Localization::instance().selectedIndex() == 0)
         sceneManager->loadSceneAdditive(sceneNames::contest);
 }
 
 void MyGameManager::offerDailyBonusWhenDue() {
-    if (dailyBonusOffered || !socialManager || !socialManager->isServerLogined()) return;
+    if (!socialManager || !socialManager->isServerLogined()) return;
     if (!socialManager->canGetRewardWithType(RewardEnum::DailyReward)) return;
-    dailyBonusOffered = true;
+    if (!runFlags.firstDailyBonusOffer()) return;
     showDailyBonusPopap();
 }
 
@@ -245,8 +243,7 @@ void MyGameManager::loadEpisodeDataForNovelName(const std::string& novelName, bo
     if (currentNovelName != novelName) currentlastEpNum = nullptr;
     if (preparedNovelName_ != novelName) {
         // Another novel's first look offers its own clothes (the menu names the novel before this).
-        SkinEditorFirstChoises = false;
-        availableClothes.clear();
+        editorFlags.forgetRequest();
         preparedNovelName_ = novelName;
     }
     currentNovelName = novelName;
@@ -273,8 +270,7 @@ void MyGameManager::createNovSaveData() {
 }
 
 void MyGameManager::createNovSaveData(CounterReset counters) {
-    // A clothes offer left from the old play (an editor left without finishing) does not carry over.
-    availableClothes.clear();
+    editorFlags.dropClothesOffer();
     auto record = std::make_unique<EpisodeData>(currentNovelName);
     record->writeFresh();
     EpisodeData::instance.install(std::move(record));
@@ -295,7 +291,7 @@ void MyGameManager::prepareResourcesFor(const std::string& novelName, const std:
     showLoader(true);
     resLoaded = false;
     contentLoaded = false;
-    cachedResult = std::move(callback);
+    cachedResult.hold(std::move(callback));
     if (socialManager) {
         socialManager->preparePayingContentForEpisode(currentNovelId,
                                                       guarded(lifetime(), [this](ServerAnswer) {
@@ -339,19 +335,14 @@ void MyGameManager::episodeUnavailable() {
             AlertManager::instance->showInternetAlert();
         }
     }
-    if (auto callback = std::exchange(cachedResult, nullptr)) callback(false);
+    cachedResult.answer(false);
     if (!engine().scenes().isLoaded(sceneNames::loadEpisode)) loadMainMenu();
 }
 
 void MyGameManager::chekLoadResourcesAndPayingContent() {
     if (!resLoaded || !contentLoaded) return;
     showLoader(false);
-    auto callback = std::exchange(cachedResult, nullptr);
-    if (!callback) {
-        Log::info("cachedResult = null");
-        return;
-    }
-    callback(true);
+    if (!cachedResult.answer(true)) Log::info("cachedResult = null");
 }
 
 bool MyGameManager::isEndOfCurrentNovel() const {
@@ -363,7 +354,7 @@ void MyGameManager::loadFirstScene() {
         loadSceneName(sceneNames::novel);
         return;
     }
-    SkinEditorFirstChoises = true;
+    editorFlags.askForFirstLook();
     loadEditorScene();
 }
 
@@ -416,7 +407,7 @@ void MyGameManager::loadEditorScene() {
 }
 
 void MyGameManager::loadEditorScene(std::vector<int32_t> clothes) {
-    availableClothes = std::move(clothes);
+    editorFlags.offerClothes(std::move(clothes));
     loadEditorScene();
 }
 
@@ -429,7 +420,7 @@ void MyGameManager::closeAdditiveScene(const std::string& name) {
     // Only the item overlay completes through the slot: an episode preparation is completed by its
     // own join, never by the busy overlay or a popup closing while its content is on the way.
     if (name != sceneNames::showItem) return;
-    if (auto callback = std::exchange(cachedResult, nullptr)) callback(true);
+    cachedResult.answer(true);
 }
 
 void MyGameManager::showOrHideSimpleLoader(bool show) {
@@ -442,13 +433,13 @@ void MyGameManager::showOrHideSimpleLoader(bool show) {
 void MyGameManager::showUseGetItem(bool useItem, const std::string& itemId,
                                    std::function<void(bool)> callback) {
     isUseItem = useItem;
-    cachedResult = std::move(callback);
+    cachedResult.hold(std::move(callback));
     currentItem = resourceManager->getItemDescriptioForId(itemId);
     sceneManager->loadSceneAdditive(sceneNames::showItem);
 }
 
 void MyGameManager::showBugReport(std::function<void(std::string)> callback) {
-    cachedStringResult = std::move(callback);
+    cachedStringResult.hold(std::move(callback));
     sceneManager->loadSceneAdditive(sceneNames::report);
 }
 

@@ -4,12 +4,15 @@
 #include "content/ResourceManager.h"
 #include "story/SpritedDecription.h"
 #include "content/SpritedDescriptionNovel.h"
+#include "flow/EditorFlags.h"
 #include "flow/MySceneManager.h"
+#include "flow/RunFlags.h"
 #include "persistence/DataKeeper.h"
 #include "persistence/IntSaveData.h"
 #include "persistence/StringSaveData.h"
 #include "platform/Component.h"
 #include "platform/Global.h"
+#include "platform/OneShot.h"
 
 #include <cstdint>
 #include <functional>
@@ -50,25 +53,18 @@ public:
 
     // Titles and descriptions of the novels; the menu fills it from "loc_nov_desc".
     std::shared_ptr<EpisodeLocal> novelsDescr;
-    bool popapShowed = false;
-    bool dailyBonusOffered = false;
-    // The player has been told this run that the stories could not be had.
-    bool contentMissingTold = false;
+    RunFlags runFlags;
     EpisodeData* currentEpisodeData = nullptr;
     // The catalogue record of the selected novel; none until the menu selects one.
     std::shared_ptr<SpritedDescriptionNovel> currentNovelInfo;
     std::string currentNovelId;
     std::string currentNovelName;
-    bool SkinEditorFirstChoises = false;
-    bool SkinEditorCpmpleted = false;
-    // The clothes the story offers in the editor; empty means every clothes item not blocked.
-    std::vector<int32_t> availableClothes;
+    EditorFlags editorFlags;
     std::shared_ptr<SpritedDecription> currentItem;
     bool isUseItem = false;
-    bool loginALertShowed = false;
     // The one pending completion: of an episode preparation or of the item overlay.
-    std::function<void(bool)> cachedResult;
-    std::function<void(std::string)> cachedStringResult;
+    OneShot<bool> cachedResult;
+    OneShot<std::string> cachedStringResult;
     // The selected novel's episode counter, a record of the counter cache; bound to the novel being
     // prepared when nothing was selected (the preview).
     IntSaveData* currentlastEpNum = nullptr;

@@ -28,8 +28,11 @@ void ReportController::buttonTaped(int code) {
         result = "-1";
     else if (code == 0)
         result = std::string();
-    auto callback = std::exchange(manager->cachedStringResult, nullptr);
-    if (result && callback) callback(*result);
+    // Any button ends the wait; only these three answer it.
+    if (result)
+        manager->cachedStringResult.answer(*result);
+    else
+        manager->cachedStringResult.drop();
     manager->closeAdditiveScene(sceneNames::report);
 }
 

@@ -242,10 +242,9 @@ void SelectEpisodesUI1::chekAllHandlers() {
         if (lastNovelMaskSize) lastNovelMaskSize->setActive(false);
         if (episodeListUI_up)
             for (EpisodeUI* tile : episodeListUI_up->episodes) tile->gameObject().setActive(false);
-        if (MyGameManager* manager = MyGameManager::instance; manager && !manager->contentMissingTold) {
-            manager->contentMissingTold = true;
+        if (MyGameManager* manager = MyGameManager::instance;
+            manager && manager->runFlags.firstContentMissing())
             alert("Внимание", "content_missing", false, nullptr);
-        }
         if (loadTimeOuter) stopRoutine(*std::exchange(loadTimeOuter, std::nullopt));
         handelerOked = true;
         if (MyGameManager::instance && MyGameManager::instance->fade)

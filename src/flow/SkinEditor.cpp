@@ -99,8 +99,8 @@ void SkinEditor::start() {
     clothesNum = progress ? progress->getValueForKey("clothesNum", -1) : -1;
     acessNum = progress ? progress->getAccessoriesNum() : -1;
 
-    clothesNums = manager && !manager->availableClothes.empty()
-                      ? manager->availableClothes
+    clothesNums = manager && !manager->editorFlags.availableClothes().empty()
+                      ? manager->editorFlags.availableClothes()
                       : CreateMassiveIdsFromListDescr(heroPerson->clothesDesc, heroPerson->blockedClothes);
     accessNums = CreateMassiveIdsFromListDescr(heroPerson->accessDesc);
     accessIterator = acessNum == -1 ? -1 : positionOf(accessNums, acessNum);
@@ -118,7 +118,8 @@ void SkinEditor::start() {
     showAccessoryLayer();
     for (Image* icon : modeIcons)
         if (icon) icon->color = color_dis;
-    const int32_t firstMode = manager && manager->SkinEditorFirstChoises ? BodyMode : ClothesMode;
+    const int32_t firstMode =
+        manager && manager->editorFlags.SkinEditorFirstChoises() ? BodyMode : ClothesMode;
     currentMode = firstMode;
     modeSelected(firstMode);
 
@@ -474,11 +475,7 @@ void SkinEditor::completeEditor() {
         progress->saveToDisc(manager ? manager->currentNovelName : progress->CurrentNovel());
     }
     if (!manager) return;
-    manager->SkinEditorCpmpleted = true;
-    // The first look and the story's offer apply to this editor only: a later editor of another
-    // novel in the same run starts from its own rules.
-    manager->SkinEditorFirstChoises = false;
-    manager->availableClothes.clear();
+    manager->editorFlags.finished();
     manager->loadFirstScene();
 }
 

@@ -1,36 +1,19 @@
 #pragma once
 
-#include "persistence/DiscSaveable.h"
-
-#include <string>
-#include <string_view>
+#include "persistence/NumberSaveData.h"
 
 namespace amorelle {
 
-// One 32-bit float in a record file of its own.
-class FloatSaveData : public DiscSaveable {
-public:
+struct SingleRecord {
+    using Value = float;
     static constexpr std::string_view className = "FloatSaveData";
-
-    FloatSaveData() { setData(0.0f); }
-    explicit FloatSaveData(std::string path) {
-        loadedPath = std::move(path);
-        setData(0.0f);
-    }
-
-    float data() const { return datasave_; }
-    // Stores a different value and marks the record dirty; an equal one changes nothing.
-    void setData(float value) {
-        if (value == datasave_) return;
-        datasave_ = value;
-        isDirty = true;
-    }
-
-    nrbf::Document toNrbf() const override;
-    static Result<FloatSaveData> fromNrbf(const nrbf::Document& document);
-
-private:
-    float datasave_ = 0.0f;
+    static constexpr nrbf::PrimitiveType primitiveType = nrbf::PrimitiveType::Single;
+    static constexpr const char* missing = "it has no 32-bit float datasave";
+    static nrbf::Primitive write(Value value) { return nrbf::Primitive::single(value); }
+    static std::optional<Value> read(const nrbf::Primitive& primitive) { return primitive.asSingle(); }
 };
+
+// One 32-bit float in a record file of its own.
+using FloatSaveData = NumberSaveData<SingleRecord>;
 
 } // namespace amorelle

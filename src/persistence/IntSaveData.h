@@ -1,37 +1,21 @@
 #pragma once
 
-#include "persistence/DiscSaveable.h"
+#include "persistence/NumberSaveData.h"
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 namespace amorelle {
 
-// One 32-bit integer in a record file of its own.
-class IntSaveData : public DiscSaveable {
-public:
+struct Int32Record {
+    using Value = int32_t;
     static constexpr std::string_view className = "IntSaveData";
-
-    IntSaveData() { setData(0); }
-    explicit IntSaveData(std::string path) {
-        loadedPath = std::move(path);
-        setData(0);
-    }
-
-    int32_t data() const { return datasave_; }
-    // Stores a different value and marks the record dirty; an equal one changes nothing.
-    void setData(int32_t value) {
-        if (value == datasave_) return;
-        datasave_ = value;
-        isDirty = true;
-    }
-
-    nrbf::Document toNrbf() const override;
-    static Result<IntSaveData> fromNrbf(const nrbf::Document& document);
-
-private:
-    int32_t datasave_ = 0;
+    static constexpr nrbf::PrimitiveType primitiveType = nrbf::PrimitiveType::Int32;
+    static constexpr const char* missing = "it has no 32-bit integer datasave";
+    static nrbf::Primitive write(Value value) { return nrbf::Primitive::int32(value); }
+    static std::optional<Value> read(const nrbf::Primitive& primitive) { return primitive.asInt32(); }
 };
+
+// One 32-bit integer in a record file of its own.
+using IntSaveData = NumberSaveData<Int32Record>;
 
 } // namespace amorelle

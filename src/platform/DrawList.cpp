@@ -4,12 +4,24 @@
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Graphic.h"
 #include "platform/ScrollRect.h"
 #include "platform/SpriteRenderer.h"
 
 #include <algorithm>
 
 namespace amorelle {
+namespace {
+
+bool catchesPresses(const GameObject& object) {
+    for (const auto& component : object.components())
+        if (auto* graphic = dynamic_cast<Graphic*>(component.get());
+            graphic && graphic->raycastTarget && graphic->isActiveAndEnabled())
+            return true;
+    return false;
+}
+
+} // namespace
 
 // Canvas coordinates of a point in an object's local space: offset + point * scale.
 struct DrawList::Space {
@@ -117,6 +129,12 @@ std::optional<UiElement> DrawList::place(const GameObject& object) {
         if (hasLive<ScrollRect>(**it)) space.clip = intersection(space.clip, element.rect);
     }
     return element;
+}
+
+const UiElement* DrawList::pressTargetAt(Vec2 point) const {
+    for (auto it = interface_.rbegin(); it != interface_.rend(); ++it)
+        if (it->rect.contains(point) && it->clip.contains(point) && catchesPresses(*it->object)) return &*it;
+    return nullptr;
 }
 
 } // namespace amorelle

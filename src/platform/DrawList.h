@@ -36,6 +36,11 @@ public:
     const std::vector<SpriteRenderer*>& sprites() const { return sprites_; }
     const std::vector<UiElement>& interface() const { return interface_; }
 
+    // The top-most interface element at a canvas point that takes presses: one with an active raycast
+    // target graphic, pressed inside its clip. Pointer input and the terminal's button list both ask it,
+    // so a button the terminal offers is one a tap would reach. Null when the point meets none.
+    const UiElement* pressTargetAt(Vec2 point) const;
+
     // Where an interface object is now, walking up to its canvas; nothing for an object under no canvas.
     static std::optional<UiElement> place(const GameObject& object);
 

@@ -18,14 +18,6 @@ namespace {
 
 constexpr Global<Input> currentInput{};
 
-bool catchesPresses(const GameObject& object) {
-    for (const auto& component : object.components())
-        if (auto* graphic = dynamic_cast<Graphic*>(component.get());
-            graphic && graphic->raycastTarget && graphic->isActiveAndEnabled())
-            return true;
-    return false;
-}
-
 template <typename T> T* liveOn(const GameObject& object) {
     T* found = object.getComponent<T>();
     return found && found->isActiveAndEnabled() ? found : nullptr;
@@ -106,26 +98,22 @@ void Input::apply(const SDL_Event& event) {
 
 Input::Target Input::targetAt(Vec2 canvas) {
     hits_.collect(engine_);
-    const auto& elements = hits_.interface();
-    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-        if (!it->rect.contains(canvas) || !it->clip.contains(canvas) || !catchesPresses(*it->object))
-            continue;
-        // The top-most target takes the press even when nothing of it reacts, as a veil over a story must.
-        Target target;
-        for (const GameObject* at = it->object; at; at = at->parent()) {
-            if (!target.button && !target.field) {
-                target.button = liveOn<Button>(*at);
-                target.field = target.button ? nullptr : liveOn<InputField>(*at);
-            }
-            if (!target.scroll) target.scroll = liveOn<ScrollRect>(*at);
-            if (at->getComponent<Canvas>()) break;
+    const UiElement* hit = hits_.pressTargetAt(canvas);
+    if (!hit) return {};
+    // The top-most target takes the press even when nothing of it reacts, as a veil over a story must.
+    Target target;
+    for (const GameObject* at = hit->object; at; at = at->parent()) {
+        if (!target.button && !target.field) {
+            target.button = liveOn<Button>(*at);
+            target.field = target.button ? nullptr : liveOn<InputField>(*at);
         }
-        if (target.button) target.buttonLife = target.button->lifetime();
-        if (target.field) target.fieldLife = target.field->lifetime();
-        if (target.scroll) target.scrollLife = target.scroll->lifetime();
-        return target;
+        if (!target.scroll) target.scroll = liveOn<ScrollRect>(*at);
+        if (at->getComponent<Canvas>()) break;
     }
-    return {};
+    if (target.button) target.buttonLife = target.button->lifetime();
+    if (target.field) target.fieldLife = target.field->lifetime();
+    if (target.scroll) target.scrollLife = target.scroll->lifetime();
+    return target;
 }
 
 void Input::pointerDown(Vec2 screen) {

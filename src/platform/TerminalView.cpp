@@ -32,14 +32,6 @@ template <typename T> T* liveOn(const GameObject& object) {
     return found && found->isActiveAndEnabled() ? found : nullptr;
 }
 
-bool catchesPresses(const GameObject& object) {
-    for (const auto& component : object.components())
-        if (auto* graphic = dynamic_cast<Graphic*>(component.get());
-            graphic && graphic->raycastTarget && graphic->isActiveAndEnabled())
-            return true;
-    return false;
-}
-
 Rect shownPart(const UiElement& element) {
     return intersection(intersection(element.rect, element.clip), Canvas::rect());
 }
@@ -56,15 +48,12 @@ bool isBelow(const GameObject& object, const GameObject& ancestor) {
 }
 
 // The button or field a press at this point reaches, searched as pointer input searches it.
-const Component* pressedAt(const std::vector<UiElement>& elements, Vec2 point) {
-    for (auto it = elements.rbegin(); it != elements.rend(); ++it) {
-        if (!it->rect.contains(point) || !it->clip.contains(point) || !catchesPresses(*it->object)) continue;
-        for (const GameObject* at = it->object; at; at = at->parent()) {
-            if (const Button* button = liveOn<Button>(*at)) return button;
-            if (const InputField* field = liveOn<InputField>(*at)) return field;
-            if (at->getComponent<Canvas>()) return nullptr;
-        }
-        return nullptr;
+const Component* pressedAt(const DrawList& frame, Vec2 point) {
+    const UiElement* hit = frame.pressTargetAt(point);
+    for (const GameObject* at = hit ? hit->object : nullptr; at; at = at->parent()) {
+        if (const Button* button = liveOn<Button>(*at)) return button;
+        if (const InputField* field = liveOn<InputField>(*at)) return field;
+        if (at->getComponent<Canvas>()) return nullptr;
     }
     return nullptr;
 }
@@ -156,7 +145,7 @@ void TerminalView::collect(Engine& engine) {
             const float alpha = look && look->isActiveAndEnabled() ? look->drawnColor().a : 0;
             std::optional<std::string> words = describe(object);
             const bool silent = !words && button->label.empty() && textsBelow(object).empty();
-            if (pressedAt(elements, point) == button && !(silent && alpha < invisibleAlpha)) {
+            if (pressedAt(frame, point) == button && !(silent && alpha < invisibleAlpha)) {
                 std::string label = words ? *words : labelOf(*button);
                 // Words a describer gives say the button's state themselves: an icon drawn faint only
                 // because another is chosen is not a dimmed control.
@@ -169,7 +158,7 @@ void TerminalView::collect(Engine& engine) {
         }
         if (const InputField* field = liveOn<InputField>(object);
             field && field->interactable && !hidden(index) &&
-            pressedAt(elements, item.place.center()) == field) {
+            pressedAt(frame, item.place.center()) == field) {
             // Its placeholder and typed text are below it; the field says both at once.
             const std::string typed = field->text();
             item.button = ListedButton{field->lifetime(), item.place.center(),

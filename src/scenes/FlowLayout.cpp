@@ -2,6 +2,7 @@
 
 #include "platform/Button.h"
 #include "platform/Canvas.h"
+#include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "platform/Localization.h"
@@ -9,6 +10,7 @@
 #include "platform/RectTransform.h"
 #include "platform/Scene.h"
 #include "platform/Sprite.h"
+#include "platform/TweenSystem.h"
 
 namespace amorelle::flowLayout {
 
@@ -127,6 +129,21 @@ GameObject& card(GameObject& canvas, const char* sprite, Vec2 size, Vec2 offset)
     object.addRectTransform().placeAt({0.5f, 0.5f}, size, offset);
     addImage(object, picture(sprite));
     return object;
+}
+
+void addPriceFades(GameObject& price, float seconds, std::function<void(const float&)> setAlpha) {
+    TweenSystem& tweens = price.engine().tweens();
+    tweens.to<float>(price.lifetime(), 0, 1, seconds, setAlpha)
+        .id("money_show")
+        .ease(Ease::OutQuad)
+        .keepAlive()
+        .paused();
+    tweens.to<float>(price.lifetime(), 1, 0, seconds, setAlpha)
+        .id("money_hide")
+        .ease(Ease::OutQuad)
+        .keepAlive()
+        .paused()
+        .onComplete([&price] { price.setActive(false); });
 }
 
 } // namespace amorelle::flowLayout

@@ -93,6 +93,9 @@ GameObject& topBar(GameObject& canvas);
 GameObject& overlayCanvas(Scene& scene);
 // A paper card centred on the canvas.
 GameObject& card(GameObject& canvas, const char* sprite, Vec2 size, Vec2 offset = {});
+// The price's paused fades that the story's choices and the editor play by id: "money_show" brings the
+// price in, "money_hide" takes it out and then hides it.
+void addPriceFades(GameObject& price, float seconds, std::function<void(const float&)> setAlpha);
 
 } // namespace flowLayout
 } // namespace amorelle

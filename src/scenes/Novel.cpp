@@ -1,8 +1,8 @@
 #include "scenes/Novel.h"
 #include "scenes/FlowLayout.h"
+#include "scenes/StageGeometry.h"
 
 #include "content/ContentTypes.h"
-#include "content/PictureSizes.h"
 #include "flow/AlertManager.h"
 #include "flow/GameStoryServices.h"
 #include "flow/SaveFailureAlert.h"
@@ -56,12 +56,10 @@ using flowLayout::ink;
 using flowLayout::plum;
 using flowLayout::white;
 
-// The camera shows 10 world units of height; figures stand 70 % of it tall, feet on the bottom edge.
-constexpr float viewHalfHeight = 5;
-// A figure of pictureSize::personHeight pixels stands seven units tall; a background fills the view's height.
-constexpr float figureScale = 7.0f / (pictureSize::personHeight / Sprite::defaultPixelsPerUnit);
-constexpr float backgroundScale =
-    2 * viewHalfHeight / (pictureSize::backgroundHeight / Sprite::defaultPixelsPerUnit);
+using stageGeometry::backgroundScale;
+using stageGeometry::viewHalfHeight;
+// Figures stand seven units, 70 % of the view, tall, feet on the bottom edge.
+constexpr float figureScale = stageGeometry::figureScaleFor(7.0f);
 using flowLayout::topBarHeight;
 
 std::shared_ptr<Sprite> picture(std::string_view name) {
@@ -201,19 +199,7 @@ void buildChoices(GameObject& canvas, TextDisplay& display) {
     GameObject& coins = coinsBack.gameObject();
     coins.setActive(false);
     variants.coinInfo = &coins;
-    TweenSystem& tweens = canvas.engine().tweens();
-    auto setAlpha = [&coinsBack](const float& alpha) { coinsBack.color.a = alpha; };
-    tweens.to<float>(coins.lifetime(), 0, 1, 0.3f, setAlpha)
-        .id("money_show")
-        .ease(Ease::OutQuad)
-        .keepAlive()
-        .paused();
-    tweens.to<float>(coins.lifetime(), 1, 0, 0.3f, setAlpha)
-        .id("money_hide")
-        .ease(Ease::OutQuad)
-        .keepAlive()
-        .paused()
-        .onComplete([&coins] { coins.setActive(false); });
+    flowLayout::addPriceFades(coins, 0.3f, [&coinsBack](const float& alpha) { coinsBack.color.a = alpha; });
 }
 
 void buildPreviewLabels(GameObject& canvas, SceneController& controller) {

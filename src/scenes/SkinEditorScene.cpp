@@ -1,6 +1,7 @@
 #include "scenes/SkinEditorScene.h"
 #include "scenes/FlowLayout.h"
 #include "scenes/Novel.h"
+#include "scenes/StageGeometry.h"
 
 #include "flow/MyGameManager.h"
 #include "flow/SceneNames.h"
@@ -37,12 +38,11 @@ using flowLayout::labelled;
 using flowLayout::ink;
 using flowLayout::white;
 
-// The camera shows 10 world units of height; the heroine stands 72 % of it tall in the middle, her
-// feet just above the apply button.
-constexpr float viewHalfHeight = 5;
-constexpr float figureScale = 7.2f / 13.0f;
+using stageGeometry::backgroundScale;
+using stageGeometry::viewHalfHeight;
+// The heroine stands 72 % of the view tall in the middle, her feet just above the apply button.
+constexpr float figureScale = stageGeometry::figureScaleFor(7.2f);
 constexpr float feetY = -3.2f;
-constexpr float backgroundScale = 10.0f / 17.92f;
 using flowLayout::topBarHeight;
 constexpr float controlsSlide = 420;
 constexpr float editorBubbleRest = 640;
@@ -174,17 +174,7 @@ void buildControls(GameObject& canvas, SkinEditor& editor) {
     auto badgeAlpha = [&badgeBack, &crystalImage, &priceText](const float& alpha) {
         badgeBack.color.a = crystalImage.color.a = priceText.color.a = alpha;
     };
-    tweens.to<float>(badge.lifetime(), 0, 1, 0.25f, badgeAlpha)
-        .id("money_show")
-        .ease(Ease::OutQuad)
-        .keepAlive()
-        .paused();
-    tweens.to<float>(badge.lifetime(), 1, 0, 0.25f, badgeAlpha)
-        .id("money_hide")
-        .ease(Ease::OutQuad)
-        .keepAlive()
-        .paused()
-        .onComplete([&badge] { badge.setActive(false); });
+    flowLayout::addPriceFades(badge, 0.25f, badgeAlpha);
 
     // Out of sight until the editor calls them in.
     auto place = [&prev, &next, &panel](const float& shown) {

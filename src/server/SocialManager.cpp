@@ -41,7 +41,7 @@ void SocialManager::start() {
     vkUID.reset();
     fbUID.reset();
     requests();
-    lastViewedPopap = std::strtoll(SettingsStore::shared().getString("lViewPop", "0").c_str(), nullptr, 10);
+    loadLastViewedPopap();
 }
 
 RequestManager& SocialManager::requests() {
@@ -144,8 +144,6 @@ std::optional<UserClass> SocialManager::loginCompletedWithUser(const std::string
     referId = user.m;
     setCoinsCount(user.c);
     setKeysCount(user.k);
-    _daylyDayCount = user.dyCnt;
-    lastDaylyTimestamp = user.ldyGd;
     gcLogined = user.g;
     vkLogined = user.v;
     fbLogined = user.f;
@@ -160,13 +158,7 @@ std::optional<UserClass> SocialManager::loginCompletedWithUser(const std::string
         SettingsStore::shared().save();
     }
 
-    lastKeyGetedTimestamp = user.lkey;
-    lastAdverTimestamp = user.lad;
-    lastkeyAdverTimestamp = user.lkad;
-    lastAdverDayTimestamp = user.dad;
-    lastAdverKeyDayTimestamp = user.dadk;
-    ad_count = user.ac;
-    adkey_count = user.akc;
+    rewardTimers.applyUser(user);
     chekFreeKey();
     CreateLocalNotification();
     return user;

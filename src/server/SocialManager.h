@@ -5,9 +5,11 @@
 #include "server/ContentType.h"
 #include "server/LocalNotifications.h"
 #include "server/ProtoContentOrder.h"
+#include "server/RemoteConfiguration.h"
 #include "server/RequestManager.h"
 #include "server/RewardEnum.h"
 #include "server/RewardManager.h"
+#include "server/RewardTimers.h"
 #include "server/SocialLogin.h"
 #include "server/UnlockedContentKeeper.h"
 #include "server/wire/WireRecords.h"
@@ -41,8 +43,6 @@ public:
     // The game manager's counter cache, into which the server's episode counters are merged.
     DataKeeper* dataKeeper = nullptr;
 
-    int32_t ad_count = 0;
-    int32_t adkey_count = 0;
     std::unique_ptr<UnlockedContentKeeper> currentContent;
     RequestManager* requestManager = nullptr;
     // The one social log-in waiting for its network's user identifier.
@@ -57,12 +57,6 @@ public:
     bool vkLogined = false;
     bool gcLogined = false;
     bool fbLogined = false;
-    int64_t lastKeyGetedTimestamp = 0;
-    int64_t lastAdverTimestamp = 0;
-    int64_t lastkeyAdverTimestamp = 0;
-    int64_t lastAdverDayTimestamp = 0;
-    int64_t lastAdverKeyDayTimestamp = 0;
-    int64_t lastDaylyTimestamp = 0;
     Signal<> CoinsUpdated;
     Signal<> KeysUpdated;
     bool episodeWasLoaded = false;
@@ -73,13 +67,12 @@ public:
     AdNetwork* adNetwork = nullptr;
     AdUnits adUnits;
     std::unique_ptr<RewardManager> rewardManager;
+    // The timed rewards' clocks; the user record of a log-in and the rewards taken move them.
+    RewardTimers rewardTimers;
     LocalNotifications* notificationManger = nullptr;
 
     // The remote configuration: nothing until fetched, and nothing for the run when that failed.
-    std::optional<ProtoConfig> confaDic;
-    bool confGetted = false;
-    // When the contest announcement was last closed, server Unix seconds.
-    int64_t lastViewedPopap = 0;
+    RemoteConfiguration configuration;
     // Set in the scene: the game manager's report form, which answers the typed text ("" for none).
     std::function<void(std::function<void(std::string)>)> showBugReport;
 
@@ -88,7 +81,7 @@ public:
     void setCoinsCount(int32_t value);
     int32_t keysCount() const { return _keysCount; }
     void setKeysCount(int32_t value);
-    int32_t DaylyDayCount() const { return _daylyDayCount; }
+    int32_t DaylyDayCount() const { return rewardTimers.DaylyDayCount(); }
 
     // Account and log-in.
     std::optional<std::string> getServerUID();
@@ -166,11 +159,12 @@ private:
     void showRewardWithType(RewardEnum type, std::function<void(bool)> response);
     void rewardShown(RewardEnum type, int32_t code, std::function<void(bool)> response);
     void okAlert(const char* titleKey, const std::string& text);
+    // When the contest announcement was last closed, as the settings store keeps it.
+    void loadLastViewedPopap();
     int64_t now() const;
 
     int32_t _coinCount = 0;
     int32_t _keysCount = 0;
-    int32_t _daylyDayCount = 0;
     // Callers of loginWithCompletion while a log-in is out all get its answer; only one is sent.
     std::vector<ServerResponse> waitingForLogin_;
     // A new identifier replaces the stored one that the server no longer knows.

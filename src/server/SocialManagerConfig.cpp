@@ -13,28 +13,27 @@
 namespace amorelle {
 namespace {
 
-constexpr int64_t announcementPauseSeconds = 86400;
 constexpr const char* lastViewedPopapKey = "lViewPop";
 
 } // namespace
 
 void SocialManager::getConfig(std::function<void(const std::optional<ProtoConfig>&)> response) {
-    if (confGetted) {
-        if (response) response(confaDic);
+    if (configuration.confGetted()) {
+        if (response) response(configuration.confaDic());
         return;
     }
     startRoutine(requests().getConf([this, response = std::move(response)](ServerAnswer answer) {
         // A failed fetch is not repeated in this run: the menu goes on without it.
-        confGetted = true;
-        confaDic.reset();
+        std::optional<ProtoConfig> config;
         if (answer) {
             const nlohmann::json parsed = nlohmann::json::parse(*answer, nullptr, false);
             if (parsed.is_object())
-                confaDic = parsed.get<ProtoConfig>();
+                config = parsed.get<ProtoConfig>();
             else
                 Log::warning("configuration: the answer is not a configuration record");
         }
-        if (response) response(confaDic);
+        configuration.fetched(std::move(config));
+        if (response) response(configuration.confaDic());
     }));
 }
 
@@ -77,31 +76,32 @@ void SocialManager::postReportOnserver(std::string obj) {
                                           [this](ServerAnswer) { showBusy(false); }));
 }
 
+void SocialManager::loadLastViewedPopap() {
+    configuration.announcementClosedAt(
+        std::strtoll(SettingsStore::shared().getString(lastViewedPopapKey, "0").c_str(), nullptr, 10));
+}
+
 int64_t SocialManager::getTimeStampToKonkurs() const {
-    if (!confaDic) return -1;
-    return confaDic->k - now();
+    return configuration.secondsToContest(now());
 }
 
 int32_t SocialManager::codeForPlaskaKonkurs() const {
-    if (!confaDic || !confaDic->ka) return -1;
-    return getTimeStampToKonkurs() <= 0 ? 2 : 1;
+    return configuration.contestStrip(now());
 }
 
 bool SocialManager::isNeedPopapForKonkurs() const {
-    if (!confaDic || !confaDic->ka) return false;
-    return getTimeStampToKonkurs() > 0 && now() - lastViewedPopap > announcementPauseSeconds;
+    return configuration.announcementDue(now());
 }
 
 void SocialManager::KonkursPopapViewed() {
-    lastViewedPopap = now();
-    SettingsStore::shared().setString(lastViewedPopapKey, std::to_string(lastViewedPopap));
+    configuration.announcementClosedAt(now());
+    SettingsStore::shared().setString(lastViewedPopapKey, std::to_string(configuration.lastViewedPopap()));
     SettingsStore::shared().save();
 }
 
 bool SocialManager::openKonkursLinkFromPlashka(bool isPlashka) const {
-    if (!confaDic) return false;
-    const std::string& address = isPlashka && getTimeStampToKonkurs() <= 0 ? confaDic->r : confaDic->l;
-    return DeviceServices::current().openAddress(address);
+    const std::optional<std::string> address = configuration.contestAddress(isPlashka, now());
+    return address && DeviceServices::current().openAddress(*address);
 }
 
 } // namespace amorelle

@@ -20,8 +20,6 @@ constexpr int64_t halfKeyTimerSeconds = 14400;
 // Four hours less ten seconds of tolerance: the half-time key is given when at most this remains.
 constexpr int64_t halfKeyGrantSeconds = 14410;
 constexpr int32_t freeKeyLimit = 2;
-constexpr int64_t advertisementGapSeconds = 5;
-constexpr int64_t dayWindowSeconds = 86400;
 constexpr int64_t longAbsenceSeconds = 72 * 3600;
 constexpr int64_t crystalNotificationLeastSeconds = 20;
 constexpr int64_t keyNotificationLeastSeconds = 10;
@@ -48,7 +46,7 @@ void SocialManager::chekFreeKey() {
     if (!requestManager || !isServerLogined()) return;
     const int32_t need = freeKeyLimit - _keysCount;
     if (need <= 0) return;
-    const int64_t remaining = lastKeyGetedTimestamp + keyTimerSeconds - now();
+    const int64_t remaining = rewardTimers.lastKeyGetedTimestamp() + keyTimerSeconds - now();
     int32_t granted = 0;
     if (remaining <= 0)
         granted = need;
@@ -58,58 +56,21 @@ void SocialManager::chekFreeKey() {
     // Granted whatever the server answers: its figures replace ours at the next log-in anyway.
     startRoutine(requestManager->getFreeKey(*serverUID, [this, granted](ServerAnswer) {
         setKeysCount(_keysCount + granted);
-        lastKeyGetedTimestamp = now();
+        rewardTimers.keyTimerRestarted(now());
     }));
 }
 
 void SocialManager::keyWasChanged() {
-    lastKeyGetedTimestamp = now();
+    rewardTimers.keyTimerRestarted(now());
     CreateLocalNotification();
 }
 
 int64_t SocialManager::secondsToRewardWithType(RewardEnum type) const {
-    // Without a configuration no advertisement is allowed, so the limits read as 0.
-    const int32_t crystalLimit = confaDic ? confaDic->adc : 0;
-    const int32_t keyLimit = confaDic ? confaDic->adk : 0;
-    switch (type) {
-    case RewardEnum::TwoCrystalls:
-        return ad_count < crystalLimit ? lastAdverTimestamp + advertisementGapSeconds - now()
-                                       : lastAdverDayTimestamp + dayWindowSeconds - now();
-    case RewardEnum::KeysForAd:
-        return adkey_count < keyLimit ? lastkeyAdverTimestamp + advertisementGapSeconds - now()
-                                      : lastAdverKeyDayTimestamp + dayWindowSeconds - now();
-    case RewardEnum::DailyReward:
-        return lastDaylyTimestamp + dayWindowSeconds - now();
-    case RewardEnum::Intersitial:
-    case RewardEnum::EpisodeEnded:
-        break;
-    }
-    return 0;
+    return rewardTimers.secondsToReward(type, configuration.confaDic(), now());
 }
 
 bool SocialManager::canGetRewardWithType(RewardEnum type) {
-    const int64_t seconds = secondsToRewardWithType(type);
-    // A window or the daily bonus counts as over a little early; two advertisements keep their full gap.
-    const bool available = seconds < advertisementGapSeconds;
-    const bool gapPassed = seconds <= 0;
-    switch (type) {
-    case RewardEnum::TwoCrystalls:
-        if (!confaDic) return false;
-        if (ad_count < confaDic->adc) return gapPassed;
-        if (available) ad_count = 0;
-        return available;
-    case RewardEnum::KeysForAd:
-        if (!confaDic) return false;
-        if (adkey_count < confaDic->adk) return gapPassed;
-        if (available) adkey_count = 0;
-        return available;
-    case RewardEnum::EpisodeEnded:
-        return true;
-    case RewardEnum::Intersitial:
-    case RewardEnum::DailyReward:
-        break;
-    }
-    return available;
+    return rewardTimers.canGetReward(type, configuration.confaDic(), now());
 }
 
 RewardManager& SocialManager::rewards() {
@@ -153,16 +114,12 @@ void SocialManager::rewardShown(RewardEnum type, int32_t code, std::function<voi
     }
     switch (type) {
     case RewardEnum::TwoCrystalls:
-        lastAdverTimestamp = now();
-        if (ad_count == 0) lastAdverDayTimestamp = lastAdverTimestamp;
-        ++ad_count;
+        rewardTimers.advertisementWatched(type, now());
         setCoinsCount(_coinCount + code);
         break;
     case RewardEnum::KeysForAd:
-        lastkeyAdverTimestamp = now();
-        if (adkey_count == 0) lastAdverKeyDayTimestamp = lastkeyAdverTimestamp;
+        rewardTimers.advertisementWatched(type, now());
         setKeysCount(_keysCount + 1);
-        ++adkey_count;
         break;
     case RewardEnum::EpisodeEnded:
         // The server credited the panel's "crystals for a video" through the ad network; the balance
@@ -180,9 +137,8 @@ void SocialManager::rewardShown(RewardEnum type, int32_t code, std::function<voi
                     if (response) response(false);
                     return;
                 }
-                setCoinsCount(_coinCount + dailyRewardForDay(_daylyDayCount));
-                ++_daylyDayCount;
-                lastDaylyTimestamp = now();
+                setCoinsCount(_coinCount + dailyRewardForDay(rewardTimers.DaylyDayCount()));
+                rewardTimers.dailyBonusTaken(now());
                 CreateLocalNotification();
                 if (response) response(true);
             }));
@@ -197,7 +153,8 @@ void SocialManager::CreateLocalNotification() {
     notificationManger->cancelAll();
     if (!isServerLogined()) return;
 
-    const int64_t crystalDelay = lastAdverDayTimestamp + dayWindowSeconds - now();
+    const int64_t crystalDelay =
+        rewardTimers.lastAdverDayTimestamp() + RewardTimers::dayWindowSeconds - now();
     if (crystalDelay > crystalNotificationLeastSeconds) {
         int iterator = SettingsStore::shared().getInt(pushIteratorKey, 0);
         if (iterator < 0 || iterator >= static_cast<int>(crystalPushTexts.size())) iterator = 0;
@@ -207,7 +164,7 @@ void SocialManager::CreateLocalNotification() {
     }
 
     if (_keysCount < freeKeyLimit) {
-        const int64_t toFull = lastKeyGetedTimestamp + keyTimerSeconds - now();
+        const int64_t toFull = rewardTimers.lastKeyGetedTimestamp() + keyTimerSeconds - now();
         if (toFull > keyNotificationLeastSeconds) {
             int64_t delay = toFull;
             if (_keysCount == 1 && toFull - halfKeyTimerSeconds >= keyNotificationLeastSeconds + 1)

@@ -485,9 +485,7 @@ void NovelSceneController::unfadeAndStart() {
 }
 
 void NovelSceneController::showClothesChange(const std::string& parameter, std::vector<int32_t> clothes) {
-    if (!clothes.empty()) {
-        if (progress()) progress()->updateLastClothes(parameter);
-    }
+    if (!clothes.empty() && progress()) progress()->updateLastClothes(parameter);
     if (services.host) services.host->openClothesEditor(std::move(clothes));
 }
 

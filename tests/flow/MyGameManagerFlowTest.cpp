@@ -171,14 +171,14 @@ TEST_F(MyGameManagerFlowTest, AnotherNovelStartsWithoutTheEditorFlagsOfTheLast) 
     manager->selectNovelInUI(novel("3", 6, 10, 6));
     manager->loadEpisodeDataForNovelName("n3", false);
     manager->loadFirstScene();
-    manager->availableClothes = {2, 5};
-    ASSERT_TRUE(manager->SkinEditorFirstChoises);
+    manager->editorFlags.offerClothes({2, 5});
+    ASSERT_TRUE(manager->editorFlags.SkinEditorFirstChoises());
     manager->loadEpisodeDataForNovelName("n3", false);
-    EXPECT_TRUE(manager->SkinEditorFirstChoises) << "the same novel keeps them";
+    EXPECT_TRUE(manager->editorFlags.SkinEditorFirstChoises()) << "the same novel keeps them";
     manager->selectNovelInUI(novel("4", 6, 10, 6));
     manager->loadEpisodeDataForNovelName("n4", false);
-    EXPECT_FALSE(manager->SkinEditorFirstChoises);
-    EXPECT_TRUE(manager->availableClothes.empty());
+    EXPECT_FALSE(manager->editorFlags.SkinEditorFirstChoises());
+    EXPECT_TRUE(manager->editorFlags.availableClothes().empty());
 }
 
 TEST_F(MyGameManagerFlowTest, TheLastKeyOpenedEpisodeIsKeptPerNovel) {
@@ -300,7 +300,7 @@ TEST_F(MyGameManagerFlowTest, ThePreparationWaitsForBothHalvesInEitherOrder) {
     startRun();
     manager->selectNovelInUI(novel("4", 3, 10, 3));
     int answers = 0;
-    manager->cachedResult = [&](bool ok) { answers += ok ? 1 : 100; };
+    manager->cachedResult.hold([&](bool ok) { answers += ok ? 1 : 100; });
     manager->loader->gameObject().setActive(true);
     manager->contentLoaded = true;
     manager->resLoaded = false;
@@ -318,12 +318,12 @@ TEST_F(MyGameManagerFlowTest, TheLoginSuggestionComesFromTheSecondRunOn) {
     manager->showLoginAlert();
     EXPECT_FALSE(isOpen("loginAlert")) << "once a run";
 
-    manager->loginALertShowed = false; // the next run
+    manager->runFlags.newRun();
     manager->showLoginAlert();
     EXPECT_TRUE(isOpen("loginAlert"));
     manager->closeAdditiveScene("loginAlert");
 
-    manager->loginALertShowed = false;
+    manager->runFlags.newRun();
     SocialManager& social = addSocial();
     social.fbLogined = true;
     manager->showLoginAlert();

@@ -73,7 +73,7 @@ TEST_F(MyGameManagerTest, TheItemOverlayCallsBackWhenItIsClosed) {
     EXPECT_EQ(calls, 0);
     manager->closeAdditiveScene("ShowItem");
     EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(manager->cachedResult);
+    EXPECT_FALSE(manager->cachedResult.waiting());
     manager->closeAdditiveScene("simpleLoader");
     EXPECT_EQ(calls, 1) << "fired once";
 }

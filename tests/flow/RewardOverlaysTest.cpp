@@ -93,7 +93,7 @@ TEST_P(RewardOverlaysTest, TheItemOverlayFadesInAndHandsTheStoryBack) {
             std::make_shared<SpritedDecription>("Подарок Лины", "Lina's gift", key.value(), "k", 0, false);
         manager->isUseItem = use;
         int continued = 0;
-        manager->cachedResult = [&](bool) { ++continued; };
+        manager->cachedResult.hold([&](bool) { ++continued; });
         open(sceneNames::showItem);
         auto* controller = component<UseItemController>(sceneNames::showItem, "ShowItem");
         ASSERT_NE(controller, nullptr);

@@ -72,7 +72,7 @@ TEST_F(SelectEpisodesUI1Test, NewPlayerGoesStraightIntoTheFirstNovelsEditor) {
     EXPECT_FALSE(menuUncovered) << "the menu was shown to a new player";
     EXPECT_EQ(stage->manager->currentNovelId, "1");
     EXPECT_TRUE(stage->social->episodeWasLoaded);
-    EXPECT_TRUE(stage->manager->SkinEditorFirstChoises);
+    EXPECT_TRUE(stage->manager->editorFlags.SkinEditorFirstChoises());
     EXPECT_EQ(SettingsStore::shared().getString("_LPN"), "1");
 }
 

@@ -50,7 +50,7 @@ protected:
 };
 
 TEST_F(SkinEditorTest, FreshNovelOpensInBodyModeWithTheFirstOfferedLook) {
-    stage.manager->SkinEditorFirstChoises = true;
+    stage.manager->editorFlags.askForFirstLook();
     stage.open();
     EXPECT_EQ(editor().currentMode, SkinEditor::BodyMode);
     EXPECT_EQ(editor().bodyNum, 0);
@@ -72,7 +72,7 @@ TEST_F(SkinEditorTest, FreshNovelOpensInBodyModeWithTheFirstOfferedLook) {
 }
 
 TEST_F(SkinEditorTest, StoryClothesChangeOffersExactlyItsNumbersEvenWhenBlocked) {
-    stage.manager->availableClothes = {12, 15};
+    stage.manager->editorFlags.offerClothes({12, 15});
     store(1, 2, 15, 1);
     stage.open();
     EXPECT_EQ(editor().currentMode, SkinEditor::ClothesMode);
@@ -226,7 +226,7 @@ TEST_F(SkinEditorTest, BuyingOneItemChargesItOnceTheServerAnswers) {
 }
 
 TEST_F(SkinEditorTest, FinishingWithLockedClothesAndHairPaysTheTotalInTwoOrders) {
-    stage.manager->availableClothes = {11, 12};
+    stage.manager->editorFlags.offerClothes({11, 12});
     store(0, 2, 12, -1);
     stage.social->setCoinsCount(100);
     stage.open();
@@ -254,7 +254,7 @@ TEST_F(SkinEditorTest, FinishingWithLockedClothesAndHairPaysTheTotalInTwoOrders)
 }
 
 TEST_F(SkinEditorTest, TooFewCrystalsForTheTotalKeepsTheQuestionOpen) {
-    stage.manager->availableClothes = {11, 12};
+    stage.manager->editorFlags.offerClothes({11, 12});
     store(0, 2, 12, -1);
     stage.social->setCoinsCount(60);
     stage.open();
@@ -268,7 +268,7 @@ TEST_F(SkinEditorTest, TooFewCrystalsForTheTotalKeepsTheQuestionOpen) {
 }
 
 TEST_F(SkinEditorTest, FreeItemsAnswerTakesFreeOnesAndAsksTheLookAgain) {
-    stage.manager->availableClothes = {12, 11};
+    stage.manager->editorFlags.offerClothes({12, 11});
     store(0, 2, 12, 1);
     stage.open();
     finish();
@@ -292,7 +292,7 @@ TEST_F(SkinEditorTest, FreeItemsAnswerTakesFreeOnesAndAsksTheLookAgain) {
 }
 
 TEST_F(SkinEditorTest, GoingBackFromEitherQuestionResumesEditing) {
-    stage.manager->availableClothes = {12};
+    stage.manager->editorFlags.offerClothes({12});
     store(0, 0, 12, -1);
     stage.open();
     editor().completeTAped();
@@ -312,7 +312,7 @@ TEST_F(SkinEditorTest, GoingBackFromEitherQuestionResumesEditing) {
 }
 
 TEST_F(SkinEditorTest, CompletionStoresTheFourNumbersAndOpensTheStory) {
-    stage.manager->SkinEditorFirstChoises = true;
+    stage.manager->editorFlags.askForFirstLook();
     stage.social->setCoinsCount(10);
     stage.open();
     editor().nextTaped(0); // body 1
@@ -323,7 +323,7 @@ TEST_F(SkinEditorTest, CompletionStoresTheFourNumbersAndOpensTheStory) {
     finish();
     stage.engine.runFor(2);
     EXPECT_EQ(stage.activeSceneName(), "Novel");
-    EXPECT_TRUE(stage.manager->SkinEditorCpmpleted);
+    EXPECT_TRUE(stage.manager->editorFlags.SkinEditorCpmpleted());
     EXPECT_EQ(stage.social->coinsCount(), 10);
     auto stored = DiscSaveable::LoadFromDisc<EpisodeData>(EditorStage::novel);
     ASSERT_TRUE(stored.has_value());

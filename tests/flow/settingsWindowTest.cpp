@@ -134,7 +134,7 @@ TEST_P(ReportFormTest, TheFormAnswersOnceAndCloses) {
     if (GetParam().answer) {
         EXPECT_EQ(answers, std::vector<std::string>{*GetParam().answer});
     }
-    EXPECT_FALSE(manager->cachedStringResult);
+    EXPECT_FALSE(manager->cachedStringResult.waiting());
     EXPECT_FALSE(manager->sceneManager->isAdded("Popap_report"));
 }
 

@@ -99,7 +99,7 @@ TEST_F(NovelSceneControllerTest, ResumingAtTheClothesChangeAfterTheEditorSkipsIt
     graph.dialogNodes.push_back(lines(2, 1, {"b0"}, -1));
     scene.useEpisode(graph, table);
     scene.progress().updateLastNodeIndex(1);
-    scene.manager->SkinEditorCpmpleted = true;
+    scene.manager->editorFlags.finished();
     scene.open();
     EXPECT_EQ(scene.shownLine(), "B zero");
     EXPECT_EQ(scene.progress().getLastNodeIndex(), 2);
@@ -113,12 +113,12 @@ TEST_F(NovelSceneControllerTest, ClothesChangeOpensTheEditorWithTheOfferedClothe
     graph.actionNodes.push_back(action(2, ActionType::ChangeClothes_scene, "2,3", 3));
     graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
     scene.useEpisode(graph, table);
-    scene.manager->SkinEditorCpmpleted = true;
+    scene.manager->editorFlags.finished();
     scene.open();
     scene.engine.scenes().registerScene("SkinEditorScene", [](Scene&) {});
     scene.tap();
-    EXPECT_EQ(scene.manager->availableClothes, (std::vector<int32_t>{2, 3}));
-    EXPECT_FALSE(scene.manager->SkinEditorCpmpleted);
+    EXPECT_EQ(scene.manager->editorFlags.availableClothes(), (std::vector<int32_t>{2, 3}));
+    EXPECT_FALSE(scene.manager->editorFlags.SkinEditorCpmpleted());
     EXPECT_EQ(scene.progress().getLastClothes(), "2,3");
     EXPECT_TRUE(scene.screenFade().Faded()) << "the switch goes through the fade";
     scene.engine.runFor(1);
@@ -142,7 +142,7 @@ TEST_P(Wardrobe, OffersWhatSheWearsNowBesideTheLastClothesChange) {
     scene.open();
     scene.engine.scenes().registerScene("SkinEditorScene", [](Scene&) {});
     scene.controller->topMenuButtonTaped(4);
-    EXPECT_EQ(scene.manager->availableClothes, c.offered);
+    EXPECT_EQ(scene.manager->editorFlags.availableClothes(), c.offered);
     EXPECT_EQ(scene.progress().getLastClothes(), c.lastClothes) << "the story's own list stays as it was";
 }
 
