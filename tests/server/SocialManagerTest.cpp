@@ -186,7 +186,7 @@ TEST_F(SocialManagerServerTest, AVkIdentityTheServerCannotConfirmChangesNothing)
     SocialManager& social = startRun();
     auto uid = logIn(social);
     ASSERT_TRUE(uid && *uid);
-    DesktopVkLogin vk(SocialIdentity{"111", "unconfirmed-token"});
+    DesktopVkLogin vk(SocialIdentity{"111", "unconfirmed-token", ""});
     social.vkLogin = &vk;
 
     auto answer = client.await([&](ServerResponse done) { social.login_VK_WithCompletion(std::move(done)); });
@@ -328,7 +328,7 @@ class SocialRecords : public SocialManagerScriptedTest, public ::testing::WithPa
 TEST_P(SocialRecords, VkLogInShowsWhatHappenedToTheAccount) {
     SettingsStore::shared().setString("u_id", "57");
     SocialManager& social = startRun();
-    DesktopVkLogin vk(SocialIdentity{"111", "vk-token"});
+    DesktopVkLogin vk(SocialIdentity{"111", "vk-token", ""});
     social.vkLogin = &vk;
     answerLogin({{"u_id", "80"}, {"n", GetParam().n}, {"v", true}});
 
@@ -349,7 +349,7 @@ TEST_P(SocialRecords, VkLogInShowsWhatHappenedToTheAccount) {
 TEST_P(SocialRecords, FacebookLogInShowsWhatHappenedToTheAccount) {
     SettingsStore::shared().setString("u_id", "57");
     SocialManager& social = startRun();
-    DesktopFacebookLogin facebook(SocialIdentity{"222", "fb-token"});
+    DesktopFacebookLogin facebook(SocialIdentity{"222", "fb-token", ""});
     social.facebookLogin = &facebook;
     answerLogin({{"u_id", "80"}, {"n", GetParam().n}, {"f", true}});
 
@@ -396,7 +396,7 @@ TEST_F(SocialManagerScriptedTest, SocialLogInsThatYieldNoIdentitySendNothing) {
 TEST_F(SocialManagerScriptedTest, ASocialLogInWhoseRequestFailsShowsTheErrorAndAppliesNothing) {
     SettingsStore::shared().setString("u_id", "57");
     SocialManager& social = startRun();
-    DesktopVkLogin vk(SocialIdentity{"111", "vk-token"});
+    DesktopVkLogin vk(SocialIdentity{"111", "vk-token", ""});
     social.vkLogin = &vk;
     auto answer = client.await([&](ServerResponse done) { social.login_VK_WithCompletion(std::move(done)); });
     ASSERT_TRUE(answer.has_value());
