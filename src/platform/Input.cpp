@@ -1,5 +1,7 @@
 #include "platform/Input.h"
 
+#include <cmath>
+
 #include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
@@ -9,6 +11,7 @@
 #include "platform/ScrollRect.h"
 
 #include <SDL.h>
+#include <cmath>
 
 #include <stdexcept>
 
@@ -162,6 +165,12 @@ void Input::pointerUp(Vec2 screen) {
     const Vec2 canvas = Canvas::screenToCanvas(screen);
     if (finished.dragging) {
         if (finished.target.scrollLife.alive()) finished.target.scroll->endDrag();
+        return;
+    }
+    const Vec2 moved = canvas - finished.start;
+    if (!finished.target.scroll && moved.y >= swipeDistance && std::abs(moved.x) < moved.y) {
+        if (finished.target.button && finished.target.buttonLife.alive()) finished.target.button->cancelPress();
+        swipeUp.emit();
         return;
     }
     if (finished.target.button && finished.target.buttonLife.alive()) {

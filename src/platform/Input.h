@@ -26,6 +26,8 @@ public:
     static constexpr float dragThreshold = 12;
     // Canvas pixels one notch of the mouse wheel scrolls.
     static constexpr float wheelStep = 80;
+    // An upward move at least this long in canvas pixels, and mostly upward, is a swipe.
+    static constexpr float swipeDistance = 160;
 
     explicit Input(Engine& engine);
     ~Input();
@@ -43,6 +45,8 @@ public:
     Signal<> tap;
     Signal<int> option;
     Signal<> back;
+    // A finger drawn up the screen, not over a scroll view; the press under it is cancelled.
+    Signal<> swipeUp;
 
     InputField* focusedField() const { return focused_; }
     // Gives the keyboard to a field (nullptr: to nobody); the field that had it ends its edit.

@@ -13,6 +13,7 @@
 #include "story/CharacterControl.h"
 #include "story/Character_HERO.h"
 #include "story/Fade.h"
+#include "story/StoryPacer.h"
 #include "story/TextDisplay.h"
 
 namespace amorelle {
@@ -68,6 +69,30 @@ void NovelSceneController::getNovelInfo() {
     }
     dialGraph->restartGraph(progress() ? progress()->getLastNodeIndex() : -1);
     currentIndexInfo = progress() ? progress()->getLastNodeCounter() : 0;
+    lineNumbers_ = LineNumbers::of(*dialGraph);
+    // From the first line the backlog starts empty; a resume brings back what was shown before.
+    const BaseNodeInfo* first = dialGraph->getCurrentNode();
+    const bool fromStart = !first || (first->nodeId == dialGraph->startIndex && currentIndexInfo == 0);
+    if (reading && !fromStart)
+        textDisplay->history().resume(readingEpisode, reading->historyEpisode(), reading->history());
+    else
+        textDisplay->history().restart(readingEpisode);
+}
+
+void NovelSceneController::stopSkip() {
+    if (pacer) pacer->stopSkip();
+}
+
+void NovelSceneController::noteShown(ShownLine shown) {
+    textDisplay->history().add(shown);
+    if (shown.kind == ShownLine::Kind::Line) {
+        const std::optional<int> number = lineNumbers_.number(shown.node, shown.index);
+        if (!reading || !number || !reading->isRead(readingEpisode, *number)) stopSkip();
+        if (reading && number) reading->markRead(readingEpisode, *number, lineNumbers_.total());
+    }
+    if (!reading) return;
+    reading->keepHistory(textDisplay->history());
+    reading->save();
 }
 
 void NovelSceneController::prepare() {
@@ -153,6 +178,7 @@ void NovelSceneController::showNextLine(const DialogueInfo& line) {
     }
     const DialogueReplica& replica = line.replicas[static_cast<size_t>(currentIndexInfo)];
     showReplica(line.personId, replica.replicaTex, replica.emotion);
+    noteShown({ShownLine::Kind::Line, line.nodeId, currentIndexInfo});
     if (progress()) progress()->updateLastNode_count(currentIndexInfo);
     ++currentIndexInfo;
 }
@@ -171,6 +197,17 @@ void NovelSceneController::makeAction(const DialogueActionInfo& action) {
         return;
     }
     const ActionArguments& arguments = *read;
+    switch (action.actionType) {
+    case ActionType::ChangeClothes_scene:
+    case ActionType::UseItem:
+    case ActionType::GetItem:
+    case ActionType::ShowAd:
+        // The player's own step: skipping ends here.
+        stopSkip();
+        break;
+    default:
+        break;
+    }
     switch (action.actionType) {
     case ActionType::ChangeBG:
         changeBackground(arguments.name, arguments.numbers.empty() ? 0 : arguments.numbers.front());
@@ -305,7 +342,10 @@ void NovelSceneController::showChoice(const DialogueCaseInfo& choice) {
         getNextInfo(0);
         return;
     }
+    // Before the question goes up: a hurried bubble would be at rest before its options are set.
+    stopSkip();
     showReplica(0, choice.textInfo, DialogueEmotion::Thinked);
+    noteShown({ShownLine::Kind::Question, choice.nodeId, 0});
     bool needPay = false;
     const SocialManager* social = manager().socialManager;
     if (choice.payVariants && social && social->currentContent)
@@ -340,6 +380,7 @@ void NovelSceneController::variantPicked(const DialogueCaseInfo& choice, bool ne
         }
         progress()->setValueForKey(choice.key, index);
     }
+    noteShown({ShownLine::Kind::Answer, choice.nodeId, index});
     getNextInfo(index);
 }
 
@@ -392,8 +433,17 @@ bool NovelSceneController::CanITouchThis() const {
            !RightChar->isAnimated() && !bgMover->isLocked();
 }
 
+bool NovelSceneController::waitsForTapOnLine() const {
+    return currentINfo && currentINfo->kind() == NodeKind::Line && CanITouchThis();
+}
+
+// A tap while the line is being typed shows it whole; the next tap goes on.
 void NovelSceneController::screenTaped() {
-    if (!CanITouchThis() || !currentINfo || currentINfo->kind() != NodeKind::Line) return;
+    if (!waitsForTapOnLine()) return;
+    if (textDisplay->revealing()) {
+        textDisplay->completeLine();
+        return;
+    }
     showNextLine(static_cast<const DialogueInfo&>(*currentINfo));
 }
 

@@ -3,6 +3,8 @@
 #include "platform/Component.h"
 #include "story/DialogueGraph.h"
 #include "story/DialogueReplica.h"
+#include "story/LineHistory.h"
+#include "story/ReadingRecord.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +19,7 @@ class BG_Mover;
 class CharacterControl;
 class Character_HERO;
 class SpriteRenderer;
+class StoryPacer;
 class TextDisplay;
 
 // The story scene's controller: walks the episode's dialogue graph node by node and turns each node
@@ -44,6 +47,12 @@ public:
     bool cMusic = false;
     // Set in the scene: whether the device has a network connection; none counts as connected.
     std::function<bool()> isNetworkReachable;
+    // Set in the scene: the novel's read lines and this episode's number. Without a record nothing
+    // counts as read, so skip stops at the first line.
+    std::unique_ptr<ReadingRecord> reading;
+    int32_t readingEpisode = 0;
+    // Set in the scene: skip and auto.
+    StoryPacer* pacer = nullptr;
 
     virtual void getNovelInfo();
     virtual void prepare();
@@ -59,6 +68,8 @@ public:
     void topMenuButtonTaped(int code);
     // Whether a tap may be taken now: nothing is moving, fading or pausing.
     bool CanITouchThis() const;
+    // A line is on screen and a tap would go on from it.
+    bool waitsForTapOnLine() const;
 
 protected:
     void start() override { startEpisode(); }
@@ -88,6 +99,11 @@ private:
     // skipped so the story goes on.
     void skipUnparsed(const DialogueActionInfo& action, std::string_view why);
     void stopUnplayable(std::string_view why);
+    // Into the backlog and the read marks; an unread line or a question ends a skip.
+    void noteShown(ShownLine shown);
+    void stopSkip();
+
+    LineNumbers lineNumbers_;
 };
 
 } // namespace amorelle
