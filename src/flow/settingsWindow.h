@@ -10,12 +10,13 @@
 namespace amorelle {
 
 class GameObject;
+class Slider;
 class SocialManager;
 class Text;
 class TwoStateImgText;
 class switchUI;
 
-// The "settings" overlay: music and effects switches, the language, the social log-ins, the links and
+// The "settings" overlay: music and effects switches with their volume sliders, the text speed, the language, the social log-ins, the links and
 // the feedback e-mail. It reads the stored settings again each time it is shown.
 class settingsWindow : public Component {
 public:
@@ -26,6 +27,10 @@ public:
     switchUI* musicSwitch = nullptr;
     bool soundOn = false;
     bool FXOn = false;
+    // The volumes of music and effects, and the text speed's name.
+    Slider* musicSlider = nullptr;
+    Slider* effectsSlider = nullptr;
+    Text* speedText = nullptr;
     // Log-in buttons by network: 1 is VK, 2 is Facebook.
     std::vector<GameObject*> socialsLogins;
     std::vector<TwoStateImgText*> socialsButtons;
@@ -35,6 +40,8 @@ public:
     void buttonTaped(int code);
     // 1 is the music, 0 the effects.
     void switchTaped(int code);
+    // A slider let go at a level from 0 to 1: 1 is the music, 0 the effects.
+    void volumeSet(int code, float level);
     void SendEmail();
     void refresh();
 

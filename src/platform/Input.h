@@ -15,6 +15,7 @@ class Button;
 class Engine;
 class InputField;
 class ScrollRect;
+class Slider;
 
 // Pointer and key input, applied in the frame's input phase. A press goes to the top-most raycast target
 // under it (searched in drawing order from the top), and to the button or field it belongs to; a drag
@@ -57,7 +58,8 @@ private:
         Button* button = nullptr;
         InputField* field = nullptr;
         ScrollRect* scroll = nullptr;
-        Lifetime::Watch buttonLife, fieldLife, scrollLife;
+        Slider* slider = nullptr;
+        Lifetime::Watch buttonLife, fieldLife, scrollLife, sliderLife;
     };
     struct Press {
         bool active = false;

@@ -289,7 +289,7 @@ HistoryPanel& buildHistoryPanel(GameObject& canvas, NovelSceneController& contro
     // The veil takes every tap, so none reaches the story under it.
     addImage(panel, nullptr, Color::rgb(0x000000, 0.6f));
     panel.addComponent<Button>();
-    GameObject& body = flowLayout::card(panel, "card_settings", {740, 1360});
+    GameObject& body = flowLayout::card(panel, "card_settings", {740, 1440});
     GameObject& title = body.createChild("Title");
     title.addRectTransform().placeAt({0.5f, 1}, {560, 80}, {0, -70});
     addText(title, 44, ink, FontStyle::Bold).gameObject().addComponent<flowLayout::LocalizedText>().key = "history";
