@@ -286,9 +286,8 @@ private:
 HistoryPanel& buildHistoryPanel(GameObject& canvas, NovelSceneController& controller) {
     GameObject& panel = canvas.createChild("History");
     panel.addRectTransform().stretch();
-    // The veil takes every tap, so none reaches the story under it.
+    // The veil takes every press, so none reaches the story under it.
     addImage(panel, nullptr, Color::rgb(0x000000, 0.6f));
-    panel.addComponent<Button>();
     GameObject& body = flowLayout::card(panel, "card_settings", {740, 1440});
     GameObject& title = body.createChild("Title");
     title.addRectTransform().placeAt({0.5f, 1}, {560, 80}, {0, -70});
@@ -334,9 +333,15 @@ void buildReadingBar(GameObject& canvas, StoryPacer& pacer, HistoryPanel& histor
         object.addComponent<Button>().onClick.connect(std::move(onTap));
         return Chip{&object, &back, &text};
     };
+    auto mode = [](const Chip& chip, std::function<bool()> isOn) {
+        chip.object->addComponent<ReadingModeChip>().isOn = std::move(isOn);
+        return chip;
+    };
     chip("History", "history", 0, [&history] { history.open(); });
-    const Chip skip = chip("Skip", "skip", 186, [&pacer] { pacer.setSkip(!pacer.skipping()); });
-    const Chip autoChip = chip("Auto", "auto", 372, [&pacer] { pacer.setAuto(!pacer.autoReading()); });
+    const Chip skip = mode(chip("Skip", "skip", 186, [&pacer] { pacer.setSkip(!pacer.skipping()); }),
+                           [&pacer] { return pacer.skipping(); });
+    const Chip autoChip = mode(chip("Auto", "auto", 372, [&pacer] { pacer.setAuto(!pacer.autoReading()); }),
+                               [&pacer] { return pacer.autoReading(); });
     auto look = [](const Chip& chip, bool on) {
         chip.back->sprite = flowLayout::picture(on ? "pill_rose" : "pill_outline");
         chip.text->color = on ? white : rose;

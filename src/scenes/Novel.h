@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/Result.h"
 
@@ -25,6 +26,12 @@ class SceneSystem;
 class TextDisplay;
 
 inline constexpr std::string_view novelSceneName = "Novel";
+
+// The story's Skip or Auto pill, which can say whether its mode is on (for the terminal player).
+class ReadingModeChip : public Component {
+public:
+    std::function<bool()> isOn;
+};
 inline constexpr std::string_view previewSceneName = "Preview";
 
 // What the preview plays: novel n<novel>, episode ep<episode>, from a node (below 0: the start node),
