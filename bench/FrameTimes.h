@@ -39,7 +39,8 @@ public:
         state.counters[prefix + "cpu_p99_ms"] = quantile(cpu_, 0.99);
         state.counters[prefix + "wall_median_ms"] = quantile(wall_, 0.5);
         state.counters[prefix + "wall_p99_ms"] = quantile(wall_, 0.99);
-        state.counters[prefix + "cpu_max_ms"] = cpu_.empty() ? 0 : *std::max_element(cpu_.begin(), cpu_.end());
+        state.counters[prefix + "cpu_max_ms"] =
+            cpu_.empty() ? 0 : *std::max_element(cpu_.begin(), cpu_.end());
     }
     size_t frames() const { return cpu_.size(); }
 

@@ -24,7 +24,8 @@ void BM_SkipThroughAReadEpisode(benchmark::State& state) {
         state.SkipWithError("the story has no read-line record or no skip");
         return;
     }
-    for (int line = 0; line < lines; ++line) controller.reading->markRead(controller.readingEpisode, line, lines);
+    for (int line = 0; line < lines; ++line)
+        controller.reading->markRead(controller.readingEpisode, line, lines);
 
     bench::FrameTimes floor;
     for (int frame = 0; frame < 300; ++frame) floor.time([&] { story.engine.runFrame(); });

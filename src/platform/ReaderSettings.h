@@ -20,8 +20,8 @@ struct ReaderSettings {
     // 0 shows the line whole.
     static constexpr std::array<int, 4> textSpeeds{0, 90, 45, 20};
     // The names of those speeds in the interface's text table.
-    static constexpr std::array<std::string_view, 4> textSpeedNames{"speed_instant", "speed_fast", "speed_normal",
-                                                                   "speed_slow"};
+    static constexpr std::array<std::string_view, 4> textSpeedNames{"speed_instant", "speed_fast",
+                                                                    "speed_normal", "speed_slow"};
 
     int lettersPerSecond = 0;
     bool skip = false;

@@ -199,16 +199,22 @@ void buildPreviewLabels(GameObject& canvas, SceneController& controller) {
 // each line with its speaker, told in the interface language of the moment it is opened.
 class HistoryPanel : public Component {
 public:
-    HistoryPanel(NovelSceneController& controller, ScrollRect& scroll) : controller_(controller), scroll_(scroll) {}
+    HistoryPanel(NovelSceneController& controller, ScrollRect& scroll)
+        : controller_(controller), scroll_(scroll) {}
 
+    // Skip and auto wait while the player reads back.
     void open() {
         if (gameObject().activeSelf()) return;
         fill();
         gameObject().setActive(true);
         // The newest lines in view.
         scroll_.setNormalizedPosition(0);
+        if (controller_.pacer) controller_.pacer->setHeld(true);
     }
-    void close() { gameObject().setActive(false); }
+    void close() {
+        gameObject().setActive(false);
+        if (controller_.pacer) controller_.pacer->setHeld(false);
+    }
 
     // What an entry reads as: the speaker's name (empty for the narrator and for answers) and the words.
     struct Told {

@@ -120,7 +120,8 @@ bool ReadingRecord::isRead(int32_t episode, int line) const {
 void ReadingRecord::markRead(int32_t episode, int line, int lineCount) {
     if (line < 0 || line >= lineCount) return;
     Episode& marks = episodes_[episode];
-    if (marks.lineCount != lineCount) marks = Episode{lineCount, std::vector<uint8_t>(bytesFor(lineCount), 0)};
+    if (marks.lineCount != lineCount)
+        marks = Episode{lineCount, std::vector<uint8_t>(bytesFor(lineCount), 0)};
     marks.bits[static_cast<size_t>(line) / 8] |= static_cast<uint8_t>(1 << (line % 8));
 }
 

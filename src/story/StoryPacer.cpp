@@ -26,7 +26,7 @@ void StoryPacer::setAuto(bool on) {
 }
 
 void StoryPacer::update(float deltaSeconds) {
-    if (!skip_ && !auto_) return;
+    if ((!skip_ && !auto_) || held_) return;
     TextDisplay* display = controller_.textDisplay;
     if (!display || !controller_.waitsForTapOnLine()) {
         readable_ = 0;

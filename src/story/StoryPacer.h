@@ -24,6 +24,11 @@ public:
     void setAuto(bool on);
     // The story met something skip must not pass.
     void stopSkip() { setSkip(false); }
+    // Held (the history is open), neither mode taps; each goes on when let go.
+    void setHeld(bool held) {
+        held_ = held;
+        readable_ = 0;
+    }
     // Raised when either mode turns on or off.
     Signal<> changed;
 
@@ -38,6 +43,7 @@ private:
     NovelSceneController& controller_;
     bool skip_ = false;
     bool auto_ = false;
+    bool held_ = false;
     // How long the line on screen has been whole with the story free to take a tap.
     float readable_ = 0;
 };

@@ -184,13 +184,36 @@ TEST_F(ReaderComfortsTest, AutoWaitsLongerForALongerLine) {
     scene.open();
     pacer().setAuto(true);
     const double shortWait = secondsUntilTheLineChanges(20);
-    ASSERT_EQ(scene.shownLine(), "This line is a good deal longer than the one before it and takes longer to read");
+    ASSERT_EQ(scene.shownLine(),
+              "This line is a good deal longer than the one before it and takes longer to read");
     scene.settle();
     const double longWait = secondsUntilTheLineChanges(20);
     EXPECT_EQ(scene.shownLine(), "A zero");
     EXPECT_NEAR(shortWait, StoryPacer::autoDelay(5), 0.1);
     EXPECT_GT(longWait, shortWait + 2);
     EXPECT_TRUE(pacer().autoReading());
+}
+
+// Auto taps only when a finger could: not under an overlay, not while the history is open.
+TEST_F(ReaderComfortsTest, AutoWaitsUnderAnOverlayAndTheHistory) {
+    scene.engine.scenes().registerScene("settings", [](Scene&) {});
+    scene.useEpisode(fourLines(), table);
+    scene.open();
+    pacer().setAuto(true);
+    scene.controller->topMenuButtonTaped(0);
+    scene.engine.runFor(10);
+    EXPECT_EQ(scene.shownLine(), "A zero") << "the settings are open";
+    scene.manager->closeAdditiveScene("settings");
+    scene.engine.runFor(StoryPacer::autoDelay(6) + 1);
+    EXPECT_EQ(scene.shownLine(), "A one");
+
+    Scene& story = scene.engine.scenes().activeScene();
+    story.find("Canvas/Reading/History")->getComponent<Button>()->click();
+    scene.engine.runFor(10);
+    EXPECT_EQ(scene.shownLine(), "A one") << "the history is open";
+    story.find("Canvas/History/Card/Close")->getComponent<Button>()->click();
+    scene.engine.runFor(StoryPacer::autoDelay(5) + 1);
+    EXPECT_EQ(scene.shownLine(), "A two");
 }
 
 TEST_F(ReaderComfortsTest, ATapWhileTheLineIsTypedCompletesItWithoutGoingOn) {
@@ -229,7 +252,8 @@ TEST_F(ReaderComfortsTest, TypedLettersKeepTheWholeLinesBreaks) {
     {
         Text probe;
         probe.setText(scene.shownLine());
-        for (const auto& line : probe.layoutForWidth(textPlace::line.width).lines()) wholeLines.push_back(line.text);
+        for (const auto& line : probe.layoutForWidth(textPlace::line.width).lines())
+            wholeLines.push_back(line.text);
     }
     ASSERT_GT(wholeLines.size(), 1u);
     while (scene.bubble().revealing()) {
@@ -237,7 +261,8 @@ TEST_F(ReaderComfortsTest, TypedLettersKeepTheWholeLinesBreaks) {
         size_t start = 0;
         for (size_t i = 0; i < wholeLines.size(); ++i) {
             const size_t end = shown.find('\n', start);
-            const std::string line = shown.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            const std::string line =
+                shown.substr(start, end == std::string::npos ? std::string::npos : end - start);
             EXPECT_EQ(wholeLines[i].compare(0, line.size(), line), 0) << line;
             if (end == std::string::npos) {
                 EXPECT_EQ(i + 1, wholeLines.size()) << "every line keeps its place";
@@ -266,11 +291,12 @@ TEST_F(ReaderComfortsTest, HistoryListsWhatWasShownInOrderAlsoAfterAResume) {
     scene.open();
     tapAndSettle();
     tapAndSettle();
-    scene.engine.runUntil([&] { return scene.bubble().dialogVariantsUI->gameObject().activeInHierarchy(); }, 3);
+    scene.engine.runUntil([&] { return scene.bubble().dialogVariantsUI->gameObject().activeInHierarchy(); },
+                          3);
     scene.bubble().dialogVariantsUI->variantSelected(1);
     scene.settle();
     tapAndSettle();
-    const std::vector<ShownLine> shown{{ShownLine::Kind::Line, 1, 0},   {ShownLine::Kind::Line, 1, 1},
+    const std::vector<ShownLine> shown{{ShownLine::Kind::Line, 1, 0},     {ShownLine::Kind::Line, 1, 1},
                                        {ShownLine::Kind::Question, 2, 0}, {ShownLine::Kind::Answer, 2, 1},
                                        {ShownLine::Kind::Line, 3, 0},     {ShownLine::Kind::Line, 3, 1}};
     EXPECT_EQ(scene.bubble().history().entries(), shown);
@@ -287,13 +313,13 @@ TEST_F(ReaderComfortsTest, HistoryListsWhatWasShownInOrderAlsoAfterAResume) {
     scene.engine.scenes().activeScene().find("Canvas/Reading/History")->getComponent<Button>()->click();
     scene.engine.runFrame();
     EXPECT_EQ(historyWords(), (std::vector<std::string>{"A zero", "A one", "Where to?", "» Right", "B zero",
-                                                         "B one", "A two"}));
+                                                        "B one", "A two"}));
     scene.engine.scenes().activeScene().find("Canvas/History/Card/Close")->getComponent<Button>()->click();
     Localization::instance().setSelectedIndex(0);
     scene.engine.scenes().activeScene().find("Canvas/Reading/History")->getComponent<Button>()->click();
     scene.engine.runFrame();
-    EXPECT_EQ(historyWords(), (std::vector<std::string>{"А ноль", "А один", "Куда?", "» Направо", "Бэ",
-                                                         "Бэ один", "А два"}));
+    EXPECT_EQ(historyWords(),
+              (std::vector<std::string>{"А ноль", "А один", "Куда?", "» Направо", "Бэ", "Бэ один", "А два"}));
 
     replay();
     EXPECT_EQ(scene.bubble().history().entries(), (std::vector<ShownLine>{{ShownLine::Kind::Line, 1, 0}}))
