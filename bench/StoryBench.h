@@ -5,6 +5,7 @@
 #include "content/EpisodeLocal.h"
 #include "content/HeroPerson.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "persistence/EpisodeData.h"
 #include "platform/Canvas.h"
 #include "platform/ContentCatalog.h"
@@ -102,10 +103,10 @@ public:
 
         auto record = std::make_unique<EpisodeData>("n9");
         record->clearFastData();
-        EpisodeData::instance = std::move(record);
+        EpisodeData::instance.install(std::move(record));
 
         registerNovelScene(engine.scenes());
-        engine.scenes().loadScene(std::string(novelSceneName), LoadMode::Single);
+        engine.scenes().loadScene(sceneNames::novel, LoadMode::Single);
         engine.runFrame();
         controller = engine.scenes().activeScene().find("Story")->getComponent<NovelSceneController>();
         if (pictures == Pictures::Demo) {

@@ -4,6 +4,7 @@
 #include "Files.h"
 #include "ServerLog.h"
 #include "WebFiles.h"
+#include "server/wire/WireEndpoints.h"
 
 // Header values as std::string_view, as the rest of the server passes text.
 #define BOOST_BEAST_USE_STD_STRING_VIEW
@@ -400,7 +401,7 @@ private:
             if (!isEndpointName(name)) return answer(Reply{status::notFound, "not found"});
             if (method != http::verb::get && method != http::verb::post) return answer(Reply::refuse(405));
             if (name == "ping") return answer(Reply::text("pong")); // no storage: the load test's baseline
-            if (name != "adCallback" && method != http::verb::post && name != "confa.cnf")
+            if (name != wire::adCallback && method != http::verb::post && name != wire::fileOf(wire::Endpoint::config))
                 // the configuration is also a plain file
                 return answer(Reply::refuse(core_.endpoints.knows(name) ? 405 : status::notFound));
             auto fields = parseForm(query);
@@ -416,8 +417,8 @@ private:
             if (!fields) return answer(Reply::refuse(status::badRequest));
             return toStorage([name, fields = std::move(*fields),
                               client = clientRequest()](Endpoints& endpoints, Database&) {
-                if (name == "adCallback") return endpoints.adCallback(fields, client);
-                auto data = fields.find("data");
+                if (name == wire::adCallback) return endpoints.adCallback(fields, client);
+                auto data = fields.find(wire::formField);
                 return endpoints.handle(name, data == fields.end() ? "{}" : data->second, client);
             });
         }

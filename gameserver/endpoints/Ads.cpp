@@ -1,6 +1,7 @@
 #include "Accounts.h"
 #include "GameRules.h"
 #include "endpoints/Endpoints.h"
+#include "server/wire/WireEndpoints.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -89,7 +90,7 @@ Reply Endpoints::adCallback(const std::multimap<std::string, std::string>& query
         return Reply::refuse(status::forbidden);
 
     auto crystals = field::decimal(*amount, 0, 1'000'000);
-    if (!field::isServerUid(*userId) || *userId == "-1" || !crystals)
+    if (!field::isAccountUid(*userId) || !crystals)
         return Reply::refuse(status::badRequest);
     EconomySettings settings = context_.settings.current();
     std::optional<AdKind> kind;
@@ -121,9 +122,9 @@ namespace endpoint {
 
 // The desktop game's own advertisement: the start hands out an id and how long it lasts.
 Reply houseAdStart(EndpointContext& context, const RequestBody& body) {
-    auto uid = body.text("u_id", 64);
-    auto type = body.text("t", 4);
-    if (!uid || !field::isServerUid(*uid) || *uid == "-1" || !type) return Reply::refuse(status::badRequest);
+    auto uid = accountUid(body);
+    auto type = body.text(wire::key::adKind, 4);
+    if (!uid || !type) return Reply::refuse(status::badRequest);
     auto kind = field::decimal(*type, 0, 9);
     if (!kind || (*kind != static_cast<int>(AdKind::Crystals) && *kind != static_cast<int>(AdKind::Keys)))
         return Reply::refuse(status::badRequest);
@@ -136,15 +137,15 @@ Reply houseAdStart(EndpointContext& context, const RequestBody& body) {
         sql.execute(
             "INSERT INTO house_ads (ad_id, account_id, kind, started_at, duration) VALUES (?, ?, ?, ?, ?)",
             {adId, *account, *kind, now, settings.houseAdSeconds});
-        return Reply::json({{"id", adId}, {"d", settings.houseAdSeconds}});
+        return Reply::json(wire::HouseAdStarted{adId, settings.houseAdSeconds});
     });
 }
 
 // The end credits the reward once per advertisement, and only once it has run its full time.
 Reply houseAdEnd(EndpointContext& context, const RequestBody& body) {
-    auto uid = body.text("u_id", 64);
-    auto adId = body.text("id", 64);
-    if (!uid || !field::isServerUid(*uid) || *uid == "-1" || !adId) return Reply::refuse(status::badRequest);
+    auto uid = accountUid(body);
+    auto adId = body.text(wire::key::adId, 64);
+    if (!uid || !adId) return Reply::refuse(status::badRequest);
     EconomySettings settings = context.settings.current();
     int64_t now = context.clock.now();
     using Outcome = std::pair<Reply, Commit>;
@@ -163,7 +164,7 @@ Reply houseAdEnd(EndpointContext& context, const RequestBody& body) {
                                settings, "house ad " + *adId, now);
         // As with the ad network's transaction ids: an advertisement refused stays ended.
         if (!credit) return {Reply::refuse(status::conflict), Commit::Yes};
-        return {Reply::json({{"c", credit->crystals}, {"k", credit->keys}}), Commit::Yes};
+        return {Reply::json(wire::HouseAdCredit{credit->crystals, credit->keys}), Commit::Yes};
     });
 }
 

@@ -1,6 +1,7 @@
 #include "Accounts.h"
 #include "GameRules.h"
 #include "endpoints/Endpoints.h"
+#include "server/wire/WireEndpoints.h"
 #include "server/wire/CodeText.h"
 #include "server/wire/WireRecords.h"
 
@@ -96,10 +97,10 @@ Reply refer(SqlSession& sql, const std::string& uid, const std::string& code, co
 } // namespace
 
 Reply referral(EndpointContext& context, const RequestBody& body) {
-    auto uid = body.text("u_id", 64);
+    auto uid = accountUid(body);
     // 64 characters, in whatever script; four bytes each at most.
-    auto typed = body.text("m", 4 * 64);
-    if (!uid || !field::isServerUid(*uid) || *uid == "-1" || !typed || codeLength(*typed) > 64)
+    auto typed = body.text(wire::key::code, 4 * 64);
+    if (!uid || !typed || codeLength(*typed) > 64)
         return Reply::refuse(status::badRequest);
     std::string code = lowerCaseCode(*typed);
     EconomySettings settings = context.settings.current();

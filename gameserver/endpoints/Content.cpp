@@ -1,5 +1,6 @@
 #include "Accounts.h"
 #include "endpoints/Endpoints.h"
+#include "server/wire/WireEndpoints.h"
 #include "server/wire/WireRecords.h"
 
 #include <set>
@@ -54,15 +55,15 @@ Reply unlockItems(EndpointContext& context, const std::string& uid, int64_t nove
             reason += " " + item.kind + ":" + item.id;
         }
         if (!changeBalance(sql, *account, -total, 0, reason, now)) return Reply::refuse(status::conflict);
-        return Reply::json({{"c", account->crystals}});
+        return Reply::json(wire::CrystalsAnswer{account->crystals});
     });
 }
 
 } // namespace
 
 Reply unlockedContent(EndpointContext& context, const RequestBody& body) {
-    auto uid = body.text("u_id", 64);
-    auto novel = body.text("n_n", 16);
+    auto uid = body.text(wire::key::uid, 64);
+    auto novel = body.text(wire::key::novelNumber, 16);
     if (!uid || !field::isServerUid(*uid) || !novel) return Reply::refuse(status::badRequest);
     auto novelId = field::decimal(*novel, 0, largestNovel);
     if (!novelId) return Reply::refuse(status::badRequest);
@@ -87,11 +88,11 @@ Reply unlockedContent(EndpointContext& context, const RequestBody& body) {
 }
 
 Reply unlockContent(EndpointContext& context, const RequestBody& body) {
-    auto uid = body.text("u_id", 64);
-    auto novel = body.text("n_n", 16);
-    auto kind = body.text("m", 4);
-    auto price = body.text("p", 20);
-    auto id = body.text("v", 64);
+    auto uid = body.text(wire::key::uid, 64);
+    auto novel = body.text(wire::key::novelNumber, 16);
+    auto kind = body.text(wire::key::contentKind, 4);
+    auto price = body.text(wire::key::price, 20);
+    auto id = body.text(wire::key::item, 64);
     if (!uid || !field::isServerUid(*uid) || !novel) return Reply::refuse(status::badRequest);
     auto novelId = field::decimal(*novel, 0, largestNovel);
     auto item = parseItem(kind ? &*kind : nullptr, id ? &*id : nullptr, price ? &*price : nullptr);
@@ -100,17 +101,17 @@ Reply unlockContent(EndpointContext& context, const RequestBody& body) {
 }
 
 Reply unlockMultiContent(EndpointContext& context, const RequestBody& body) {
-    auto uid = body.text("u_id", 64);
-    auto novel = body.text("n_n", 16);
+    auto uid = body.text(wire::key::uid, 64);
+    auto novel = body.text(wire::key::novelNumber, 16);
     if (!uid || !field::isServerUid(*uid) || !novel) return Reply::refuse(status::badRequest);
     auto novelId = field::decimal(*novel, 0, largestNovel);
-    auto list = body.object().find("j");
+    auto list = body.object().find(wire::key::items);
     if (!novelId || list == body.object().end() || !list->is_array() || list->size() > largestOrder)
         return Reply::refuse(status::badRequest);
     std::set<Item> items;
     for (const auto& order : *list) {
         if (!order.is_object()) return Reply::refuse(status::badRequest);
-        auto item = parseItem(stringField(order, "m"), stringField(order, "v"), stringField(order, "p"));
+        auto item = parseItem(stringField(order, wire::key::contentKind), stringField(order, wire::key::item), stringField(order, wire::key::price));
         if (!item) return Reply::refuse(status::badRequest);
         items.insert(*item);
     }

@@ -1,9 +1,8 @@
 #include "endpoints/Endpoints.h"
 
 #include "ServerLog.h"
+#include "server/wire/WireEndpoints.h"
 
-#include <algorithm>
-#include <array>
 #include <utility>
 
 namespace amorelle::gameserver {
@@ -11,31 +10,25 @@ namespace {
 
 using Handler = Reply (*)(EndpointContext&, const RequestBody&);
 
-constexpr std::array<std::pair<std::string_view, Handler>, 14> handlers = {{
-    {"confa.cnf", endpoint::config},
-    {"login9.php", endpoint::login},
-    {"saveEp.php", endpoint::saveEpisode},
-    {"endNov.php", endpoint::endNovel},
-    {"upKey.php", endpoint::freeKey},
-    {"spKey.php", endpoint::spendKey},
-    {"daily.php", endpoint::daily},
-    {"getUnlockedContent.php", endpoint::unlockedContent},
-    {"unlockContent.php", endpoint::unlockContent},
-    {"unlockMultiContent.php", endpoint::unlockMultiContent},
-    {"report.php", endpoint::report},
-    {"referal.php", endpoint::referral},
-    {"adStart.php", endpoint::houseAdStart},
-    {"adEnd.php", endpoint::houseAdEnd},
-}};
-
-// The endpoints that grant or spend crystals and keys; one account may call them only so often.
-constexpr std::array<std::string_view, 8> paying = {
-    "upKey.php",   "spKey.php",   "daily.php", "unlockContent.php", "unlockMultiContent.php",
-    "referal.php", "adStart.php", "adEnd.php"};
-
-Handler find(std::string_view name) {
-    for (const auto& [known, handler] : handlers)
-        if (known == name) return handler;
+// A switch without a default, so an endpoint added to the contract without a handler does not compile.
+Handler handlerOf(wire::Endpoint endpoint) {
+    using wire::Endpoint;
+    switch (endpoint) {
+    case Endpoint::config: return endpoint::config;
+    case Endpoint::login: return endpoint::login;
+    case Endpoint::saveEpisode: return endpoint::saveEpisode;
+    case Endpoint::endNovel: return endpoint::endNovel;
+    case Endpoint::freeKey: return endpoint::freeKey;
+    case Endpoint::spendKey: return endpoint::spendKey;
+    case Endpoint::daily: return endpoint::daily;
+    case Endpoint::unlockedContent: return endpoint::unlockedContent;
+    case Endpoint::unlockContent: return endpoint::unlockContent;
+    case Endpoint::unlockMultiContent: return endpoint::unlockMultiContent;
+    case Endpoint::report: return endpoint::report;
+    case Endpoint::referral: return endpoint::referral;
+    case Endpoint::houseAdStart: return endpoint::houseAdStart;
+    case Endpoint::houseAdEnd: return endpoint::houseAdEnd;
+    }
     return nullptr;
 }
 
@@ -44,8 +37,8 @@ Handler find(std::string_view name) {
 // refuse is held back as well.
 std::optional<Reply> admitPaying(EndpointContext& context, const RequestBody& body) {
     int64_t limit = context.settings.current().payingPerSecond;
-    auto uid = body.text("u_id", 64);
-    if (limit <= 0 || !uid || !field::isServerUid(*uid) || *uid == "-1") return std::nullopt;
+    auto uid = accountUid(body);
+    if (limit <= 0 || !uid) return std::nullopt;
     int64_t now = context.clock.now();
     int64_t count = 0;
     auto outcome = context.database.transact([&](SqlSession& sql) {
@@ -64,19 +57,37 @@ std::optional<Reply> admitPaying(EndpointContext& context, const RequestBody& bo
 } // namespace
 
 bool Endpoints::knows(std::string_view name) const {
-    return find(name) != nullptr;
+    return wire::endpointNamed(name).has_value();
 }
 
 Reply Endpoints::handle(std::string_view name, std::string_view data, const ClientRequest& client) {
-    Handler handler = find(name);
-    if (!handler) return Reply::refuse(status::notFound);
+    const auto endpoint = wire::endpointNamed(name);
+    if (!endpoint) return Reply::refuse(status::notFound);
     if (data.size() > RequestBody::largestBody) return Reply::refuse(status::tooLarge);
     auto body = RequestBody::parse(data);
     if (!body) return Reply::refuse(status::badRequest);
     body->client = client;
-    if (std::find(paying.begin(), paying.end(), name) != paying.end())
+    if (wire::contractOf(*endpoint).paying)
         if (auto refused = admitPaying(context_, *body)) return *refused;
-    return handler(context_, *body);
+    return handlerOf(*endpoint)(context_, *body);
+}
+
+std::optional<std::string> accountUid(const RequestBody& body) {
+    auto uid = body.text(wire::key::uid, 64);
+    if (!uid || !field::isAccountUid(*uid)) return std::nullopt;
+    return uid;
+}
+
+Reply onLockedAccount(EndpointContext& context, const RequestBody& body,
+                      const std::function<Reply(SqlSession&, Account&, int64_t now)>& change) {
+    auto uid = accountUid(body);
+    if (!uid) return Reply::refuse(status::badRequest);
+    int64_t now = context.clock.now();
+    return inTransaction(context, [&](SqlSession& sql) {
+        auto account = lockAccountByUid(sql, *uid);
+        if (!account) return Reply::refuse(status::notFound);
+        return change(sql, *account, now);
+    });
 }
 
 void lockCounted(SqlSession& sql, const std::string& key) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Accounts.h"
 #include "EconomySettings.h"
 #include "PriceBook.h"
 #include "ServerClock.h"
@@ -61,6 +62,14 @@ Reply referral(EndpointContext& context, const RequestBody& body);
 Reply houseAdStart(EndpointContext& context, const RequestBody& body);
 Reply houseAdEnd(EndpointContext& context, const RequestBody& body);
 } // namespace endpoint
+
+// The account identifier of a request that acts on an existing account, or nothing.
+std::optional<std::string> accountUid(const RequestBody& body);
+
+// Runs change in a transaction on the account the request names, locked: 400 for a request without
+// an account identifier, 404 for one this server does not know.
+Reply onLockedAccount(EndpointContext& context, const RequestBody& body,
+                      const std::function<Reply(SqlSession&, Account&, int64_t now)>& change);
 
 // True once a count has reached its limit; a limit of 0 or below is switched off.
 inline bool overLimit(int64_t used, int64_t limit) {

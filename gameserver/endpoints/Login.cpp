@@ -1,5 +1,6 @@
 #include "Accounts.h"
 #include "endpoints/Endpoints.h"
+#include "server/wire/WireEndpoints.h"
 
 namespace amorelle::gameserver::endpoint {
 namespace {
@@ -40,13 +41,13 @@ Reply replyOf(const Result<void>& outcome, const Answer& answer) {
 // token the network has confirmed. An identity that belongs to another account restores that
 // account onto the device: only then does the record carry the episode counters.
 Reply login(EndpointContext& context, const RequestBody& body) {
-    auto uid = body.text("u_id", 64);
+    auto uid = body.text(wire::key::uid, 64);
     if (!uid || !field::isServerUid(*uid)) return Reply::refuse(status::badRequest);
-    if (body.has("u_gc") && !body.text("u_gc", 64)) return Reply::refuse(status::badRequest);
+    if (body.has(wire::key::gameCenter) && !body.text(wire::key::gameCenter, 64)) return Reply::refuse(status::badRequest);
 
     std::optional<SocialLogin> social;
     const std::tuple<const char*, const char*, SocialNetwork> networks[] = {
-        {"u_vk", "u_vk_t", SocialNetwork::Vk}, {"u_fb", "u_fb_t", SocialNetwork::Facebook}};
+        {wire::key::vkId, wire::key::vkToken, SocialNetwork::Vk}, {wire::key::fbId, wire::key::fbToken, SocialNetwork::Facebook}};
     for (auto [idKey, tokenKey, network] : networks) {
         if (!body.has(idKey)) continue;
         if (social) return Reply::refuse(status::badRequest); // one identity per log-in

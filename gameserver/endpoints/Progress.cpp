@@ -1,6 +1,7 @@
 #include "Accounts.h"
 #include "ServerLog.h"
 #include "endpoints/Endpoints.h"
+#include "server/wire/WireEndpoints.h"
 
 #include <algorithm>
 
@@ -11,9 +12,9 @@ namespace amorelle::gameserver::endpoint {
 // after a finished episode is that episode's number plus one, the first episode of a novel is
 // free, and every later one took a key spent on this server.
 Reply saveEpisode(EndpointContext& context, const RequestBody& body) {
-    auto uid = body.text("u_id", 64);
-    auto novel = body.text("n", 16);
-    auto episode = body.text("ep", 16);
+    auto uid = body.text(wire::key::uid, 64);
+    auto novel = body.text(wire::key::novel, 16);
+    auto episode = body.text(wire::key::episode, 16);
     if (!uid || !field::isServerUid(*uid) || !novel || !episode) return Reply::refuse(status::badRequest);
     auto novelId = field::decimal(*novel, 0, largestNovel);
     auto counter = field::decimal(*episode, 0, largestCounter);
@@ -61,8 +62,8 @@ Reply saveEpisode(EndpointContext& context, const RequestBody& body) {
 }
 
 Reply endNovel(EndpointContext& context, const RequestBody& body) {
-    auto uid = body.text("u_id", 64);
-    auto novel = body.text("n", 16);
+    auto uid = body.text(wire::key::uid, 64);
+    auto novel = body.text(wire::key::novel, 16);
     if (!uid || !field::isServerUid(*uid) || !novel) return Reply::refuse(status::badRequest);
     auto novelId = field::decimal(*novel, 0, largestNovel);
     if (!novelId) return Reply::refuse(status::badRequest);

@@ -1,6 +1,7 @@
 #include "Accounts.h"
 #include "GameRules.h"
 #include "endpoints/Endpoints.h"
+#include "server/wire/WireEndpoints.h"
 
 namespace amorelle::gameserver::endpoint {
 namespace {
@@ -12,16 +13,16 @@ constexpr std::string_view anonymousReporter = "-100";
 
 Reply report(EndpointContext& context, const RequestBody& body) {
     EconomySettings settings = context.settings.current();
-    auto uid = body.text("u_id", 64);
-    if (!uid || (*uid != anonymousReporter && (!field::isServerUid(*uid) || *uid == "-1")))
+    auto uid = body.text(wire::key::uid, 64);
+    if (!uid || (*uid != anonymousReporter && !field::isAccountUid(*uid)))
         return Reply::refuse(status::badRequest);
-    auto it = body.object().find("b_t");
+    auto it = body.object().find(wire::key::bugText);
     if (it == body.object().end() || !it->is_string()) return Reply::refuse(status::badRequest);
     // Report texts are free text: line breaks and tabs are kept, the size is bounded.
     const std::string& text = it->get_ref<const std::string&>();
     if (static_cast<int64_t>(text.size()) > settings.reportMaxBytes) return Reply::refuse(status::tooLarge);
     std::optional<int64_t> numbers[4];
-    const char* keys[4] = {"n_n", "e", "d", "r"};
+    const char* keys[4] = {wire::key::novelNumber, wire::key::reportEpisode, wire::key::reportNode, wire::key::reportReplica};
     for (int i = 0; i < 4; ++i) {
         auto value = body.text(keys[i], 16);
         if (value) numbers[i] = field::decimal(*value, -1, largestCounter);

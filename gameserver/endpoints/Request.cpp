@@ -69,6 +69,10 @@ bool isServerUid(std::string_view text) {
     return true;
 }
 
+bool isAccountUid(std::string_view text) {
+    return text != "-1" && isServerUid(text);
+}
+
 std::optional<int64_t> decimal(std::string_view text, int64_t min, int64_t max) {
     if (text.empty() || text.size() > 19) return std::nullopt;
     int64_t value = 0;

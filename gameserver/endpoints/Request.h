@@ -79,6 +79,8 @@ private:
 namespace field {
 // "-1" (no account yet) or an identifier this server handed out.
 bool isServerUid(std::string_view text);
+// An identifier this server handed out: an existing account, never "-1".
+bool isAccountUid(std::string_view text);
 // A decimal integer in [min, max], with no sign other than a leading "-", no spaces, no exponent.
 std::optional<int64_t> decimal(std::string_view text, int64_t min, int64_t max);
 // An item identifier or a choice key: printable, no separator ",", at most 64 bytes.

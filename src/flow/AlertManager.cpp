@@ -7,19 +7,13 @@
 
 namespace amorelle {
 
-AlertManager* AlertManager::instance = nullptr;
-
 void AlertManager::awake() {
-    if (instance && instance != this) {
-        // The first presenter stays the one every scene reaches.
-        gameObject().destroy();
-        return;
-    }
-    instance = this;
+    // The first presenter stays the one every scene reaches.
+    if (!instance.attach(*this)) gameObject().destroy();
 }
 
 void AlertManager::onDestroy() {
-    if (instance == this) instance = nullptr;
+    instance.detach(*this);
 }
 
 void AlertManager::showAlert(const std::string& titleText, const std::string& text, bool cancel, bool /*ok*/,

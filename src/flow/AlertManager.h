@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Global.h"
 #include "server/FlowServices.h"
 
 #include <functional>
@@ -14,7 +15,7 @@ class Text;
 // The modal alert every screen uses. The view's own buttons close it; OK also runs the kept action.
 class AlertManager : public Component, public AlertPresenter {
 public:
-    static AlertManager* instance;
+    static constexpr Global<AlertManager> instance{};
 
     // What OK does; called once with true and forgotten.
     std::function<void(bool)> pressOK;

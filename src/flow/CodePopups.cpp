@@ -4,6 +4,7 @@
 #include "flow/AlertManager.h"
 #include "flow/Installation.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "platform/DeviceServices.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
@@ -18,10 +19,6 @@
 
 namespace amorelle {
 namespace {
-
-SocialManager* account() {
-    return MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
-}
 
 void closeOverlay(const char* name) {
     if (MyGameManager::instance) MyGameManager::instance->closeAdditiveScene(name);
@@ -63,11 +60,11 @@ CodePopupSettings& CodePopupSettings::current() {
 }
 
 void PopapRedemption::start() {
-    SocialManager* social = account();
+    SocialManager* social = MyGameManager::account();
     if (!social) return;
     codes_ = std::make_unique<CodeRedemption>(*social, AlertManager::instance, &gameBusyOverlay,
                                               CodePopupSettings::current().developerMarker);
-    codes_->closePopup = [] { closeOverlay(sceneName); };
+    codes_->closePopup = [] { closeOverlay(sceneNames::redemptions); };
     codes_->usedCodes = {
         [] { return MyGameManager::instance ? MyGameManager::instance->getRedem() : std::string(); },
         [](const std::string& code) {
@@ -79,7 +76,7 @@ void PopapRedemption::buttonTaped(int code) {
     const InstallationLinks& links = InstallationLinks::current();
     switch (code) {
     case 0:
-        closeOverlay(sceneName);
+        closeOverlay(sceneNames::redemptions);
         break;
     case 1:
         if (codes_ && input) codes_->submit(input->text());
@@ -107,13 +104,13 @@ std::string PopapReferControl::invitationText(const std::string& referId) {
 }
 
 void PopapReferControl::start() {
-    SocialManager* social = account();
+    SocialManager* social = MyGameManager::account();
     if (yourCode)
         yourCode->setText(Localization::instance().getText("u_cod") + (social ? social->referId : ""));
 }
 
 void PopapReferControl::buttonTaped(int code) {
-    SocialManager* social = account();
+    SocialManager* social = MyGameManager::account();
     const std::string referId = social ? social->referId : std::string();
     switch (code) {
     case 2: {
@@ -124,10 +121,10 @@ void PopapReferControl::buttonTaped(int code) {
     }
     case 1:
         DeviceServices::current().setClipboardText(referId);
-        closeOverlay(sceneName);
+        closeOverlay(sceneNames::referral);
         break;
     case 0:
-        closeOverlay(sceneName);
+        closeOverlay(sceneNames::referral);
         break;
     default:
         break;
@@ -145,21 +142,17 @@ void KonkursPopapView::start() {
 }
 
 void KonkursPopapView::buttonTaped(int code) {
-    SocialManager* social = account();
+    SocialManager* social = MyGameManager::account();
     if (social) social->KonkursPopapViewed();
-    closeOverlay(sceneName);
+    closeOverlay(sceneNames::contest);
     if (code != 1 || !social) return;
     Log::info("analytics event konkurs_tap");
     social->openKonkursLinkFromPlashka(false);
 }
 
-const char* BonusScreen::sceneName() {
-    return Localization::instance().selectedIndex() == 0 ? "Bonus" : "Bonus_en";
-}
-
 void BonusScreen::start() {
     if (plashki.empty() || !plashki.front()) return;
-    SocialManager* social = account();
+    SocialManager* social = MyGameManager::account();
     const bool contest =
         social && social->codeForPlaskaKonkurs() > 0 && Localization::instance().selectedIndex() == 0;
     plashki.front()->setActive(contest);
@@ -168,19 +161,19 @@ void BonusScreen::start() {
 void BonusScreen::buttonTaped(int code) {
     switch (code) {
     case 0:
-        closeOverlay(sceneName());
+        closeOverlay(sceneNames::bonusFor(Localization::instance().selectedIndex()));
         break;
     case 1:
-        if (SocialManager* social = account()) social->openKonkursLinkFromPlashka(true);
+        if (SocialManager* social = MyGameManager::account()) social->openKonkursLinkFromPlashka(true);
         break;
     case 4:
         if (MyGameManager::instance) MyGameManager::instance->showDailyBonusPopap();
         break;
     case 5:
-        openOverlay(PopapReferControl::sceneName);
+        openOverlay(sceneNames::referral);
         break;
     case 6:
-        openOverlay(PopapRedemption::sceneName);
+        openOverlay(sceneNames::redemptions);
         break;
     default:
         break;

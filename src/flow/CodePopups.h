@@ -27,7 +27,6 @@ struct CodePopupSettings {
 // The code popup: a referral or redemption code typed by the player.
 class PopapRedemption : public Component {
 public:
-    static constexpr const char* sceneName = "redemptions";
 
     // Set in the scene.
     InputField* input = nullptr;
@@ -46,7 +45,6 @@ private:
 // The referral popup: the player's own code, to share or copy.
 class PopapReferControl : public Component {
 public:
-    static constexpr const char* sceneName = "referal";
 
     // Set in the scene.
     Text* yourCode = nullptr;
@@ -62,7 +60,6 @@ protected:
 // The contest announcement over the menu, with the contest's own picture.
 class KonkursPopapView : public Component {
 public:
-    static constexpr const char* sceneName = "konkursPop";
 
     // Set in the scene.
     Image* background = nullptr;
@@ -82,7 +79,6 @@ public:
     std::vector<GameObject*> plashki;
 
     // The screen's name in the selected language.
-    static const char* sceneName();
     // 0 closes, 1 opens the contest link, 4 the daily bonus, 5 the referral popup, 6 the code popup.
     void buttonTaped(int code);
 

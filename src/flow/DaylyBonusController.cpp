@@ -2,6 +2,7 @@
 
 #include "flow/FREE_COINS_UI.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "platform/Lifetime.h"
 #include "platform/Localization.h"
 #include "platform/Text.h"
@@ -21,7 +22,7 @@ std::string replaced(std::string text, const std::string& what, const std::strin
 } // namespace
 
 void DaylyBonusController::start() {
-    if (SocialManager* social = rewardAccount()) curDay = social->DaylyDayCount();
+    if (SocialManager* social = MyGameManager::account()) curDay = social->DaylyDayCount();
     if (dayCount) dayCount->setText(std::to_string(curDay));
 }
 
@@ -29,11 +30,11 @@ void DaylyBonusController::buttonTaped(int code) {
     MyGameManager* manager = MyGameManager::instance;
     if (!manager) return;
     if (code == 0) {
-        manager->closeAdditiveScene(sceneName);
+        manager->closeAdditiveScene(sceneNames::dailyBonus);
         return;
     }
     if (code != 1) return;
-    SocialManager* social = rewardAccount();
+    SocialManager* social = MyGameManager::account();
     if (!social) return;
     if (social->secondsToRewardWithType(RewardEnum::DailyReward) > claimToleranceSeconds) {
         showOkAlert("wait", Localization::instance().getText("ads_later"));

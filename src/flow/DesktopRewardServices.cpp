@@ -19,8 +19,7 @@ void DesktopRewardServices::start() {
             AlertManager::instance->showAlert(due.title, due.text, false, true, nullptr);
     }
 
-    MyGameManager* manager = MyGameManager::instance;
-    SocialManager* social = manager ? manager->socialManager : nullptr;
+    SocialManager* social = MyGameManager::account();
     RequestManager* requests = social ? social->gameObject().getComponent<RequestManager>() : nullptr;
     if (!requests) {
         Log::warning("rewards: no account manager with a request layer to serve");

@@ -1,6 +1,7 @@
 #include "flow/EpisodeEndedController.h"
 
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "platform/Lifetime.h"
 #include "platform/SettingsStore.h"
 #include "server/SocialManager.h"
@@ -9,7 +10,7 @@ namespace amorelle {
 namespace {
 
 void backToMenu() {
-    MyGameManager::instance->closeAdditiveScene(EpisodeEndedController::sceneName);
+    MyGameManager::instance->closeAdditiveScene(sceneNames::episodeEnded);
     MyGameManager::instance->loadMainMenu();
 }
 

@@ -8,10 +8,6 @@
 
 namespace amorelle {
 
-SocialManager* rewardAccount() {
-    return MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
-}
-
 void showOkAlert(const char* titleKey, const std::string& text) {
     if (AlertManager::instance)
         AlertManager::instance->showAlert(Localization::instance().getText(titleKey), text, false, true,
@@ -19,13 +15,13 @@ void showOkAlert(const char* titleKey, const std::string& text) {
 }
 
 float FREE_COINS_UI::secondsToTimer() {
-    SocialManager* social = rewardAccount();
+    SocialManager* social = MyGameManager::account();
     if (!social || social->canGetRewardWithType(RewardType)) return 0;
     return static_cast<float>(social->secondsToRewardWithType(RewardType));
 }
 
 void FREE_COINS_UI::buttonTaped() {
-    SocialManager* social = rewardAccount();
+    SocialManager* social = MyGameManager::account();
     if (!social) return;
     if (!social->canGetRewardWithType(RewardType)) {
         showOkAlert("wait", Localization::instance().getText("ads_later"));

@@ -22,8 +22,6 @@ protected:
     void onApplicationFocus(bool focused) override;
 };
 
-// The account manager the reward widgets ask; nothing before the game manager has one.
-SocialManager* rewardAccount();
 // The alert with OK only, titled and worded by localisation keys.
 void showOkAlert(const char* titleKey, const std::string& text);
 

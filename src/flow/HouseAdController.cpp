@@ -1,6 +1,7 @@
 #include "flow/HouseAdController.h"
 
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Text.h"
@@ -26,7 +27,7 @@ void HouseAdScreen::present(int64_t durationSeconds, std::function<void(bool)> c
         return;
     }
     HouseAdController::setPending(durationSeconds, std::move(closed));
-    MyGameManager::instance->sceneManager->loadSceneAdditive(HouseAdController::sceneName);
+    MyGameManager::instance->sceneManager->loadSceneAdditive(sceneNames::houseAd);
 }
 
 void HouseAdController::setPending(int64_t durationSeconds, std::function<void(bool)> closed) {
@@ -57,7 +58,7 @@ void HouseAdController::showCountdown() {
 
 void HouseAdController::closeTaped() {
     const bool ranFullTime = secondsLeft() <= 0;
-    if (MyGameManager::instance) MyGameManager::instance->closeAdditiveScene(sceneName);
+    if (MyGameManager::instance) MyGameManager::instance->closeAdditiveScene(sceneNames::houseAd);
     if (auto closed = std::exchange(closed_, nullptr)) closed(ranFullTime);
 }
 

@@ -1,6 +1,7 @@
 #include "flow/LoginAlertController.h"
 
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 
 namespace amorelle {
 
@@ -8,7 +9,7 @@ void LoginAlertController::buttonTaped(bool isLogin) {
     MyGameManager* manager = MyGameManager::instance;
     if (!manager) return;
     if (isLogin) manager->topMenuButtonTaped(0);
-    manager->closeAdditiveScene("loginAlert");
+    manager->closeAdditiveScene(sceneNames::loginAlert);
 }
 
 } // namespace amorelle

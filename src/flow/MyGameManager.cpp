@@ -2,6 +2,7 @@
 
 #include "flow/AlertManager.h"
 #include "flow/LoaderUI.h"
+#include "flow/SceneNames.h"
 #include "persistence/EpisodeData.h"
 #include "persistence/SavedEpisodes.h"
 #include "platform/DeviceServices.h"
@@ -20,8 +21,6 @@
 
 namespace amorelle {
 
-MyGameManager* MyGameManager::instance = nullptr;
-
 namespace {
 constexpr const char* episodeGroup = "_LastEpisodeIndex";
 constexpr const char* payEpisodeGroup = "_LastPayEpisodeIndex";
@@ -29,12 +28,11 @@ constexpr const char* redemptionRecord = "acRed";
 } // namespace
 
 void MyGameManager::awake() {
-    if (instance && instance != this) {
+    if (!instance.attach(*this)) {
         // The scene that made the manager was entered again: the first one stays the only one.
         gameObject().destroy();
         return;
     }
-    instance = this;
     sceneManager = std::make_unique<MySceneManager>(engine().scenes());
     resourceManager = std::make_unique<ResourceManager>(catalog_);
     // The story plays an episode's music and effects by name from the audio manager's clips.
@@ -53,7 +51,7 @@ void MyGameManager::awake() {
 }
 
 void MyGameManager::onDestroy() {
-    if (instance == this) instance = nullptr;
+    instance.detach(*this);
 }
 
 void MyGameManager::onApplicationFocus(bool focused) {
@@ -221,7 +219,7 @@ void MyGameManager::showLoginAlert() {
     loginALertShowed = true;
     SettingsStore& settings = SettingsStore::shared();
     if (settings.getInt("loginAlert") == 1) {
-        sceneManager->loadSceneAdditive("loginAlert");
+        sceneManager->loadSceneAdditive(sceneNames::loginAlert);
         return;
     }
     settings.setInt("loginAlert", 1);
@@ -233,7 +231,7 @@ void MyGameManager::chekAndShowPopap() {
     popapShowed = true;
     if (socialManager && socialManager->isNeedPopapForKonkurs() &&
         Localization::instance().selectedIndex() == 0)
-        sceneManager->loadSceneAdditive("konkursPop");
+        sceneManager->loadSceneAdditive(sceneNames::contest);
 }
 
 void MyGameManager::offerDailyBonusWhenDue() {
@@ -266,7 +264,7 @@ void MyGameManager::loadEpisodeDataForNovelName(const std::string& novelName, bo
     auto record = std::make_unique<EpisodeData>(std::move(*stored));
     record->setCurrentNovel(novelName);
     record->loadFastData();
-    EpisodeData::instance = std::move(record);
+    EpisodeData::instance.install(std::move(record));
     currentEpisodeData = EpisodeData::instance.get();
 }
 
@@ -279,7 +277,7 @@ void MyGameManager::createNovSaveData(CounterReset counters) {
     availableClothes.clear();
     auto record = std::make_unique<EpisodeData>(currentNovelName);
     record->writeFresh();
-    EpisodeData::instance = std::move(record);
+    EpisodeData::instance.install(std::move(record));
     currentEpisodeData = EpisodeData::instance.get();
     IntSaveData& counter = episodeCounter();
     if (counters == CounterReset::Keep) return;
@@ -329,7 +327,7 @@ void MyGameManager::episodeUnavailable() {
     showLoader(false);
     if (AlertManager::instance) AlertManager::instance->showInternetAlert();
     if (auto callback = std::exchange(cachedResult, nullptr)) callback(false);
-    if (!engine().scenes().isLoaded("LoadEpisode")) loadMainMenu();
+    if (!engine().scenes().isLoaded(sceneNames::loadEpisode)) loadMainMenu();
 }
 
 void MyGameManager::chekLoadResourcesAndPayingContent() {
@@ -349,7 +347,7 @@ bool MyGameManager::isEndOfCurrentNovel() const {
 
 void MyGameManager::loadFirstScene() {
     if (currentEpisodeData && !currentEpisodeData->keys().empty()) {
-        loadSceneName("Novel");
+        loadSceneName(sceneNames::novel);
         return;
     }
     SkinEditorFirstChoises = true;
@@ -396,12 +394,12 @@ void MyGameManager::loadSceneName(const std::string& name) {
 }
 
 void MyGameManager::loadMainMenu() {
-    loadSceneName("LoadEpisode");
+    loadSceneName(sceneNames::loadEpisode);
     resourceManager->clearMemoryForEpisode();
 }
 
 void MyGameManager::loadEditorScene() {
-    loadSceneName("SkinEditorScene");
+    loadSceneName(sceneNames::skinEditor);
 }
 
 void MyGameManager::loadEditorScene(std::vector<int32_t> clothes) {
@@ -410,22 +408,22 @@ void MyGameManager::loadEditorScene(std::vector<int32_t> clothes) {
 }
 
 void MyGameManager::loadEndedScene() {
-    sceneManager->loadSceneAdditive("EpisodeEnded");
+    sceneManager->loadSceneAdditive(sceneNames::episodeEnded);
 }
 
 void MyGameManager::closeAdditiveScene(const std::string& name) {
     sceneManager->closeAdditiveScene(name);
     // Only the item overlay completes through the slot: an episode preparation is completed by its
     // own join, never by the busy overlay or a popup closing while its content is on the way.
-    if (name != "ShowItem") return;
+    if (name != sceneNames::showItem) return;
     if (auto callback = std::exchange(cachedResult, nullptr)) callback(true);
 }
 
 void MyGameManager::showOrHideSimpleLoader(bool show) {
     if (show)
-        sceneManager->loadSceneAdditive("simpleLoader");
+        sceneManager->loadSceneAdditive(sceneNames::simpleLoader);
     else
-        closeAdditiveScene("simpleLoader");
+        closeAdditiveScene(sceneNames::simpleLoader);
 }
 
 void MyGameManager::showUseGetItem(bool useItem, const std::string& itemId,
@@ -433,24 +431,24 @@ void MyGameManager::showUseGetItem(bool useItem, const std::string& itemId,
     isUseItem = useItem;
     cachedResult = std::move(callback);
     currentItem = resourceManager->getItemDescriptioForId(itemId);
-    sceneManager->loadSceneAdditive("ShowItem");
+    sceneManager->loadSceneAdditive(sceneNames::showItem);
 }
 
 void MyGameManager::showBugReport(std::function<void(std::string)> callback) {
     cachedStringResult = std::move(callback);
-    sceneManager->loadSceneAdditive("Popap_report");
+    sceneManager->loadSceneAdditive(sceneNames::report);
 }
 
 void MyGameManager::showRefer() {
-    sceneManager->loadSceneAdditive("referal");
+    sceneManager->loadSceneAdditive(sceneNames::referral);
 }
 
 void MyGameManager::showRedemtion() {
-    sceneManager->loadSceneAdditive("redemptions");
+    sceneManager->loadSceneAdditive(sceneNames::redemptions);
 }
 
 void MyGameManager::showDailyBonusPopap() {
-    sceneManager->loadSceneAdditive("DaylyBonus");
+    sceneManager->loadSceneAdditive(sceneNames::dailyBonus);
 }
 
 void MyGameManager::notEnoughCrystals() {
@@ -468,7 +466,7 @@ void MyGameManager::showVK_Konkurs() {
 void MyGameManager::topMenuButtonTaped(int code) {
     switch (code) {
     case 0:
-        sceneManager->loadSceneAdditive("settings");
+        sceneManager->loadSceneAdditive(sceneNames::settings);
         break;
     case 1: {
         if (AudioManager::instance) AudioManager::instance->pauseAll();
@@ -486,7 +484,7 @@ void MyGameManager::topMenuButtonTaped(int code) {
         loadEditorScene();
         break;
     case 7:
-        sceneManager->loadSceneAdditive(Localization::instance().selectedIndex() == 0 ? "Bonus" : "Bonus_en");
+        sceneManager->loadSceneAdditive(sceneNames::bonusFor(Localization::instance().selectedIndex()));
         break;
     default:
         break;

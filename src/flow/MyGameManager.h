@@ -9,6 +9,7 @@
 #include "persistence/IntSaveData.h"
 #include "persistence/StringSaveData.h"
 #include "platform/Component.h"
+#include "platform/Global.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +31,10 @@ class fade;
 // being played. Every scene reaches it through instance.
 class MyGameManager : public Component {
 public:
-    static MyGameManager* instance;
+    static constexpr Global<MyGameManager> instance{};
+
+    // The running game's account manager; none before the manager and its account exist.
+    static SocialManager* account() { return instance ? instance->socialManager : nullptr; }
 
     explicit MyGameManager(ContentCatalog& catalog) : catalog_(catalog) {}
 

@@ -1,6 +1,7 @@
 #include "flow/PreloadSceneController.h"
 
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/SceneSystem.h"
@@ -19,7 +20,7 @@ void PreloadSceneController::start() {
 
 Routine PreloadSceneController::startGame() {
     co_await WaitSeconds{waitSeconds};
-    SocialManager* social = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
+    SocialManager* social = MyGameManager::account();
     if (social && social->adNetwork) {
         social->adNetwork->setTestDevices(social->adUnits.testDevices);
         Log::info("advertisements: network started");
@@ -30,10 +31,10 @@ Routine PreloadSceneController::startGame() {
     MyGameManager* manager = MyGameManager::instance;
     if (manager && manager->fade) {
         manager->fade->MakeAllBlack(
-            true, guarded(lifetime(), [this] { engine().scenes().loadScene(menuScene, LoadMode::Single); }));
+            true, guarded(lifetime(), [this] { engine().scenes().loadScene(sceneNames::loadEpisode, LoadMode::Single); }));
         co_return;
     }
-    engine().scenes().loadScene(menuScene, LoadMode::Single);
+    engine().scenes().loadScene(sceneNames::loadEpisode, LoadMode::Single);
 }
 
 } // namespace amorelle

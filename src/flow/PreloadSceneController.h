@@ -10,7 +10,6 @@ namespace amorelle {
 class PreloadSceneController : public Component {
 public:
     static constexpr float waitSeconds = 1;
-    static constexpr const char* menuScene = "LoadEpisode";
 
 protected:
     void start() override;

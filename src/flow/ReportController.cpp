@@ -1,6 +1,7 @@
 #include "flow/ReportController.h"
 
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "platform/InputField.h"
 #include "platform/Text.h"
 #include "server/SocialManager.h"
@@ -29,7 +30,7 @@ void ReportController::buttonTaped(int code) {
         result = std::string();
     auto callback = std::exchange(manager->cachedStringResult, nullptr);
     if (result && callback) callback(*result);
-    manager->closeAdditiveScene("Popap_report");
+    manager->closeAdditiveScene(sceneNames::report);
 }
 
 } // namespace amorelle

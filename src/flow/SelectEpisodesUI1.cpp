@@ -29,10 +29,6 @@ SelectEpisodesUI1* SelectEpisodesUI1::selectEpisodeController = nullptr;
 
 namespace {
 
-SocialManager* social() {
-    return MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
-}
-
 std::string localized(const std::string& key) {
     return Localization::instance().getText(key);
 }
@@ -104,7 +100,7 @@ void SelectEpisodesUI1::start() {
 }
 
 void SelectEpisodesUI1::startWithNetwork() {
-    if (SocialManager* manager = social(); manager && manager->facebookLogin) manager->operateFBdata();
+    if (SocialManager* manager = MyGameManager::account(); manager && manager->facebookLogin) manager->operateFBdata();
     loginFlow += "net_1!n";
     startRoutine(startUp());
 }
@@ -170,7 +166,7 @@ Routine SelectEpisodesUI1::startUp() {
     }
     // Help for a log-in that never answers; the readiness check stops it.
     loadTimeOuter = startRoutine(loginFlowTimeOUT());
-    SocialManager* manager = social();
+    SocialManager* manager = MyGameManager::account();
     if (!manager) {
         configArrived(std::nullopt);
         co_return;
@@ -216,7 +212,7 @@ void SelectEpisodesUI1::configArrived(const std::optional<ProtoConfig>& config) 
 
 void SelectEpisodesUI1::login() {
     loginFlow += "l...!n";
-    SocialManager* manager = social();
+    SocialManager* manager = MyGameManager::account();
     if (!manager || manager->isServerLogined()) {
         loginNeeded = false;
         chekAllHandlers();
@@ -226,7 +222,7 @@ void SelectEpisodesUI1::login() {
     manager->loginWithCompletion(guarded(lifetime(), [this](ServerAnswer answer) {
         loginFlow += answer.value_or("") + "!n" + "l_1!n";
         loginNeeded = false;
-        if (SocialManager* answered = social(); answered && answered->isServerLogined()) chekAllHandlers();
+        if (SocialManager* answered = MyGameManager::account(); answered && answered->isServerLogined()) chekAllHandlers();
     }));
 }
 
@@ -235,7 +231,7 @@ void SelectEpisodesUI1::chekAllHandlers() {
                  (listGeted ? "True" : "False") + "!n";
     // A log-in that answered without logging the player in is not done, whichever event comes last:
     // the menu waits for the help.
-    const SocialManager* account = social();
+    const SocialManager* account = MyGameManager::account();
     const bool loggedIn = !loginNeeded && (!account || account->isServerLogined());
     if (!loggedIn || !listGeted || !localGeted || handelerOked) return;
     updateInterface();
@@ -269,7 +265,7 @@ bool SelectEpisodesUI1::hasNovels() const {
 
 void SelectEpisodesUI1::afterReady() {
     MyGameManager* manager = MyGameManager::instance;
-    SocialManager* account = social();
+    SocialManager* account = MyGameManager::account();
     if (!manager) return;
     if (account && account->isNeedLoadEpisodeFirst() && novelsInfo && !novelsInfo->AllListsNovels().empty() &&
         !novelsInfo->AllListsNovels().front().InfoList().empty()) {
@@ -300,7 +296,7 @@ Routine SelectEpisodesUI1::loginFlowTimeOUT() {
 void SelectEpisodesUI1::showHelp() {
     if (handelerOked) return;
     alert("Неудачно", "login_err", true, guarded(lifetime(), [this] {
-              if (SocialManager* manager = social()) manager->postReportOnserver(loginFlow);
+              if (SocialManager* manager = MyGameManager::account()) manager->postReportOnserver(loginFlow);
           }));
 }
 
@@ -392,7 +388,7 @@ void SelectEpisodesUI1::playTaped(bool restart) {
             return;
         }
         if (manager->needKeyForCurrentEpisodeNovel()) {
-            SocialManager* account = social();
+            SocialManager* account = MyGameManager::account();
             if (!account || account->keysCount() <= 0) return;
             spendKeyAndStart();
             return;
@@ -404,7 +400,7 @@ void SelectEpisodesUI1::playTaped(bool restart) {
 // A paid episode opens only on a key the server has taken; while it cannot be reached the menu says
 // why it waits and asks again once the server is back.
 void SelectEpisodesUI1::spendKeyAndStart() {
-    SocialManager* account = social();
+    SocialManager* account = MyGameManager::account();
     if (!account || waitingForKey_) return;
     waitingForKey_ = true;
     account->spendKey(guarded(lifetime(), [this](bool confirmed) {

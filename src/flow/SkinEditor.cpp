@@ -66,10 +66,6 @@ std::vector<int32_t> SkinEditor::CreateMassiveIdsFromListDescr(const std::vector
     return numbers;
 }
 
-SocialManager* SkinEditor::social() const {
-    return MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
-}
-
 void SkinEditor::start() {
     character_HERO = dynamic_cast<Character_HERO*>(LeftChar);
     if (character_HERO) {
@@ -233,7 +229,7 @@ void SkinEditor::updateAccessory() {
 }
 
 bool SkinEditor::isNeedPayFor(const SpritedDecription* item, ContentType kind) const {
-    const SocialManager* manager = social();
+    const SocialManager* manager = MyGameManager::account();
     return item && item->Intfield() > 0 && manager && manager->currentContent &&
            manager->isNeedPayFor(item->Id(), kind);
 }
@@ -269,7 +265,7 @@ void SkinEditor::updateUIwithprice(int32_t price) {
 }
 
 void SkinEditor::buyTaped() {
-    SocialManager* manager = social();
+    SocialManager* manager = MyGameManager::account();
     if (!manager || !currentDesc || shownPrice_ <= 0) return;
     const int32_t price = shownPrice_;
     if (manager->coinsCount() < price) {
@@ -279,7 +275,7 @@ void SkinEditor::buyTaped() {
     MyGameManager::instance->showOrHideSimpleLoader(true);
     manager->ulockContent(MyGameManager::instance->currentNovelId, currentDesc->Id(), std::to_string(price),
                           currentContentType, guarded(lifetime(), [this, price](ServerAnswer) {
-                              SocialManager* paying = social();
+                              SocialManager* paying = MyGameManager::account();
                               if (paying) paying->setCoinsCount(paying->coinsCount() - price);
                               if (MyGameManager::instance)
                                   MyGameManager::instance->showOrHideSimpleLoader(false);
@@ -393,7 +389,7 @@ void SkinEditor::chekPaingContentAndGo() {
             if (hairMarked)
                 orders.emplace_back(hairItem->Id(), std::to_string(hairItem->Intfield()),
                                     ContentType::HairType);
-            SocialManager* manager = social();
+            SocialManager* manager = MyGameManager::account();
             if (!manager) return;
             if (manager->coinsCount() < total) {
                 MyGameManager::instance->notEnoughCrystals();

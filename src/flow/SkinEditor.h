@@ -103,7 +103,6 @@ private:
     void hideQuestion();
     void backToEditing();
     void takeFreeItems(bool clothesMarked, bool accessoryMarked, bool hairMarked);
-    SocialManager* social() const;
 
     int32_t shownPrice_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "content/SpritedDecription.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
@@ -66,7 +67,7 @@ void UseItemController::closeWindow() {
 }
 
 void UseItemController::animateComplete() {
-    if (MyGameManager::instance) MyGameManager::instance->closeAdditiveScene(sceneName);
+    if (MyGameManager::instance) MyGameManager::instance->closeAdditiveScene(sceneNames::showItem);
 }
 
 void AnimTweenPlayName::StartTween() {

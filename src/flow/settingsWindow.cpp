@@ -3,6 +3,7 @@
 #include "flow/AlertManager.h"
 #include "flow/Installation.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "flow/widgets/TwoStateUI.h"
 #include "flow/widgets/switchUI.h"
 #include "platform/DeviceServices.h"
@@ -47,10 +48,6 @@ std::string settingsWindow::feedbackAddress(const std::string& email, const std:
     return "mailto:" + email + "?subject=" + escapeURL("") + "&body=" + escapeURL(body);
 }
 
-SocialManager* settingsWindow::social() const {
-    return MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
-}
-
 void settingsWindow::start() {
     languageChanged_ = Localization::instance().languageChanged.connect([this](int) { refresh(); });
     // The scene sets the controls after the window is made: shown for the first time now.
@@ -61,7 +58,7 @@ void settingsWindow::refresh() {
     SettingsStore& settings = SettingsStore::shared();
     soundOn = settings.getInt("sound") == 1;
     FXOn = settings.getInt("FX") == 1;
-    SocialManager* manager = social();
+    SocialManager* manager = MyGameManager::account();
     auto showLogin = [&](size_t network, bool loggedIn) {
         if (network < socialsLogins.size() && socialsLogins[network])
             socialsLogins[network]->setActive(!loggedIn);
@@ -112,7 +109,7 @@ void settingsWindow::buttonTaped(int code) {
         openLink(links.termsOfUse);
         break;
     case 5:
-        if (MyGameManager::instance) MyGameManager::instance->closeAdditiveScene("settings");
+        if (MyGameManager::instance) MyGameManager::instance->closeAdditiveScene(sceneNames::settings);
         break;
     case 6:
         if (MyGameManager::instance) MyGameManager::instance->showRefer();
@@ -126,7 +123,7 @@ void settingsWindow::buttonTaped(int code) {
     case 9:
     case 10: {
         currentLoginMode = code;
-        SocialManager* manager = social();
+        SocialManager* manager = MyGameManager::account();
         if (!manager) break;
         auto answered = guarded(lifetime(), [this](ServerAnswer) { loginAnswered(); });
         if (code == 10 && !manager->isLogined_FB()) manager->login_FB_WithCompletion(answered);
@@ -154,7 +151,7 @@ void settingsWindow::buttonTaped(int code) {
 }
 
 void settingsWindow::loginAnswered() {
-    SocialManager* manager = social();
+    SocialManager* manager = MyGameManager::account();
     Localization& localization = Localization::instance();
     if (AlertManager::instance && manager) {
         if (currentLoginMode == 10 && !manager->isLogined_FB())
@@ -204,7 +201,7 @@ void settingsWindow::volumeSet(int code, float level) {
 }
 
 void settingsWindow::SendEmail() {
-    SocialManager* manager = social();
+    SocialManager* manager = MyGameManager::account();
     const std::string identifier = manager && manager->serverUID ? *manager->serverUID : "";
     const std::string body = identifier + " v: " + applicationVersion() + " android";
     openLink(feedbackAddress(InstallationLinks::current().feedbackEmail, body));

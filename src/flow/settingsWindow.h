@@ -55,7 +55,6 @@ protected:
     void onEnable() override { refresh(); }
 
 private:
-    SocialManager* social() const;
     void openLink(const std::string& address);
     void loginAnswered();
     void nextLanguage();

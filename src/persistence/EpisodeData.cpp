@@ -57,8 +57,6 @@ Result<std::span<const nrbf::Value>> listItems(const nrbf::Document& document, c
 
 } // namespace
 
-std::unique_ptr<EpisodeData> EpisodeData::instance;
-
 void EpisodeData::setCurrentNovel(std::string_view novelName) {
     currentNovel = novelName;
     loadedPath = currentNovel;

@@ -4,6 +4,7 @@
 #include "persistence/FloatSaveData.h"
 #include "persistence/IntSaveData.h"
 #include "persistence/StringSaveData.h"
+#include "platform/Global.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,7 @@ public:
     static constexpr std::string_view className = "EpisodeData";
 
     // The progress of the novel being played; the game manager puts it here and replaces it.
-    static std::unique_ptr<EpisodeData> instance;
+    static constexpr Global<EpisodeData> instance{};
 
     EpisodeData() = default;
     explicit EpisodeData(std::string_view nov_Path) { setCurrentNovel(nov_Path); }

@@ -2,6 +2,7 @@
 
 #include "platform/AudioSource.h"
 #include "platform/Engine.h"
+#include "platform/Global.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@
 namespace amorelle {
 namespace {
 
-AudioMixer* currentMixer = nullptr;
+constexpr Global<AudioMixer> currentMixer{};
 
 } // namespace
 
@@ -39,21 +40,22 @@ AudioMixer::AudioMixer(std::unique_ptr<AudioDevice> device, const std::vector<Gr
         groups_.push_back(std::make_unique<AudioMixerGroup>(group.name, parent, group.parameter));
         if (!group.parameter.empty()) parameters_[group.parameter] = 0;
     }
-    currentMixer = this;
+    // The newest mixer is the one sources route through.
+    currentMixer.reset();
+    currentMixer.attach(*this);
 }
 
 AudioMixer::~AudioMixer() {
     for (AudioSource* source : sources_) source->mixerGone();
-    currentMixer = nullptr;
+    currentMixer.detach(*this);
 }
 
 AudioMixer& AudioMixer::current() {
-    if (!currentMixer) throw std::logic_error("no audio mixer is running");
-    return *currentMixer;
+    return currentMixer.require("no audio mixer is running");
 }
 
 bool AudioMixer::exists() {
-    return currentMixer != nullptr;
+    return currentMixer.get() != nullptr;
 }
 
 AudioMixerGroup* AudioMixer::findGroup(std::string_view name) const {

@@ -1,25 +1,23 @@
 #include "platform/DeviceServices.h"
 
 #include "platform/Canvas.h"
+#include "platform/Global.h"
 #include "platform/HeadlessDeviceServices.h"
 
 namespace amorelle {
 namespace {
 
-std::unique_ptr<DeviceServices>& installed() {
-    static std::unique_ptr<DeviceServices> services;
-    return services;
-}
+constexpr Global<DeviceServices> installed{};
 
 } // namespace
 
 DeviceServices& DeviceServices::current() {
-    if (!installed()) installed() = std::make_unique<HeadlessDeviceServices>();
-    return *installed();
+    if (!installed) installed.install(std::make_unique<HeadlessDeviceServices>());
+    return *installed;
 }
 
 void DeviceServices::install(std::unique_ptr<DeviceServices> services) {
-    installed() = std::move(services);
+    installed.install(std::move(services));
 }
 
 Vec2 DeviceServices::screenSize() const {

@@ -2,6 +2,7 @@
 
 #include "platform/Component.h"
 #include "platform/GameObject.h"
+#include "platform/Global.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 namespace amorelle {
 namespace {
 
-Engine* currentEngine = nullptr;
+constexpr Global<Engine> currentEngine{};
 
 void collectSubtree(GameObject& object, std::vector<GameObject*>& into) {
     into.push_back(&object);
@@ -23,9 +24,7 @@ void collectSubtree(GameObject& object, std::vector<GameObject*>& into) {
 Engine::Engine(FrameClock::Mode mode)
     : clock_(mode), wallClock_(std::make_unique<SystemWallClock>()), scenes_(*this), routines_(time_, frame_),
       tweens_(frame_) {
-    if (currentEngine)
-        throw std::logic_error("only one engine may run at a time");
-    currentEngine = this;
+    if (!currentEngine.attach(*this)) throw std::logic_error("only one engine may run at a time");
 }
 
 Engine::~Engine() {
@@ -34,16 +33,14 @@ Engine::~Engine() {
         for (const auto& root : scene->roots())
             destroyLater(*root);
     processDestroys();
-    currentEngine = nullptr;
+    currentEngine.detach(*this);
 }
 
 Engine& Engine::current() {
-    if (!currentEngine)
-        throw std::logic_error("no engine is running");
-    return *currentEngine;
+    return currentEngine.require("no engine is running");
 }
 
-bool Engine::exists() { return currentEngine != nullptr; }
+bool Engine::exists() { return currentEngine.get() != nullptr; }
 
 GameObject& Engine::createObject(std::string name) { return scenes_.activeScene().createObject(std::move(name)); }
 

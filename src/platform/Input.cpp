@@ -6,6 +6,7 @@
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Global.h"
 #include "platform/Graphic.h"
 #include "platform/InputField.h"
 #include "platform/ScrollRect.h"
@@ -19,7 +20,7 @@
 namespace amorelle {
 namespace {
 
-Input* currentInput = nullptr;
+constexpr Global<Input> currentInput{};
 
 bool catchesPresses(const GameObject& object) {
     for (const auto& component : object.components())
@@ -37,23 +38,21 @@ template <typename T> T* liveOn(const GameObject& object) {
 } // namespace
 
 Input::Input(Engine& engine) : engine_(engine) {
-    if (currentInput) throw std::logic_error("only one input may run at a time");
-    currentInput = this;
+    if (!currentInput.attach(*this)) throw std::logic_error("only one input may run at a time");
     engine_.setInputPump([this] { pump(); });
 }
 
 Input::~Input() {
     engine_.setInputPump({});
-    currentInput = nullptr;
+    currentInput.detach(*this);
 }
 
 Input& Input::current() {
-    if (!currentInput) throw std::logic_error("no input is running");
-    return *currentInput;
+    return currentInput.require("no input is running");
 }
 
 bool Input::exists() {
-    return currentInput != nullptr;
+    return currentInput.get() != nullptr;
 }
 
 void Input::handle(const SDL_Event& event) {

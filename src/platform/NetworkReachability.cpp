@@ -1,5 +1,7 @@
 #include "platform/NetworkReachability.h"
 
+#include "platform/Global.h"
+
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -17,10 +19,7 @@ public:
     bool isReachable() const override { return true; }
 };
 
-std::unique_ptr<NetworkReachability>& installed() {
-    static std::unique_ptr<NetworkReachability> service;
-    return service;
-}
+constexpr Global<NetworkReachability> installed{};
 
 bool connectsTo(const addrinfo& address, std::chrono::milliseconds timeout) {
     const int socketFd =
@@ -42,12 +41,12 @@ bool connectsTo(const addrinfo& address, std::chrono::milliseconds timeout) {
 } // namespace
 
 NetworkReachability& NetworkReachability::current() {
-    if (!installed()) installed() = std::make_unique<AlwaysReachable>();
-    return *installed();
+    if (!installed) installed.install(std::make_unique<AlwaysReachable>());
+    return *installed;
 }
 
 void NetworkReachability::install(std::unique_ptr<NetworkReachability> service) {
-    installed() = std::move(service);
+    installed.install(std::move(service));
 }
 
 std::optional<NetworkEndpoint> endpointOf(const std::string& address) {

@@ -1,5 +1,6 @@
 #include "scenes/BuiltInScenes.h"
 
+#include "flow/SceneNames.h"
 #include "scenes/EngineCheckScene.h"
 #include "scenes/FlowScenes.h"
 #include "scenes/LoadEpisode.h"
@@ -21,7 +22,7 @@ void registerBuiltInScenes(SceneSystem& scenes) {
 }
 
 std::string_view defaultSceneName() {
-    return engineCheckSceneName;
+    return sceneNames::engineCheck;
 }
 
 } // namespace amorelle

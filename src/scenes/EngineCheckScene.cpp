@@ -1,6 +1,7 @@
 #include "scenes/EngineCheckScene.h"
 #include "scenes/FlowLayout.h"
 
+#include "flow/SceneNames.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
@@ -82,7 +83,7 @@ void buildEngineCheckScene(Scene& scene) {
 }
 
 void registerEngineCheckScene(SceneSystem& scenes) {
-    scenes.registerScene(std::string(engineCheckSceneName), buildEngineCheckScene);
+    scenes.registerScene(sceneNames::engineCheck, buildEngineCheckScene);
 }
 
 } // namespace amorelle

@@ -8,12 +8,6 @@ class GameObject;
 class Scene;
 class SceneSystem;
 
-inline constexpr std::string_view preloadSceneName = "Preload";
-inline constexpr std::string_view settingsSceneName = "settings";
-inline constexpr std::string_view simpleLoaderSceneName = "simpleLoader";
-inline constexpr std::string_view reportSceneName = "Popap_report";
-inline constexpr std::string_view loginAlertSceneName = "loginAlert";
-
 // The run's frame on the object that survives every switch: the content loader (the novel's picture, a
 // plum strip with the tip line, the bar and the percentage; hidden) and the alert card (hidden), handed
 // to the game manager and the alert presenter already on that object.

@@ -4,6 +4,7 @@
 #include "flow/AlertManager.h"
 #include "flow/HouseAdController.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "platform/ContentCatalog.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
@@ -81,7 +82,7 @@ Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings
     };
     manager.socialManager = &social;
     buildFlowFrame(services);
-    engine.scenes().loadScene(std::string(preloadSceneName), LoadMode::Single);
+    engine.scenes().loadScene(sceneNames::preload, LoadMode::Single);
     return run;
 }
 

@@ -5,6 +5,7 @@
 #include "flow/EpisodeUI.h"
 #include "flow/Installation.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "flow/SelectEpisodeUI_AnimateImage.h"
 #include "flow/SelectEpisodesUI1.h"
 #include "platform/BackKey.h"
@@ -159,7 +160,7 @@ void buildTopBar(GameObject& canvas, SelectEpisodesUI1& menu) {
     balance.unitKey = "keys";
     balance.count = &text;
     auto& observer = keys.addComponent<KeyDiamondCountObserver>();
-    observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
+    observer.socialManager = MyGameManager::account();
     observer.keys = [&text](const std::string& value) { text.setText(value); };
 }
 
@@ -305,7 +306,7 @@ void buildLoadEpisodeScene(Scene& scene) {
 }
 
 void registerLoadEpisodeScene(SceneSystem& scenes) {
-    scenes.registerScene(std::string(loadEpisodeSceneName), buildLoadEpisodeScene);
+    scenes.registerScene(sceneNames::loadEpisode, buildLoadEpisodeScene);
 }
 
 } // namespace amorelle

@@ -5,6 +5,7 @@
 #include "content/PictureSizes.h"
 #include "flow/AlertManager.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "flow/widgets/AdditiveClear.h"
 #include "persistence/EpisodeData.h"
 #include "platform/AudioSource.h"
@@ -424,7 +425,7 @@ Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 
     Text& countText = addText(count, 30, ink, FontStyle::Bold);
     countText.setText("0");
     auto& observer = chip.addComponent<KeyDiamondCountObserver>();
-    observer.socialManager = MyGameManager::instance ? MyGameManager::instance->socialManager : nullptr;
+    observer.socialManager = MyGameManager::account();
     observer.diamonds = [&countText](const std::string& value) { countText.setText(value); };
     auto& balance = chip.addComponent<flowLayout::BalanceLabel>();
     balance.unitKey = "crystals";
@@ -611,11 +612,11 @@ void buildNovelScene(Scene& scene) {
 }
 
 void registerNovelScene(SceneSystem& scenes) {
-    scenes.registerScene(std::string(novelSceneName), buildNovelScene);
+    scenes.registerScene(sceneNames::novel, buildNovelScene);
 }
 
 void registerPreviewScene(SceneSystem& scenes, PreviewTarget target) {
-    scenes.registerScene(std::string(previewSceneName), [target](Scene& scene) {
+    scenes.registerScene(sceneNames::preview, [target](Scene& scene) {
         auto& controller = scene.createObject("Story").addComponent<SceneController>();
         controller.Novel = target.novel;
         controller.Episod = target.episode;
@@ -676,7 +677,7 @@ Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::s
                     fail(what + " has no node " + std::to_string(node));
                     return;
                 }
-                engine.scenes().loadScene(std::string(previewSceneName), LoadMode::Single);
+                engine.scenes().loadScene(sceneNames::preview, LoadMode::Single);
             });
         },
         manager, [](float) {});

@@ -25,14 +25,11 @@ class Scene;
 class SceneSystem;
 class TextDisplay;
 
-inline constexpr std::string_view novelSceneName = "Novel";
-
 // The story's Skip or Auto pill, which can say whether its mode is on (for the terminal player).
 class ReadingModeChip : public Component {
 public:
     std::function<bool()> isOn;
 };
-inline constexpr std::string_view previewSceneName = "Preview";
 
 // What the preview plays: novel n<novel>, episode ep<episode>, from a node (below 0: the start node),
 // with story parameters set before the start as if earlier episodes had set them.

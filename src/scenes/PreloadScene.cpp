@@ -1,5 +1,6 @@
 #include "flow/MyGameManager.h"
 #include "flow/PreloadSceneController.h"
+#include "flow/SceneNames.h"
 #include "platform/Canvas.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
@@ -29,11 +30,11 @@ void buildPreloadScene(Scene& scene) {
 }
 
 void registerFlowScenes(SceneSystem& scenes) {
-    scenes.registerScene(std::string(preloadSceneName), buildPreloadScene);
-    scenes.registerScene(std::string(settingsSceneName), buildSettingsScene);
-    scenes.registerScene(std::string(simpleLoaderSceneName), buildSimpleLoaderScene);
-    scenes.registerScene(std::string(reportSceneName), buildReportScene);
-    scenes.registerScene(std::string(loginAlertSceneName), buildLoginAlertScene);
+    scenes.registerScene(sceneNames::preload, buildPreloadScene);
+    scenes.registerScene(sceneNames::settings, buildSettingsScene);
+    scenes.registerScene(sceneNames::simpleLoader, buildSimpleLoaderScene);
+    scenes.registerScene(sceneNames::report, buildReportScene);
+    scenes.registerScene(sceneNames::loginAlert, buildLoginAlertScene);
 }
 
 } // namespace amorelle

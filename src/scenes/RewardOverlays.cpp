@@ -7,6 +7,7 @@
 #include "flow/FREE_COINS_UI.h"
 #include "flow/HouseAdController.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "flow/UseItemController.h"
 #include "flow/widgets/UI_timer.h"
 #include "platform/BackKey.h"
@@ -298,15 +299,15 @@ void buildHouseAd(Scene& scene) {
 } // namespace
 
 void registerRewardOverlayScenes(SceneSystem& scenes) {
-    scenes.registerScene(UseItemController::sceneName, buildShowItem);
-    scenes.registerScene(EpisodeEndedController::sceneName, buildEpisodeEnded);
-    scenes.registerScene(DaylyBonusController::sceneName, buildDaylyBonus);
-    scenes.registerScene("Bonus", buildBonus);
-    scenes.registerScene("Bonus_en", buildBonus);
-    scenes.registerScene(PopapReferControl::sceneName, buildReferal);
-    scenes.registerScene(PopapRedemption::sceneName, buildRedemptions);
-    scenes.registerScene(KonkursPopapView::sceneName, buildKonkursPop);
-    scenes.registerScene(HouseAdController::sceneName, buildHouseAd);
+    scenes.registerScene(sceneNames::showItem, buildShowItem);
+    scenes.registerScene(sceneNames::episodeEnded, buildEpisodeEnded);
+    scenes.registerScene(sceneNames::dailyBonus, buildDaylyBonus);
+    scenes.registerScene(sceneNames::bonus, buildBonus);
+    scenes.registerScene(sceneNames::bonusEnglish, buildBonus);
+    scenes.registerScene(sceneNames::referral, buildReferal);
+    scenes.registerScene(sceneNames::redemptions, buildRedemptions);
+    scenes.registerScene(sceneNames::contest, buildKonkursPop);
+    scenes.registerScene(sceneNames::houseAd, buildHouseAd);
 }
 
 } // namespace amorelle

@@ -3,6 +3,7 @@
 #include "scenes/Novel.h"
 
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "flow/SkinEditor.h"
 #include "platform/Assets.h"
 #include "platform/Button.h"
@@ -240,7 +241,7 @@ void buildSkinEditorScene(Scene& scene) {
 }
 
 void registerSkinEditorScene(SceneSystem& scenes) {
-    scenes.registerScene(std::string(skinEditorSceneName), buildSkinEditorScene);
+    scenes.registerScene(sceneNames::skinEditor, buildSkinEditorScene);
 }
 
 } // namespace amorelle

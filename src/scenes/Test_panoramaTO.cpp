@@ -1,4 +1,5 @@
 #include "scenes/Test_panoramaTO.h"
+#include "flow/SceneNames.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
@@ -146,7 +147,7 @@ void buildTest_panoramaTOScene(Scene& scene) {
 }
 
 void registerTest_panoramaTOScene(SceneSystem& scenes) {
-    scenes.registerScene(std::string(testPanoramaSceneName), buildTest_panoramaTOScene);
+    scenes.registerScene(sceneNames::testPanorama, buildTest_panoramaTOScene);
 }
 
 } // namespace amorelle

@@ -16,8 +16,6 @@ class Text;
 
 // Tuning scene for move strings: the slider places the background at a pan position, the play button
 // runs a panorama from the typed move string. `amorelle --scene Test_panoramaTO` opens it.
-inline constexpr std::string_view testPanoramaSceneName = "Test_panoramaTO";
-
 class Test_panoramaTO : public Component {
 public:
     Text* currentSliderValue = nullptr;

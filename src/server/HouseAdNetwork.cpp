@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 #include "server/RequestManager.h"
 #include "server/RewardEnum.h"
+#include "server/wire/WireRecords.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,11 +14,12 @@
 namespace amorelle {
 namespace {
 
-std::optional<nlohmann::json> jsonObject(const ServerAnswer& answer) {
+// The answer as its record, or nothing when there is none or it is not a JSON object.
+template <typename Record> std::optional<Record> answerOf(const ServerAnswer& answer) {
     if (!answer) return std::nullopt;
     nlohmann::json parsed = nlohmann::json::parse(*answer, nullptr, false);
     if (!parsed.is_object()) return std::nullopt;
-    return parsed;
+    return parsed.get<Record>();
 }
 
 class HouseAdvertisement final : public Advertisement {
@@ -35,21 +37,16 @@ public:
             fire(events_.loaded);
             return;
         }
-        nlohmann::ordered_json body;
-        body["u_id"] = userId_;
-        body["t"] = std::to_string(static_cast<int>(*serverKind_));
-        requests_.startRoutine(requests_.MakeRequest(
-            requests_.SERVER_ADDR + "adStart.php", body.dump(),
-            guarded(lifetime_.watch(), [this](ServerAnswer got) {
-                const std::optional<nlohmann::json> started = jsonObject(got);
-                if (!started || !started->contains("id") || !(*started)["id"].is_string() ||
-                    !started->contains("d") || !(*started)["d"].is_number_integer()) {
+        requests_.startRoutine(requests_.startHouseAd(
+            userId_, static_cast<int>(*serverKind_), guarded(lifetime_.watch(), [this](ServerAnswer got) {
+                const auto started = answerOf<wire::HouseAdStarted>(got);
+                if (!started || started->id.empty() || started->d < 0) {
                     Log::warning("house advertisement: the server started none");
                     fire(events_.failedToLoad);
                     return;
                 }
-                adId_ = (*started)["id"].get<std::string>();
-                duration_ = (*started)["d"].get<int64_t>();
+                adId_ = started->id;
+                duration_ = started->d;
                 fire(events_.loaded);
             })));
     }
@@ -71,18 +68,12 @@ private:
             fire(events_.closed);
             return;
         }
-        nlohmann::ordered_json body;
-        body["u_id"] = userId_;
-        body["id"] = adId_;
-        requests_.startRoutine(requests_.MakeRequest(
-            requests_.SERVER_ADDR + "adEnd.php", body.dump(),
-            guarded(lifetime_.watch(), [this](ServerAnswer got) {
+        requests_.startRoutine(requests_.endHouseAd(
+            userId_, adId_, guarded(lifetime_.watch(), [this](ServerAnswer got) {
                 // The amount is what the server credited: crystals, or the key of a key advertisement.
-                const std::optional<nlohmann::json> credit = jsonObject(got);
+                const auto credit = answerOf<wire::HouseAdCredit>(got);
                 if (credit && events_.earnedReward) {
-                    const int64_t crystals = credit->value("c", int64_t{0});
-                    const int64_t keys = credit->value("k", int64_t{0});
-                    const int64_t amount = *serverKind_ == RewardEnum::KeysForAd ? keys : crystals;
+                    const int64_t amount = *serverKind_ == RewardEnum::KeysForAd ? credit->k : credit->c;
                     if (amount > 0) events_.earnedReward(static_cast<double>(amount));
                 } else if (!credit) {
                     Log::warning("house advertisement: the server credited nothing");

@@ -1,6 +1,7 @@
 #include "server/RequestManager.h"
 
 #include "server/PinnedKeyCertificateCheck.h"
+#include "server/wire/WireEndpoints.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 
@@ -12,6 +13,7 @@ namespace amorelle {
 namespace {
 
 using Body = nlohmann::ordered_json;
+namespace key = wire::key;
 
 // The keys in the order given; the values are JSON strings or, for "j", an array.
 Body object(std::initializer_list<std::pair<const char*, Body>> members) {
@@ -90,7 +92,7 @@ Routine RequestManager::MakeRequest(std::string url, std::optional<std::string> 
                                     ServerResponse response) {
     HttpRequest request;
     request.url = url;
-    if (parametrs) request.formField = std::make_pair(std::string("data"), std::move(*parametrs));
+    if (parametrs) request.formField = std::make_pair(std::string(wire::formField), std::move(*parametrs));
     request.certificateHandler = certificateCheck_;
     auto outcome = std::make_shared<std::optional<HttpResponse>>();
     client_.post(std::move(request), [outcome](HttpResponse answer) { *outcome = std::move(answer); });
@@ -113,25 +115,25 @@ Routine RequestManager::MakeRequest(std::string url, std::optional<std::string> 
             dateTimeDelta = engine().wallClock().unixSeconds() - *serverTime;
 }
 
-Routine RequestManager::post(const char* endpoint, const nlohmann::ordered_json& body,
+Routine RequestManager::post(wire::Endpoint endpoint, const nlohmann::ordered_json& body,
                              ServerResponse response) {
-    return MakeRequest(SERVER_ADDR + endpoint, written(body), std::move(response));
+    return MakeRequest(SERVER_ADDR + std::string(wire::fileOf(endpoint)), written(body), std::move(response));
 }
 
 Routine RequestManager::getConf(ServerResponse response) {
-    return MakeRequest(SERVER_ADDR + "confa.cnf", "{}", std::move(response));
+    return MakeRequest(SERVER_ADDR + std::string(wire::fileOf(wire::Endpoint::config)), "{}", std::move(response));
 }
 
 Routine RequestManager::login(std::string id_gc, std::string UID, std::optional<SocialCredentials> social,
                               ServerResponse response) {
     Body body;
-    body["u_id"] = orMinusOne(UID);
+    body[key::uid] = orMinusOne(UID);
     if (social) {
         body[social->idKey] = social->id;
         body[social->tokenKey] = social->token;
     }
-    body["u_gc"] = orMinusOne(id_gc);
-    return post("login9.php", body, std::move(response));
+    body[key::gameCenter] = orMinusOne(id_gc);
+    return post(wire::Endpoint::login, body, std::move(response));
 }
 
 Routine RequestManager::loginWithID(std::string UID, ServerResponse response) {
@@ -140,63 +142,84 @@ Routine RequestManager::loginWithID(std::string UID, ServerResponse response) {
 
 Routine RequestManager::loginWith_VK(std::string UID, std::string VK, std::string token,
                                      ServerResponse response) {
-    return login("-1", std::move(UID), SocialCredentials{"u_vk", "u_vk_t", std::move(VK), std::move(token)},
+    return login("-1", std::move(UID), SocialCredentials{key::vkId, key::vkToken, std::move(VK), std::move(token)},
                  std::move(response));
 }
 
 Routine RequestManager::loginFB(std::string UID, std::string fb, std::string token, ServerResponse response) {
-    return login("-1", std::move(UID), SocialCredentials{"u_fb", "u_fb_t", std::move(fb), std::move(token)},
+    return login("-1", std::move(UID), SocialCredentials{key::fbId, key::fbToken, std::move(fb), std::move(token)},
                  std::move(response));
 }
 
 Routine RequestManager::saveEpisode(std::string UID, std::string novelName, std::string epname,
                                     ServerResponse response) {
-    return post("saveEp.php", object({{"u_id", UID}, {"n", novelName}, {"ep", epname}}), std::move(response));
+    return post(wire::Endpoint::saveEpisode, object({{key::uid, UID}, {key::novel, novelName}, {key::episode, epname}}),
+                std::move(response));
 }
 
 Routine RequestManager::completeNovel(std::string UID, std::string novelName, ServerResponse response) {
-    return post("endNov.php", object({{"u_id", UID}, {"n", novelName}}), std::move(response));
+    return post(wire::Endpoint::endNovel, object({{key::uid, UID}, {key::novel, novelName}}), std::move(response));
 }
 
 Routine RequestManager::getFreeKey(std::string UID, ServerResponse response) {
-    return post("upKey.php", object({{"u_id", UID}}), std::move(response));
+    return post(wire::Endpoint::freeKey, object({{key::uid, UID}}), std::move(response));
 }
 
 Routine RequestManager::spendKey(std::string UID, ServerResponse response) {
-    return post("spKey.php", object({{"u_id", UID}}), std::move(response));
+    return post(wire::Endpoint::spendKey, object({{key::uid, UID}}), std::move(response));
 }
 
 Routine RequestManager::dialy(std::string UID, ServerResponse response) {
-    return post("daily.php", object({{"u_id", UID}}), std::move(response));
+    return post(wire::Endpoint::daily, object({{key::uid, UID}}), std::move(response));
 }
 
 Routine RequestManager::getContent(std::string novel, std::string UID, ServerResponse response) {
-    return post("getUnlockedContent.php", object({{"u_id", UID}, {"n_n", novel}}), std::move(response));
+    return post(wire::Endpoint::unlockedContent, object({{key::uid, UID}, {key::novelNumber, novel}}),
+                std::move(response));
 }
 
 Routine RequestManager::unlockContent(std::string novel, std::string UID, std::string mode, std::string value,
                                       std::string price, ServerResponse response) {
-    return post("unlockContent.php",
-                object({{"u_id", UID}, {"n_n", novel}, {"m", mode}, {"p", price}, {"v", value}}),
+    return post(wire::Endpoint::unlockContent,
+                object({{key::uid, UID},
+                        {key::novelNumber, novel},
+                        {key::contentKind, mode},
+                        {key::price, price},
+                        {key::item, value}}),
                 std::move(response));
 }
 
 Routine RequestManager::unlockContent(std::string novel, std::string UID, nlohmann::ordered_json jsonArray,
                                       ServerResponse response) {
     if (!jsonArray.is_array()) jsonArray = Body::array();
-    return post("unlockMultiContent.php",
-                object({{"u_id", UID}, {"n_n", novel}, {"j", std::move(jsonArray)}}), std::move(response));
+    return post(wire::Endpoint::unlockMultiContent,
+                object({{key::uid, UID}, {key::novelNumber, novel}, {key::items, std::move(jsonArray)}}),
+                std::move(response));
 }
 
 Routine RequestManager::postBugReport(std::string UID, std::string nov, std::string ep, std::string nod,
                                       std::string rep, std::string bugText, ServerResponse response) {
-    return post("report.php",
-                object({{"u_id", UID}, {"b_t", bugText}, {"n_n", nov}, {"e", ep}, {"d", nod}, {"r", rep}}),
+    return post(wire::Endpoint::report,
+                object({{key::uid, UID},
+                        {key::bugText, bugText},
+                        {key::novelNumber, nov},
+                        {key::reportEpisode, ep},
+                        {key::reportNode, nod},
+                        {key::reportReplica, rep}}),
                 std::move(response));
 }
 
 Routine RequestManager::refer(std::string UID, std::string m, ServerResponse response) {
-    return post("referal.php", object({{"u_id", UID}, {"m", m}}), std::move(response));
+    return post(wire::Endpoint::referral, object({{key::uid, UID}, {key::code, m}}), std::move(response));
+}
+
+Routine RequestManager::startHouseAd(std::string UID, int kind, ServerResponse response) {
+    return post(wire::Endpoint::houseAdStart, object({{key::uid, UID}, {key::adKind, std::to_string(kind)}}),
+                std::move(response));
+}
+
+Routine RequestManager::endHouseAd(std::string UID, std::string adId, ServerResponse response) {
+    return post(wire::Endpoint::houseAdEnd, object({{key::uid, UID}, {key::adId, adId}}), std::move(response));
 }
 
 } // namespace amorelle

@@ -3,6 +3,7 @@
 #include "platform/Component.h"
 #include "platform/HttpClient.h"
 #include "platform/Routine.h"
+#include "server/wire/WireEndpoints.h"
 
 #include <nlohmann/json.hpp>
 
@@ -68,6 +69,9 @@ public:
     Routine postBugReport(std::string UID, std::string nov, std::string ep, std::string nod, std::string rep,
                           std::string bugText, ServerResponse response);
     Routine refer(std::string UID, std::string m, ServerResponse response);
+    // The house advertisement of the desktop game: kind is the reward's number (RewardEnum).
+    Routine startHouseAd(std::string UID, int kind, ServerResponse response);
+    Routine endHouseAd(std::string UID, std::string adId, ServerResponse response);
 
     // The estimated server time in Unix seconds.
     int64_t ServerTimeStamp() const;
@@ -85,7 +89,7 @@ private:
     // The general log-in: "u_id", then the social identity and its token when given, then "u_gc".
     Routine login(std::string id_gc, std::string UID, std::optional<SocialCredentials> social,
                   ServerResponse response);
-    Routine post(const char* endpoint, const nlohmann::ordered_json& body, ServerResponse response);
+    Routine post(wire::Endpoint endpoint, const nlohmann::ordered_json& body, ServerResponse response);
 
     HttpClient& client_;
     std::shared_ptr<const CertificateHandler> certificateCheck_;

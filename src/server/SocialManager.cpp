@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/SettingsStore.h"
 #include "server/FlowServices.h"
+#include "server/wire/WireEndpoints.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -351,9 +352,9 @@ void SocialManager::ulockMultiContent(std::string novel, const std::vector<Proto
     for (const ProtoContentOrder& order : orders) {
         if (currentContent) currentContent->unlockContent(order.idishnik, order.contentType);
         nlohmann::ordered_json item = nlohmann::ordered_json::object();
-        item["v"] = order.idishnik;
-        item["p"] = order.price;
-        item["m"] = order.getContentKey();
+        item[wire::key::item] = order.idishnik;
+        item[wire::key::price] = order.price;
+        item[wire::key::contentKind] = order.getContentKey();
         items.push_back(std::move(item));
     }
     startRoutine(

@@ -22,14 +22,8 @@ constexpr float masterUpSeconds = 2.0f;
 
 } // namespace
 
-AudioManager* AudioManager::instance = nullptr;
-
 void AudioManager::awake() {
-    if (instance && instance != this) {
-        gameObject().destroy();
-        return;
-    }
-    instance = this;
+    if (!instance.attach(*this)) gameObject().destroy();
 }
 
 AudioManager::~AudioManager() {
@@ -37,7 +31,7 @@ AudioManager::~AudioManager() {
 }
 
 void AudioManager::onDestroy() {
-    if (instance == this) instance = nullptr;
+    instance.detach(*this);
 }
 
 AudioMixer* AudioManager::activeMixer() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Global.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"
 
@@ -24,7 +25,7 @@ class AudioSource;
 // in decibels (0 full, -80 silent). One lives for the whole run.
 class AudioManager : public Component {
 public:
-    static AudioManager* instance;
+    static constexpr Global<AudioManager> instance{};
 
     ~AudioManager() override;
 

@@ -3,6 +3,7 @@
 #include "flow/CodePopups.h"
 #include "flow/FREE_COINS_UI.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "persistence/EpisodeData.h"
 #include "platform/ContentCatalog.h"
 #include "platform/Engine.h"
@@ -85,16 +86,16 @@ protected:
 
 TEST_F(RewardWidgetsTest, TheDailyBonusWaitsForItsDayAndShowsTheCrystalsGranted) {
     logIn(6, clock->unixSeconds() - 3600);
-    auto* bonus = open<DaylyBonusController>(DaylyBonusController::sceneName, "DaylyBonus");
+    auto* bonus = open<DaylyBonusController>(sceneNames::dailyBonus, "DaylyBonus");
     ASSERT_NE(bonus, nullptr);
     EXPECT_EQ(bonus->curDay, 6);
     bonus->buttonTaped(1);
     settle();
     EXPECT_TRUE(log.contains("alert: " + text("wait") + ": " + text("ads_later")));
-    EXPECT_TRUE(http.bodiesTo("daily.php").empty());
+    EXPECT_TRUE(http.bodiesTo(wire::Endpoint::daily).empty());
 
     clock->advance(23 * 3600 - 3);
-    http.answerText("daily.php", "ok");
+    http.answerText(wire::Endpoint::daily, "ok");
     bonus->buttonTaped(1);
     settle();
     EXPECT_EQ(social->coinsCount(), 60);
@@ -105,7 +106,7 @@ TEST_F(RewardWidgetsTest, TheDailyBonusWaitsForItsDayAndShowsTheCrystalsGranted)
 
     bonus->buttonTaped(0);
     engine.runFrames(2);
-    EXPECT_FALSE(MyGameManager::instance->sceneManager->isAdded(DaylyBonusController::sceneName));
+    EXPECT_FALSE(MyGameManager::instance->sceneManager->isAdded(sceneNames::dailyBonus));
 }
 
 TEST_F(RewardWidgetsTest, TheRewardButtonTellsOfItsRewardWhenTheGameIsBack) {
@@ -129,17 +130,17 @@ TEST_F(RewardWidgetsTest, TheRewardButtonTellsOfItsRewardWhenTheGameIsBack) {
 
 TEST_F(RewardWidgetsTest, TheReferralPopupSharesAndCopiesTheOwnCode) {
     logIn(0, 0);
-    auto* popup = open<PopapReferControl>(PopapReferControl::sceneName, "referal");
+    auto* popup = open<PopapReferControl>(sceneNames::referral, "referal");
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->yourCode->text(), text("u_cod") + "own42");
     auto& device = dynamic_cast<HeadlessDeviceServices&>(DeviceServices::current());
     popup->buttonTaped(2);
     ASSERT_FALSE(device.openedAddresses().empty());
     EXPECT_TRUE(device.openedAddresses().back().starts_with("mailto:?subject="));
-    EXPECT_TRUE(MyGameManager::instance->sceneManager->isAdded(PopapReferControl::sceneName)) << "stays open";
+    EXPECT_TRUE(MyGameManager::instance->sceneManager->isAdded(sceneNames::referral)) << "stays open";
     popup->buttonTaped(1);
     EXPECT_EQ(device.clipboardText(), "own42");
-    EXPECT_FALSE(MyGameManager::instance->sceneManager->isAdded(PopapReferControl::sceneName));
+    EXPECT_FALSE(MyGameManager::instance->sceneManager->isAdded(sceneNames::referral));
     EXPECT_NE(PopapReferControl::invitationText("own42").find("код: own42 и получи 40"), std::string::npos);
 }
 
@@ -155,10 +156,10 @@ TEST_F(RewardWidgetsTest, TheContestIsAnnouncedInRussianOnly) {
         manager.popapShowed = false;
         manager.chekAndShowPopap();
         engine.runFrames(2);
-        EXPECT_EQ(manager.sceneManager->isAdded(KonkursPopapView::sceneName), language == 0) << language;
+        EXPECT_EQ(manager.sceneManager->isAdded(sceneNames::contest), language == 0) << language;
     }
     auto* popup = engine.scenes()
-                      .find(KonkursPopapView::sceneName)
+                      .find(sceneNames::contest)
                       ->find("konkursPop")
                       ->getComponent<KonkursPopapView>();
     auto& device = dynamic_cast<HeadlessDeviceServices&>(DeviceServices::current());
@@ -167,7 +168,7 @@ TEST_F(RewardWidgetsTest, TheContestIsAnnouncedInRussianOnly) {
     engine.runFrames(2);
     EXPECT_EQ(device.openedAddresses().back(), "https://contest.test/page");
     EXPECT_TRUE(log.contains("analytics event konkurs_tap"));
-    EXPECT_FALSE(manager.sceneManager->isAdded(KonkursPopapView::sceneName));
+    EXPECT_FALSE(manager.sceneManager->isAdded(sceneNames::contest));
     EXPECT_EQ(social->lastViewedPopap, clock->unixSeconds());
     EXPECT_FALSE(social->isNeedPopapForKonkurs());
 }

@@ -2,6 +2,7 @@
 
 #include "flow/HouseAdController.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "persistence/EpisodeData.h"
 #include "platform/ContentCatalog.h"
 #include "platform/Engine.h"
@@ -57,9 +58,9 @@ TEST(DesktopRewardServicesTest, GreetsWithDueNotificationsAndShowsHouseAdvertise
     EXPECT_TRUE(
         social.getRewardWithType(RewardEnum::EpisodeEnded, [&](bool taken) { got.push_back(taken); }));
     engine.runFrames(3);
-    EXPECT_TRUE(MyGameManager::instance->sceneManager->isAdded(HouseAdController::sceneName));
+    EXPECT_TRUE(MyGameManager::instance->sceneManager->isAdded(sceneNames::houseAd));
     engine.runFor(HouseAdNetwork::localAdSeconds + 0.5);
-    Scene* overlay = engine.scenes().find(HouseAdController::sceneName);
+    Scene* overlay = engine.scenes().find(sceneNames::houseAd);
     ASSERT_NE(overlay, nullptr);
     overlay->find("houseAd")->getComponent<HouseAdController>()->closeTaped();
     EXPECT_EQ(got, std::vector<bool>{true});

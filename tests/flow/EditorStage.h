@@ -1,7 +1,9 @@
 #pragma once
 
 #include "content/HeroPerson.h"
+#include "server/wire/WireEndpoints.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "flow/SkinEditor.h"
 #include "persistence/EpisodeData.h"
 #include "platform/Canvas.h"
@@ -45,10 +47,11 @@ public:
         response.text = "1";
         done(std::move(response));
     }
-    std::vector<Post> postsTo(const std::string& endpoint) const {
+    std::vector<Post> postsTo(wire::Endpoint endpoint) const {
         std::vector<Post> found;
+        const std::string suffix = "/" + std::string(wire::fileOf(endpoint));
         for (const Post& post : posts)
-            if (post.url.ends_with(endpoint)) found.push_back(post);
+            if (post.url.ends_with(suffix)) found.push_back(post);
         return found;
     }
     std::vector<Post> posts;
@@ -106,7 +109,7 @@ public:
 
     // Opens the editor as the game manager does and lets its controls come in.
     void open() {
-        engine.scenes().loadScene(std::string(skinEditorSceneName), LoadMode::Single);
+        engine.scenes().loadScene(sceneNames::skinEditor, LoadMode::Single);
         engine.runFrame();
         GameObject* object = engine.scenes().activeScene().find("Editor");
         ASSERT_NE(object, nullptr);

@@ -11,6 +11,7 @@
 #include "flow/EpisodeEndedController.h"
 #include "flow/HouseAdController.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "flow/UseItemController.h"
 #include "platform/Assets.h"
 #include "platform/Canvas.h"
@@ -71,9 +72,9 @@ TEST_P(LayoutTest, TheOverlaysKeepEveryTextInItsPlace) {
                                                               "Lina's gift, wrapped in paper with a ribbon",
                                                               key.value(), "k", 0, false);
     for (const char* overlay :
-         {"settings", "Popap_report", "loginAlert", UseItemController::sceneName,
-          EpisodeEndedController::sceneName, DaylyBonusController::sceneName, BonusScreen::sceneName(),
-          PopapReferControl::sceneName, PopapRedemption::sceneName, KonkursPopapView::sceneName}) {
+         {sceneNames::settings, sceneNames::report, sceneNames::loginAlert, sceneNames::showItem,
+          sceneNames::episodeEnded, sceneNames::dailyBonus, sceneNames::bonusFor(Localization::instance().selectedIndex()),
+          sceneNames::referral, sceneNames::redemptions, sceneNames::contest}) {
         manager.sceneManager->loadSceneAdditive(overlay);
         engine.runFor(1);
         const std::vector<std::string> faults = layoutFaults(engine);

@@ -7,6 +7,7 @@
 #include "flow/AlertManager.h"
 #include "flow/EpisodeUI.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "flow/SelectEpisodesUI1.h"
 #include "persistence/EpisodeData.h"
 #include "platform/Canvas.h"
@@ -98,7 +99,7 @@ public:
 
     // Loads the menu; the fields a test sets go in before its first frame starts it.
     SelectEpisodesUI1& load() {
-        engine.scenes().loadScene(std::string(loadEpisodeSceneName), LoadMode::Single);
+        engine.scenes().loadScene(sceneNames::loadEpisode, LoadMode::Single);
         // The scene phase alone: the objects are made, nothing has started yet.
         engine.scenes().processLoads();
         menu = engine.scenes().activeScene().find("Menu")->getComponent<SelectEpisodesUI1>();

@@ -1,5 +1,6 @@
 // The game manager's episode rules, its preparation join and its overlay rules on the virtual clock.
 #include "EditorStage.h"
+#include "server/wire/WireEndpoints.h"
 
 #include "flow/AlertManager.h"
 #include "flow/LoaderUI.h"
@@ -208,9 +209,9 @@ TEST_F(MyGameManagerFlowTest, TheLastEpisodeSendsTheSaveAndTheNovelCompletion) {
     manager->completeCurrentEpisode();
     engine.runFrames(5);
     EXPECT_TRUE(manager->isEndOfCurrentNovel());
-    ASSERT_EQ(http.postsTo("saveEp.php").size(), 1u);
-    EXPECT_NE(http.postsTo("saveEp.php")[0].data.find("11"), std::string::npos);
-    EXPECT_EQ(http.postsTo("endNov.php").size(), 1u);
+    ASSERT_EQ(http.postsTo(wire::Endpoint::saveEpisode).size(), 1u);
+    EXPECT_NE(http.postsTo(wire::Endpoint::saveEpisode)[0].data.find("11"), std::string::npos);
+    EXPECT_EQ(http.postsTo(wire::Endpoint::endNovel).size(), 1u);
     EXPECT_TRUE(log.contains("event ep_ended_all v=1_10"));
     EXPECT_TRUE(log.contains("event ep_ended_1 v=10"));
     EXPECT_FALSE(isOpen("simpleLoader")) << "closed when the completion was answered";

@@ -5,6 +5,7 @@
 #include "flow/DaylyBonusController.h"
 #include "flow/HouseAdController.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "flow/UseItemController.h"
 #include "persistence/EpisodeData.h"
 #include "platform/Button.h"
@@ -93,8 +94,8 @@ TEST_P(RewardOverlaysTest, TheItemOverlayFadesInAndHandsTheStoryBack) {
         manager->isUseItem = use;
         int continued = 0;
         manager->cachedResult = [&](bool) { ++continued; };
-        open(UseItemController::sceneName);
-        auto* controller = component<UseItemController>(UseItemController::sceneName, "ShowItem");
+        open(sceneNames::showItem);
+        auto* controller = component<UseItemController>(sceneNames::showItem, "ShowItem");
         ASSERT_NE(controller, nullptr);
         EXPECT_EQ(controller->text->text(), Localization::instance().getText(use ? "Использовать" : "Взять"));
         EXPECT_EQ(controller->actionText->text(), GetParam() == 0 ? "Подарок Лины" : "Lina's gift");
@@ -107,7 +108,7 @@ TEST_P(RewardOverlaysTest, TheItemOverlayFadesInAndHandsTheStoryBack) {
         EXPECT_EQ(continued, 0) << "the story waits for the fade";
         engine.runFor(0.5);
         EXPECT_EQ(continued, 1);
-        EXPECT_FALSE(manager->sceneManager->isAdded(UseItemController::sceneName));
+        EXPECT_FALSE(manager->sceneManager->isAdded(sceneNames::showItem));
         engine.runFrames(2);
     }
 }
@@ -126,31 +127,31 @@ TEST_P(RewardOverlaysTest, TheEndPanelLeadsBackToTheMenu) {
 }
 
 TEST_P(RewardOverlaysTest, TheDailyBonusShowsTheDayCount) {
-    open(DaylyBonusController::sceneName);
-    auto* controller = component<DaylyBonusController>(DaylyBonusController::sceneName, "DaylyBonus");
+    open(sceneNames::dailyBonus);
+    auto* controller = component<DaylyBonusController>(sceneNames::dailyBonus, "DaylyBonus");
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->dayCount->text(), "0");
     screenshot("daily_bonus");
 }
 
 TEST_P(RewardOverlaysTest, TheBonusScreenHidesTheContestPanelWithoutAContest) {
-    open(BonusScreen::sceneName());
-    auto* screen = component<BonusScreen>(BonusScreen::sceneName(), "Bonus");
+    open(sceneNames::bonusFor(Localization::instance().selectedIndex()));
+    auto* screen = component<BonusScreen>(sceneNames::bonusFor(Localization::instance().selectedIndex()), "Bonus");
     ASSERT_NE(screen, nullptr);
     ASSERT_FALSE(screen->plashki.empty());
     EXPECT_FALSE(screen->plashki.front()->activeSelf());
     screenshot("bonus");
     screen->buttonTaped(5);
     engine.runFrames(2);
-    EXPECT_TRUE(manager->sceneManager->isAdded(PopapReferControl::sceneName));
+    EXPECT_TRUE(manager->sceneManager->isAdded(sceneNames::referral));
 }
 
 TEST_P(RewardOverlaysTest, TheCodePopupsAreLaidOut) {
-    open(PopapReferControl::sceneName);
+    open(sceneNames::referral);
     screenshot("referral");
-    manager->closeAdditiveScene(PopapReferControl::sceneName);
+    manager->closeAdditiveScene(sceneNames::referral);
     engine.runFrames(2);
-    open(PopapRedemption::sceneName);
+    open(sceneNames::redemptions);
     screenshot("redemption");
 }
 
@@ -159,7 +160,7 @@ TEST_P(RewardOverlaysTest, TheHouseAdvertisementCountsItsTimeBeforeItCloses) {
     std::vector<bool> closed;
     screen.present(3, [&](bool full) { closed.push_back(full); });
     engine.runFor(1.5);
-    auto* controller = component<HouseAdController>(HouseAdController::sceneName, "houseAd");
+    auto* controller = component<HouseAdController>(sceneNames::houseAd, "houseAd");
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(controller->countdown->text(), "2");
     screenshot("house_ad");
@@ -168,7 +169,7 @@ TEST_P(RewardOverlaysTest, TheHouseAdvertisementCountsItsTimeBeforeItCloses) {
 
     screen.present(3, [&](bool full) { closed.push_back(full); });
     engine.runFor(3.5);
-    controller = component<HouseAdController>(HouseAdController::sceneName, "houseAd");
+    controller = component<HouseAdController>(sceneNames::houseAd, "houseAd");
     ASSERT_NE(controller, nullptr);
     controller->closeTaped();
     EXPECT_EQ(closed, (std::vector<bool>{false, true}));

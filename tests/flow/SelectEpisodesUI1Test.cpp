@@ -1,5 +1,6 @@
 #include "MenuStage.h"
 
+#include "flow/SceneNames.h"
 #include "flow/SelectEpisodeUI_AnimateImage.h"
 #include "flow/Installation.h"
 #include "platform/HeadlessDeviceServices.h"
@@ -62,10 +63,10 @@ TEST_F(SelectEpisodesUI1Test, NewPlayerGoesStraightIntoTheFirstNovelsEditor) {
     bool menuUncovered = false;
     ASSERT_TRUE(stage->engine.runUntil(
         [&] {
-            if (stage->menu && stage->activeSceneName() == std::string(loadEpisodeSceneName) &&
+            if (stage->menu && stage->activeSceneName() == sceneNames::loadEpisode &&
                 !stage->manager->fade->Faded())
                 menuUncovered = true;
-            return stage->activeSceneName() == std::string(skinEditorSceneName);
+            return stage->activeSceneName() == sceneNames::skinEditor;
         },
         MenuStage::answerWait));
     EXPECT_FALSE(menuUncovered) << "the menu was shown to a new player";
@@ -277,7 +278,7 @@ TEST_F(SelectEpisodesUI1Test, RestartOfAFinishedNovelStartsEpisodeOneWithoutAler
     const int keys = stage->social->keysCount();
     stage->log.clear();
     menu.playTaped(true);
-    ASSERT_TRUE(stage->runUntilScene(std::string(skinEditorSceneName)));
+    ASSERT_TRUE(stage->runUntilScene(sceneNames::skinEditor));
     EXPECT_FALSE(stage->logged("alert:"));
     EXPECT_EQ(stage->social->keysCount(), keys);
     EXPECT_EQ(counter("n1").data(), 1);
@@ -293,9 +294,9 @@ TEST_F(SelectEpisodesUI1Test, AnEpisodeWithoutContentLeavesThePlayerOnTheMenu) {
     stage->menu->playTaped(false);
     ASSERT_TRUE(stage->engine.runUntil([&] { return stage->logged(AlertManager::internetText()); }, 20));
     stage->engine.runFor(2);
-    EXPECT_EQ(stage->activeSceneName(), std::string(loadEpisodeSceneName));
+    EXPECT_EQ(stage->activeSceneName(), sceneNames::loadEpisode);
     EXPECT_FALSE(stage->engine.scenes().isLoaded("Novel"));
-    EXPECT_FALSE(stage->engine.scenes().isLoaded(std::string(skinEditorSceneName)));
+    EXPECT_FALSE(stage->engine.scenes().isLoaded(sceneNames::skinEditor));
     ASSERT_TRUE(stage->manager->fade);
     EXPECT_FALSE(stage->manager->fade->Faded());
 }
@@ -307,7 +308,7 @@ TEST_F(SelectEpisodesUI1Test, PlayOfAFinishedNovelOnlyAlerts) {
     stage->menu->playTaped(false);
     stage->engine.runFor(1);
     EXPECT_TRUE(stage->logged(text("nov_completed")));
-    EXPECT_EQ(stage->activeSceneName(), std::string(loadEpisodeSceneName));
+    EXPECT_EQ(stage->activeSceneName(), sceneNames::loadEpisode);
 }
 
 TEST_F(SelectEpisodesUI1Test, KeyDueWithNoKeyDoesNothingAndWithOneSpendsItOnce) {
@@ -322,7 +323,7 @@ TEST_F(SelectEpisodesUI1Test, KeyDueWithNoKeyDoesNothingAndWithOneSpendsItOnce) 
     stage->log.clear();
     menu.playTaped(false);
     stage->engine.runFor(1);
-    EXPECT_EQ(stage->activeSceneName(), std::string(loadEpisodeSceneName));
+    EXPECT_EQ(stage->activeSceneName(), sceneNames::loadEpisode);
     EXPECT_FALSE(stage->logged("alert:"));
     EXPECT_EQ(counter("n1", "_LastPayEpisodeIndex").data(), 2);
 
@@ -336,7 +337,7 @@ TEST_F(SelectEpisodesUI1Test, KeyDueWithNoKeyDoesNothingAndWithOneSpendsItOnce) 
                                        MenuStage::answerWait));
     EXPECT_EQ(stage->social->keysCount(), 0);
     EXPECT_FALSE(stage->manager->needKeyForCurrentEpisodeNovel()) << "the same episode is not charged again";
-    EXPECT_TRUE(stage->runUntilScene(std::string(skinEditorSceneName)));
+    EXPECT_TRUE(stage->runUntilScene(sceneNames::skinEditor));
 }
 
 // A server that never answers: the log-in fails, the menu waits, and after 55 s the help offers to send
@@ -347,7 +348,7 @@ TEST(SelectEpisodesUI1OfflineTest, LogInHelpOffersTheTraceAfterTheTimeOut) {
     MenuStage stage("https://127.0.0.1:9/", "");
     SelectEpisodesUI1& menu = stage.load();
     stage.engine.runFor(30);
-    EXPECT_EQ(stage.activeSceneName(), std::string(loadEpisodeSceneName));
+    EXPECT_EQ(stage.activeSceneName(), sceneNames::loadEpisode);
     EXPECT_FALSE(stage.logged(text("login_err")));
     EXPECT_TRUE(menu.loadTimeOuter.has_value());
     stage.engine.runUntil([&] { return stage.logged(text("login_err")); }, 40);

@@ -1,5 +1,7 @@
 #include "EditorStage.h"
+#include "server/wire/WireEndpoints.h"
 
+#include "flow/SceneNames.h"
 #include "platform/Image.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
@@ -204,8 +206,8 @@ TEST_F(SkinEditorTest, BuyingOneItemChargesItOnceTheServerAnswers) {
     ASSERT_EQ(editor().shownPrice(), 30);
     editor().buyTaped();
     stage.engine.runFor(0.5);
-    ASSERT_EQ(stage.http.postsTo("unlockContent.php").size(), 1u);
-    const auto sent = nlohmann::json::parse(stage.http.postsTo("unlockContent.php")[0].data);
+    ASSERT_EQ(stage.http.postsTo(wire::Endpoint::unlockContent).size(), 1u);
+    const auto sent = nlohmann::json::parse(stage.http.postsTo(wire::Endpoint::unlockContent)[0].data);
     EXPECT_EQ(sent["v"], "1");
     EXPECT_EQ(sent["p"], "30");
     EXPECT_EQ(sent["n_n"], "9");
@@ -217,7 +219,7 @@ TEST_F(SkinEditorTest, BuyingOneItemChargesItOnceTheServerAnswers) {
     editor().nextTaped(0);
     editor().buyTaped();
     stage.engine.runFor(0.5);
-    EXPECT_EQ(stage.http.postsTo("unlockContent.php").size(), 1u);
+    EXPECT_EQ(stage.http.postsTo(wire::Endpoint::unlockContent).size(), 1u);
     EXPECT_EQ(stage.social->coinsCount(), 5);
 }
 
@@ -235,7 +237,7 @@ TEST_F(SkinEditorTest, FinishingWithLockedClothesAndHairPaysTheTotalInTwoOrders)
     stage.engine.runFor(2);
 
     EXPECT_EQ(stage.social->coinsCount(), 30);
-    const auto orders = stage.http.postsTo("unlockMultiContent.php");
+    const auto orders = stage.http.postsTo(wire::Endpoint::unlockMultiContent);
     ASSERT_EQ(orders.size(), 1u);
     const auto sent = nlohmann::json::parse(orders[0].data)["j"];
     ASSERT_EQ(sent.size(), 2u);
@@ -259,8 +261,8 @@ TEST_F(SkinEditorTest, TooFewCrystalsForTheTotalKeepsTheQuestionOpen) {
     stage.answers().variantSelected(-1);
     stage.engine.runFor(1);
     EXPECT_EQ(stage.social->coinsCount(), 60);
-    EXPECT_TRUE(stage.http.postsTo("unlockMultiContent.php").empty());
-    EXPECT_EQ(stage.activeSceneName(), std::string(skinEditorSceneName));
+    EXPECT_TRUE(stage.http.postsTo(wire::Endpoint::unlockMultiContent).empty());
+    EXPECT_EQ(stage.activeSceneName(), sceneNames::skinEditor);
 }
 
 TEST_F(SkinEditorTest, FreeItemsAnswerTakesFreeOnesAndAsksTheLookAgain) {
@@ -284,7 +286,7 @@ TEST_F(SkinEditorTest, FreeItemsAnswerTakesFreeOnesAndAsksTheLookAgain) {
     stage.answers().variantSelected(0);
     stage.engine.runFor(2);
     EXPECT_EQ(stage.activeSceneName(), "Novel");
-    EXPECT_TRUE(stage.http.postsTo("unlockMultiContent.php").empty());
+    EXPECT_TRUE(stage.http.postsTo(wire::Endpoint::unlockMultiContent).empty());
 }
 
 TEST_F(SkinEditorTest, GoingBackFromEitherQuestionResumesEditing) {
@@ -294,13 +296,13 @@ TEST_F(SkinEditorTest, GoingBackFromEitherQuestionResumesEditing) {
     editor().completeTAped();
     stage.waitForQuestion();
     stage.answers().variantSelected(1);
-    EXPECT_EQ(stage.activeSceneName(), std::string(skinEditorSceneName));
+    EXPECT_EQ(stage.activeSceneName(), sceneNames::skinEditor);
     finish();
     stage.waitForQuestion();
     ASSERT_EQ(stage.answers().needpay, 2);
     stage.answers().variantSelected(0);
     stage.engine.runFor(1);
-    EXPECT_EQ(stage.activeSceneName(), std::string(skinEditorSceneName));
+    EXPECT_EQ(stage.activeSceneName(), sceneNames::skinEditor);
     EXPECT_EQ(editor().clothesNum, 12);
     EXPECT_EQ(
         stage.engine.scenes().activeScene().find("Heroine")->getComponent<Character_HERO>()->currentEmotion,

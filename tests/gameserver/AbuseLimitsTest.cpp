@@ -34,17 +34,17 @@ struct Scene {
     std::string owner;
     std::string ownerCode;
 
-    int send(const std::string& name, json body, const ClientRequest& origin = player) {
+    int send(wire::Endpoint name, json body, const ClientRequest& origin = player) {
         return server.call(name, body, origin).status;
     }
     int anonymousLogin(const ClientRequest& origin) {
-        return send("login9.php", {{"u_id", "-1"}, {"u_gc", "-1"}}, origin);
+        return send(wire::Endpoint::login, {{wire::key::uid, "-1"}, {wire::key::gameCenter, "-1"}}, origin);
     }
     int report(const std::string& who, size_t bytes, const ClientRequest& origin = player) {
-        return send("report.php",
-                    {{"u_id", who},
-                     {"b_t", std::string(bytes, 'x')},
-                     {"n_n", "3"},
+        return send(wire::Endpoint::report,
+                    {{wire::key::uid, who},
+                     {wire::key::bugText, std::string(bytes, 'x')},
+                     {wire::key::novelNumber, "3"},
                      {"e", "2"},
                      {"d", "1"},
                      {"r", "0"}},
@@ -54,10 +54,10 @@ struct Scene {
     int referral(int index) {
         ClientRequest origin = from("192.0.2." + std::to_string(index));
         json login =
-            nlohmann::json::parse(server.call("login9.php", {{"u_id", "-1"}, {"u_gc", "-1"}}, origin).body);
+            nlohmann::json::parse(server.call(wire::Endpoint::login, {{wire::key::uid, "-1"}, {wire::key::gameCenter, "-1"}}, origin).body);
         std::string who = login["u_id"];
-        server.call("saveEp.php", {{"u_id", who}, {"n", "3"}, {"ep", "2"}}, origin);
-        return send("referal.php", {{"u_id", who}, {"m", ownerCode}}, origin);
+        server.call(wire::Endpoint::saveEpisode, {{wire::key::uid, who}, {"n", "3"}, {"ep", "2"}}, origin);
+        return send(wire::Endpoint::referral, {{wire::key::uid, who}, {"m", ownerCode}}, origin);
     }
 };
 
@@ -227,8 +227,8 @@ const LimitCase limitCases[] = {
      [](Scene&) {},
      [](Scene& s) {
          json login = nlohmann::json::parse(
-             s.server.call("login9.php", {{"u_id", "-1"}, {"u_gc", "-1"}}, player).body);
-         Reply reply = s.server.call("referal.php", {{"u_id", login["u_id"]}, {"m", s.ownerCode}}, player);
+             s.server.call(wire::Endpoint::login, {{wire::key::uid, "-1"}, {wire::key::gameCenter, "-1"}}, player).body);
+         Reply reply = s.server.call(wire::Endpoint::referral, {{wire::key::uid, login["u_id"]}, {"m", s.ownerCode}}, player);
          return reply.status == 200 && json::parse(reply.body)["c"] == "-6" ? 200 : 500;
      },
      200,
@@ -267,11 +267,11 @@ const LimitCase limitCases[] = {
     {"PayingRequestsPerSecond",
      {{"limit.paying_per_second", "2"}},
      [](Scene& s) {
-         ASSERT_EQ(s.send("daily.php", {{"u_id", s.uid}}), 200);
-         ASSERT_EQ(s.send("spKey.php", {{"u_id", s.uid}}), 200);
+         ASSERT_EQ(s.send(wire::Endpoint::daily, {{wire::key::uid, s.uid}}), 200);
+         ASSERT_EQ(s.send(wire::Endpoint::spendKey, {{wire::key::uid, s.uid}}), 200);
      },
      [](Scene& s) {
-         return s.send("spKey.php", {{"u_id", s.uid}});
+         return s.send(wire::Endpoint::spendKey, {{wire::key::uid, s.uid}});
      },
      429,
      "SELECT keys FROM accounts WHERE created_from = '198.51.100.20' ORDER BY id LIMIT 1",
@@ -279,11 +279,11 @@ const LimitCase limitCases[] = {
     {"RefusedPayingRequestsCountToo",
      {{"limit.paying_per_second", "2"}},
      [](Scene& s) {
-         ASSERT_EQ(s.send("daily.php", {{"u_id", s.uid}}), 200);
-         ASSERT_EQ(s.send("daily.php", {{"u_id", s.uid}}), 409);
+         ASSERT_EQ(s.send(wire::Endpoint::daily, {{wire::key::uid, s.uid}}), 200);
+         ASSERT_EQ(s.send(wire::Endpoint::daily, {{wire::key::uid, s.uid}}), 409);
      },
      [](Scene& s) {
-         return s.send("spKey.php", {{"u_id", s.uid}});
+         return s.send(wire::Endpoint::spendKey, {{wire::key::uid, s.uid}});
      },
      429,
      "SELECT keys FROM accounts WHERE created_from = '198.51.100.20' ORDER BY id LIMIT 1",
@@ -291,12 +291,12 @@ const LimitCase limitCases[] = {
     {"PayingRequestsInTheNextSecond",
      {{"limit.paying_per_second", "2"}},
      [](Scene& s) {
-         ASSERT_EQ(s.send("daily.php", {{"u_id", s.uid}}), 200);
-         ASSERT_EQ(s.send("spKey.php", {{"u_id", s.uid}}), 200);
+         ASSERT_EQ(s.send(wire::Endpoint::daily, {{wire::key::uid, s.uid}}), 200);
+         ASSERT_EQ(s.send(wire::Endpoint::spendKey, {{wire::key::uid, s.uid}}), 200);
          s.server.clock.advance(1);
      },
      [](Scene& s) {
-         return s.send("spKey.php", {{"u_id", s.uid}});
+         return s.send(wire::Endpoint::spendKey, {{wire::key::uid, s.uid}});
      },
      200,
      "SELECT keys FROM accounts WHERE created_from = '198.51.100.20' ORDER BY id LIMIT 1",
@@ -304,11 +304,11 @@ const LimitCase limitCases[] = {
     {"OtherAccountsArePaidApart",
      {{"limit.paying_per_second", "2"}},
      [](Scene& s) {
-         ASSERT_EQ(s.send("daily.php", {{"u_id", s.uid}}), 200);
-         ASSERT_EQ(s.send("spKey.php", {{"u_id", s.uid}}), 200);
+         ASSERT_EQ(s.send(wire::Endpoint::daily, {{wire::key::uid, s.uid}}), 200);
+         ASSERT_EQ(s.send(wire::Endpoint::spendKey, {{wire::key::uid, s.uid}}), 200);
      },
      [](Scene& s) {
-         return s.send("spKey.php", {{"u_id", s.owner}});
+         return s.send(wire::Endpoint::spendKey, {{wire::key::uid, s.owner}});
      },
      200,
      "SELECT SUM(keys) FROM accounts WHERE created_from = '198.51.100.20'",
@@ -316,10 +316,10 @@ const LimitCase limitCases[] = {
     {"SavingAnEpisodeIsNotPaying",
      {{"limit.paying_per_second", "1"}},
      [](Scene& s) {
-         ASSERT_EQ(s.send("spKey.php", {{"u_id", s.uid}}), 200);
+         ASSERT_EQ(s.send(wire::Endpoint::spendKey, {{wire::key::uid, s.uid}}), 200);
      },
      [](Scene& s) {
-         return s.send("saveEp.php", {{"u_id", s.uid}, {"n", "3"}, {"ep", "3"}});
+         return s.send(wire::Endpoint::saveEpisode, {{wire::key::uid, s.uid}, {"n", "3"}, {"ep", "3"}});
      },
      200,
      "SELECT MAX(episode) FROM episodes",

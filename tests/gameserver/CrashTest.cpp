@@ -43,11 +43,11 @@ TEST(CrashTest, KilledUnderLoadLosesNoAnsweredRequest) {
             httplib::Client client("127.0.0.1", server.port());
             client.set_connection_timeout(2);
             client.set_read_timeout(5);
-            auto post = [&](const char* endpoint, const json& body) {
-                return client.Post((std::string("/Vesperine/") + endpoint).c_str(),
+            auto post = [&](wire::Endpoint endpoint, const json& body) {
+                return client.Post(("/Vesperine/" + std::string(wire::fileOf(endpoint))).c_str(),
                                    httplib::Params{{"data", body.dump()}});
             };
-            auto login = post("login9.php", {{"u_id", "-1"}, {"u_gc", "-1"}});
+            auto login = post(wire::Endpoint::login, {{wire::key::uid, "-1"}, {wire::key::gameCenter, "-1"}});
             if (!login || login->status != 200) return;
             Answered& mine = answered[i];
             mine.uid = json::parse(login->body)["u_id"];
@@ -56,14 +56,14 @@ TEST(CrashTest, KilledUnderLoadLosesNoAnsweredRequest) {
                 if (n % 50 == 0 && n / 50 <= 3) {
                     auto [kind, item] = items[n / 50 - 1];
                     auto answer =
-                        post("unlockContent.php",
-                             {{"u_id", mine.uid}, {"n_n", "3"}, {"m", kind}, {"p", "0"}, {"v", item}});
+                        post(wire::Endpoint::unlockContent,
+                             {{wire::key::uid, mine.uid}, {wire::key::novelNumber, "3"}, {"m", kind}, {"p", "0"}, {"v", item}});
                     reached = static_cast<bool>(answer);
                     if (answer && answer->status == 200)
                         mine.unlocked.push_back(std::string(kind) + ":" + item);
                 } else {
                     auto answer =
-                        post("saveEp.php", {{"u_id", mine.uid}, {"n", std::to_string(n)}, {"ep", "2"}});
+                        post(wire::Endpoint::saveEpisode, {{wire::key::uid, mine.uid}, {"n", std::to_string(n)}, {"ep", "2"}});
                     reached = static_cast<bool>(answer);
                     if (answer && answer->status == 200) ++mine.savedNovels;
                 }
@@ -87,12 +87,12 @@ TEST(CrashTest, KilledUnderLoadLosesNoAnsweredRequest) {
     for (const Answered& mine : answered) {
         if (mine.uid.empty()) continue;
         ++checkedAccounts;
-        auto login = client.Post("/Vesperine/login9.php",
-                                 httplib::Params{{"data", json{{"u_id", mine.uid}, {"u_gc", "-1"}}.dump()}});
+        auto login = client.Post(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::login))).c_str(),
+                                 httplib::Params{{"data", json{{wire::key::uid, mine.uid}, {wire::key::gameCenter, "-1"}}.dump()}});
         ASSERT_TRUE(login);
         EXPECT_EQ(login->status, 200) << "an answered log-in made an account that must survive";
-        auto unlocked = client.Post("/Vesperine/getUnlockedContent.php",
-                                    httplib::Params{{"data", json{{"u_id", mine.uid}, {"n_n", "3"}}.dump()}});
+        auto unlocked = client.Post(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::unlockedContent))).c_str(),
+                                    httplib::Params{{"data", json{{wire::key::uid, mine.uid}, {wire::key::novelNumber, "3"}}.dump()}});
         ASSERT_TRUE(unlocked);
         json lists = json::parse(unlocked->body);
         for (const std::string& entry : mine.unlocked) {

@@ -24,7 +24,7 @@ protected:
     }
 
     EndpointHarness& s() { return *server; }
-    int status(const std::string& name, const json& body) { return s().call(name, body).status; }
+    int status(wire::Endpoint name, const json& body) { return s().call(name, body).status; }
     json login(const std::string& uid) { return s().user(uid); }
     void setKeys(const std::string& uid, int64_t keys, int64_t lastKeyAt) {
         auto outcome = s().database->transact([&](SqlSession& sql) {
@@ -55,7 +55,7 @@ protected:
 TEST_P(EndpointTest, AnonymousLogInMakesAnAccountWithTheStartingBalances) {
     s().setSetting("start.crystals", "25");
     s().setSetting("start.keys", "1");
-    json first = s().callJson("login9.php", {{"u_id", "-1"}, {"u_gc", "-1"}});
+    json first = s().callJson(wire::Endpoint::login, {{wire::key::uid, "-1"}, {wire::key::gameCenter, "-1"}});
     std::string uid = first["u_id"];
     EXPECT_EQ(uid.size(), 32u);
     EXPECT_EQ(first["c"], 25);
@@ -74,8 +74,8 @@ TEST_P(EndpointTest, AnonymousLogInMakesAnAccountWithTheStartingBalances) {
 TEST_P(EndpointTest, UnknownIdentifierIsRefusedAndMakesNoAccount) {
     s().newAccount();
     std::string before = s().snapshot();
-    EXPECT_EQ(status("login9.php", {{"u_id", "0123456789abcdef0123456789abcdef"}, {"u_gc", "-1"}}), 404);
-    EXPECT_EQ(status("saveEp.php", {{"u_id", "0123456789abcdef0123456789abcdef"}, {"n", "3"}, {"ep", "2"}}),
+    EXPECT_EQ(status(wire::Endpoint::login, {{wire::key::uid, "0123456789abcdef0123456789abcdef"}, {wire::key::gameCenter, "-1"}}), 404);
+    EXPECT_EQ(status(wire::Endpoint::saveEpisode, {{wire::key::uid, "0123456789abcdef0123456789abcdef"}, {"n", "3"}, {"ep", "2"}}),
               404);
     EXPECT_EQ(s().snapshot(), before);
 }
@@ -83,22 +83,22 @@ TEST_P(EndpointTest, UnknownIdentifierIsRefusedAndMakesNoAccount) {
 TEST_P(EndpointTest, SocialIdentityBindsThenRestoresTheAccountWithItsEpisodes) {
     std::string uid = s().newAccount();
     s().openEpisodesWithKeys(uid, 2);
-    s().callJson("saveEp.php", {{"u_id", uid}, {"n", "3"}, {"ep", "4"}});
-    s().callJson("saveEp.php", {{"u_id", uid}, {"n", "7"}, {"ep", "2"}});
+    s().callJson(wire::Endpoint::saveEpisode, {{wire::key::uid, uid}, {"n", "3"}, {"ep", "4"}});
+    s().callJson(wire::Endpoint::saveEpisode, {{wire::key::uid, uid}, {"n", "7"}, {"ep", "2"}});
 
     json bound =
-        s().callJson("login9.php", {{"u_id", uid}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {"u_gc", "-1"}});
+        s().callJson(wire::Endpoint::login, {{wire::key::uid, uid}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {wire::key::gameCenter, "-1"}});
     EXPECT_EQ(bound["n"], 0);
     EXPECT_TRUE(bound["v"]);
     EXPECT_FALSE(bound.contains("sav")) << "sending counters here would wipe the device's own progress";
 
     json same =
-        s().callJson("login9.php", {{"u_id", uid}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {"u_gc", "-1"}});
+        s().callJson(wire::Endpoint::login, {{wire::key::uid, uid}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {wire::key::gameCenter, "-1"}});
     EXPECT_EQ(same["n"], 0);
     EXPECT_FALSE(same.contains("sav"));
 
     json restored =
-        s().callJson("login9.php", {{"u_id", "-1"}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {"u_gc", "-1"}});
+        s().callJson(wire::Endpoint::login, {{wire::key::uid, "-1"}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {wire::key::gameCenter, "-1"}});
     EXPECT_GT(restored["n"], 0);
     EXPECT_EQ(restored["u_id"], uid);
     EXPECT_EQ(restored["sav"], "3:4,7:2");
@@ -106,14 +106,14 @@ TEST_P(EndpointTest, SocialIdentityBindsThenRestoresTheAccountWithItsEpisodes) {
 
     std::string other = s().newAccount();
     json switched =
-        s().callJson("login9.php", {{"u_id", other}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {"u_gc", "-1"}});
+        s().callJson(wire::Endpoint::login, {{wire::key::uid, other}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {wire::key::gameCenter, "-1"}});
     EXPECT_GT(switched["n"], 0);
     EXPECT_EQ(switched["u_id"], uid);
 }
 
 TEST_P(EndpointTest, FacebookLogInOnAFreshDeviceMakesABoundAccount) {
     json fresh =
-        s().callJson("login9.php", {{"u_id", "-1"}, {"u_fb", "222"}, {"u_fb_t", "fb-good"}, {"u_gc", "-1"}});
+        s().callJson(wire::Endpoint::login, {{wire::key::uid, "-1"}, {"u_fb", "222"}, {"u_fb_t", "fb-good"}, {wire::key::gameCenter, "-1"}});
     EXPECT_EQ(fresh["n"], 0);
     EXPECT_TRUE(fresh["f"]);
     EXPECT_FALSE(fresh["v"]);
@@ -132,16 +132,16 @@ TEST_P(ForgedSocialLogin, IsRefusedAndBindsNothing) {
     json body = std::get<1>(GetParam()).body;
     body["u_id"] = uid;
     std::string before = server.snapshot();
-    EXPECT_EQ(server.call("login9.php", body).status, 403);
+    EXPECT_EQ(server.call(wire::Endpoint::login, body).status, 403);
     EXPECT_EQ(server.snapshot(), before);
 }
 
 const ForgedLogin forgedLogins[] = {
-    {"WrongVkToken", {{"u_vk", "111"}, {"u_vk_t", "vk-forged"}, {"u_gc", "-1"}}},
-    {"MissingVkToken", {{"u_vk", "111"}, {"u_gc", "-1"}}},
-    {"EmptyVkToken", {{"u_vk", "111"}, {"u_vk_t", ""}, {"u_gc", "-1"}}},
-    {"TokenOfAnotherUser", {{"u_vk", "999"}, {"u_vk_t", "vk-good"}, {"u_gc", "-1"}}},
-    {"VkTokenForFacebook", {{"u_fb", "222"}, {"u_fb_t", "vk-good"}, {"u_gc", "-1"}}},
+    {"WrongVkToken", {{"u_vk", "111"}, {"u_vk_t", "vk-forged"}, {wire::key::gameCenter, "-1"}}},
+    {"MissingVkToken", {{"u_vk", "111"}, {wire::key::gameCenter, "-1"}}},
+    {"EmptyVkToken", {{"u_vk", "111"}, {"u_vk_t", ""}, {wire::key::gameCenter, "-1"}}},
+    {"TokenOfAnotherUser", {{"u_vk", "999"}, {"u_vk_t", "vk-good"}, {wire::key::gameCenter, "-1"}}},
+    {"VkTokenForFacebook", {{"u_fb", "222"}, {"u_fb_t", "vk-good"}, {wire::key::gameCenter, "-1"}}},
 };
 
 struct EpisodeSaveCase {
@@ -165,7 +165,7 @@ TEST_P(EpisodeSave, RisesOnlyOverOpenedEpisodes) {
     const EpisodeSaveCase& c = std::get<1>(GetParam());
     std::string uid = server.newAccount();
     auto save = [&](int64_t counter) {
-        return server.call("saveEp.php", {{"u_id", uid}, {"n", "3"}, {"ep", std::to_string(counter)}}).status;
+        return server.call(wire::Endpoint::saveEpisode, {{wire::key::uid, uid}, {"n", "3"}, {"ep", std::to_string(counter)}}).status;
     };
     if (c.storedCounter > 0) {
         server.openEpisodesWithKeys(uid, std::max<int64_t>(0, c.storedCounter - 2));
@@ -196,8 +196,8 @@ const EpisodeSaveCase episodeSaveCases[] = {
 
 TEST_P(EndpointTest, NovelCompletionIsKeptOnce) {
     std::string uid = s().newAccount();
-    EXPECT_EQ(status("endNov.php", {{"u_id", uid}, {"n", "3"}}), 200);
-    EXPECT_EQ(status("endNov.php", {{"u_id", uid}, {"n", "3"}}), 200);
+    EXPECT_EQ(status(wire::Endpoint::endNovel, {{wire::key::uid, uid}, {"n", "3"}}), 200);
+    EXPECT_EQ(status(wire::Endpoint::endNovel, {{wire::key::uid, uid}, {"n", "3"}}), 200);
     EXPECT_EQ(s().count("SELECT COUNT(*) FROM completions"), 1);
 }
 
@@ -223,12 +223,12 @@ TEST_P(KeyTimer, GrantsOnlyByTheServerClock) {
         return Commit::Yes;
     });
     ASSERT_TRUE(outcome.ok());
-    Reply reply = server.call("upKey.php", {{"u_id", uid}});
+    Reply reply = server.call(wire::Endpoint::freeKey, {{wire::key::uid, uid}});
     EXPECT_EQ(reply.status, c.keysAfter > c.keys ? 200 : 409);
     EXPECT_EQ(server.user(uid)["k"], c.keysAfter);
     EXPECT_TRUE(server.ledgerMatchesBalances());
     // A second claim at the same moment finds the timer restarted.
-    EXPECT_EQ(server.call("upKey.php", {{"u_id", uid}}).status, 409);
+    EXPECT_EQ(server.call(wire::Endpoint::freeKey, {{wire::key::uid, uid}}).status, 409);
 }
 
 const KeyTimerCase keyTimerCases[] = {
@@ -240,11 +240,11 @@ TEST_P(EndpointTest, SpendingAKeyNeedsOneAndRestartsTheTimer) {
     std::string uid = s().newAccount();
     setKeys(uid, 1, startTime - 9 * hour);
     s().clock.advance(10);
-    EXPECT_EQ(status("spKey.php", {{"u_id", uid}}), 200);
+    EXPECT_EQ(status(wire::Endpoint::spendKey, {{wire::key::uid, uid}}), 200);
     json user = login(uid);
     EXPECT_EQ(user["k"], 0);
     EXPECT_EQ(user["lkey"], startTime + 10);
-    EXPECT_EQ(status("spKey.php", {{"u_id", uid}}), 409);
+    EXPECT_EQ(status(wire::Endpoint::spendKey, {{wire::key::uid, uid}}), 409);
     EXPECT_EQ(login(uid)["k"], 0);
 }
 
@@ -253,11 +253,11 @@ TEST_P(EndpointTest, DailyBonusOnceADayByTheTable) {
     int64_t start = login(uid)["c"];
     std::vector<int64_t> granted;
     for (int day = 0; day < 8; ++day) {
-        json answer = s().callJson("daily.php", {{"u_id", uid}});
+        json answer = s().callJson(wire::Endpoint::daily, {{wire::key::uid, uid}});
         granted.push_back(answer["c"]);
-        EXPECT_EQ(status("daily.php", {{"u_id", uid}}), 409) << "twice on day " << day;
+        EXPECT_EQ(status(wire::Endpoint::daily, {{wire::key::uid, uid}}), 409) << "twice on day " << day;
         s().clock.advance(23 * hour);
-        EXPECT_EQ(status("daily.php", {{"u_id", uid}}), 409) << "23 hours later on day " << day;
+        EXPECT_EQ(status(wire::Endpoint::daily, {{wire::key::uid, uid}}), 409) << "23 hours later on day " << day;
         s().clock.advance(hour);
     }
     EXPECT_EQ(granted, (std::vector<int64_t>{5, 5, 5, 5, 5, 5, 60, 0}));
@@ -270,12 +270,12 @@ TEST_P(EndpointTest, UnlockChargesTheCataloguePriceNotTheSentOne) {
     std::string uid = s().newAccount();
     giveCrystals(uid, 100);
     int64_t before = login(uid)["c"];
-    EXPECT_EQ(status("unlockContent.php", {{"u_id", uid}, {"n_n", "3"}, {"m", "2"}, {"p", "0"}, {"v", "15"}}),
+    EXPECT_EQ(status(wire::Endpoint::unlockContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"m", "2"}, {"p", "0"}, {"v", "15"}}),
               200);
     EXPECT_EQ(login(uid)["c"], before - 50);
     // The same item again costs nothing, whatever price is sent.
     EXPECT_EQ(
-        status("unlockContent.php", {{"u_id", uid}, {"n_n", "3"}, {"m", "2"}, {"p", "50"}, {"v", "15"}}),
+        status(wire::Endpoint::unlockContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"m", "2"}, {"p", "50"}, {"v", "15"}}),
         200);
     EXPECT_EQ(login(uid)["c"], before - 50);
     EXPECT_EQ(s().count("SELECT COUNT(*) FROM unlocks"), 1);
@@ -285,10 +285,10 @@ TEST_P(EndpointTest, UnlockBeyondTheBalanceIsRefusedAndUnlocksNothing) {
     std::string uid = s().newAccount(); // 10 crystals to start
     std::string before = s().snapshot();
     EXPECT_EQ(
-        status("unlockContent.php", {{"u_id", uid}, {"n_n", "3"}, {"m", "1"}, {"p", "1"}, {"v", "paidKey"}}),
+        status(wire::Endpoint::unlockContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"m", "1"}, {"p", "1"}, {"v", "paidKey"}}),
         409);
-    EXPECT_EQ(status("unlockMultiContent.php", {{"u_id", uid},
-                                                {"n_n", "3"},
+    EXPECT_EQ(status(wire::Endpoint::unlockMultiContent, {{wire::key::uid, uid},
+                                                {wire::key::novelNumber, "3"},
                                                 {"j", json::array({{{"v", "7"}, {"p", "0"}, {"m", "3"}},
                                                                    {{"v", "3"}, {"p", "0"}, {"m", "4"}}})}}),
               409);
@@ -298,33 +298,33 @@ TEST_P(EndpointTest, UnlockBeyondTheBalanceIsRefusedAndUnlocksNothing) {
 TEST_P(EndpointTest, MultipleUnlockChargesTheTotalOfNewItemsOnce) {
     std::string uid = s().newAccount();
     giveCrystals(uid, 90);
-    s().callJson("unlockContent.php", {{"u_id", uid}, {"n_n", "3"}, {"m", "4"}, {"p", "20"}, {"v", "3"}});
+    s().callJson(wire::Endpoint::unlockContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"m", "4"}, {"p", "20"}, {"v", "3"}});
     int64_t before = login(uid)["c"];
     json order = json::array({{{"v", "7"}, {"p", "0"}, {"m", "3"}},
                               {{"v", "15"}, {"p", "1"}, {"m", "2"}},
                               {{"v", "15"}, {"p", "1"}, {"m", "2"}},
                               {{"v", "3"}, {"p", "20"}, {"m", "4"}}});
-    EXPECT_EQ(status("unlockMultiContent.php", {{"u_id", uid}, {"n_n", "3"}, {"j", order}}), 200);
+    EXPECT_EQ(status(wire::Endpoint::unlockMultiContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"j", order}}), 200);
     EXPECT_EQ(login(uid)["c"], before - 50);
-    json content = s().callJson("getUnlockedContent.php", {{"u_id", uid}, {"n_n", "3"}});
+    json content = s().callJson(wire::Endpoint::unlockedContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}});
     EXPECT_EQ(content["c"], "15");
     EXPECT_EQ(content["a"], "7");
     EXPECT_EQ(content["h"], "3");
     EXPECT_EQ(content["d"], "");
-    EXPECT_EQ(s().callJson("getUnlockedContent.php", {{"u_id", uid}, {"n_n", "4"}})["c"], "");
+    EXPECT_EQ(s().callJson(wire::Endpoint::unlockedContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "4"}})["c"], "");
 }
 
 TEST_P(EndpointTest, UnknownItemsAndMissingContentAreRefused) {
     std::string uid = s().newAccount();
-    EXPECT_EQ(status("unlockContent.php", {{"u_id", uid}, {"n_n", "3"}, {"m", "2"}, {"p", "0"}, {"v", "99"}}),
+    EXPECT_EQ(status(wire::Endpoint::unlockContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"m", "2"}, {"p", "0"}, {"v", "99"}}),
               404);
-    EXPECT_EQ(status("unlockContent.php", {{"u_id", uid}, {"n_n", "5"}, {"m", "2"}, {"p", "0"}, {"v", "15"}}),
+    EXPECT_EQ(status(wire::Endpoint::unlockContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "5"}, {"m", "2"}, {"p", "0"}, {"v", "15"}}),
               404);
 
     EndpointHarness bare(GetParam(), false);
     std::string other = bare.newAccount();
     EXPECT_EQ(
-        bare.call("unlockContent.php", {{"u_id", other}, {"n_n", "3"}, {"m", "2"}, {"p", "0"}, {"v", "15"}})
+        bare.call(wire::Endpoint::unlockContent, {{wire::key::uid, other}, {wire::key::novelNumber, "3"}, {"m", "2"}, {"p", "0"}, {"v", "15"}})
             .status,
         503);
 }
@@ -342,7 +342,7 @@ TEST_P(EndpointTest, RedemptionCodeStatuses) {
     std::string uid = s().newAccount();
     std::string other = s().newAccount();
     auto redeem = [&](const std::string& who, const std::string& code) {
-        return s().callJson("referal.php", {{"u_id", who}, {"m", code}});
+        return s().callJson(wire::Endpoint::referral, {{wire::key::uid, who}, {"m", code}});
     };
     int64_t crystals = login(uid)["c"], keys = login(uid)["k"];
 
@@ -361,12 +361,12 @@ TEST_P(EndpointTest, RedemptionCodeStatuses) {
     EXPECT_EQ(redeem(uid, "no_such_code")["c"], "-3");
     EXPECT_EQ(login(uid)["c"], crystals + 15);
     EXPECT_EQ(redeem(other, "ВЕСНА_2027")["c"], "4") << "lower-cased in any script";
-    EXPECT_EQ(s().call("referal.php", {{"u_id", uid}, {"m", std::string(64, 'x') + "_"}}).status, 400);
+    EXPECT_EQ(s().call(wire::Endpoint::referral, {{wire::key::uid, uid}, {"m", std::string(64, 'x') + "_"}}).status, 400);
     EXPECT_EQ(redeem(uid, "_" + std::string(63, 'x'))["c"], "-3");
     std::string cyrillic;
     for (int i = 0; i < 63; ++i) cyrillic += "ж";
     EXPECT_EQ(redeem(uid, cyrillic + "_")["c"], "-3") << "64 characters in 127 bytes is a code";
-    EXPECT_EQ(s().call("referal.php", {{"u_id", uid}, {"m", cyrillic + "ж_"}}).status, 400);
+    EXPECT_EQ(s().call(wire::Endpoint::referral, {{wire::key::uid, uid}, {"m", cyrillic + "ж_"}}).status, 400);
 }
 
 TEST_P(EndpointTest, ReferralCodeCreditsBothOnceAndNeverOneself) {
@@ -377,32 +377,32 @@ TEST_P(EndpointTest, ReferralCodeCreditsBothOnceAndNeverOneself) {
     std::string ownCode = login(uid)["m"];
     int64_t mine = login(uid)["c"], theirs = login(friendUid)["c"];
 
-    EXPECT_EQ(s().callJson("referal.php", {{"u_id", uid}, {"m", ownCode}})["c"], "-5");
-    json granted = s().callJson("referal.php", {{"u_id", uid}, {"m", friendCode}});
+    EXPECT_EQ(s().callJson(wire::Endpoint::referral, {{wire::key::uid, uid}, {"m", ownCode}})["c"], "-5");
+    json granted = s().callJson(wire::Endpoint::referral, {{wire::key::uid, uid}, {"m", friendCode}});
     EXPECT_EQ(granted["c"], "40");
     EXPECT_EQ(login(uid)["c"], mine + 40);
     EXPECT_EQ(login(friendUid)["c"], theirs + 40);
     EXPECT_TRUE(login(uid)["s"]);
 
-    EXPECT_EQ(s().callJson("referal.php", {{"u_id", uid}, {"m", login(third)["m"]}})["c"], "-4");
-    EXPECT_EQ(s().callJson("referal.php", {{"u_id", uid}, {"m", friendCode}})["c"], "-4");
+    EXPECT_EQ(s().callJson(wire::Endpoint::referral, {{wire::key::uid, uid}, {"m", login(third)["m"]}})["c"], "-4");
+    EXPECT_EQ(s().callJson(wire::Endpoint::referral, {{wire::key::uid, uid}, {"m", friendCode}})["c"], "-4");
     EXPECT_EQ(login(uid)["c"], mine + 40);
 }
 
 TEST_P(EndpointTest, ReportsAreStoredWithinTheSizeLimit) {
     std::string uid = s().newAccount();
     std::string text = "Она сказала \"нет\"\nи ушла";
-    EXPECT_EQ(status("report.php",
-                     {{"u_id", uid}, {"b_t", text}, {"n_n", "3"}, {"e", "2"}, {"d", "14"}, {"r", "0"}}),
+    EXPECT_EQ(status(wire::Endpoint::report,
+                     {{wire::key::uid, uid}, {wire::key::bugText, text}, {wire::key::novelNumber, "3"}, {"e", "2"}, {"d", "14"}, {"r", "0"}}),
               200);
     EXPECT_EQ(
         status(
-            "report.php",
-            {{"u_id", "-100"}, {"b_t", "login trace"}, {"n_n", "-1"}, {"e", "-1"}, {"d", "-1"}, {"r", "-1"}}),
+            wire::Endpoint::report,
+            {{wire::key::uid, "-100"}, {wire::key::bugText, "login trace"}, {wire::key::novelNumber, "-1"}, {"e", "-1"}, {"d", "-1"}, {"r", "-1"}}),
         200);
-    EXPECT_EQ(status("report.php", {{"u_id", uid},
-                                    {"b_t", std::string(5000, 'x')},
-                                    {"n_n", "3"},
+    EXPECT_EQ(status(wire::Endpoint::report, {{wire::key::uid, uid},
+                                    {wire::key::bugText, std::string(5000, 'x')},
+                                    {wire::key::novelNumber, "3"},
                                     {"e", "2"},
                                     {"d", "14"},
                                     {"r", "0"}}),
@@ -415,7 +415,7 @@ TEST_P(EndpointTest, ConfigurationComesFromTheSettings) {
     s().setSetting("config.ka", "1");
     s().setSetting("config.k", "1900000000");
     s().setSetting("config.adc", "7");
-    json config = s().callJson("confa.cnf", json::object());
+    json config = s().callJson(wire::Endpoint::config, json::object());
     EXPECT_EQ(config["v"], "1.4.2");
     EXPECT_EQ(config["ka"], true);
     EXPECT_EQ(config["k"], 1900000000);
@@ -426,23 +426,23 @@ TEST_P(EndpointTest, ConfigurationComesFromTheSettings) {
 TEST_P(EndpointTest, HouseAdCreditsOnceAfterItsDuration) {
     std::string uid = s().newAccount();
     int64_t crystals = login(uid)["c"];
-    json started = s().callJson("adStart.php", {{"u_id", uid}, {"t", "0"}});
+    json started = s().callJson(wire::Endpoint::houseAdStart, {{wire::key::uid, uid}, {"t", "0"}});
     std::string id = started["id"];
     EXPECT_EQ(started["d"], 15);
     s().clock.advance(10);
-    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", id}}), 409) << "before the advertisement has run";
+    EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", id}}), 409) << "before the advertisement has run";
     s().clock.advance(5);
-    EXPECT_EQ(s().callJson("adEnd.php", {{"u_id", uid}, {"id", id}})["c"], 2);
-    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", id}}), 409) << "an advertisement pays once";
+    EXPECT_EQ(s().callJson(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", id}})["c"], 2);
+    EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", id}}), 409) << "an advertisement pays once";
     EXPECT_EQ(login(uid)["c"], crystals + 2);
     EXPECT_EQ(login(uid)["ac"], 1);
 
     std::string other = s().newAccount();
-    EXPECT_EQ(status("adEnd.php", {{"u_id", other}, {"id", id}}), 404)
+    EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, other}, {"id", id}}), 404)
         << "an advertisement pays its own player";
-    json keyAd = s().callJson("adStart.php", {{"u_id", uid}, {"t", "3"}});
+    json keyAd = s().callJson(wire::Endpoint::houseAdStart, {{wire::key::uid, uid}, {"t", "3"}});
     s().clock.advance(15);
-    EXPECT_EQ(s().callJson("adEnd.php", {{"u_id", uid}, {"id", keyAd["id"]}})["k"], 1);
+    EXPECT_EQ(s().callJson(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", keyAd["id"]}})["k"], 1);
 }
 
 TEST_P(EndpointTest, AHouseAdRefusedByTheDayLimitStaysEnded) {
@@ -450,18 +450,18 @@ TEST_P(EndpointTest, AHouseAdRefusedByTheDayLimitStaysEnded) {
     std::string uid = s().newAccount();
     int64_t crystals = login(uid)["c"];
     auto watch = [&] {
-        std::string id = s().callJson("adStart.php", {{"u_id", uid}, {"t", "0"}})["id"];
+        std::string id = s().callJson(wire::Endpoint::houseAdStart, {{wire::key::uid, uid}, {"t", "0"}})["id"];
         s().clock.advance(15);
         return id;
     };
     std::string first = watch();
     std::string second = watch();
-    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", first}}), 200);
-    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", second}}), 409) << "the day's limit of 1";
+    EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", first}}), 200);
+    EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", second}}), 409) << "the day's limit of 1";
     s().clock.advance(rules::dayWindowSeconds);
-    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", second}}), 409) << "refused once, refused for good";
+    EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", second}}), 409) << "refused once, refused for good";
     EXPECT_EQ(s().count("SELECT COUNT(*) FROM house_ads WHERE ended_at <> 0"), 2);
-    EXPECT_EQ(status("adEnd.php", {{"u_id", uid}, {"id", watch()}}), 200)
+    EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", watch()}}), 200)
         << "a new advertisement in the new day";
     EXPECT_EQ(login(uid)["c"], crystals + 4);
 }
@@ -512,8 +512,8 @@ TEST_P(EndpointTest, ConcurrentClaimsOnOneAccountAreGrantedOnlyAsTheRulesAllow) 
     std::vector<std::thread> threads;
     for (int i = 0; i < 16; ++i) {
         threads.emplace_back([&] {
-            if (s().call("daily.php", {{"u_id", uid}}).status == 200) ++dailies;
-            if (s().call("spKey.php", {{"u_id", uid}}).status == 200) ++spent;
+            if (s().call(wire::Endpoint::daily, {{wire::key::uid, uid}}).status == 200) ++dailies;
+            if (s().call(wire::Endpoint::spendKey, {{wire::key::uid, uid}}).status == 200) ++spent;
         });
     }
     for (auto& thread : threads) thread.join();
@@ -530,8 +530,8 @@ TEST_P(EndpointTest, ConcurrentSavesCountOneKeyOnce) {
     for (int i = 0; i < 16; ++i)
         threads.emplace_back([&, i] {
             // The second episode of eight novels at once; the one key opens one of them.
-            json body = {{"u_id", uid}, {"n", std::to_string(10 + i % 8)}, {"ep", "3"}};
-            if (s().call("saveEp.php", body).status == 200) ++saved;
+            json body = {{wire::key::uid, uid}, {"n", std::to_string(10 + i % 8)}, {"ep", "3"}};
+            if (s().call(wire::Endpoint::saveEpisode, body).status == 200) ++saved;
         });
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(s().count("SELECT COUNT(*) FROM episodes WHERE episode = 3"), 1);

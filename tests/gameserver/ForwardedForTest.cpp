@@ -40,7 +40,7 @@ TEST_P(ForwardedFor, CountsTheAddressTheNamedProxyForwards) {
     auto login = [&](const char* forwardedFor) {
         httplib::Headers headers;
         if (*forwardedFor) headers.emplace("X-Forwarded-For", forwardedFor);
-        auto answer = client.Post("/Vesperine/login9.php", headers,
+        auto answer = client.Post(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::login))).c_str(), headers,
                                   httplib::Params{{"data", R"({"u_id":"-1","u_gc":"-1"})"}});
         return answer ? answer->status : 0;
     };

@@ -106,8 +106,8 @@ public:
     std::thread thread;
 };
 
-httplib::Result postForm(httplib::Client& client, const std::string& endpoint, const std::string& data) {
-    return client.Post(("/Vesperine/" + endpoint).c_str(), httplib::Params{{"data", data}});
+httplib::Result postForm(httplib::Client& client, wire::Endpoint endpoint, const std::string& data) {
+    return client.Post(("/Vesperine/" + std::string(wire::fileOf(endpoint))).c_str(), httplib::Params{{"data", data}});
 }
 
 const std::string ping = "GET /Vesperine/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -137,7 +137,7 @@ TEST(HttpDate, IsInTheFormTheGameParses) {
 TEST(HttpServer, AnswersFormPostsWithTheServerClockInTheDateHeader) {
     RunningServer running(true);
     auto client = running.client();
-    auto answer = postForm(client, "login9.php", R"({"u_id":"-1","u_gc":"-1"})");
+    auto answer = postForm(client, wire::Endpoint::login, R"({"u_id":"-1","u_gc":"-1"})");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_EQ(answer->get_header_value("Date"), httpDate(startTime));
@@ -145,15 +145,15 @@ TEST(HttpServer, AnswersFormPostsWithTheServerClockInTheDateHeader) {
     EXPECT_EQ(user["u_id"].get<std::string>().size(), 32u);
 
     running.harness.clock.advance(100);
-    auto refused = postForm(client, "spKey.php", R"({"u_id":"0123456789abcdef0123456789abcdef"})");
+    auto refused = postForm(client, wire::Endpoint::spendKey, R"({"u_id":"0123456789abcdef0123456789abcdef"})");
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 404);
     EXPECT_EQ(refused->get_header_value("Date"), httpDate(startTime + 100)) << "refusals carry the date too";
 
-    auto config = client.Post("/Vesperine/confa.cnf", httplib::Params{{"data", "{}"}});
+    auto config = client.Post(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::config))).c_str(), httplib::Params{{"data", "{}"}});
     ASSERT_TRUE(config);
     EXPECT_EQ(json::parse(config->body)["v"], "1.0.0");
-    EXPECT_EQ(client.Get("/Vesperine/login9.php")->status, 405);
+    EXPECT_EQ(client.Get(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::login))).c_str())->status, 405);
     EXPECT_EQ(client.Get("/health")->body, "ok");
     EXPECT_EQ(client.Get("/Vesperine/ping")->body, "pong");
 }
@@ -161,7 +161,7 @@ TEST(HttpServer, AnswersFormPostsWithTheServerClockInTheDateHeader) {
 TEST(HttpServer, RefusesBodiesOverTheLimit) {
     RunningServer running(true);
     auto client = running.client();
-    auto answer = postForm(client, "report.php", std::string(70000, 'x'));
+    auto answer = postForm(client, wire::Endpoint::report, std::string(70000, 'x'));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 413);
 }
@@ -169,7 +169,7 @@ TEST(HttpServer, RefusesBodiesOverTheLimit) {
 // curl asks before it sends a larger body; the body follows only once the server agrees.
 TEST(HttpServer, AgreesToABodyThatWaitsForContinue) {
     RunningServer running(true);
-    std::string request = formPost("login9.php", R"({"u_id":"-1","u_gc":"-1"})");
+    std::string request = formPost(wire::Endpoint::login, R"({"u_id":"-1","u_gc":"-1"})");
     size_t head = request.find("\r\n\r\n");
     RawConnection connection(running.port);
     ASSERT_TRUE(connection.send(request.substr(0, head) + "\r\nExpect: 100-continue\r\n\r\n"));
@@ -222,7 +222,7 @@ TEST(HttpServer, StopLetsTheRequestInFlightFinish) {
     running.gate.close();
     auto inFlight = std::async(std::launch::async, [&] {
         auto second = running.client();
-        auto answer = postForm(second, "saveEp.php", R"({"u_id":")" + uid + R"(","n":"3","ep":"2"})");
+        auto answer = postForm(second, wire::Endpoint::saveEpisode, R"({"u_id":")" + uid + R"(","n":"3","ep":"2"})");
         return answer ? answer->status : -1;
     });
     ASSERT_TRUE(running.gate.waitForOneHeld());
@@ -277,7 +277,7 @@ TEST(HttpServer, CutsSlowRequestsAndIdleConnections) {
         }
         bool closed = false;
         if (test.trickle) {
-            std::string request = formPost("login9.php", std::string(400, 'x'));
+            std::string request = formPost(wire::Endpoint::login, std::string(400, 'x'));
             auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(test.waitMs);
             for (size_t i = 0; i < request.size() && !closed && std::chrono::steady_clock::now() < end; ++i)
                 closed = !connection.send(request.substr(i, 1)) || connection.closedByServer(20);
@@ -336,7 +336,7 @@ TEST(HttpServer, ShedsRequestsWhenTheStorageQueueIsFull) {
         options.queueLimit = 1;
     });
     std::string uid = running.harness.newAccount();
-    std::string save = formPost("saveEp.php", R"({"u_id":")" + uid + R"(","n":"3","ep":"2"})");
+    std::string save = formPost(wire::Endpoint::saveEpisode, R"({"u_id":")" + uid + R"(","n":"3","ep":"2"})");
     running.gate.close();
     RawConnection held(running.port), queued(running.port), shed(running.port), free(running.port);
     ASSERT_TRUE(held.send(save));
@@ -464,7 +464,7 @@ TEST(HttpsServer, PresentsThePinnedKeyAndAnswersOverTls) {
     client.enable_server_certificate_verification(false); // the game checks the pinned key instead
     client.set_read_timeout(10);
     auto answer =
-        client.Post("/Vesperine/login9.php", httplib::Params{{"data", R"({"u_id":"-1","u_gc":"-1"})"}});
+        client.Post(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::login))).c_str(), httplib::Params{{"data", R"({"u_id":"-1","u_gc":"-1"})"}});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_FALSE(answer->get_header_value("Date").empty());

@@ -41,7 +41,7 @@ TEST_P(SigtermTest, AnswersEveryRequestInFlightThenExitsWithZero) {
     std::vector<std::string> uids;
     for (int i = 0; i < inFlight; ++i) {
         RawConnection login(server.port());
-        ASSERT_TRUE(login.send(formPost("login9.php", R"({"u_id":"-1","u_gc":"-1"})")));
+        ASSERT_TRUE(login.send(formPost(wire::Endpoint::login, R"({"u_id":"-1","u_gc":"-1"})")));
         auto answer = login.readAnswer(10000);
         ASSERT_TRUE(answer && statusOf(*answer) == 200);
         uids.push_back(json::parse(answer->substr(answer->find("\r\n\r\n") + 4))["u_id"]);
@@ -68,7 +68,7 @@ TEST_P(SigtermTest, AnswersEveryRequestInFlightThenExitsWithZero) {
         ASSERT_TRUE(clients.back()->connected());
         ports.push_back(clients.back()->localPort());
         ASSERT_TRUE(clients.back()->send(
-            formPost("saveEp.php", json{{"u_id", uids[i]}, {"n", "3"}, {"ep", "2"}}.dump())));
+            formPost(wire::Endpoint::saveEpisode, json{{wire::key::uid, uids[i]}, {"n", "3"}, {"ep", "2"}}.dump())));
     }
     ASSERT_TRUE(eventually([&] { return serverHasReadAll(server.port(), ports); }));
     RawConnection idle(server.port()); // kept open, with no request: closed by the stop

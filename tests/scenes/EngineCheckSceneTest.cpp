@@ -1,3 +1,4 @@
+#include "flow/SceneNames.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/DrawList.h"
@@ -51,12 +52,12 @@ protected:
     void SetUp() override {
         engine.setRenderer(&renderer);
         registerBuiltInScenes(engine.scenes());
-        ASSERT_EQ(defaultSceneName(), engineCheckSceneName);
+        ASSERT_EQ(defaultSceneName(), sceneNames::engineCheck);
         engine.scenes().loadScene(std::string(defaultSceneName()), LoadMode::Single);
         engine.runFrames(2);
         ASSERT_NE(scene(), nullptr);
     }
-    Scene* scene() { return engine.scenes().find(std::string(engineCheckSceneName)); }
+    Scene* scene() { return engine.scenes().find(sceneNames::engineCheck); }
     Vec2 size() const {
         return {static_cast<float>(GetParam().width), static_cast<float>(GetParam().height)};
     }

@@ -2,6 +2,7 @@
 // size, in both languages; each picture is kept in the screenshot folder's flow/.
 #include "scenes/FlowScenes.h"
 
+#include "flow/SceneNames.h"
 #include "story/Fade.h"
 #include "flow/AlertManager.h"
 #include "flow/LoaderUI.h"
@@ -106,7 +107,7 @@ TEST_P(FlowScenesTest, TheFirstSceneShowsTheLogoAndOpensTheMenuAfterASecond) {
     // As at the start of a run: the fade is black.
     manager->fade->MakeAllBlack(true, nullptr);
     engine.runFor(1);
-    engine.scenes().loadScene(std::string(preloadSceneName), LoadMode::Single);
+    engine.scenes().loadScene(sceneNames::preload, LoadMode::Single);
     engine.runFor(0.7);
     draw("preload");
     EXPECT_FALSE(engine.scenes().isLoaded("LoadEpisode"));
@@ -152,12 +153,12 @@ TEST_P(FlowScenesTest, TheAlertIsAPaperCardWithItsButtons) {
 TEST_P(FlowScenesTest, TheSettingsWindowShowsTheSwitchesLanguageAndLogIns) {
     SettingsStore::shared().setInt("sound", 0);
     SettingsStore::shared().setInt("FX", 1);
-    open(settingsSceneName);
+    open(sceneNames::settings);
     draw("settings");
     EXPECT_TRUE(near(at(64, 896), paper));
     Scene* settings = nullptr;
     for (Scene* scene : engine.scenes().scenesInOrder())
-        if (scene->name() == settingsSceneName) settings = scene;
+        if (scene->name() == sceneNames::settings) settings = scene;
     ASSERT_NE(settings, nullptr);
     EXPECT_NE(settings->find("Canvas/Card/VK"), nullptr);
     // Music off: its knob on the left; effects on: on the right.
@@ -181,20 +182,20 @@ TEST_P(FlowScenesTest, TheReportFormShowsTheIdentifierAndTheField) {
     draw("report");
     Scene* report = nullptr;
     for (Scene* scene : engine.scenes().scenesInOrder())
-        if (scene->name() == reportSceneName) report = scene;
+        if (scene->name() == sceneNames::report) report = scene;
     ASSERT_NE(report, nullptr);
     EXPECT_EQ(report->find("Canvas/Card/Identifier")->getComponent<Text>()->text(), "5081");
     EXPECT_TRUE(near(at(414, 896 - 50), Color::rgb(0xFFFFFF))) << "the field";
 }
 
 TEST_P(FlowScenesTest, TheLoginSuggestionOffersBothWays) {
-    open(loginAlertSceneName);
+    open(sceneNames::loginAlert);
     draw("login_alert");
     EXPECT_TRUE(near(at(414 + 150, 896 + 310 - 80 - 10), rose));
 }
 
 TEST_P(FlowScenesTest, TheBusyOverlayVeilsTheScreen) {
-    open(simpleLoaderSceneName);
+    open(sceneNames::simpleLoader);
     draw("simple_loader");
     EXPECT_TRUE(near(at(414, 896 - 46), paper)) << "the first dot";
 }

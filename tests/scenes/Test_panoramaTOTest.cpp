@@ -1,5 +1,6 @@
 #include "scenes/Test_panoramaTO.h"
 
+#include "flow/SceneNames.h"
 #include "platform/Canvas.h"
 #include "platform/DrawList.h"
 #include "platform/Engine.h"
@@ -33,10 +34,10 @@ protected:
     void SetUp() override {
         engine.setRenderer(&renderer);
         registerBuiltInScenes(engine.scenes());
-        ASSERT_TRUE(engine.scenes().isRegistered(std::string(testPanoramaSceneName)));
-        engine.scenes().loadScene(std::string(testPanoramaSceneName), LoadMode::Single);
+        ASSERT_TRUE(engine.scenes().isRegistered(sceneNames::testPanorama));
+        engine.scenes().loadScene(sceneNames::testPanorama, LoadMode::Single);
         engine.runFrames(2);
-        scene = engine.scenes().find(std::string(testPanoramaSceneName));
+        scene = engine.scenes().find(sceneNames::testPanorama);
         ASSERT_NE(scene, nullptr);
         tuning = scene->find("Canvas")->getComponent<Test_panoramaTO>();
         background = scene->find("Background");

@@ -3,6 +3,7 @@
 // code logs in and downloads its content through the proxy, and concurrent spends of one
 // account's keys, split across both processes, spend exactly the keys it has.
 #include "gameserver/support/PostgresCluster.h"
+#include "server/wire/WireEndpoints.h"
 #include "platform/CurlGlobal.h"
 #include "platform/FileIO.h"
 #include "platform/HttpContentSource.h"
@@ -275,13 +276,13 @@ TEST(Deployment, TwoServersOnOnePostgresBehindNginx) {
     constexpr int spends = 200;
     ASSERT_TRUE(admin({"code", "create", "deploy_keys", "--keys", std::to_string(keys - 2), "--uses", "1"}));
     initialiseCurlOnce();
-    ASSERT_EQ(post(gameAddress + "referal.php", json{{"u_id", uid}, {"m", "deploy_keys"}}.dump()), 200);
+    ASSERT_EQ(post(gameAddress + std::string(wire::fileOf(wire::Endpoint::referral)), json{{wire::key::uid, uid}, {"m", "deploy_keys"}}.dump()), 200);
 
     std::atomic<int> spent{0}, refused{0}, other{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < spends; ++i)
         threads.emplace_back([&] {
-            long status = post(gameAddress + "spKey.php", json{{"u_id", uid}}.dump());
+            long status = post(gameAddress + std::string(wire::fileOf(wire::Endpoint::spendKey)), json{{wire::key::uid, uid}}.dump());
             (status == 200 ? spent : status == 409 ? refused : other)++;
         });
     for (auto& thread : threads) thread.join();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@ namespace {
 using testing::ClientSide;
 using testing::GameServerProcess;
 using testing::ScriptedHttpClient;
+using wire::Endpoint;
 
 int64_t realUnixNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -140,7 +142,8 @@ TEST_F(RequestManagerServerTest, ServerTimeFollowsTheDateHeaderOnlyAfterTheCallb
 struct BodyCase {
     const char* name;
     std::function<Routine(RequestManager&, ServerResponse)> make;
-    const char* endpoint;
+    Endpoint endpoint;
+    // The bytes as the server expects them, spelt out here so that a changed key shows.
     const char* body;
 };
 
@@ -152,67 +155,88 @@ TEST_P(RequestBodies, AreWrittenInKeyOrderWithoutSpacing) {
     client.startRun(http, ServerSettings{"https://game.test/Vesperine/", "AB"});
     client.requests->startRoutine(GetParam().make(*client.requests, nullptr));
     ASSERT_EQ(http.sent.size(), 1u);
-    EXPECT_EQ(http.sent[0].url, std::string("https://game.test/Vesperine/") + GetParam().endpoint);
+    EXPECT_EQ(http.sent[0].url,
+              "https://game.test/Vesperine/" + std::string(wire::fileOf(GetParam().endpoint)));
     EXPECT_EQ(http.sent[0].data, std::optional<std::string>(GetParam().body));
     EXPECT_TRUE(http.sent[0].pinned);
+    // Every field the contract names, and besides them only a log-in's social identity.
+    const auto sent = nlohmann::json::parse(GetParam().body);
+    for (const char* field : wire::contractOf(GetParam().endpoint).fields)
+        EXPECT_TRUE(sent.contains(field)) << field;
+    const size_t social = GetParam().endpoint == Endpoint::login && sent.size() > 2 ? 2 : 0;
+    EXPECT_EQ(sent.size(), wire::contractOf(GetParam().endpoint).fields.size() + social);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Endpoints, RequestBodies,
-    ::testing::Values(
+const std::vector<BodyCase> bodyCases = {
         BodyCase{"conf", [](RequestManager& r, ServerResponse d) { return r.getConf(std::move(d)); },
-                 "confa.cnf", "{}"},
+                 Endpoint::config, "{}"},
         BodyCase{"loginEmpty",
                  [](RequestManager& r, ServerResponse d) { return r.loginWithID("", std::move(d)); },
-                 "login9.php", R"({"u_id":"-1","u_gc":"-1"})"},
+                 Endpoint::login, R"({"u_id":"-1","u_gc":"-1"})"},
         BodyCase{"loginStored",
                  [](RequestManager& r, ServerResponse d) { return r.loginWithID("57", std::move(d)); },
-                 "login9.php", R"({"u_id":"57","u_gc":"-1"})"},
+                 Endpoint::login, R"({"u_id":"57","u_gc":"-1"})"},
         BodyCase{"loginVk",
                  [](RequestManager& r, ServerResponse d) {
                      return r.loginWith_VK("57", "111", "t1", std::move(d));
                  },
-                 "login9.php", R"({"u_id":"57","u_vk":"111","u_vk_t":"t1","u_gc":"-1"})"},
+                 Endpoint::login, R"({"u_id":"57","u_vk":"111","u_vk_t":"t1","u_gc":"-1"})"},
         BodyCase{"loginFb",
                  [](RequestManager& r, ServerResponse d) { return r.loginFB("", "222", "t2", std::move(d)); },
-                 "login9.php", R"({"u_id":"-1","u_fb":"222","u_fb_t":"t2","u_gc":"-1"})"},
+                 Endpoint::login, R"({"u_id":"-1","u_fb":"222","u_fb_t":"t2","u_gc":"-1"})"},
         BodyCase{
             "saveEpisode",
             [](RequestManager& r, ServerResponse d) { return r.saveEpisode("57", "3", "4", std::move(d)); },
-            "saveEp.php", R"({"u_id":"57","n":"3","ep":"4"})"},
+            Endpoint::saveEpisode, R"({"u_id":"57","n":"3","ep":"4"})"},
         BodyCase{"completeNovel",
                  [](RequestManager& r, ServerResponse d) { return r.completeNovel("57", "3", std::move(d)); },
-                 "endNov.php", R"({"u_id":"57","n":"3"})"},
+                 Endpoint::endNovel, R"({"u_id":"57","n":"3"})"},
         BodyCase{"freeKey",
                  [](RequestManager& r, ServerResponse d) { return r.getFreeKey("57", std::move(d)); },
-                 "upKey.php", R"({"u_id":"57"})"},
+                 Endpoint::freeKey, R"({"u_id":"57"})"},
         BodyCase{"spendKey",
                  [](RequestManager& r, ServerResponse d) { return r.spendKey("57", std::move(d)); },
-                 "spKey.php", R"({"u_id":"57"})"},
+                 Endpoint::spendKey, R"({"u_id":"57"})"},
         BodyCase{"daily", [](RequestManager& r, ServerResponse d) { return r.dialy("57", std::move(d)); },
-                 "daily.php", R"({"u_id":"57"})"},
+                 Endpoint::daily, R"({"u_id":"57"})"},
         BodyCase{"content",
                  [](RequestManager& r, ServerResponse d) { return r.getContent("3", "57", std::move(d)); },
-                 "getUnlockedContent.php", R"({"u_id":"57","n_n":"3"})"},
+                 Endpoint::unlockedContent, R"({"u_id":"57","n_n":"3"})"},
         BodyCase{"unlock",
                  [](RequestManager& r, ServerResponse d) {
                      return r.unlockContent("3", "57", "2", "15", "50", std::move(d));
                  },
-                 "unlockContent.php", R"({"u_id":"57","n_n":"3","m":"2","p":"50","v":"15"})"},
+                 Endpoint::unlockContent, R"({"u_id":"57","n_n":"3","m":"2","p":"50","v":"15"})"},
         BodyCase{"unlockNone",
                  [](RequestManager& r, ServerResponse d) {
                      return r.unlockContent("3", "57", nlohmann::ordered_json::array(), std::move(d));
                  },
-                 "unlockMultiContent.php", R"({"u_id":"57","n_n":"3","j":[]})"},
+                 Endpoint::unlockMultiContent, R"({"u_id":"57","n_n":"3","j":[]})"},
         BodyCase{"report",
                  [](RequestManager& r, ServerResponse d) {
                      return r.postBugReport("57", "3", "2", "17", "1", "a \"b\"\n", std::move(d));
                  },
-                 "report.php", R"({"u_id":"57","b_t":"a \"b\"\n","n_n":"3","e":"2","d":"17","r":"1"})"},
+                 Endpoint::report, R"({"u_id":"57","b_t":"a \"b\"\n","n_n":"3","e":"2","d":"17","r":"1"})"},
         BodyCase{"refer",
                  [](RequestManager& r, ServerResponse d) { return r.refer("57", "abc\"}", std::move(d)); },
-                 "referal.php", R"({"u_id":"57","m":"abc\"}"})"}),
-    [](const ::testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
+                 Endpoint::referral, R"({"u_id":"57","m":"abc\"}"})"},
+        BodyCase{"houseAdStart",
+                 [](RequestManager& r, ServerResponse d) { return r.startHouseAd("57", 3, std::move(d)); },
+                 Endpoint::houseAdStart, R"({"u_id":"57","t":"3"})"},
+        BodyCase{"houseAdEnd",
+                 [](RequestManager& r, ServerResponse d) { return r.endHouseAd("57", "a1", std::move(d)); },
+                 Endpoint::houseAdEnd, R"({"u_id":"57","id":"a1"})"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endpoints, RequestBodies, ::testing::ValuesIn(bodyCases),
+                         [](const ::testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
+
+TEST(RequestBodyCases, CoverEveryEndpointOfTheContract) {
+    for (const wire::EndpointContract& contract : wire::endpoints)
+        EXPECT_TRUE(std::any_of(bodyCases.begin(), bodyCases.end(),
+                                [&](const BodyCase& c) { return c.endpoint == contract.endpoint; }))
+            << contract.file << " has no body case";
+}
 
 TEST(RequestManagerAddress, AnAddressWithoutItsLastSlashStillNamesTheEndpoints) {
     ClientSide client;
@@ -260,7 +284,7 @@ TEST(RequestManagerClock, AMissingOrUnreadableDateLeavesTheEstimate) {
         response.status = 200;
         response.text = "{}";
         if (date) response.headers.emplace_back("Date", *date);
-        http.answer("confa.cnf", response);
+        http.answer(Endpoint::config, response);
         auto answer =
             client.await([&](ServerResponse done) { requests.startRoutine(requests.getConf(done)); });
         ASSERT_TRUE(answer && *answer);

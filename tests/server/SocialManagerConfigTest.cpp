@@ -86,11 +86,11 @@ TEST_F(ConfigTest, AFailedFetchIsNotRepeatedInTheRun) {
     client.settle();
     social->getConfig(record);
     EXPECT_EQ(got, (std::vector<bool>{false, false}));
-    EXPECT_EQ(http.bodiesTo("confa.cnf").size(), 1u);
+    EXPECT_EQ(http.bodiesTo(wire::Endpoint::config).size(), 1u);
 }
 
 TEST_F(ConfigTest, TheConfigurationIsReadByFieldName) {
-    http.answerText("confa.cnf", R"({"v":"1.4.2","adc":3,"adk":1,"ka":true,"k":5})");
+    http.answerText(wire::Endpoint::config, R"({"v":"1.4.2","adc":3,"adk":1,"ka":true,"k":5})");
     std::optional<ProtoConfig> got;
     social->getConfig([&](const std::optional<ProtoConfig>& config) { got = config; });
     client.settle();
@@ -146,7 +146,7 @@ TEST_F(ConfigTest, AStoryReportIsSentOnlyWithText) {
     std::exchange(form, nullptr)("the door opens twice");
     client.settle();
     EXPECT_EQ(got, (std::vector<bool>{false, true})) << "a failed request is reported as sent all the same";
-    const auto bodies = http.bodiesTo("report.php");
+    const auto bodies = http.bodiesTo(wire::Endpoint::report);
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_NE(bodies[0].find("the door opens twice"), std::string::npos);
     EXPECT_FALSE(client.busy.showing());
@@ -170,7 +170,7 @@ TEST_P(CodeRuleTest, RefusesWithoutARequest) {
     CodeRedemption codes(*social, &client.alerts, &client.busy);
     codes.submit(GetParam().typed);
     client.settle();
-    EXPECT_TRUE(http.bodiesTo("referal.php").empty());
+    EXPECT_TRUE(http.bodiesTo(wire::Endpoint::referral).empty());
     ASSERT_EQ(client.alerts.shown.size(), 1u);
     EXPECT_EQ(client.alerts.shown[0].title, text("error"));
     EXPECT_EQ(client.alerts.shown[0].text, text(GetParam().alertKey));
@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConfigTest, KeysFromACodeRestartTheKeyTimer) {
     logIn();
-    http.answerText("referal.php", R"({"c":"0","k":"2"})");
+    http.answerText(wire::Endpoint::referral, R"({"c":"0","k":"2"})");
     CodeRedemption codes(*social, &client.alerts, &client.busy);
     bool closed = false;
     codes.closePopup = [&] { closed = true; };
@@ -201,23 +201,23 @@ TEST_F(ConfigTest, KeysFromACodeRestartTheKeyTimer) {
     EXPECT_EQ(client.alerts.shown[0].text, text("code_activ") + "2" + text("keys"));
     EXPECT_TRUE(closed);
     EXPECT_FALSE(client.busy.showing());
-    EXPECT_NE(http.bodiesTo("referal.php")[0].find("spring_gift"), std::string::npos) << "sent lower-cased";
+    EXPECT_NE(http.bodiesTo(wire::Endpoint::referral)[0].find("spring_gift"), std::string::npos) << "sent lower-cased";
 }
 
 TEST_F(ConfigTest, ACodeInAnotherScriptIsSentLowerCased) {
     logIn();
-    http.answerText("referal.php", R"({"c":"5","k":"0"})");
+    http.answerText(wire::Endpoint::referral, R"({"c":"5","k":"0"})");
     CodeRedemption codes(*social, &client.alerts, &client.busy);
     codes.submit("ВЕСНА_Ёлка");
     client.settle();
-    ASSERT_EQ(http.bodiesTo("referal.php").size(), 1u);
-    EXPECT_NE(http.bodiesTo("referal.php")[0].find("\"m\":\"весна_ёлка\""), std::string::npos)
-        << http.bodiesTo("referal.php")[0];
+    ASSERT_EQ(http.bodiesTo(wire::Endpoint::referral).size(), 1u);
+    EXPECT_NE(http.bodiesTo(wire::Endpoint::referral)[0].find("\"m\":\"весна_ёлка\""), std::string::npos)
+        << http.bodiesTo(wire::Endpoint::referral)[0];
 }
 
 TEST_F(ConfigTest, AReferralCodeMakesThePlayerAVassal) {
     logIn();
-    http.answerText("referal.php", R"({"c":"40","k":"1"})");
+    http.answerText(wire::Endpoint::referral, R"({"c":"40","k":"1"})");
     CodeRedemption codes(*social, &client.alerts, &client.busy);
     codes.submit("friend7");
     client.settle();
@@ -230,7 +230,7 @@ TEST_F(ConfigTest, AReferralCodeMakesThePlayerAVassal) {
 
 TEST_F(ConfigTest, ACodeUsedBeforeIsRememberedAndRefusedLocally) {
     logIn();
-    http.answerText("referal.php", R"({"c":"-1","k":"0","red":"spring_gift"})");
+    http.answerText(wire::Endpoint::referral, R"({"c":"-1","k":"0","red":"spring_gift"})");
     CodeRedemption codes(*social, &client.alerts, &client.busy);
     std::string used;
     codes.usedCodes = {[&] { return used; }, [&](const std::string& code) { used += "," + code; }};
@@ -238,7 +238,7 @@ TEST_F(ConfigTest, ACodeUsedBeforeIsRememberedAndRefusedLocally) {
     client.settle();
     codes.submit("spring_gift");
     client.settle();
-    EXPECT_EQ(http.bodiesTo("referal.php").size(), 1u);
+    EXPECT_EQ(http.bodiesTo(wire::Endpoint::referral).size(), 1u);
     ASSERT_EQ(client.alerts.shown.size(), 2u);
     EXPECT_EQ(client.alerts.shown[0].text, text("code_duble"));
     EXPECT_EQ(client.alerts.shown[1].text, text("code_duble"));

@@ -78,10 +78,10 @@ class FreeKeyTest : public RewardsTest, public ::testing::WithParamInterface<Key
 
 TEST_P(FreeKeyTest, GrantsByTheTimeSinceTheLastKeyEvent) {
     const KeyCase& c = GetParam();
-    http.answerText("upKey.php", "ok");
+    http.answerText(wire::Endpoint::freeKey, "ok");
     applyUser({{"k", c.keys}, {"lkey", now() - c.sinceLastKey}});
     EXPECT_EQ(social->keysCount(), c.keys + c.granted);
-    EXPECT_EQ(http.bodiesTo("upKey.php").size(), c.granted > 0 ? 1u : 0u);
+    EXPECT_EQ(http.bodiesTo(wire::Endpoint::freeKey).size(), c.granted > 0 ? 1u : 0u);
     if (c.granted > 0) {
         EXPECT_EQ(social->lastKeyGetedTimestamp, now());
     }
@@ -231,7 +231,7 @@ class DailyTest : public RewardsTest, public ::testing::WithParamInterface<Daily
 TEST_P(DailyTest, GrantsTheDaysCrystalsOnceTheServerHasIt) {
     const DailyCase& c = GetParam();
     applyUser({{"c", 0}, {"dyCnt", c.day}, {"ldyGd", now() - 25 * hour}});
-    http.answerText("daily.php", "ok");
+    http.answerText(wire::Endpoint::daily, "ok");
     Answers answers;
     ASSERT_TRUE(social->getRewardWithType(RewardEnum::DailyReward, answers.callback()));
     EXPECT_TRUE(answers.got.empty()) << "answered when the server has answered";
@@ -321,7 +321,7 @@ class KeySpendTest : public RewardsTest, public ::testing::WithParamInterface<Ke
 // The key shows as spent at once; the server's word decides whether it stays spent.
 TEST_P(KeySpendTest, AKeyTheServerDidNotTakeIsGivenBack) {
     applyUser({{"k", 2}, {"lkey", now()}, {"dad", now()}});
-    if (GetParam().serverAnswers) http.answerText("spKey.php", "ok");
+    if (GetParam().serverAnswers) http.answerText(wire::Endpoint::spendKey, "ok");
     std::vector<bool> heard;
     social->spendKey([&](bool confirmed) { heard.push_back(confirmed); });
     EXPECT_EQ(social->keysCount(), 1);

@@ -202,7 +202,7 @@ TEST_F(SocialManagerServerTest, AVkIdentityTheServerCannotConfirmChangesNothing)
 class SocialManagerScriptedTest : public ::testing::Test {
 protected:
     SocialManager& startRun() { return client.startRun(http, ServerSettings{"https://game.test/V/", "AB"}); }
-    void answerLogin(nlohmann::json record) { http.answerText("login9.php", record.dump()); }
+    void answerLogin(nlohmann::json record) { http.answerText(wire::Endpoint::login, record.dump()); }
     std::optional<ServerAnswer> logIn(SocialManager& social) {
         return client.await([&](ServerResponse done) { social.loginWithCompletion(std::move(done)); });
     }
@@ -222,13 +222,13 @@ TEST_F(SocialManagerScriptedTest, AnotherIdentifierInTheAnswerDoesNotReplaceAVal
     EXPECT_EQ(SettingsStore::shared().getString("u_id"), "57");
     EXPECT_EQ(social.coinsCount(), 12);
     EXPECT_FALSE(social._noviyUser);
-    EXPECT_EQ(http.bodiesTo("login9.php"), std::vector<std::string>{R"({"u_id":"57","u_gc":"-1"})"});
+    EXPECT_EQ(http.bodiesTo(wire::Endpoint::login), std::vector<std::string>{R"({"u_id":"57","u_gc":"-1"})"});
 }
 
 TEST_F(SocialManagerScriptedTest, AShortAnswerReachesTheCallerUnchanged) {
     SocialManager& social = startRun();
     social.setCoinsCount(4);
-    http.answerText("login9.php", "err");
+    http.answerText(wire::Endpoint::login, "err");
     auto answer = logIn(social);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, ServerAnswer("err"));
@@ -240,7 +240,7 @@ TEST_F(SocialManagerScriptedTest, AShortAnswerReachesTheCallerUnchanged) {
 TEST_F(SocialManagerScriptedTest, AnAnswerThatIsNoRecordAppliesNothing) {
     SocialManager& social = startRun();
     social.setCoinsCount(4);
-    http.answerText("login9.php", "<html>gateway</html>");
+    http.answerText(wire::Endpoint::login, "<html>gateway</html>");
     auto answer = logIn(social);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, ServerAnswer("<html>gateway</html>"));
@@ -256,7 +256,7 @@ TEST_F(SocialManagerScriptedTest, LogInsAskedForMeanwhileShareOneRequest) {
     social.loginWithCompletion([&](ServerAnswer answer) { answers.push_back(answer); });
     client.settle();
     // The record holds no key, so the free key is asked for as well; the log-in itself goes once.
-    EXPECT_EQ(http.bodiesTo("login9.php").size(), 1u);
+    EXPECT_EQ(http.bodiesTo(wire::Endpoint::login).size(), 1u);
     EXPECT_EQ(answers, (std::vector<ServerAnswer>{"58", "58"}));
 }
 
@@ -294,7 +294,7 @@ TEST_P(LostAccount, IsReplacedOnlyWhenTheServerSaysItIsUnknown) {
         refused.isHttpError = true;
         refused.status = c.firstStatus;
         refused.text = "err";
-        http.answer("login9.php", refused);
+        http.answer(wire::Endpoint::login, refused);
     }
     if (c.freshLoginAnswers) answerLogin({{"u_id", "58"}, {"c", 10}, {"k", 2}});
     auto answer = logIn(social);
@@ -304,7 +304,7 @@ TEST_P(LostAccount, IsReplacedOnlyWhenTheServerSaysItIsUnknown) {
     EXPECT_FALSE(social._noviyUser);
     std::vector<std::string> expected = {R"({"u_id":"57","u_gc":"-1"})"};
     if (c.firstStatus == 404) expected.push_back(R"({"u_id":"-1","u_gc":"-1"})");
-    EXPECT_EQ(http.bodiesTo("login9.php"), expected);
+    EXPECT_EQ(http.bodiesTo(wire::Endpoint::login), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, LostAccount,
@@ -335,7 +335,7 @@ TEST_P(SocialRecords, VkLogInShowsWhatHappenedToTheAccount) {
     auto answer = client.await([&](ServerResponse done) { social.login_VK_WithCompletion(std::move(done)); });
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(answer->has_value());
-    EXPECT_EQ(http.bodiesTo("login9.php"),
+    EXPECT_EQ(http.bodiesTo(wire::Endpoint::login),
               std::vector<std::string>{R"({"u_id":"57","u_vk":"111","u_vk_t":"vk-token","u_gc":"-1"})"});
     ASSERT_EQ(client.alerts.shown.size(), 1u);
     EXPECT_EQ(client.alerts.shown[0].title, text("успешно"));
@@ -355,7 +355,7 @@ TEST_P(SocialRecords, FacebookLogInShowsWhatHappenedToTheAccount) {
 
     auto answer = client.await([&](ServerResponse done) { social.login_FB_WithCompletion(std::move(done)); });
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(http.bodiesTo("login9.php"),
+    EXPECT_EQ(http.bodiesTo(wire::Endpoint::login),
               std::vector<std::string>{R"({"u_id":"57","u_fb":"222","u_fb_t":"fb-token","u_gc":"-1"})"});
     ASSERT_EQ(client.alerts.shown.size(), 1u);
     EXPECT_EQ(client.alerts.shown[0].text, text(GetParam().expectedText));
@@ -415,7 +415,7 @@ TEST_F(SocialManagerScriptedTest, NothingIsChargedBeforeTheContentHasBeenLoaded)
 
 TEST_F(SocialManagerScriptedTest, AFailedContentRequestEmptiesTheKeeper) {
     SocialManager& social = startRun();
-    http.answerText("getUnlockedContent.php", R"({"d":"12,15","c":"","a":"7","h":"3"})");
+    http.answerText(wire::Endpoint::unlockedContent, R"({"d":"12,15","c":"","a":"7","h":"3"})");
     ASSERT_TRUE(client.await([&](ServerResponse done) { social.preparePayingContentForEpisode("3", done); }));
     EXPECT_FALSE(social.isNeedPayFor("12", ContentType::DialogType));
 
@@ -436,7 +436,7 @@ TEST_F(SocialManagerScriptedTest, AWholeLookIsSentAsOneArray) {
                               ProtoContentOrder("3", "20", ContentType::HairType)},
                              nullptr);
     social.ulockMultiContent("3", {}, nullptr);
-    EXPECT_EQ(http.bodiesTo("unlockMultiContent.php"),
+    EXPECT_EQ(http.bodiesTo(wire::Endpoint::unlockMultiContent),
               (std::vector<std::string>{
                   R"({"u_id":"57","n_n":"3","j":[{"v":"15","p":"50","m":"2"},{"v":"3","p":"20","m":"4"}]})",
                   R"({"u_id":"57","n_n":"3","j":[]})"}));
@@ -450,7 +450,7 @@ TEST_F(SocialManagerScriptedTest, UnlockingTwiceRecordsTwiceAndSendsTwice) {
     social.ulockContent("3", "15", "50", ContentType::ClothesType, nullptr);
     social.ulockContent("3", "15", "50", ContentType::ClothesType, nullptr);
     EXPECT_EQ(social.currentContent->clothes, (std::vector<std::string>{"15", "15"}));
-    EXPECT_EQ(http.bodiesTo("unlockContent.php").size(), 2u);
+    EXPECT_EQ(http.bodiesTo(wire::Endpoint::unlockContent).size(), 2u);
 }
 
 TEST_F(SocialManagerScriptedTest, AFlaggedNovelIsNotToldAgainAndAFailedTellingStillFlags) {
@@ -463,19 +463,19 @@ TEST_F(SocialManagerScriptedTest, AFlaggedNovelIsNotToldAgainAndAFailedTellingSt
 
     auto failed = client.await([&](ServerResponse done) { social.completeNovel("5", std::move(done)); });
     ASSERT_TRUE(failed.has_value());
-    EXPECT_EQ(http.bodiesTo("endNov.php").size(), 1u);
+    EXPECT_EQ(http.bodiesTo(wire::Endpoint::endNovel).size(), 1u);
     EXPECT_EQ(SettingsStore(SettingsStore::shared().file()).getInt("5_comp"), 1);
 }
 
 TEST_F(SocialManagerScriptedTest, SavingAnEpisodeNeverCallsBack) {
     SettingsStore::shared().setString("u_id", "57");
     SocialManager& social = startRun();
-    http.answerText("saveEp.php", "ok");
+    http.answerText(wire::Endpoint::saveEpisode, "ok");
     bool called = false;
     social.saveEpisode("3", "4", [&](ServerAnswer) { called = true; });
     client.settle();
     EXPECT_FALSE(called);
-    EXPECT_EQ(http.bodiesTo("saveEp.php"), std::vector<std::string>{R"({"u_id":"57","n":"3","ep":"4"})"});
+    EXPECT_EQ(http.bodiesTo(wire::Endpoint::saveEpisode), std::vector<std::string>{R"({"u_id":"57","n":"3","ep":"4"})"});
 }
 
 } // namespace

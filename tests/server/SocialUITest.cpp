@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(SocialUITest, LogsInFirstAndWarnsAPlayerWithoutAService) {
-    http.answerText("login9.php", R"({"u_id":"58"})");
+    http.answerText(wire::Endpoint::login, R"({"u_id":"58"})");
     SocialUI& ui = screen(true, false);
     EXPECT_TRUE(ui.needLogin);
     EXPECT_EQ(completed, 0);

@@ -34,7 +34,7 @@ protected:
         Canvas::setScreenSize({800, 1000});
         engine.createObject("camera").addComponent<Camera>().orthographicSize = 5;
         background.transform().setLocalPosition({0, 0, 3});
-        EpisodeData::instance = std::make_unique<EpisodeData>("n1");
+        EpisodeData::instance.install(std::make_unique<EpisodeData>("n1"));
         EpisodeData::instance->loadFastData();
     }
     ~BgMoverTest() override {

@@ -340,7 +340,7 @@ protected:
 TEST_P(HeroLook, ReadFromTheProgressRecordWithOutOfRangeNumbersFallingBack) {
     const LookCase& c = GetParam();
     if (c.hasRecord) {
-        EpisodeData::instance = std::make_unique<EpisodeData>("n1");
+        EpisodeData::instance.install(std::make_unique<EpisodeData>("n1"));
         auto set = [](const char* key, std::optional<int> value) {
             if (value) EpisodeData::instance->setValueForKey(key, *value);
         };
@@ -385,7 +385,7 @@ protected:
     SpriteRenderer& clothes = stage.object.createChild("clothes").addComponent<SpriteRenderer>();
 
     CharacterHeroTest() {
-        EpisodeData::instance = std::make_unique<EpisodeData>("n1");
+        EpisodeData::instance.install(std::make_unique<EpisodeData>("n1"));
         stage.presenter.clothSpriteRender = &clothes;
     }
     ~CharacterHeroTest() override { EpisodeData::instance.reset(); }

@@ -1,4 +1,5 @@
 #include "flow/AlertManager.h"
+#include "server/wire/WireEndpoints.h"
 #include "StoryScene.h"
 
 #include "platform/Image.h"
@@ -253,7 +254,7 @@ TEST_F(NovelSceneControllerTest, ChoicePaidOnceIsFreeTheNextTime) {
     EXPECT_EQ(scene.social->coinsCount(), 15);
     EXPECT_EQ(coinEvents, 1);
     EXPECT_TRUE(std::any_of(scene.http.urls.begin(), scene.http.urls.end(),
-                            [](const std::string& url) { return url.ends_with("unlockContent.php"); }));
+                            [](const std::string& url) { return url.ends_with(wire::fileOf(wire::Endpoint::unlockContent)); }));
     EXPECT_EQ(scene.progress().getValueForKey("road"), 1);
 
     scene.settle();
@@ -313,7 +314,7 @@ TEST_F(NovelSceneControllerTest, AfterTheLastNodeTheEndPanelOpensAndTapsDoNothin
     EXPECT_EQ(scene.manager->currentlastEpNum->data(), 2) << "the episode is counted";
     EXPECT_EQ(scene.progress().getLastBG(), "") << "the resume point is cleared";
     EXPECT_TRUE(std::any_of(scene.http.urls.begin(), scene.http.urls.end(),
-                            [](const std::string& url) { return url.ends_with("saveEp.php"); }));
+                            [](const std::string& url) { return url.ends_with(wire::fileOf(wire::Endpoint::saveEpisode)); }));
     const std::string line = scene.shownLine();
     scene.tap();
     scene.settle();
@@ -404,7 +405,7 @@ TEST_F(NovelSceneControllerTest, ProblemReportCarriesThePositionOrAsksForANetwor
     scene.controller->topMenuButtonTaped(6);
     EXPECT_EQ(reportedIn, "form");
     EXPECT_TRUE(std::any_of(scene.http.urls.begin(), scene.http.urls.end(),
-                            [](const std::string& url) { return url.ends_with("report.php"); }));
+                            [](const std::string& url) { return url.ends_with(wire::fileOf(wire::Endpoint::report)); }));
     EXPECT_FALSE(scene.controller->ended) << "the story goes on after a report";
 }
 

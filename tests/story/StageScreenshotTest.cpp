@@ -78,7 +78,7 @@ protected:
         Canvas::setScreenSize({400, 800});
         engine.setRenderer(&renderer);
         engine.createObject("Camera").addComponent<Camera>().orthographicSize = 5;
-        EpisodeData::instance = std::make_unique<EpisodeData>("n1");
+        EpisodeData::instance.install(std::make_unique<EpisodeData>("n1"));
         EpisodeData::instance->loadFastData();
     }
     ~StageScreenshotTest() override {

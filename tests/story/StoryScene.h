@@ -4,6 +4,7 @@
 #include "content/HeroPerson.h"
 #include "content/Person.h"
 #include "flow/MyGameManager.h"
+#include "flow/SceneNames.h"
 #include "persistence/EpisodeData.h"
 #include "platform/Canvas.h"
 #include "platform/ContentCatalog.h"
@@ -68,8 +69,8 @@ public:
 
     // Opens "Novel" as the game manager does and runs until its first step has settled.
     void open() {
-        engine.scenes().registerScene(std::string(novelSceneName), buildNovelScene);
-        engine.scenes().loadScene(std::string(novelSceneName), LoadMode::Single);
+        engine.scenes().registerScene(sceneNames::novel, buildNovelScene);
+        engine.scenes().loadScene(sceneNames::novel, LoadMode::Single);
         engine.runFrame();
         controller = engine.scenes().activeScene().find("Story")->getComponent<NovelSceneController>();
         ASSERT_NE(controller, nullptr);

@@ -44,7 +44,7 @@ public:
 
         auto record = std::make_unique<EpisodeData>(novel);
         record->clearFastData();
-        EpisodeData::instance = std::move(record);
+        EpisodeData::instance.install(std::move(record));
         manager->currentEpisodeData = EpisodeData::instance.get();
         manager->resourceManager->loadedNovelName = novel;
     }

@@ -91,4 +91,57 @@ void from_json(const nlohmann::json& json, ProtoRedemAnswer& answer) {
     readField(json, "red", answer.red);
 }
 
+namespace wire {
+
+void to_json(nlohmann::json& json, const KeysAnswer& answer) {
+    json = nlohmann::json{{"k", answer.k}, {"lkey", answer.lkey}};
+}
+
+void from_json(const nlohmann::json& json, KeysAnswer& answer) {
+    if (!json.is_object()) return;
+    readField(json, "k", answer.k);
+    readField(json, "lkey", answer.lkey);
+}
+
+void to_json(nlohmann::json& json, const DailyAnswer& answer) {
+    json = nlohmann::json{{"c", answer.c}, {"dyCnt", answer.dyCnt}, {"ldyGd", answer.ldyGd}};
+}
+
+void from_json(const nlohmann::json& json, DailyAnswer& answer) {
+    if (!json.is_object()) return;
+    readField(json, "c", answer.c);
+    readField(json, "dyCnt", answer.dyCnt);
+    readField(json, "ldyGd", answer.ldyGd);
+}
+
+void to_json(nlohmann::json& json, const CrystalsAnswer& answer) {
+    json = nlohmann::json{{"c", answer.c}};
+}
+
+void from_json(const nlohmann::json& json, CrystalsAnswer& answer) {
+    if (!json.is_object()) return;
+    readField(json, "c", answer.c);
+}
+
+void to_json(nlohmann::json& json, const HouseAdStarted& answer) {
+    json = nlohmann::json{{"id", answer.id}, {"d", answer.d}};
+}
+
+void from_json(const nlohmann::json& json, HouseAdStarted& answer) {
+    if (!json.is_object()) return;
+    readField(json, "id", answer.id);
+    readField(json, "d", answer.d);
+}
+
+void to_json(nlohmann::json& json, const HouseAdCredit& answer) {
+    json = nlohmann::json{{"c", answer.c}, {"k", answer.k}};
+}
+
+void from_json(const nlohmann::json& json, HouseAdCredit& answer) {
+    if (!json.is_object()) return;
+    readField(json, "c", answer.c);
+    readField(json, "k", answer.k);
+}
+
+} // namespace wire
 } // namespace amorelle

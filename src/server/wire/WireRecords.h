@@ -76,6 +76,46 @@ inline constexpr int expired = 0;
 inline constexpr int notYet = -6;
 } // namespace redemStatus
 
+// The answers of the endpoints that change one part of the account.
+namespace wire {
+// upKey.php and spKey.php: the keys after the change and when the key timer restarted.
+struct KeysAnswer {
+    int64_t k = 0;
+    int64_t lkey = 0;
+};
+// daily.php: the crystals granted, the days counted so far and when.
+struct DailyAnswer {
+    int64_t c = 0;
+    int64_t dyCnt = 0;
+    int64_t ldyGd = 0;
+};
+// unlockContent.php and unlockMultiContent.php: the crystals left.
+struct CrystalsAnswer {
+    int64_t c = 0;
+};
+// adStart.php: the advertisement's id and how many seconds it runs; no id, or no duration, is no start.
+struct HouseAdStarted {
+    std::string id;
+    int64_t d = -1;
+};
+// adEnd.php: what was credited.
+struct HouseAdCredit {
+    int64_t c = 0;
+    int64_t k = 0;
+};
+
+void to_json(nlohmann::json& json, const KeysAnswer& answer);
+void from_json(const nlohmann::json& json, KeysAnswer& answer);
+void to_json(nlohmann::json& json, const DailyAnswer& answer);
+void from_json(const nlohmann::json& json, DailyAnswer& answer);
+void to_json(nlohmann::json& json, const CrystalsAnswer& answer);
+void from_json(const nlohmann::json& json, CrystalsAnswer& answer);
+void to_json(nlohmann::json& json, const HouseAdStarted& answer);
+void from_json(const nlohmann::json& json, HouseAdStarted& answer);
+void to_json(nlohmann::json& json, const HouseAdCredit& answer);
+void from_json(const nlohmann::json& json, HouseAdCredit& answer);
+} // namespace wire
+
 void to_json(nlohmann::json& json, const UserClass& user);
 void from_json(const nlohmann::json& json, UserClass& user);
 void to_json(nlohmann::json& json, const ProtoConfig& config);

@@ -69,7 +69,7 @@ bool RawConnection::closedByServer(int timeoutMs) {
     return ::recv(socket_, &byte, 1, 0) <= 0;
 }
 
-std::string formPost(const std::string& endpoint, const std::string& data) {
+std::string formPost(wire::Endpoint endpoint, const std::string& data) {
     std::string body = "data=";
     static constexpr char digits[] = "0123456789ABCDEF";
     for (unsigned char c : data) {
@@ -81,7 +81,7 @@ std::string formPost(const std::string& endpoint, const std::string& data) {
             body += digits[c & 15];
         }
     }
-    return "POST /Vesperine/" + endpoint +
+    return "POST /Vesperine/" + std::string(wire::fileOf(endpoint)) +
            " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\n\r\n" + body;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/wire/WireEndpoints.h"
+
 #include <optional>
 #include <string>
 
@@ -31,7 +33,7 @@ private:
 };
 
 // A form post of the field "data" in HTTP/1.1, kept alive.
-std::string formPost(const std::string& endpoint, const std::string& data);
+std::string formPost(wire::Endpoint endpoint, const std::string& data);
 // The status of an answer's first line, or 0.
 int statusOf(const std::string& answer);
 

@@ -45,23 +45,23 @@ EndpointHarness::EndpointHarness(Backend backend, bool withPrices) {
         std::make_unique<Endpoints>(EndpointContext{*database, clock, prices, social, *settings, adSecret});
 }
 
-Reply EndpointHarness::call(const std::string& name, const nlohmann::json& body, const ClientRequest& client) {
-    return endpoints->handle(name, body.dump(), client);
+Reply EndpointHarness::call(wire::Endpoint endpoint, const nlohmann::json& body, const ClientRequest& client) {
+    return endpoints->handle(wire::fileOf(endpoint), body.dump(), client);
 }
 
-nlohmann::json EndpointHarness::callJson(const std::string& name, const nlohmann::json& body) {
-    Reply reply = call(name, body);
-    EXPECT_EQ(reply.status, 200) << name << " " << body.dump() << " answered " << reply.body;
+nlohmann::json EndpointHarness::callJson(wire::Endpoint endpoint, const nlohmann::json& body) {
+    Reply reply = call(endpoint, body);
+    EXPECT_EQ(reply.status, 200) << wire::fileOf(endpoint) << " " << body.dump() << " answered " << reply.body;
     return nlohmann::json::parse(reply.body, nullptr, false);
 }
 
 std::string EndpointHarness::newAccount() {
-    return callJson("login9.php", {{"u_id", "-1"}, {"u_gc", "-1"}}).value("u_id", "");
+    return callJson(wire::Endpoint::login, {{wire::key::uid, "-1"}, {wire::key::gameCenter, "-1"}}).value("u_id", "");
 }
 
 std::string EndpointHarness::newPlayer() {
     std::string uid = newAccount();
-    callJson("saveEp.php", {{"u_id", uid}, {"n", "3"}, {"ep", "2"}});
+    callJson(wire::Endpoint::saveEpisode, {{wire::key::uid, uid}, {"n", "3"}, {"ep", "2"}});
     return uid;
 }
 
@@ -74,11 +74,11 @@ void EndpointHarness::openEpisodesWithKeys(const std::string& uid, int64_t keys)
         return Commit::Yes;
     });
     ASSERT_TRUE(outcome.ok());
-    for (int64_t i = 0; i < keys; ++i) ASSERT_EQ(call("spKey.php", {{"u_id", uid}}).status, 200);
+    for (int64_t i = 0; i < keys; ++i) ASSERT_EQ(call(wire::Endpoint::spendKey, {{wire::key::uid, uid}}).status, 200);
 }
 
 nlohmann::json EndpointHarness::user(const std::string& uid) {
-    return callJson("login9.php", {{"u_id", uid}, {"u_gc", "-1"}});
+    return callJson(wire::Endpoint::login, {{wire::key::uid, uid}, {wire::key::gameCenter, "-1"}});
 }
 
 int64_t EndpointHarness::count(const std::string& sqlCountQuery) {

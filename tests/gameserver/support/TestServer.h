@@ -7,6 +7,8 @@
 #include "endpoints/Endpoints.h"
 #include "storage/Database.h"
 
+#include "server/wire/WireEndpoints.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -48,9 +50,9 @@ public:
     explicit EndpointHarness(Backend backend, bool withPrices = true);
 
     // From a player's own address unless told otherwise.
-    Reply call(const std::string& name, const nlohmann::json& body,
+    Reply call(wire::Endpoint endpoint, const nlohmann::json& body,
                const ClientRequest& client = {"198.51.100.20", {}});
-    nlohmann::json callJson(const std::string& name, const nlohmann::json& body);
+    nlohmann::json callJson(wire::Endpoint endpoint, const nlohmann::json& body);
     // A new account by anonymous log-in; answers its identifier.
     std::string newAccount();
     // A new account that has finished the first episode of novel 3.

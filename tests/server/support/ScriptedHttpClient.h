@@ -2,6 +2,7 @@
 
 #include "platform/HttpClient.h"
 #include "platform/MainThreadQueue.h"
+#include "server/wire/WireEndpoints.h"
 
 #include <deque>
 #include <map>
@@ -24,10 +25,10 @@ public:
     explicit ScriptedHttpClient(MainThreadQueue& mainThread) : mainThread_(mainThread) {}
 
     // The next answer for an endpoint (its file name); an endpoint with none left fails as a network error.
-    void answer(const std::string& endpoint, HttpResponse response) {
-        script_[endpoint].push_back(std::move(response));
+    void answer(wire::Endpoint endpoint, HttpResponse response) {
+        script_[std::string(wire::fileOf(endpoint))].push_back(std::move(response));
     }
-    void answerText(const std::string& endpoint, std::string text) {
+    void answerText(wire::Endpoint endpoint, std::string text) {
         HttpResponse response;
         response.status = 200;
         response.text = std::move(text);
@@ -53,10 +54,11 @@ public:
     }
 
     // The bodies sent to one endpoint, in order.
-    std::vector<std::string> bodiesTo(const std::string& endpoint) const {
+    std::vector<std::string> bodiesTo(wire::Endpoint endpoint) const {
         std::vector<std::string> bodies;
+        const std::string suffix = "/" + std::string(wire::fileOf(endpoint));
         for (const Sent& request : sent)
-            if (request.url.ends_with("/" + endpoint)) bodies.push_back(request.data.value_or("<none>"));
+            if (request.url.ends_with(suffix)) bodies.push_back(request.data.value_or("<none>"));
         return bodies;
     }
 
