@@ -51,7 +51,8 @@ public:
         while (!flag && Clock::now() < deadline) {
             const auto start = Clock::now();
             engine_.runFrame();
-            longestMs = std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+            longestMs =
+                std::max(longestMs, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
     }
 

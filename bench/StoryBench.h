@@ -3,7 +3,7 @@
 // The story scene as the game runs it, for the story benchmarks: the run's services, a data folder of
 // its own, a loaded episode held by the resource manager, and the "Novel" scene open and settled.
 #include "content/EpisodeLocal.h"
-#include "content/HeroPerson.h"
+#include "story/HeroPerson.h"
 #include "flow/MyGameManager.h"
 #include "flow/SceneNames.h"
 #include "persistence/EpisodeData.h"

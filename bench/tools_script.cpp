@@ -48,8 +48,9 @@ GeneratedEpisode generateEpisode() {
     int next = 0;
     auto text = [&](const std::string& key) {
         for (int i = 0; i < linesPerNode; ++i)
-            texts += key + "_" + std::to_string(i) + "\tРеплика для сцены, почти как настоящая.\tA line for the scene, "
-                                                     "almost like a real one.\n";
+            texts += key + "_" + std::to_string(i) +
+                     "\tРеплика для сцены, почти как настоящая.\tA line for the scene, "
+                     "almost like a real one.\n";
     };
     for (int run = 0; run < runs; ++run) {
         const int id = next++;
@@ -62,20 +63,22 @@ GeneratedEpisode generateEpisode() {
         // The choice, its two answers, and the branch on the mood that joins them again.
         const int choice = next++, warm = next++, cold = next++, branch = next++, glad = next++, sad = next++;
         if (!choices.empty()) choices += ",\n";
-        choices += "{\"nodeId\": " + std::to_string(choice) + ", \"outNodesids\": [" + std::to_string(warm) + ", " +
-                   std::to_string(cold) + "], \"key\": \"mood\", \"textInfo\": \"q\", \"caseVariants\": [" +
-                   "{\"text\": \"o1\", \"isReaction\": true, \"reactParName\": \"trust\", \"reactParDelta\": 1}, " +
-                   "{\"text\": \"o2\"}]}";
+        choices +=
+            "{\"nodeId\": " + std::to_string(choice) + ", \"outNodesids\": [" + std::to_string(warm) + ", " +
+            std::to_string(cold) + "], \"key\": \"mood\", \"textInfo\": \"q\", \"caseVariants\": [" +
+            "{\"text\": \"o1\", \"isReaction\": true, \"reactParName\": \"trust\", \"reactParDelta\": 1}, " +
+            "{\"text\": \"o2\"}]}";
         lines += ",\n" + lineNode(warm, branch, "w") + ",\n" + lineNode(cold, branch, "c");
         if (!branches.empty()) branches += ",\n";
-        branches += "{\"nodeId\": " + std::to_string(branch) + ", \"outNodesids\": [" + std::to_string(glad) + ", " +
-                    std::to_string(sad) + "], \"key\": \"mood\"}";
+        branches += "{\"nodeId\": " + std::to_string(branch) + ", \"outNodesids\": [" + std::to_string(glad) +
+                    ", " + std::to_string(sad) + "], \"key\": \"mood\"}";
         lines += ",\n" + lineNode(glad, next, "g") + ",\n" + lineNode(sad, next, "s");
     }
     // The last run leads on to the ending, which reads the trust that every episode so far has built.
     const int ending = next, high = next + 1, low = next + 2;
-    branches += ",\n{\"nodeId\": " + std::to_string(ending) + ", \"outNodesids\": [" + std::to_string(low) + ", " +
-                std::to_string(high) + "], \"key\": \"trust\", \"isKeyable\": true, \"outNodesKeys\": " +
+    branches += ",\n{\"nodeId\": " + std::to_string(ending) + ", \"outNodesids\": [" + std::to_string(low) +
+                ", " + std::to_string(high) +
+                "], \"key\": \"trust\", \"isKeyable\": true, \"outNodesKeys\": " +
                 "[{\"key\": 20, \"cond\": \"less\"}, {\"key\": 19, \"cond\": \"larger\"}]}";
     lines += ",\n" + lineNode(high, -1, "h") + ",\n" + lineNode(low, -1, "l");
     for (const char* key : {"w", "c", "g", "s", "h", "l"}) text(key);
@@ -97,7 +100,8 @@ fs::path writeNovel() {
         const fs::path scripted = root / "scripts" / "n1" / ("ep" + std::to_string(number));
         fs::create_directories(scripted);
         amorelle::DialogueGraph graph = amorelle::parseGraphJson(episode.graph, "generated").value();
-        const auto written = amorelle::tool::writeStoryScript(graph, amorelle::parseTextTable(episode.texts), {});
+        const auto written =
+            amorelle::tool::writeStoryScript(graph, amorelle::parseTextTable(episode.texts), {});
         (void)amorelle::writeFileAtomically(scripted / amorelle::tool::storyScriptName, written.script);
         (void)amorelle::writeFileAtomically(scripted / amorelle::tool::storyLockName, written.lock);
     }

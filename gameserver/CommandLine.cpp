@@ -61,9 +61,9 @@ struct Options {
 };
 
 // Options that take a value; the others are flags.
-const std::vector<std::string> valued = {"--listen",  "--data-dir", "--db",   "--db-connections", "--content",
-                                         "--threads", "--crystals", "--keys", "--expires",        "--uses",
-                                         "--connections-per-address", "--web"};
+const std::vector<std::string> valued = {
+    "--listen", "--data-dir", "--db",   "--db-connections",          "--content", "--threads", "--crystals",
+    "--keys",   "--expires",  "--uses", "--connections-per-address", "--web"};
 const std::vector<std::string> flagged = {"--plain-http", "--help"};
 
 std::optional<Options> parseOptions(const std::vector<std::string>& arguments, std::string& problem) {

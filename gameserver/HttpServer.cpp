@@ -401,7 +401,8 @@ private:
             if (!isEndpointName(name)) return answer(Reply{status::notFound, "not found"});
             if (method != http::verb::get && method != http::verb::post) return answer(Reply::refuse(405));
             if (name == "ping") return answer(Reply::text("pong")); // no storage: the load test's baseline
-            if (name != wire::adCallback && method != http::verb::post && name != wire::fileOf(wire::Endpoint::config))
+            if (name != wire::adCallback && method != http::verb::post &&
+                name != wire::fileOf(wire::Endpoint::config))
                 // the configuration is also a plain file
                 return answer(Reply::refuse(core_.endpoints.knows(name) ? 405 : status::notFound));
             auto fields = parseForm(query);

@@ -24,7 +24,7 @@ struct HttpOptions {
     CertificateFiles certificate;
     std::optional<std::filesystem::path> contentDir;
     std::optional<std::filesystem::path> webDir; // the built web version, served under "/play/"
-    std::filesystem::path accessLog; // empty: none
+    std::filesystem::path accessLog;             // empty: none
 
     // Threads that wait on sockets, each with a listening socket of its own; a connection belongs
     // to one of them and holds none while it waits.

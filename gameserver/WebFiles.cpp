@@ -58,7 +58,8 @@ Result<WebFiles> WebFiles::load(const std::filesystem::path& folder) {
         web.files_.emplace(name, std::move(file));
     }
     if (error) return Error{"--web: cannot read " + folder.string() + ": " + error.message()};
-    if (!web.find("index.html")) return Error{"--web: " + folder.string() + " holds no index.html (./scripts/web builds it)"};
+    if (!web.find("index.html"))
+        return Error{"--web: " + folder.string() + " holds no index.html (./scripts/web builds it)"};
     return web;
 }
 

@@ -16,8 +16,7 @@ constexpr std::array emotionNames{"Default", "Happy", "Sad", "Surprised", "Fear"
 constexpr std::array conditionNames{"equal", "larger", "less"};
 
 // A name where the value has one, else the number, which the graph reader takes too.
-template <size_t N>
-ordered_json named(const std::array<const char*, N>& names, int32_t value) {
+template <size_t N> ordered_json named(const std::array<const char*, N>& names, int32_t value) {
     if (value >= 0 && static_cast<size_t>(value) < N) return names[static_cast<size_t>(value)];
     return value;
 }
@@ -38,11 +37,11 @@ std::vector<int32_t> firstOut(const BaseNodeInfo& node) {
     return {node.outNodesids.empty() ? -1 : node.outNodesids.front()};
 }
 
-template <typename Node>
-std::vector<const Node*> byId(const std::vector<Node>& nodes) {
+template <typename Node> std::vector<const Node*> byId(const std::vector<Node>& nodes) {
     std::vector<const Node*> sorted;
     for (const Node& node : nodes) sorted.push_back(&node);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Node* a, const Node* b) { return a->nodeId < b->nodeId; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Node* a, const Node* b) { return a->nodeId < b->nodeId; });
     return sorted;
 }
 
@@ -104,8 +103,8 @@ ordered_json branch(const DialogueKeyOutsInfo& node) {
     // Condition i selects out i; an out past the conditions is never taken.
     std::vector<int32_t> outs;
     for (size_t i = 0; i < node.outNodesKeys.size(); ++i)
-        outs.push_back(node.outNodesids.empty() ? -1
-                                                : node.BaseNodeInfo::getOutNodeForKey(static_cast<int32_t>(i)));
+        outs.push_back(
+            node.outNodesids.empty() ? -1 : node.BaseNodeInfo::getOutNodeForKey(static_cast<int32_t>(i)));
     ordered_json json = base(node, node.outNodesKeys.empty() ? firstOut(node) : outs);
     json["key"] = node.key;
     json["isKeyable"] = true;
@@ -118,8 +117,9 @@ ordered_json branch(const DialogueKeyOutsInfo& node) {
 ordered_json action(const DialogueActionInfo& node) {
     ordered_json json = base(node, firstOut(node));
     const char* name = actionTypeName(node.actionType);
-    json["actionType"] = std::string(name) == "unknown action" ? ordered_json(static_cast<int32_t>(node.actionType))
-                                                               : ordered_json(name);
+    json["actionType"] = std::string(name) == "unknown action"
+                             ? ordered_json(static_cast<int32_t>(node.actionType))
+                             : ordered_json(name);
     if (!node.StringParametr.empty()) json["StringParametr"] = node.StringParametr;
     return json;
 }

@@ -73,7 +73,8 @@ Result<void> checkOutputFolder(const fs::path& sources, const fs::path& output) 
     };
     if (!root.empty() && (within(root, folder) || within(folder, root)))
         return Error{"the output folder " + output.string() + " must be outside the story sources"};
-    if (fs::is_directory(folder, error) && !fs::is_empty(folder, error) && !fs::exists(folder / "catalog.json", error))
+    if (fs::is_directory(folder, error) && !fs::is_empty(folder, error) &&
+        !fs::exists(folder / "catalog.json", error))
         return Error{"the output folder " + output.string() +
                      " holds files but no catalog.json; give an empty folder or an earlier build's"};
     return {};

@@ -6,7 +6,7 @@
 
 #include "content/ContentDocuments.h"
 #include "content/ContentKeys.h"
-#include "content/HeroPerson.h"
+#include "story/HeroPerson.h"
 #include "content/PictureSizes.h"
 
 #include "platform/Font.h"
@@ -58,7 +58,6 @@ std::string nodeList(const std::vector<int32_t>& ids) {
 std::string signedChange(int32_t change) {
     return (change > 0 ? " +" : " ") + std::to_string(change);
 }
-
 
 // A problem of a strict reader, "path: what", as its path and its sentence.
 std::pair<std::string, std::string> splitProblem(const std::string& error) {
@@ -130,7 +129,8 @@ std::optional<int32_t> nodeIdAt(const std::string& text, const std::string& path
     const auto [end, fault] = std::from_chars(path.data() + open + 1, path.data() + close, index);
     if (fault != std::errc() || index >= document[list].size()) return std::nullopt;
     const auto& node = document[list][index];
-    if (!node.is_object() || !node.contains("nodeId") || !node["nodeId"].is_number_integer()) return std::nullopt;
+    if (!node.is_object() || !node.contains("nodeId") || !node["nodeId"].is_number_integer())
+        return std::nullopt;
     return node["nodeId"].get<int32_t>();
 }
 
@@ -287,7 +287,8 @@ public:
         // A table compiled from a script names the script's lines.
         if (file.places)
             for (auto& [key, line] : table.lineOf)
-                if (const auto place = file.places->find(key); place != file.places->end()) line = place->second.line;
+                if (const auto place = file.places->find(key); place != file.places->end())
+                    line = place->second.line;
         return table;
     }
 
@@ -586,9 +587,9 @@ private:
             const int number = std::stoi(episode.name.substr(2));
             if (table->columns < languageNames.size() && english != englishEpisodes_.end() &&
                 number <= english->second)
-                error(table->file.relative, {}, "the table has no English texts, but the catalogue offers " +
-                                                    novel.name + " in English up to episode " +
-                                                    std::to_string(english->second),
+                error(table->file.relative, {},
+                      "the table has no English texts, but the catalogue offers " + novel.name +
+                          " in English up to episode " + std::to_string(english->second),
                       "add the English text after a tab on every line, or lower \"localizedNovel\"");
         }
 

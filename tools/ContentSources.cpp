@@ -65,14 +65,15 @@ std::vector<SourceFile> filesIn(const fs::path& root, const fs::path& folder, bo
         if (entry.is_regular_file() && wanted(entry.path()))
             files.push_back(sourceFile(root, entry.path()));
         else
-            findings.push_back({sourceFile(root, entry.path()).relative, {}, Severity::Error,
+            findings.push_back({sourceFile(root, entry.path()).relative,
+                                {},
+                                Severity::Error,
                                 std::string("the file is not ") + kind + " but stands in " +
                                     folder.filename().string() + "/",
                                 "move it elsewhere (an art/ folder takes anything) or remove it"});
     }
     return files;
 }
-
 
 // Compiles an episode's script into the graph and table the rest of the tool reads.
 void compileScript(const NovelSources& novel, EpisodeSources& episode,
@@ -82,7 +83,10 @@ void compileScript(const NovelSources& novel, EpisodeSources& episode,
     if (!script) {
         const std::string& sentence = script.error();
         const size_t cut = sentence.find("; ");
-        findings.push_back({episode.script->relative, {}, Severity::Error, sentence.substr(0, cut),
+        findings.push_back({episode.script->relative,
+                            {},
+                            Severity::Error,
+                            sentence.substr(0, cut),
                             cut == std::string::npos ? std::string() : sentence.substr(cut + 2)});
         return;
     }
@@ -95,7 +99,8 @@ void compileScript(const NovelSources& novel, EpisodeSources& episode,
         const size_t cut = error.message.find("; ");
         findings.push_back({episode.script->relative,
                             {static_cast<size_t>(error.line), static_cast<size_t>(error.column)},
-                            Severity::Error, error.message.substr(0, cut),
+                            Severity::Error,
+                            error.message.substr(0, cut),
                             cut == std::string::npos ? std::string() : error.message.substr(cut + 2)});
     }
     if (!compiled.errors.empty()) return;
@@ -125,7 +130,8 @@ ScriptPersons scriptPersonsOf(const NovelSources& novel, const EpisodeSources& e
             Result<std::string> text = readWholeFile(file.path);
             if (!text) continue;
             const nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
-            if (document.is_object() && document.contains("personId") && document["personId"].is_number_integer())
+            if (document.is_object() && document.contains("personId") &&
+                document["personId"].is_number_integer())
                 persons.names[document["personId"].get<int32_t>()] = file.stem;
         }
     return persons;
@@ -141,7 +147,10 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
     sources.root = fs::weakly_canonical(rootPath);
     const fs::path& root = sources.root;
     if (!fs::is_directory(root)) {
-        findings.push_back({rootPath.string(), {}, Severity::Error, "is not a folder of story sources",
+        findings.push_back({rootPath.string(),
+                            {},
+                            Severity::Error,
+                            "is not a folder of story sources",
                             "name the folder that holds catalogue.json"});
         return sources;
     }
@@ -198,23 +207,34 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
                         else if (piece.is_directory() && pieceName == "art")
                             continue;
                         else
-                            findings.push_back({pieceFile.relative, {}, Severity::Error, "is not a part of an episode",
-                                                "an episode holds graph.json and text.tsv (or episode.story and "
-                                                "episode.lock), persons/, items/, sounds/ and art/: move or "
-                                                "rename it"});
+                            findings.push_back(
+                                {pieceFile.relative,
+                                 {},
+                                 Severity::Error,
+                                 "is not a part of an episode",
+                                 "an episode holds graph.json and text.tsv (or episode.story and "
+                                 "episode.lock), persons/, items/, sounds/ and art/: move or "
+                                 "rename it"});
                     }
                     if (episode.script && (episode.graph || episode.text))
-                        findings.push_back({episode.script->relative, {}, Severity::Error,
-                                            "the episode is written both as a script and as graph.json and text.tsv",
-                                            "keep one of the two"});
+                        findings.push_back(
+                            {episode.script->relative,
+                             {},
+                             Severity::Error,
+                             "the episode is written both as a script and as graph.json and text.tsv",
+                             "keep one of the two"});
                     else if (!episode.graph && !episode.script)
-                        findings.push_back({fs::relative(part.path(), root).generic_string(), {}, Severity::Error,
+                        findings.push_back({fs::relative(part.path(), root).generic_string(),
+                                            {},
+                                            Severity::Error,
                                             "the episode has no graph.json",
                                             "write the episode's dialogue graph in graph.json, or the whole "
                                             "episode as a story script in episode.story"});
                     novel.episodes.push_back(std::move(episode));
                 } else if (!(part.is_directory() && partName == "art")) {
-                    findings.push_back({sourceFile(root, part.path()).relative, {}, Severity::Error,
+                    findings.push_back({sourceFile(root, part.path()).relative,
+                                        {},
+                                        Severity::Error,
                                         "is not a part of a novel",
                                         "a novel holds backgrounds/, persons/, items/, sounds/, art/ and "
                                         "episodes ep1, ep2, ...: move or rename it"});
@@ -228,7 +248,10 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
                     compileScript(novel, episode, sources.locks, findings);
             sources.novels.push_back(std::move(novel));
         } else if (!(entry.is_directory() && name == "art")) {
-            findings.push_back({file.relative, {}, Severity::Error, "is not a part of the story sources",
+            findings.push_back({file.relative,
+                                {},
+                                Severity::Error,
+                                "is not a part of the story sources",
                                 "the sources hold catalogue.json, loc_nov_desc.tsv, pictures/, art/ and "
                                 "novels n1, n2, ...: move or rename it"});
         }

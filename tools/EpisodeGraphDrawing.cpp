@@ -89,7 +89,8 @@ public:
              << "  start -> " << id(graph.startIndex) << ";\n";
         for (const auto& node : graph.dialogNodes) {
             std::string label = std::to_string(node.nodeId) + ": " + speaker(node.personId);
-            for (const auto& replica : node.replicas) label.append("\n").append(shown(texts_, replica.replicaTex));
+            for (const auto& replica : node.replicas)
+                label.append("\n").append(shown(texts_, replica.replicaTex));
             declare(node, "box", label);
             plainOuts(node);
         }
@@ -106,10 +107,11 @@ public:
                     text += "\n" + option.reactParName + (option.reactParDelta < 0 ? " " : " +") +
                             std::to_string(option.reactParDelta);
                 if (option.isCondition)
-                    text += "\nbright when " + option.condParName + " " + conditionSign(option.condition.cond) +
-                            " " + std::to_string(option.condition.key);
-                edge(node.nodeId, node.outNodesids.empty() ? -1 : node.getOutNodeForKey(static_cast<int32_t>(i)),
-                     text, paid ? gold : nullptr);
+                    text += "\nbright when " + option.condParName + " " +
+                            conditionSign(option.condition.cond) + " " + std::to_string(option.condition.key);
+                edge(node.nodeId,
+                     node.outNodesids.empty() ? -1 : node.getOutNodeForKey(static_cast<int32_t>(i)), text,
+                     paid ? gold : nullptr);
             }
         }
         for (const auto& node : graph.conditionNodes) {
@@ -129,15 +131,18 @@ public:
             plainOuts(node);
         }
         for (int32_t missing : missing_)
-            out_ << "  " << id(missing) << " [shape=box, style=dashed, color=\"" << red << "\", fontcolor=\"" << red
-                 << "\", label=" << quoted("node " + std::to_string(missing) + " does not exist") << "];\n";
+            out_ << "  " << id(missing) << " [shape=box, style=dashed, color=\"" << red << "\", fontcolor=\""
+                 << red << "\", label=" << quoted("node " + std::to_string(missing) + " does not exist")
+                 << "];\n";
         if (ends_) out_ << "  end [shape=doublecircle, label=\"end\"];\n";
         out_ << "}\n";
         return out_.str();
     }
 
 private:
-    static std::string id(int32_t node) { return node < 0 ? std::string("end") : std::string("n").append(std::to_string(node)); }
+    static std::string id(int32_t node) {
+        return node < 0 ? std::string("end") : std::string("n").append(std::to_string(node));
+    }
 
     void declare(const BaseNodeInfo& node, const char* shape, const std::string& label) {
         out_ << "  " << id(node.nodeId) << " [shape=" << shape << ", label=" << quoted(label);
@@ -163,7 +168,8 @@ private:
         out_ << "  " << id(from) << " -> " << id(to);
         std::vector<std::string> attributes;
         if (!label.empty()) attributes.push_back("label=" + quoted(label));
-        if (colour) attributes.push_back(std::string("color=\"") + colour + "\", fontcolor=\"" + colour + "\"");
+        if (colour)
+            attributes.push_back(std::string("color=\"") + colour + "\", fontcolor=\"" + colour + "\"");
         if (missing_.contains(to)) attributes.push_back(std::string("color=\"") + red + "\"");
         if (!attributes.empty()) {
             out_ << " [";
@@ -205,8 +211,12 @@ Result<void> drawSvg(const std::string& dot, const fs::path& output) {
     }
     const std::string sourceText = source.string();
     const std::string outputText = output.string();
-    std::vector<char*> argv{const_cast<char*>("dot"), const_cast<char*>("-Tsvg"), const_cast<char*>("-o"),
-                            const_cast<char*>(outputText.c_str()), const_cast<char*>(sourceText.c_str()), nullptr};
+    std::vector<char*> argv{const_cast<char*>("dot"),
+                            const_cast<char*>("-Tsvg"),
+                            const_cast<char*>("-o"),
+                            const_cast<char*>(outputText.c_str()),
+                            const_cast<char*>(sourceText.c_str()),
+                            nullptr};
     pid_t child = 0;
     const int spawned = posix_spawnp(&child, "dot", nullptr, nullptr, argv.data(), environ);
     int status = 0;
@@ -214,7 +224,8 @@ Result<void> drawSvg(const std::string& dot, const fs::path& output) {
     std::error_code ignored;
     fs::remove(source, ignored);
     if (spawned != 0) return Error{"cannot run Graphviz's dot (scripts/install-deps installs graphviz)"};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return Error{"Graphviz's dot could not draw " + outputText};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return Error{"Graphviz's dot could not draw " + outputText};
     return {};
 }
 

@@ -64,7 +64,8 @@ std::optional<Texts> splitTexts(std::string_view raw, std::string& problem) {
         }
         if (c == ' ' && raw.substr(i, 3) == " | ") {
             if (current == &texts.english) {
-                problem = "a line has two texts, Russian and English; write a | that is part of a text as \\|";
+                problem =
+                    "a line has two texts, Russian and English; write a | that is part of a text as \\|";
                 return std::nullopt;
             }
             current = &texts.english;
@@ -103,7 +104,6 @@ std::string branchAnchor(const std::string& key) {
 std::string actionAnchor(ActionType type, const std::string& parameter) {
     return cleanAnchor("action|" + std::to_string(static_cast<int32_t>(type)) + "|" + parameter);
 }
-
 
 // ---- The lock: one line per node in the order of the script, "id<TAB>kind<TAB>anchor<TAB>keys...".
 
@@ -167,7 +167,8 @@ std::vector<int> alignNodes(const std::vector<LockEntry>& old, const std::vector
         ++prefix;
     }
     size_t suffix = 0;
-    while (suffix < m - prefix && suffix < n - prefix && old[m - 1 - suffix].anchor == now[n - 1 - suffix].anchor) {
+    while (suffix < m - prefix && suffix < n - prefix &&
+           old[m - 1 - suffix].anchor == now[n - 1 - suffix].anchor) {
         found[n - 1 - suffix] = static_cast<int>(m - 1 - suffix);
         ++suffix;
     }
@@ -302,14 +303,17 @@ public:
         splitLines(script);
     }
 
-    Block readAll(std::vector<std::pair<std::string, Texts>>& declaredTexts, std::vector<int>& declaredLines) {
+    Block readAll(std::vector<std::pair<std::string, Texts>>& declaredTexts,
+                  std::vector<int>& declaredLines) {
         declaredTexts_ = &declaredTexts;
         declaredLines_ = &declaredLines;
         return readBlock(lines_.empty() ? 0 : lines_.front().indent);
     }
 
 private:
-    void error(int line, int column, std::string message) { errors_.push_back({line, column, std::move(message)}); }
+    void error(int line, int column, std::string message) {
+        errors_.push_back({line, column, std::move(message)});
+    }
 
     void splitLines(std::string_view script) {
         if (script.substr(0, 3) == "\xEF\xBB\xBF") script.remove_prefix(3);
@@ -326,7 +330,8 @@ private:
             size_t indent = 0;
             while (indent < text.size() && (text[indent] == ' ' || text[indent] == '\t')) {
                 // Read on as if it were a space, so one tab makes one error rather than many.
-                if (text[indent] == '\t') error(number, static_cast<int>(indent) + 1, "indent with spaces, not tabs");
+                if (text[indent] == '\t')
+                    error(number, static_cast<int>(indent) + 1, "indent with spaces, not tabs");
                 ++indent;
             }
             std::string body = text.substr(indent);
@@ -397,7 +402,8 @@ private:
 
     Target target(const std::string& name, int line, int column) {
         if (name == "end") return {Target::Kind::End, 0, "", line, column};
-        if (!isName(name)) error(line, column, "'-> " + name + "' names no node: write -> end or -> a name given with ==");
+        if (!isName(name))
+            error(line, column, "'-> " + name + "' names no node: write -> end or -> a name given with ==");
         return {Target::Kind::Label, 0, name, line, column};
     }
 
@@ -414,9 +420,11 @@ private:
         action.parameter = space == std::string::npos ? "" : rest.substr(space + 1);
         std::optional<ActionType> type;
         for (int32_t i = 0; i <= static_cast<int32_t>(ActionType::DeltaParamVal); ++i)
-            if (lowered(actionTypeName(static_cast<ActionType>(i))) == lowered(name)) type = static_cast<ActionType>(i);
+            if (lowered(actionTypeName(static_cast<ActionType>(i))) == lowered(name))
+                type = static_cast<ActionType>(i);
         if (!type)
-            if (std::optional<int32_t> number = wholeNumber(name); number && *number >= 0) type = static_cast<ActionType>(*number);
+            if (std::optional<int32_t> number = wholeNumber(name); number && *number >= 0)
+                type = static_cast<ActionType>(*number);
         if (!type) {
             std::string known;
             for (int32_t i = 0; i <= static_cast<int32_t>(ActionType::DeltaParamVal); ++i)
@@ -440,7 +448,8 @@ private:
         std::string who, face, extra;
         head >> who >> face >> extra;
         if (!extra.empty() || who.empty()) {
-            error(line.number, line.indent + 1, "before ':' write who speaks and, if you like, the face: vera happy:");
+            error(line.number, line.indent + 1,
+                  "before ':' write who speaks and, if you like, the face: vera happy:");
             return;
         }
         const auto person = names_.find(lowered(who));
@@ -452,7 +461,8 @@ private:
         } else {
             std::string known;
             for (const auto& [name, id] : names_) known += (known.empty() ? "" : ", ") + name;
-            error(line.number, line.indent + 1, "no person is named '" + who + "'; the speakers here are " + known);
+            error(line.number, line.indent + 1,
+                  "no person is named '" + who + "'; the speakers here are " + known);
             return;
         }
         DialogueEmotion emotion = DialogueEmotion::Default;
@@ -460,7 +470,8 @@ private:
             const auto found = std::find(emotionNames.begin(), emotionNames.end(), lowered(face));
             if (found == emotionNames.end()) {
                 error(line.number, line.indent + 2 + static_cast<int>(who.size()),
-                      "unknown face '" + face + "'; the faces are happy, sad, surprised, fear, angry, thinked");
+                      "unknown face '" + face +
+                          "'; the faces are happy, sad, surprised, fear, angry, thinked");
                 return;
             }
             emotion = static_cast<DialogueEmotion>(found - emotionNames.begin());
@@ -487,7 +498,8 @@ private:
 
     void readTextDeclaration(const SourceLine& line) {
         const size_t colon = line.text.find(':');
-        const std::string key = trimmed(line.text.substr(5, colon == std::string::npos ? std::string::npos : colon - 5));
+        const std::string key =
+            trimmed(line.text.substr(5, colon == std::string::npos ? std::string::npos : colon - 5));
         if (colon == std::string::npos || key.empty() || key.find(' ') != std::string::npos) {
             error(line.number, line.indent + 1, "a text is 'text KEY: Russian | English'");
             return;
@@ -511,7 +523,8 @@ private:
         const size_t colon = rest.find(':');
         choice.name = trimmed(rest.substr(0, colon));
         if (!isName(choice.name)) {
-            error(line.number, line.indent + 3, "a choice starts with the parameter that remembers it: ? key: question");
+            error(line.number, line.indent + 3,
+                  "a choice starts with the parameter that remembers it: ? key: question");
             skipBody(line.indent);
             return;
         }
@@ -523,7 +536,9 @@ private:
             if (!choice.question) error(line.number, line.indent + static_cast<int>(colon) + 3, problem);
         }
         readArms(line, choice, true);
-        if (choice.arms.empty()) error(line.number, line.indent + 1, "the choice has no options; write each below it as '  - text'");
+        if (choice.arms.empty())
+            error(line.number, line.indent + 1,
+                  "the choice has no options; write each below it as '  - text'");
         block.push_back(std::move(choice));
     }
 
@@ -547,7 +562,8 @@ private:
             const SourceLine& line = peek();
             ++next_;
             if (line.indent != armIndent) {
-                error(line.number, line.indent + 1, "the options or cases of one choice or branch line up under each other");
+                error(line.number, line.indent + 1,
+                      "the options or cases of one choice or branch line up under each other");
                 continue;
             }
             Arm arm;
@@ -559,7 +575,8 @@ private:
                 readCase(line, statement, arm);
             if (!atEnd() && peek().indent > armIndent) {
                 arm.body = readBlock(peek().indent);
-                if (arm.jump) error(line.number, line.indent + 1, "an option or case with '->' has nothing below it");
+                if (arm.jump)
+                    error(line.number, line.indent + 1, "an option or case with '->' has nothing below it");
             }
             statement.arms.push_back(std::move(arm));
         }
@@ -569,7 +586,8 @@ private:
     std::string takeJump(std::string text, const SourceLine& line, Arm& arm) {
         const size_t arrow = text.rfind("->");
         if (arrow != std::string::npos && (arrow == 0 || text[arrow - 1] == ' ')) {
-            arm.jump = target(trimmed(text.substr(arrow + 2)), line.number, line.indent + static_cast<int>(arrow) + 1);
+            arm.jump = target(trimmed(text.substr(arrow + 2)), line.number,
+                              line.indent + static_cast<int>(arrow) + 1);
             text = trimmed(text.substr(0, arrow));
         }
         return text;
@@ -584,9 +602,11 @@ private:
         // Marks in braces at the end: {30 crystals}, {trust +1}, {if trust > 0}.
         while (!text.empty() && text.back() == '}' && (text.size() < 2 || text[text.size() - 2] != '\\')) {
             size_t open = text.rfind('{');
-            while (open != std::string::npos && open > 0 && text[open - 1] == '\\') open = text.rfind('{', open - 1);
+            while (open != std::string::npos && open > 0 && text[open - 1] == '\\')
+                open = text.rfind('{', open - 1);
             if (open == std::string::npos) break;
-            if (!readMark(trimmed(text.substr(open + 1, text.size() - open - 2)), line, static_cast<int>(open), arm))
+            if (!readMark(trimmed(text.substr(open + 1, text.size() - open - 2)), line,
+                          static_cast<int>(open), arm))
                 return;
             text = trimmed(text.substr(0, open));
         }
@@ -646,7 +666,8 @@ private:
         const std::string signs = "=><";
         const bool keyed = !text.empty() && signs.find(text[0]) != std::string::npos;
         if (!branch.arms.empty() && keyed != branch.keyed) {
-            error(line.number, line.indent + 1, "a branch's cases are all numbers (0, 1, 2) or all conditions (= 1, > 2)");
+            error(line.number, line.indent + 1,
+                  "a branch's cases are all numbers (0, 1, 2) or all conditions (= 1, > 2)");
             return;
         }
         branch.keyed = keyed;
@@ -689,7 +710,8 @@ public:
                  const std::vector<int>& declaredLines) {
         collect(top);
         if (nodes_.empty()) {
-            if (result_.errors.empty()) result_.errors.push_back({1, 1, "the script has no lines, choices or actions"});
+            if (result_.errors.empty())
+                result_.errors.push_back({1, 1, "the script has no lines, choices or actions"});
             return;
         }
         assignIds(lock);
@@ -698,7 +720,8 @@ public:
         if (!result_.errors.empty()) return;
         result_.graph.startIndex = idOf(start);
         for (Statement* statement : nodes_) build(*statement);
-        for (size_t i = 0; i < declared.size(); ++i) addText(declared[i].first, declared[i].second, declaredLines[i]);
+        for (size_t i = 0; i < declared.size(); ++i)
+            addText(declared[i].first, declared[i].second, declaredLines[i]);
         notePlaces();
         result_.lock = writeLock(newLock_);
     }
@@ -741,7 +764,8 @@ private:
 
     void assignIds(const Lock& lock) {
         std::vector<LockEntry> now;
-        for (const Statement* statement : nodes_) now.push_back({0, nodeKindName(kindOf(*statement)), anchorOf(*statement), {}});
+        for (const Statement* statement : nodes_)
+            now.push_back({0, nodeKindName(kindOf(*statement)), anchorOf(*statement), {}});
         const std::vector<int> found = alignNodes(lock.entries, now);
         newLock_.next = lock.next;
         for (const LockEntry& entry : lock.entries) {
@@ -776,10 +800,12 @@ private:
             const std::string path = std::string(list) + "[" + std::to_string(index++) + "]";
             result_.graphPlaces[path] = {statement->line, statement->column};
             for (size_t i = 0; i < statement->replicas.size(); ++i)
-                result_.graphPlaces[path + ".replicas[" + std::to_string(i) + "]"] = {statement->replicas[i].line, 1};
+                result_.graphPlaces[path + ".replicas[" + std::to_string(i) + "]"] = {
+                    statement->replicas[i].line, 1};
             if (statement->kind == Statement::Kind::Choice)
                 for (size_t i = 0; i < statement->arms.size(); ++i)
-                    result_.graphPlaces[path + ".caseVariants[" + std::to_string(i) + "]"] = {statement->arms[i].line, 1};
+                    result_.graphPlaces[path + ".caseVariants[" + std::to_string(i) + "]"] = {
+                        statement->arms[i].line, 1};
         }
     }
 
@@ -806,8 +832,9 @@ private:
             case Statement::Kind::Label:
                 if (const auto [at, added] = labelLines_.emplace(statement.name, statement.line); !added) {
                     // Blocks are linked from the end, so the later of the two is the one already seen.
-                    result_.errors.push_back({std::max(at->second, statement.line), statement.column,
-                                              "two nodes are named '" + statement.name + "'; give each its own name"});
+                    result_.errors.push_back(
+                        {std::max(at->second, statement.line), statement.column,
+                         "two nodes are named '" + statement.name + "'; give each its own name"});
                     break;
                 }
                 labels_.emplace(statement.name, follow);
@@ -815,7 +842,9 @@ private:
             case Statement::Kind::Choice:
             case Statement::Kind::Branch:
                 for (Arm& arm : statement.arms)
-                    armTargets_[&arm] = arm.jump ? *arm.jump : arm.body.empty() ? follow : link(arm.body, follow);
+                    armTargets_[&arm] = arm.jump           ? *arm.jump
+                                        : arm.body.empty() ? follow
+                                                           : link(arm.body, follow);
                 follow = nodeTarget(statement.node);
                 break;
             default:
@@ -840,9 +869,10 @@ private:
             if (found == labels_.end()) {
                 std::string names;
                 for (const auto& [name, unused] : labels_) names += (names.empty() ? "" : ", ") + name;
-                result_.errors.push_back({target.line, target.column,
-                                          "no node is named '" + target.label + "'" +
-                                              (names.empty() ? "; name one with == name" : "; the names are " + names)});
+                result_.errors.push_back(
+                    {target.line, target.column,
+                     "no node is named '" + target.label + "'" +
+                         (names.empty() ? "; name one with == name" : "; the names are " + names)});
                 target = {};
                 return;
             }
@@ -1011,7 +1041,8 @@ private:
                 std::vector<int32_t> ways;
                 if (node.kind() == NodeKind::Choice) {
                     const auto& choice = static_cast<const DialogueCaseInfo&>(node);
-                    for (size_t i = 0; i < choice.caseVariants.size(); ++i) ways.push_back(out(node, static_cast<int32_t>(i)));
+                    for (size_t i = 0; i < choice.caseVariants.size(); ++i)
+                        ways.push_back(out(node, static_cast<int32_t>(i)));
                 } else {
                     ways = node.outNodesids;
                 }
@@ -1061,7 +1092,9 @@ private:
         }
     }
 
-    static std::string label(int32_t id) { return id < 0 ? "end" : std::string("node").append(std::to_string(id)); }
+    static std::string label(int32_t id) {
+        return id < 0 ? "end" : std::string("node").append(std::to_string(id));
+    }
 
     std::string speaker(int32_t person) const {
         if (person < 0) return "narrator";
@@ -1106,7 +1139,8 @@ private:
         case NodeKind::Action: {
             const auto& action = static_cast<const DialogueActionInfo&>(node);
             const std::string name = actionTypeName(action.actionType);
-            out += "* " + (name == "unknown action" ? std::to_string(static_cast<int32_t>(action.actionType)) : name);
+            out += "* " + (name == "unknown action" ? std::to_string(static_cast<int32_t>(action.actionType))
+                                                    : name);
             if (!action.StringParametr.empty()) out += " " + action.StringParametr;
             out += "\n";
             break;
@@ -1125,8 +1159,9 @@ private:
                     out += " {" + option.reactParName + (option.reactParDelta < 0 ? " " : " +") +
                            std::to_string(option.reactParDelta) + "}";
                 if (option.isCondition)
-                    out += " {if " + option.condParName + " " + "=><"[static_cast<size_t>(option.condition.cond) % 3] +
-                           " " + std::to_string(option.condition.key) + "}";
+                    out += " {if " + option.condParName + " " +
+                           "=><"[static_cast<size_t>(option.condition.cond) % 3] + " " +
+                           std::to_string(option.condition.key) + "}";
                 out += " -> " + label(out_(node, static_cast<int32_t>(i))) + "\n";
             }
             out += "\n";
@@ -1146,14 +1181,16 @@ private:
                 }
             } else {
                 for (size_t i = 0; i < branch.outNodesids.size(); ++i)
-                    out += "  " + std::to_string(i) + " -> " + label(std::max(branch.outNodesids[i], endOfEpisode)) + "\n";
+                    out += "  " + std::to_string(i) + " -> " +
+                           label(std::max(branch.outNodesids[i], endOfEpisode)) + "\n";
             }
             out += "\n";
             return;
         }
         }
         const int32_t next = out_(node, 0);
-        if (!fallsInto(position, next) && !(next < 0 && position + 1 == order_.size())) out += "-> " + label(next) + "\n";
+        if (!fallsInto(position, next) && !(next < 0 && position + 1 == order_.size()))
+            out += "-> " + label(next) + "\n";
         // A blank line ends a line node, so the next one of the same speaker stays a node of its own.
         if (node.kind() == NodeKind::Line) out += "\n";
     }
@@ -1200,15 +1237,17 @@ private:
 
 } // namespace
 
-CompiledScript compileStoryScript(std::string_view script, std::string_view lock, const ScriptPersons& persons) {
+CompiledScript compileStoryScript(std::string_view script, std::string_view lock,
+                                  const ScriptPersons& persons) {
     CompiledScript result;
     std::vector<std::pair<std::string, Texts>> declared;
     std::vector<int> declaredLines;
     ScriptReader reader(script, persons, result.errors);
     Block top = reader.readAll(declared, declaredLines);
     Compiler(result).compile(top, readLock(lock), declared, declaredLines);
-    std::sort(result.errors.begin(), result.errors.end(),
-              [](const ScriptError& a, const ScriptError& b) { return std::tie(a.line, a.column) < std::tie(b.line, b.column); });
+    std::sort(result.errors.begin(), result.errors.end(), [](const ScriptError& a, const ScriptError& b) {
+        return std::tie(a.line, a.column) < std::tie(b.line, b.column);
+    });
     return result;
 }
 

@@ -49,7 +49,8 @@ struct CompiledScript {
 // Compiles a story script into the graph and text table the game reads. `lock` is the lock file's text
 // (empty for a script never built): nodes it knows keep their ids and keys, even when lines around them
 // were added, removed or reworded.
-CompiledScript compileStoryScript(std::string_view script, std::string_view lock, const ScriptPersons& persons);
+CompiledScript compileStoryScript(std::string_view script, std::string_view lock,
+                                  const ScriptPersons& persons);
 
 struct WrittenScript {
     std::string script;

@@ -22,7 +22,8 @@ int32_t valueOf(const StoryParameters& parameters, const std::string& name) {
 }
 
 // A parameter left at 0 reads as one never set, so the two are one state.
-void setValue(StoryParameters& parameters, const std::string& name, int32_t value, const ReadParameters& read) {
+void setValue(StoryParameters& parameters, const std::string& name, int32_t value,
+              const ReadParameters& read) {
     const auto found = read.find(name);
     if (found == read.end()) return;
     if (found->second.atMost) value = std::min(value, *found->second.atMost);
@@ -84,9 +85,11 @@ std::vector<Step> stepsFrom(const BaseNodeInfo& node, const StoryParameters& par
         StoryParameters next = parameters;
         if (action.actionType == ActionType::SetParamVal || action.actionType == ActionType::DeltaParamVal) {
             const std::vector<std::string> parts = splitActionParameter(action.StringParametr);
-            const std::optional<int32_t> number = parts.size() == 2 ? parseActionInteger(parts[1]) : std::nullopt;
+            const std::optional<int32_t> number =
+                parts.size() == 2 ? parseActionInteger(parts[1]) : std::nullopt;
             if (number) {
-                const int32_t base = action.actionType == ActionType::DeltaParamVal ? valueOf(next, parts[0]) : 0;
+                const int32_t base =
+                    action.actionType == ActionType::DeltaParamVal ? valueOf(next, parts[0]) : 0;
                 setValue(next, parts[0], base + *number, read);
             }
         }
@@ -144,7 +147,8 @@ private:
             for (Step& step : stepsFrom(info, states_[current].parameters, read_)) {
                 if (step.out < 0) {
                     report_.endings.insert(at);
-                    if (ends_.insert(keyOf(0, step.parameters)).second) endParameters_.push_back(step.parameters);
+                    if (ends_.insert(keyOf(0, step.parameters)).second)
+                        endParameters_.push_back(step.parameters);
                     states_[current].next.emplace_back(kEnd, step.crystals);
                     continue;
                 }
@@ -298,7 +302,8 @@ void countTexts(const DialogueGraph& graph, const TextTable& texts, EpisodeWalk&
     auto words = [&](const std::string& key) {
         const auto found = texts.find(key);
         if (found == texts.end()) return;
-        for (size_t language = 0; language < report.words.size() && language < found->second.size(); ++language)
+        for (size_t language = 0; language < report.words.size() && language < found->second.size();
+             ++language)
             report.words[language] += wordsIn(found->second[language]);
     };
     for (const auto& node : graph.dialogNodes)
@@ -358,10 +363,12 @@ ReadParameters parametersRead(const std::vector<const DialogueGraph*>& graphs) {
             }
         }
         for (const auto& action : graph->actionNodes) {
-            if (action.actionType != ActionType::SetParamVal && action.actionType != ActionType::DeltaParamVal)
+            if (action.actionType != ActionType::SetParamVal &&
+                action.actionType != ActionType::DeltaParamVal)
                 continue;
             const std::vector<std::string> parts = splitActionParameter(action.StringParametr);
-            const std::optional<int32_t> number = parts.size() == 2 ? parseActionInteger(parts[1]) : std::nullopt;
+            const std::optional<int32_t> number =
+                parts.size() == 2 ? parseActionInteger(parts[1]) : std::nullopt;
             if (!number) continue;
             if (action.actionType == ActionType::SetParamVal)
                 uses[parts[0]].value(*number);
@@ -379,8 +386,9 @@ ReadParameters parametersRead(const std::vector<const DialogueGraph*>& graphs) {
     return read;
 }
 
-EpisodeWalk walkEpisode(DialogueGraph& graph, const TextTable& texts, const std::vector<StoryParameters>& starts,
-                        const ReadParameters& read, const WalkLimits& limits) {
+EpisodeWalk walkEpisode(DialogueGraph& graph, const TextTable& texts,
+                        const std::vector<StoryParameters>& starts, const ReadParameters& read,
+                        const WalkLimits& limits) {
     // What the earlier episodes left is held to this episode's bounds too, so equal futures are one start.
     std::set<std::string> seen;
     std::vector<StoryParameters> bounded;
@@ -400,7 +408,8 @@ EpisodeWalk walkEpisode(DialogueGraph& graph, const TextTable& texts, const std:
 }
 
 // Where each node was written: its place in the graph's JSON, or in the story script it was compiled from.
-std::map<int32_t, Position> placesOfNodes(const DialogueGraph& graph, const std::string& text, const SourceFile& file) {
+std::map<int32_t, Position> placesOfNodes(const DialogueGraph& graph, const std::string& text,
+                                          const SourceFile& file) {
     std::optional<JsonPositions> positions;
     if (!file.places) positions.emplace(text);
     std::map<int32_t, Position> places;
@@ -435,15 +444,17 @@ void noteFindings(EpisodeWalk& walk, const std::map<int32_t, Position>& places) 
                                  "give the loop an out that leaves it"});
     for (const auto& [node, missing] : walk.missingOuts)
         walk.findings.push_back({walk.file, at(node), Severity::Error,
-                                 "node " + std::to_string(node) + " leads to node " + std::to_string(missing) +
-                                     ", which does not exist",
+                                 "node " + std::to_string(node) + " leads to node " +
+                                     std::to_string(missing) + ", which does not exist",
                                  "name an existing node, or -1 to end the episode"});
     if (!walk.unreached.empty())
         walk.findings.push_back({walk.file, at(walk.unreached.front()), Severity::Warning,
                                  "no playthrough reaches nodes " + joined(walk.unreached),
                                  "check the branches and choices that lead there"});
     if (walk.stoppedAtLimit)
-        walk.findings.push_back({walk.file, {}, Severity::Warning,
+        walk.findings.push_back({walk.file,
+                                 {},
+                                 Severity::Warning,
                                  "the walk stopped after " + std::to_string(walk.states) + " states",
                                  "the episode has more ways through than are walked"});
 }
@@ -477,10 +488,14 @@ std::vector<NovelWalk> walkSources(const fs::path& root, const std::string& nove
             if (episode != 0 && number > episode) break;
             if (!episodeSources.graph) continue;
             Result<std::string> graphText = readSource(*episodeSources.graph);
-            Result<DialogueGraph> graph = graphText ? parseGraphJson(*graphText, episodeSources.graph->relative)
-                                                    : Result<DialogueGraph>(Error{graphText.error()});
+            Result<DialogueGraph> graph = graphText
+                                              ? parseGraphJson(*graphText, episodeSources.graph->relative)
+                                              : Result<DialogueGraph>(Error{graphText.error()});
             if (!graph) {
-                findings.push_back({episodeSources.graph->relative, {}, Severity::Error, graph.error(),
+                findings.push_back({episodeSources.graph->relative,
+                                    {},
+                                    Severity::Error,
+                                    graph.error(),
                                     "run amorelle-content lint for the whole story"});
                 break;
             }
@@ -518,12 +533,18 @@ std::vector<NovelWalk> walkSources(const fs::path& root, const std::string& nove
             }
         }
         if (!episodeFound)
-            findings.push_back({novelSources.name, {}, Severity::Error,
-                                "the novel has no episode " + std::to_string(episode), "name an episode it has"});
+            findings.push_back({novelSources.name,
+                                {},
+                                Severity::Error,
+                                "the novel has no episode " + std::to_string(episode),
+                                "name an episode it has"});
         walks.push_back(std::move(walk));
     }
     if (!novelFound)
-        findings.push_back({novel, {}, Severity::Error, "no such novel in " + root.string(),
+        findings.push_back({novel,
+                            {},
+                            Severity::Error,
+                            "no such novel in " + root.string(),
                             "name a novel by its folder, as n1"});
     return walks;
 }
@@ -534,8 +555,9 @@ std::string describeWalk(const std::vector<NovelWalk>& novels) {
         for (const EpisodeWalk& episode : novel.episodes) {
             out << episode.tag << ": " << episode.states << " states from " << episode.starts
                 << " parameter set" << (episode.starts == 1 ? "" : "s") << ", " << episode.endings.size()
-                << " ending" << (episode.endings.size() == 1 ? "" : "s") << ", " << episode.lines << " lines, "
-                << episode.words[0] << " words in Russian, " << episode.words[1] << " in English, "
+                << " ending" << (episode.endings.size() == 1 ? "" : "s") << ", " << episode.lines
+                << " lines, " << episode.words[0] << " words in Russian, " << episode.words[1]
+                << " in English, "
                 << "the dearest path " << episode.mostExpensivePath << " crystals\n";
             for (const Finding& finding : episode.findings) out << formatFinding(finding) << "\n";
         }

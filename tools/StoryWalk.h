@@ -77,8 +77,9 @@ ReadParameters parametersRead(const std::vector<const DialogueGraph*>& graphs);
 // `read` are kept (a value nothing reads cannot change the way), so two playthroughs that differ only
 // in the others are one. Loops are walked once per distinct state, so a loop that leaves after a counter
 // grows is followed until it leaves.
-EpisodeWalk walkEpisode(DialogueGraph& graph, const TextTable& texts, const std::vector<StoryParameters>& starts,
-                        const ReadParameters& read, const WalkLimits& limits = {});
+EpisodeWalk walkEpisode(DialogueGraph& graph, const TextTable& texts,
+                        const std::vector<StoryParameters>& starts, const ReadParameters& read,
+                        const WalkLimits& limits = {});
 
 struct NovelWalk {
     std::string name; // n1

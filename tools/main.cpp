@@ -81,13 +81,15 @@ int main(int argc, char** argv) {
         auto summary = amorelle::tool::buildContent(check, std::string(args[3]));
         if (!summary) return fail(summary.error());
         std::printf("%zu assets in %zu files (%zu new, %zu old removed) written to %s\n", summary->assets,
-                    summary->files, summary->filesWritten, summary->filesRemoved, std::string(args[3]).c_str());
+                    summary->files, summary->filesWritten, summary->filesRemoved,
+                    std::string(args[3]).c_str());
         return 0;
     }
     if (args.size() == 4 && args[0] == "convert" && args[2] == "-o") {
         auto converted = amorelle::tool::convertSources(std::string(args[1]), std::string(args[3]));
         if (!converted) return fail(converted.error());
-        std::printf("%zu episodes written as story scripts in %s\n", *converted, std::string(args[3]).c_str());
+        std::printf("%zu episodes written as story scripts in %s\n", *converted,
+                    std::string(args[3]).c_str());
         return 0;
     }
 
@@ -97,7 +99,8 @@ int main(int argc, char** argv) {
         if (!episode) return fail("the episode is a number counted from 1: " + std::string(args[3]));
         std::vector<amorelle::tool::Finding> findings;
         const auto walks = amorelle::tool::walkSources(std::string(args[1]), novel, *episode, findings);
-        for (const auto& finding : findings) std::printf("%s\n", amorelle::tool::formatFinding(finding).c_str());
+        for (const auto& finding : findings)
+            std::printf("%s\n", amorelle::tool::formatFinding(finding).c_str());
         std::fputs(amorelle::tool::describeWalk(walks).c_str(), stdout);
         bool deadEnd = !findings.empty();
         for (const auto& walk : walks)
@@ -109,8 +112,8 @@ int main(int argc, char** argv) {
         std::optional<int> episode = episodeNumber(args[3]);
         if (!episode) return fail("the episode is a number counted from 1: " + std::string(args[3]));
         std::vector<amorelle::tool::Finding> findings;
-        const std::string dot = amorelle::tool::episodeDotFromSources(std::string(args[1]), std::string(args[2]),
-                                                                      *episode, findings);
+        const std::string dot = amorelle::tool::episodeDotFromSources(
+            std::string(args[1]), std::string(args[2]), *episode, findings);
         if (!findings.empty()) return fail(amorelle::tool::formatFinding(findings.front()));
         auto drawn = amorelle::tool::drawSvg(dot, std::string(args[5]));
         if (!drawn) return fail(drawn.error());

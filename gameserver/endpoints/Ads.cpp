@@ -90,8 +90,7 @@ Reply Endpoints::adCallback(const std::multimap<std::string, std::string>& query
         return Reply::refuse(status::forbidden);
 
     auto crystals = field::decimal(*amount, 0, 1'000'000);
-    if (!field::isAccountUid(*userId) || !crystals)
-        return Reply::refuse(status::badRequest);
+    if (!field::isAccountUid(*userId) || !crystals) return Reply::refuse(status::badRequest);
     EconomySettings settings = context_.settings.current();
     std::optional<AdKind> kind;
     if (*adUnit == settings.adUnitCrystals) kind = AdKind::Crystals;

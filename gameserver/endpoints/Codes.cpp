@@ -100,8 +100,7 @@ Reply referral(EndpointContext& context, const RequestBody& body) {
     auto uid = accountUid(body);
     // 64 characters, in whatever script; four bytes each at most.
     auto typed = body.text(wire::key::code, 4 * 64);
-    if (!uid || !typed || codeLength(*typed) > 64)
-        return Reply::refuse(status::badRequest);
+    if (!uid || !typed || codeLength(*typed) > 64) return Reply::refuse(status::badRequest);
     std::string code = lowerCaseCode(*typed);
     EconomySettings settings = context.settings.current();
     int64_t now = context.clock.now();

@@ -111,7 +111,8 @@ Reply unlockMultiContent(EndpointContext& context, const RequestBody& body) {
     std::set<Item> items;
     for (const auto& order : *list) {
         if (!order.is_object()) return Reply::refuse(status::badRequest);
-        auto item = parseItem(stringField(order, wire::key::contentKind), stringField(order, wire::key::item), stringField(order, wire::key::price));
+        auto item = parseItem(stringField(order, wire::key::contentKind), stringField(order, wire::key::item),
+                              stringField(order, wire::key::price));
         if (!item) return Reply::refuse(status::badRequest);
         items.insert(*item);
     }

@@ -14,20 +14,34 @@ using Handler = Reply (*)(EndpointContext&, const RequestBody&);
 Handler handlerOf(wire::Endpoint endpoint) {
     using wire::Endpoint;
     switch (endpoint) {
-    case Endpoint::config: return endpoint::config;
-    case Endpoint::login: return endpoint::login;
-    case Endpoint::saveEpisode: return endpoint::saveEpisode;
-    case Endpoint::endNovel: return endpoint::endNovel;
-    case Endpoint::freeKey: return endpoint::freeKey;
-    case Endpoint::spendKey: return endpoint::spendKey;
-    case Endpoint::daily: return endpoint::daily;
-    case Endpoint::unlockedContent: return endpoint::unlockedContent;
-    case Endpoint::unlockContent: return endpoint::unlockContent;
-    case Endpoint::unlockMultiContent: return endpoint::unlockMultiContent;
-    case Endpoint::report: return endpoint::report;
-    case Endpoint::referral: return endpoint::referral;
-    case Endpoint::houseAdStart: return endpoint::houseAdStart;
-    case Endpoint::houseAdEnd: return endpoint::houseAdEnd;
+    case Endpoint::config:
+        return endpoint::config;
+    case Endpoint::login:
+        return endpoint::login;
+    case Endpoint::saveEpisode:
+        return endpoint::saveEpisode;
+    case Endpoint::endNovel:
+        return endpoint::endNovel;
+    case Endpoint::freeKey:
+        return endpoint::freeKey;
+    case Endpoint::spendKey:
+        return endpoint::spendKey;
+    case Endpoint::daily:
+        return endpoint::daily;
+    case Endpoint::unlockedContent:
+        return endpoint::unlockedContent;
+    case Endpoint::unlockContent:
+        return endpoint::unlockContent;
+    case Endpoint::unlockMultiContent:
+        return endpoint::unlockMultiContent;
+    case Endpoint::report:
+        return endpoint::report;
+    case Endpoint::referral:
+        return endpoint::referral;
+    case Endpoint::houseAdStart:
+        return endpoint::houseAdStart;
+    case Endpoint::houseAdEnd:
+        return endpoint::houseAdEnd;
     }
     return nullptr;
 }

@@ -43,11 +43,13 @@ Reply replyOf(const Result<void>& outcome, const Answer& answer) {
 Reply login(EndpointContext& context, const RequestBody& body) {
     auto uid = body.text(wire::key::uid, 64);
     if (!uid || !field::isServerUid(*uid)) return Reply::refuse(status::badRequest);
-    if (body.has(wire::key::gameCenter) && !body.text(wire::key::gameCenter, 64)) return Reply::refuse(status::badRequest);
+    if (body.has(wire::key::gameCenter) && !body.text(wire::key::gameCenter, 64))
+        return Reply::refuse(status::badRequest);
 
     std::optional<SocialLogin> social;
     const std::tuple<const char*, const char*, SocialNetwork> networks[] = {
-        {wire::key::vkId, wire::key::vkToken, SocialNetwork::Vk}, {wire::key::fbId, wire::key::fbToken, SocialNetwork::Facebook}};
+        {wire::key::vkId, wire::key::vkToken, SocialNetwork::Vk},
+        {wire::key::fbId, wire::key::fbToken, SocialNetwork::Facebook}};
     for (auto [idKey, tokenKey, network] : networks) {
         if (!body.has(idKey)) continue;
         if (social) return Reply::refuse(status::badRequest); // one identity per log-in

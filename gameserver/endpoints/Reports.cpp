@@ -22,7 +22,8 @@ Reply report(EndpointContext& context, const RequestBody& body) {
     const std::string& text = it->get_ref<const std::string&>();
     if (static_cast<int64_t>(text.size()) > settings.reportMaxBytes) return Reply::refuse(status::tooLarge);
     std::optional<int64_t> numbers[4];
-    const char* keys[4] = {wire::key::novelNumber, wire::key::reportEpisode, wire::key::reportNode, wire::key::reportReplica};
+    const char* keys[4] = {wire::key::novelNumber, wire::key::reportEpisode, wire::key::reportNode,
+                           wire::key::reportReplica};
     for (int i = 0; i < 4; ++i) {
         auto value = body.text(keys[i], 16);
         if (value) numbers[i] = field::decimal(*value, -1, largestCounter);

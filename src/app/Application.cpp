@@ -131,8 +131,9 @@ int run(const CommandLine& options, std::optional<int>& restartAt) {
         target.node = options.preview->node.value_or(-1);
         target.parameters = options.preview->parameters;
         if (options.preview->fromSave) target.savedData = *options.preview->fromSave;
-        auto opened = openPreview(engine, options.preview->novel, std::move(target), options.content.value_or(""),
-                                  [&previewFailure](const std::string& line) { previewFailure = line; });
+        auto opened =
+            openPreview(engine, options.preview->novel, std::move(target), options.content.value_or(""),
+                        [&previewFailure](const std::string& line) { previewFailure = line; });
         if (!opened) return fail(opened.error(), 2);
         previewContent = std::move(opened.value());
     } else if (!options.scene && !installation->content.empty()) {

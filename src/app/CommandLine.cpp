@@ -11,8 +11,7 @@ namespace {
 std::optional<int> parseCount(const std::string& text) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
@@ -55,14 +54,12 @@ Result<CommandLine> CommandLine::parse(const std::vector<std::string>& arguments
         };
         auto store = [&](std::optional<std::string>& into, const char* what) -> Result<void> {
             auto text = value(what);
-            if (!text)
-                return Error{text.error()};
+            if (!text) return Error{text.error()};
             into = *text;
             return {};
         };
         auto chooseDisplay = [&](Display display) -> Result<void> {
-            if (displayChosen)
-                return Error{"--headless and --tty exclude each other"};
+            if (displayChosen) return Error{"--headless and --tty exclude each other"};
             displayChosen = true;
             options.display = display;
             return {};
@@ -103,8 +100,7 @@ Result<CommandLine> CommandLine::parse(const std::vector<std::string>& arguments
             else
                 options.frames = frames;
         } else if (flag == "--preview") {
-            if (i + 2 >= arguments.size())
-                return Error{"--preview needs a novel and an episode number"};
+            if (i + 2 >= arguments.size()) return Error{"--preview needs a novel and an episode number"};
             const std::optional<int> episode = parseCount(arguments[i + 2]);
             if (!episode || *episode < 1)
                 return Error{"--preview takes an episode number from 1, not " + arguments[i + 2]};
@@ -151,8 +147,7 @@ Result<CommandLine> CommandLine::parse(const std::vector<std::string>& arguments
         } else {
             return Error{"unknown argument " + flag + " (see --help)"};
         }
-        if (!step)
-            return Error{step.error()};
+        if (!step) return Error{step.error()};
     }
     if (options.preview && options.preview->watch &&
         (!options.content || !std::filesystem::is_directory(*options.content)))

@@ -1,6 +1,6 @@
 #include "content/ContentDocuments.h"
 
-#include "content/HeroPerson.h"
+#include "story/HeroPerson.h"
 #include "platform/JsonFields.h"
 
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "content/AllListsNovelInfo.h"
-#include "content/Person.h"
-#include "content/SpritedDecription.h"
+#include "story/Person.h"
+#include "story/SpritedDecription.h"
 
 #include "platform/ContentCatalog.h"
 #include "platform/Math.h"

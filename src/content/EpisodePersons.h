@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/Person.h"
+#include "story/Person.h"
 
 #include <memory>
 #include <vector>

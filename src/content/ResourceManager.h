@@ -1,9 +1,9 @@
 #pragma once
 
 #include "content/EpisodeLocal.h"
-#include "content/HeroPerson.h"
-#include "content/Person.h"
-#include "content/SpritedDecription.h"
+#include "story/HeroPerson.h"
+#include "story/Person.h"
+#include "story/SpritedDecription.h"
 
 #include "platform/AudioClip.h"
 #include "platform/Component.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/SpritedDecription.h"
+#include "story/SpritedDecription.h"
 
 namespace amorelle {
 

@@ -27,7 +27,6 @@ struct CodePopupSettings {
 // The code popup: a referral or redemption code typed by the player.
 class PopapRedemption : public Component {
 public:
-
     // Set in the scene.
     InputField* input = nullptr;
 
@@ -45,7 +44,6 @@ private:
 // The referral popup: the player's own code, to share or copy.
 class PopapReferControl : public Component {
 public:
-
     // Set in the scene.
     Text* yourCode = nullptr;
 
@@ -60,7 +58,6 @@ protected:
 // The contest announcement over the menu, with the contest's own picture.
 class KonkursPopapView : public Component {
 public:
-
     // Set in the scene.
     Image* background = nullptr;
 

@@ -12,7 +12,6 @@ class Text;
 // The daily bonus overlay: the number of bonuses taken so far and the claim of today's.
 class DaylyBonusController : public Component {
 public:
-
     // Set in the scene.
     Text* dayCount = nullptr;
     FREE_COINS_UI* timerDaily = nullptr;

@@ -11,7 +11,6 @@ namespace amorelle {
 // end-of-episode reward.
 class EpisodeEndedController : public Component {
 public:
-
     // The rating request; the game shows nothing for it yet.
     std::function<void()> rateUS;
 

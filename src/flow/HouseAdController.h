@@ -20,7 +20,6 @@ public:
 // which may be pressed at any time; closed early, the advertisement earns nothing.
 class HouseAdController : public Component {
 public:
-
     // Set in the scene.
     Text* countdown = nullptr;
 

@@ -2,7 +2,7 @@
 
 #include "content/EpisodeLocal.h"
 #include "content/ResourceManager.h"
-#include "content/SpritedDecription.h"
+#include "story/SpritedDecription.h"
 #include "content/SpritedDescriptionNovel.h"
 #include "flow/MySceneManager.h"
 #include "persistence/DataKeeper.h"

@@ -30,8 +30,10 @@ Routine PreloadSceneController::startGame() {
     // The menu comes behind black, as every switch does, and uncovers itself once it is ready.
     MyGameManager* manager = MyGameManager::instance;
     if (manager && manager->fade) {
-        manager->fade->MakeAllBlack(
-            true, guarded(lifetime(), [this] { engine().scenes().loadScene(sceneNames::loadEpisode, LoadMode::Single); }));
+        manager->fade->MakeAllBlack(true, guarded(lifetime(), [this] {
+                                        engine().scenes().loadScene(sceneNames::loadEpisode,
+                                                                    LoadMode::Single);
+                                    }));
         co_return;
     }
     engine().scenes().loadScene(sceneNames::loadEpisode, LoadMode::Single);

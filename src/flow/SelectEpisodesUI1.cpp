@@ -100,7 +100,8 @@ void SelectEpisodesUI1::start() {
 }
 
 void SelectEpisodesUI1::startWithNetwork() {
-    if (SocialManager* manager = MyGameManager::account(); manager && manager->facebookLogin) manager->operateFBdata();
+    if (SocialManager* manager = MyGameManager::account(); manager && manager->facebookLogin)
+        manager->operateFBdata();
     loginFlow += "net_1!n";
     startRoutine(startUp());
 }
@@ -222,7 +223,8 @@ void SelectEpisodesUI1::login() {
     manager->loginWithCompletion(guarded(lifetime(), [this](ServerAnswer answer) {
         loginFlow += answer.value_or("") + "!n" + "l_1!n";
         loginNeeded = false;
-        if (SocialManager* answered = MyGameManager::account(); answered && answered->isServerLogined()) chekAllHandlers();
+        if (SocialManager* answered = MyGameManager::account(); answered && answered->isServerLogined())
+            chekAllHandlers();
     }));
 }
 

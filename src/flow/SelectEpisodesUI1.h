@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/AllListsNovelInfo.h"
-#include "content/SpritedDecription.h"
+#include "story/SpritedDecription.h"
 #include "flow/Installation.h"
 #include "platform/Component.h"
 #include "platform/Routine.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "content/HeroPerson.h"
-#include "content/SpritedDecription.h"
+#include "story/HeroPerson.h"
+#include "story/SpritedDecription.h"
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "server/ContentType.h"

@@ -1,6 +1,6 @@
 #include "flow/UseItemController.h"
 
-#include "content/SpritedDecription.h"
+#include "story/SpritedDecription.h"
 #include "flow/MyGameManager.h"
 #include "flow/SceneNames.h"
 #include "platform/Engine.h"

@@ -14,7 +14,6 @@ class GameObject;
 // story; closing fades them out and hands the story back its turn.
 class UseItemController : public Component {
 public:
-
     float durat = 0.3f;
     // Set in the scene.
     Text* text = nullptr;

@@ -80,7 +80,8 @@ protected:
 
 private:
     static std::optional<std::filesystem::path> checkedRecordPath(std::string_view fileName);
-    static Result<nrbf::Document> decodeRecordFile(const std::filesystem::path& path, std::string_view className);
+    static Result<nrbf::Document> decodeRecordFile(const std::filesystem::path& path,
+                                                   std::string_view className);
     // A record's bytes as a document of the named class; another class is an error.
     static Result<nrbf::Document> decodeRecord(std::string_view bytes, std::string_view className);
     static std::optional<nrbf::Document> readRecordFile(std::string_view fileName,

@@ -6,9 +6,13 @@
 
 namespace amorelle {
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
 
-Engine& Component::engine() const { return owner_->engine(); }
+Engine& Component::engine() const {
+    return owner_->engine();
+}
 
 void Component::setEnabled(bool enabled) {
     enabled_ = enabled;
@@ -17,8 +21,7 @@ void Component::setEnabled(bool enabled) {
 
 void Component::refreshLive() {
     const bool shouldLive = enabled_ && owner_ && owner_->activeInHierarchy() && !destroying_;
-    if (shouldLive == live_)
-        return;
+    if (shouldLive == live_) return;
     live_ = shouldLive;
     if (live_) {
         onEnable();
@@ -36,10 +39,16 @@ RoutineId Component::startRoutine(Routine routine) {
     return engine().routines().start(*this, std::move(routine));
 }
 
-void Component::stopRoutine(RoutineId id) { engine().routines().stop(id); }
+void Component::stopRoutine(RoutineId id) {
+    engine().routines().stop(id);
+}
 
-void Component::stopAllRoutines() { engine().routines().stopAll(*this); }
+void Component::stopAllRoutines() {
+    engine().routines().stopAll(*this);
+}
 
-void Component::destroy() { engine().destroyLater(*this); }
+void Component::destroy() {
+    engine().destroyLater(*this);
+}
 
 } // namespace amorelle

@@ -10,7 +10,6 @@
 
 namespace amorelle {
 
-
 struct CurlHttpClient::Transfer {
     HttpRequest request;
     Completion done;

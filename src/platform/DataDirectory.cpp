@@ -19,8 +19,7 @@ std::optional<std::filesystem::path>& chosen() {
 void ensureExists(const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);
-    if (error)
-        Log::error("cannot create the data directory " + path.string() + ": " + error.message());
+    if (error) Log::error("cannot create the data directory " + path.string() + ": " + error.message());
 }
 
 } // namespace
@@ -43,8 +42,7 @@ void DataDirectory::setPath(const std::filesystem::path& path) {
 }
 
 const std::filesystem::path& DataDirectory::path() {
-    if (!chosen())
-        setPath(defaultPath());
+    if (!chosen()) setPath(defaultPath());
     return *chosen();
 }
 

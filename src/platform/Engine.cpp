@@ -15,8 +15,7 @@ constexpr Global<Engine> currentEngine{};
 
 void collectSubtree(GameObject& object, std::vector<GameObject*>& into) {
     into.push_back(&object);
-    for (const auto& child : object.children())
-        collectSubtree(*child, into);
+    for (const auto& child : object.children()) collectSubtree(*child, into);
 }
 
 } // namespace
@@ -30,8 +29,7 @@ Engine::Engine(FrameClock::Mode mode)
 Engine::~Engine() {
     // Every object gets its last hooks before the engine's parts go away.
     for (Scene* scene : scenes_.scenesInOrder())
-        for (const auto& root : scene->roots())
-            destroyLater(*root);
+        for (const auto& root : scene->roots()) destroyLater(*root);
     processDestroys();
     currentEngine.detach(*this);
 }
@@ -40,9 +38,13 @@ Engine& Engine::current() {
     return currentEngine.require("no engine is running");
 }
 
-bool Engine::exists() { return currentEngine.get() != nullptr; }
+bool Engine::exists() {
+    return currentEngine.get() != nullptr;
+}
 
-GameObject& Engine::createObject(std::string name) { return scenes_.activeScene().createObject(std::move(name)); }
+GameObject& Engine::createObject(std::string name) {
+    return scenes_.activeScene().createObject(std::move(name));
+}
 
 void Engine::runFrame() {
     if (clock_.isVirtual() && mainThread_.outstandingWork() > 0 &&
@@ -52,37 +54,33 @@ void Engine::runFrame() {
     deltaTime_ = clock_.nextFrameSeconds();
     ++frame_;
     // Counted, not summed, so a long virtual run does not drift.
-    time_ = clock_.isVirtual() ? static_cast<double>(frame_) * FrameClock::virtualFrameSeconds : time_ + deltaTime_;
+    time_ = clock_.isVirtual() ? static_cast<double>(frame_) * FrameClock::virtualFrameSeconds
+                               : time_ + deltaTime_;
 
     mainThread_.drain();
     scenes_.processLoads();
-    if (inputPump_)
-        inputPump_();
+    if (inputPump_) inputPump_();
     updateComponents();
     routines_.step();
     tweens_.step(static_cast<float>(deltaTime_));
-    if (renderer_)
-        renderer_->render(*this);
+    if (renderer_) renderer_->render(*this);
     processDestroys();
     scenes_.freeUnloadedScenes();
 }
 
 void Engine::runFrames(int count) {
-    for (int i = 0; i < count; ++i)
-        runFrame();
+    for (int i = 0; i < count; ++i) runFrame();
 }
 
 void Engine::runFor(double seconds) {
     const double end = time_ + seconds;
-    while (time_ + 1e-9 < end)
-        runFrame();
+    while (time_ + 1e-9 < end) runFrame();
 }
 
 bool Engine::runUntil(const std::function<bool()>& condition, double timeoutSeconds) {
     const double end = time_ + timeoutSeconds;
     while (!condition()) {
-        if (time_ + 1e-9 >= end)
-            return false;
+        if (time_ + 1e-9 >= end) return false;
         runFrame();
     }
     return true;
@@ -112,34 +110,28 @@ void Engine::updateComponents() {
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* component = components_[i];
-        if (!component || !component->live_ || component->owner_->destroyRequested())
-            continue;
+        if (!component || !component->live_ || component->owner_->destroyRequested()) continue;
         if (!component->started_) {
             component->started_ = true;
             component->start();
-            if (!component->live_)
-                continue;
+            if (!component->live_) continue;
         }
         component->update(delta);
     }
 }
 
 void Engine::destroyLater(GameObject& object) {
-    if (object.lifetime_.ended())
-        return;
+    if (object.lifetime_.ended()) return;
     for (const PendingObject& pending : pendingObjects_)
-        if (pending.object == &object)
-            return;
+        if (pending.object == &object) return;
     std::vector<GameObject*> subtree;
     collectSubtree(object, subtree);
-    for (GameObject* each : subtree)
-        each->destroyRequested_ = true;
+    for (GameObject* each : subtree) each->destroyRequested_ = true;
     pendingObjects_.push_back({&object, object.lifetime()});
 }
 
 void Engine::destroyLater(Component& component) {
-    if (component.destroying_)
-        return;
+    if (component.destroying_) return;
     pendingComponents_.push_back({&component, component.lifetime()});
 }
 
@@ -154,8 +146,7 @@ void Engine::tearDownComponent(Component& component) {
 void Engine::tearDown(GameObject& object) {
     std::vector<GameObject*> subtree;
     collectSubtree(object, subtree);
-    for (GameObject* each : subtree)
-        each->lifetime_.end();
+    for (GameObject* each : subtree) each->lifetime_.end();
     for (GameObject* each : subtree)
         for (size_t i = 0; i < each->components_.size(); ++i) {
             Component& component = *each->components_[i];
@@ -178,8 +169,7 @@ void Engine::processDestroys() {
         std::vector<PendingComponent> components = std::move(pendingComponents_);
         pendingComponents_.clear();
         for (const PendingComponent& pending : components) {
-            if (!pending.life.alive())
-                continue;
+            if (!pending.life.alive()) continue;
             Component& component = *pending.component;
             GameObject& owner = *component.owner_;
             tearDownComponent(component);
@@ -188,13 +178,11 @@ void Engine::processDestroys() {
         std::vector<PendingObject> objects = std::move(pendingObjects_);
         pendingObjects_.clear();
         for (const PendingObject& pending : objects)
-            if (pending.life.alive())
-                tearDown(*pending.object);
+            if (pending.life.alive()) tearDown(*pending.object);
     }
     if (componentsHaveGaps_) {
         std::erase(components_, nullptr);
-        for (size_t i = 0; i < components_.size(); ++i)
-            components_[i]->updateSlot_ = i;
+        for (size_t i = 0; i < components_.size(); ++i) components_[i]->updateSlot_ = i;
         componentsHaveGaps_ = false;
     }
 }

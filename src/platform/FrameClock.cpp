@@ -5,8 +5,7 @@
 namespace amorelle {
 
 double FrameClock::nextFrameSeconds() {
-    if (mode_ == Mode::Virtual)
-        return virtualFrameSeconds;
+    if (mode_ == Mode::Virtual) return virtualFrameSeconds;
     const auto now = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(now - last_).count();
     last_ = now;

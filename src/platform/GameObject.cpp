@@ -11,35 +11,33 @@ namespace amorelle {
 
 GameObject::GameObject(std::string name, Scene& scene, GameObject* parent)
     : name_(std::move(name)), scene_(&scene), parent_(parent), transform_(*this),
-      activeInHierarchy_(!parent || parent->activeInHierarchy()), destroyRequested_(parent && parent->destroyRequested()) {}
+      activeInHierarchy_(!parent || parent->activeInHierarchy()),
+      destroyRequested_(parent && parent->destroyRequested()) {}
 
 GameObject::~GameObject() = default;
 
-Engine& GameObject::engine() const { return scene_->engine(); }
+Engine& GameObject::engine() const {
+    return scene_->engine();
+}
 
 RectTransform& GameObject::addRectTransform() {
-    if (!rect_)
-        rect_ = std::make_unique<RectTransform>();
+    if (!rect_) rect_ = std::make_unique<RectTransform>();
     return *rect_;
 }
 
 void GameObject::setActive(bool active) {
-    if (active == activeSelf_)
-        return;
+    if (active == activeSelf_) return;
     activeSelf_ = active;
     refreshActiveInHierarchy();
 }
 
 void GameObject::refreshActiveInHierarchy() {
     const bool active = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
-    if (active == activeInHierarchy_)
-        return;
+    if (active == activeInHierarchy_) return;
     activeInHierarchy_ = active;
     // By index: a hook may add components or children while this runs.
-    for (size_t i = 0; i < components_.size(); ++i)
-        components_[i]->refreshLive();
-    for (size_t i = 0; i < children_.size(); ++i)
-        children_[i]->refreshActiveInHierarchy();
+    for (size_t i = 0; i < components_.size(); ++i) components_[i]->refreshLive();
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActiveInHierarchy();
 }
 
 GameObject* GameObject::find(std::string_view path) const {
@@ -58,7 +56,8 @@ GameObject& GameObject::createChild(std::string name) {
 
 std::unique_ptr<GameObject> GameObject::detach() {
     auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
     std::unique_ptr<GameObject> self = std::move(*it);
     siblings.erase(it);
     return self;
@@ -66,16 +65,13 @@ std::unique_ptr<GameObject> GameObject::detach() {
 
 void GameObject::setScene(Scene& scene) {
     scene_ = &scene;
-    for (auto& child : children_)
-        child->setScene(scene);
+    for (auto& child : children_) child->setScene(scene);
 }
 
 void GameObject::setParent(GameObject* newParent) {
-    if (newParent == parent_)
-        return;
+    if (newParent == parent_) return;
     for (const GameObject* above = newParent; above; above = above->parent_)
-        if (above == this)
-            throw std::logic_error("an object cannot be put under itself: " + name_);
+        if (above == this) throw std::logic_error("an object cannot be put under itself: " + name_);
     std::unique_ptr<GameObject> self = detach();
     parent_ = newParent;
     if (newParent) {
@@ -89,7 +85,8 @@ void GameObject::setParent(GameObject* newParent) {
 
 size_t GameObject::siblingIndex() const {
     const auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
-    auto it = std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
+    auto it =
+        std::find_if(siblings.begin(), siblings.end(), [this](const auto& p) { return p.get() == this; });
     return static_cast<size_t>(it - siblings.begin());
 }
 
@@ -116,7 +113,9 @@ void GameObject::attach(std::unique_ptr<Component> component) {
     added.refreshLive();
 }
 
-void GameObject::destroy() { engine().destroyLater(*this); }
+void GameObject::destroy() {
+    engine().destroyLater(*this);
+}
 
 void GameObject::dontDestroyOnLoad() {
     if (parent_) {
@@ -124,8 +123,7 @@ void GameObject::dontDestroyOnLoad() {
         setParent(nullptr);
     }
     Scene& survivors = engine().scenes().persistentScene();
-    if (scene_ == &survivors)
-        return;
+    if (scene_ == &survivors) return;
     std::unique_ptr<GameObject> self = detach();
     setScene(survivors);
     survivors.roots_.push_back(std::move(self));

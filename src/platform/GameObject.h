@@ -51,22 +51,19 @@ public:
     void setSiblingIndex(size_t index);
     void setAsLastSibling();
 
-    template <typename T, typename... Args>
-    T& addComponent(Args&&... args) {
+    template <typename T, typename... Args> T& addComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& added = *component;
         attach(std::move(component));
         return added;
     }
-    template <typename T>
-    T* getComponent() const {
+    template <typename T> T* getComponent() const {
         for (const auto& component : components_)
             if (auto* match = dynamic_cast<T*>(component.get()); match && !component->destroying_)
                 return match;
         return nullptr;
     }
-    template <typename T>
-    std::vector<T*> getComponents() const {
+    template <typename T> std::vector<T*> getComponents() const {
         std::vector<T*> found;
         for (const auto& component : components_)
             if (auto* match = dynamic_cast<T*>(component.get()); match && !component->destroying_)
@@ -74,15 +71,11 @@ public:
         return found;
     }
     // Depth first, this object included; inactive objects are skipped unless asked for.
-    template <typename T>
-    T* getComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy_)
-            return nullptr;
-        if (T* own = getComponent<T>())
-            return own;
+    template <typename T> T* getComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !activeInHierarchy_) return nullptr;
+        if (T* own = getComponent<T>()) return own;
         for (const auto& child : children_)
-            if (T* found = child->template getComponentInChildren<T>(includeInactive))
-                return found;
+            if (T* found = child->template getComponentInChildren<T>(includeInactive)) return found;
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

@@ -115,7 +115,8 @@ void followPage(SDL_Window* window) {
         return;
     double scale = emscripten_get_device_pixel_ratio();
     if (cssWidth * scale > Canvas::referenceWidth) scale = Canvas::referenceWidth / cssWidth;
-    const int width = static_cast<int>(cssWidth * scale + 0.5), height = static_cast<int>(cssHeight * scale + 0.5);
+    const int width = static_cast<int>(cssWidth * scale + 0.5),
+              height = static_cast<int>(cssHeight * scale + 0.5);
     int now = 0, nowHeight = 0;
     SDL_GetWindowSize(window, &now, &nowHeight);
     if (now != width || nowHeight != height) SDL_SetWindowSize(window, width, height);

@@ -11,8 +11,7 @@ namespace amorelle {
 // engine: attach and detach), or it is handed over and the slot owns it (an episode's progress:
 // install). Tests end each case with reset(), so no case sees the object of the one before.
 // Main thread only, like every object it holds.
-template <class T>
-class Global {
+template <class T> class Global {
 public:
     T* get() const noexcept { return slot().current; }
     T* operator->() const noexcept { return get(); }

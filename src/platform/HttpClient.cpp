@@ -30,7 +30,8 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
 std::optional<std::pair<std::string, std::string>> headerField(std::string_view line) {
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    return std::make_pair(std::string(trimmed(line.substr(0, colon))), std::string(trimmed(line.substr(colon + 1))));
+    return std::make_pair(std::string(trimmed(line.substr(0, colon))),
+                          std::string(trimmed(line.substr(colon + 1))));
 }
 
 } // namespace amorelle

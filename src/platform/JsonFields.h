@@ -51,7 +51,8 @@ public:
             const auto& given = value->get_ref<const std::string&>();
             for (size_t i = 0; i < N; ++i)
                 if (given == names[i]) return static_cast<int32_t>(i);
-            throw JsonProblem{pathOf(name), "unknown name \"" + given + "\" (the names are " + listed(names) + ")"};
+            throw JsonProblem{pathOf(name),
+                              "unknown name \"" + given + "\" (the names are " + listed(names) + ")"};
         }
         const int32_t number = jsonInt32(*value, pathOf(name));
         if (!anyNumber && (number < 0 || static_cast<size_t>(number) >= N))
@@ -66,8 +67,7 @@ public:
 
 private:
     std::string where() const;
-    template <size_t N>
-    static std::string listed(const std::array<const char*, N>& names) {
+    template <size_t N> static std::string listed(const std::array<const char*, N>& names) {
         std::string all;
         for (const char* name : names) all += (all.empty() ? "" : ", ") + std::string(name);
         return all;

@@ -36,11 +36,9 @@ private:
 };
 
 // Wraps a callback so that it is dropped instead of called once the receiver's life has ended.
-template <typename Callback>
-auto guarded(Lifetime::Watch receiver, Callback callback) {
+template <typename Callback> auto guarded(Lifetime::Watch receiver, Callback callback) {
     return [receiver = std::move(receiver), callback = std::move(callback)](auto&&... args) mutable {
-        if (receiver.alive())
-            callback(std::forward<decltype(args)>(args)...);
+        if (receiver.alive()) callback(std::forward<decltype(args)>(args)...);
     };
 }
 

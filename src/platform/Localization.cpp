@@ -20,8 +20,7 @@ void Localization::setSelectedIndex(int index) {
         Log::error("there is no language with index " + std::to_string(index));
         return;
     }
-    if (index == selected_)
-        return;
+    if (index == selected_) return;
     selected_ = index;
     languageChanged.emit(index);
 }
@@ -29,12 +28,10 @@ void Localization::setSelectedIndex(int index) {
 int Localization::deviceLanguageIndex() const {
     for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANGUAGE", "LANG"}) {
         const char* value = std::getenv(variable);
-        if (!value || !*value)
-            continue;
+        if (!value || !*value) continue;
         const std::string_view locale(value);
         for (size_t i = 0; i < languages_.size(); ++i)
-            if (locale.starts_with(languages_[i].code))
-                return static_cast<int>(i);
+            if (locale.starts_with(languages_[i].code)) return static_cast<int>(i);
         break;
     }
     return 1;
@@ -56,8 +53,7 @@ bool Localization::loadTableFile(const std::filesystem::path& path) {
 }
 
 void Localization::ensureTable() const {
-    if (tableLoaded_)
-        return;
+    if (tableLoaded_) return;
     tableLoaded_ = true;
     auto text = readWholeFile(Assets::file("localization.tsv"));
     if (!text) {

@@ -9,7 +9,9 @@ MainThreadQueue::Ticket::Ticket(MainThreadQueue& queue) : queue_(&queue) {
     ++queue.outstanding_;
 }
 
-MainThreadQueue::Ticket::~Ticket() { release(); }
+MainThreadQueue::Ticket::~Ticket() {
+    release();
+}
 
 MainThreadQueue::Ticket::Ticket(Ticket&& other) noexcept : queue_(std::exchange(other.queue_, nullptr)) {}
 
@@ -22,8 +24,7 @@ MainThreadQueue::Ticket& MainThreadQueue::Ticket::operator=(Ticket&& other) noex
 }
 
 void MainThreadQueue::Ticket::release() {
-    if (!queue_)
-        return;
+    if (!queue_) return;
     {
         std::lock_guard lock(queue_->mutex_);
         --queue_->outstanding_;
@@ -46,8 +47,7 @@ void MainThreadQueue::drain() {
         std::lock_guard lock(mutex_);
         batch.swap(pending_);
     }
-    for (auto& work : batch)
-        work();
+    for (auto& work : batch) work();
 }
 
 bool MainThreadQueue::waitForOutstandingWork(std::chrono::milliseconds timeout) {

@@ -50,8 +50,7 @@ struct Rect {
     friend bool operator==(Rect, Rect) = default;
 };
 
-template <typename T>
-T lerp(const T& from, const T& to, float t) {
+template <typename T> T lerp(const T& from, const T& to, float t) {
     return from + (to - from) * t;
 }
 

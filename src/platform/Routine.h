@@ -24,7 +24,9 @@ public:
         double wakeAt = 0;
         std::function<bool()> until;
 
-        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
+        }
         coro::suspend_always initial_suspend() noexcept { return {}; }
         coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -35,8 +37,7 @@ public:
     Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
     Routine& operator=(Routine&& other) noexcept {
         if (this != &other) {
-            if (handle_)
-                handle_.destroy();
+            if (handle_) handle_.destroy();
             handle_ = std::exchange(other.handle_, nullptr);
         }
         return *this;
@@ -44,8 +45,7 @@ public:
     Routine(const Routine&) = delete;
     Routine& operator=(const Routine&) = delete;
     ~Routine() {
-        if (handle_)
-            handle_.destroy();
+        if (handle_) handle_.destroy();
     }
 
     Handle release() { return std::exchange(handle_, nullptr); }
@@ -65,18 +65,14 @@ struct WaitSeconds {
     float seconds;
 
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle handle) const {
-        routine_detail::waitUntilTime(handle, seconds);
-    }
+    void await_suspend(Routine::Handle handle) const { routine_detail::waitUntilTime(handle, seconds); }
     void await_resume() const noexcept {}
 };
 
 // Goes on in the next frame.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle handle) const {
-        routine_detail::waitUntilTime(handle, 0);
-    }
+    void await_suspend(Routine::Handle handle) const { routine_detail::waitUntilTime(handle, 0); }
     void await_resume() const noexcept {}
 };
 

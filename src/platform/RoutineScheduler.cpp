@@ -17,14 +17,12 @@ void routine_detail::waitUntilTime(Routine::Handle handle, double seconds) {
 
 RoutineScheduler::~RoutineScheduler() {
     for (Entry& entry : entries_)
-        if (entry.handle)
-            entry.handle.destroy();
+        if (entry.handle) entry.handle.destroy();
 }
 
 RoutineId RoutineScheduler::start(Component& host, Routine routine) {
     Routine::Handle handle = routine.release();
-    if (!handle)
-        return 0;
+    if (!handle) return 0;
     handle.promise().scheduler = this;
     const RoutineId id = ++lastId_;
     entries_.push_back(Entry{id, &host, host.lifetime(), handle});
@@ -44,8 +42,7 @@ void RoutineScheduler::resume(Entry& entry) {
     // The entry may have moved while the routine ran; find it again.
     for (Entry& current : entries_)
         if (current.id == id) {
-            if (current.stopped || handle.done())
-                finish(current);
+            if (current.stopped || handle.done()) finish(current);
             return;
         }
 }
@@ -56,8 +53,7 @@ void RoutineScheduler::finish(Entry& entry) {
         entry.handle.destroy();
         entry.handle = nullptr;
     }
-    if (stepping_ == 0 && running_ == nullptr)
-        compact();
+    if (stepping_ == 0 && running_ == nullptr) compact();
 }
 
 void RoutineScheduler::stop(RoutineId id) {
@@ -70,8 +66,7 @@ void RoutineScheduler::stop(RoutineId id) {
 
 void RoutineScheduler::stopAll(const Component& host) {
     for (size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].host == &host && !entries_[i].stopped)
-            finish(entries_[i]);
+        if (entries_[i].host == &host && !entries_[i].stopped) finish(entries_[i]);
 }
 
 void RoutineScheduler::step() {
@@ -80,17 +75,14 @@ void RoutineScheduler::step() {
     const size_t count = entries_.size();
     for (size_t i = 0; i < count; ++i) {
         Entry& entry = entries_[i];
-        if (entry.stopped)
-            continue;
+        if (entry.stopped) continue;
         if (!entry.hostLife.alive() || !entry.host->isActiveAndEnabled()) {
             finish(entries_[i]);
             continue;
         }
         auto& promise = entry.handle.promise();
-        if (frame_ < promise.notBeforeFrame || time_ + 1e-9 < promise.wakeAt)
-            continue;
-        if (promise.until && !promise.until())
-            continue;
+        if (frame_ < promise.notBeforeFrame || time_ + 1e-9 < promise.wakeAt) continue;
+        if (promise.until && !promise.until()) continue;
         resume(entries_[i]);
     }
     --stepping_;

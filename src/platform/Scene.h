@@ -15,7 +15,8 @@ class Scene {
 public:
     enum class Kind { Single, Overlay, Persistent };
 
-    Scene(Engine& engine, std::string name, Kind kind) : engine_(engine), name_(std::move(name)), kind_(kind) {}
+    Scene(Engine& engine, std::string name, Kind kind)
+        : engine_(engine), name_(std::move(name)), kind_(kind) {}
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 

@@ -19,8 +19,7 @@ std::unique_ptr<SettingsStore>& sharedStore() {
 } // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {
-    if (!std::filesystem::exists(file_))
-        return;
+    if (!std::filesystem::exists(file_)) return;
     auto bytes = readWholeFile(file_);
     if (!bytes) {
         Log::error("cannot read the settings: " + bytes.error());
@@ -42,36 +41,45 @@ SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)
 }
 
 SettingsStore& SettingsStore::shared() {
-    if (!sharedStore())
-        reopenShared();
+    if (!sharedStore()) reopenShared();
     return *sharedStore();
 }
 
-void SettingsStore::reopenShared() { sharedStore() = std::make_unique<SettingsStore>(DataDirectory::file("settings.json")); }
+void SettingsStore::reopenShared() {
+    sharedStore() = std::make_unique<SettingsStore>(DataDirectory::file("settings.json"));
+}
 
-bool SettingsStore::hasKey(const std::string& key) const { return values_.contains(key); }
+bool SettingsStore::hasKey(const std::string& key) const {
+    return values_.contains(key);
+}
 
 int SettingsStore::getInt(const std::string& key, int fallback) const {
     auto it = values_.find(key);
-    if (it == values_.end() || !std::holds_alternative<int>(it->second))
-        return fallback;
+    if (it == values_.end() || !std::holds_alternative<int>(it->second)) return fallback;
     return std::get<int>(it->second);
 }
 
 std::string SettingsStore::getString(const std::string& key, const std::string& fallback) const {
     auto it = values_.find(key);
-    if (it == values_.end() || !std::holds_alternative<std::string>(it->second))
-        return fallback;
+    if (it == values_.end() || !std::holds_alternative<std::string>(it->second)) return fallback;
     return std::get<std::string>(it->second);
 }
 
-void SettingsStore::setInt(const std::string& key, int value) { values_[key] = value; }
+void SettingsStore::setInt(const std::string& key, int value) {
+    values_[key] = value;
+}
 
-void SettingsStore::setString(const std::string& key, std::string value) { values_[key] = std::move(value); }
+void SettingsStore::setString(const std::string& key, std::string value) {
+    values_[key] = std::move(value);
+}
 
-void SettingsStore::deleteKey(const std::string& key) { values_.erase(key); }
+void SettingsStore::deleteKey(const std::string& key) {
+    values_.erase(key);
+}
 
-void SettingsStore::deleteAll() { values_.clear(); }
+void SettingsStore::deleteAll() {
+    values_.clear();
+}
 
 bool SettingsStore::save() {
     nlohmann::json document = nlohmann::json::object();

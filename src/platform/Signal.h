@@ -11,8 +11,7 @@ namespace amorelle {
 // An event with any number of listeners. Connecting or disconnecting from inside a slot is safe:
 // a slot disconnected while the signal is being raised is not called afterwards, and a slot connected
 // meanwhile waits for the next raise. A connection may outlive its signal.
-template <typename... Args>
-class Signal {
+template <typename... Args> class Signal {
     struct Entry {
         std::uint64_t id;
         std::function<void(Args...)> slot;
@@ -39,10 +38,8 @@ public:
             return entry && entry->connected && !state_.expired();
         }
         void disconnect() {
-            if (auto entry = entry_.lock())
-                entry->connected = false;
-            if (auto state = state_.lock(); state && state->raising == 0)
-                state->compact();
+            if (auto entry = entry_.lock()) entry->connected = false;
+            if (auto state = state_.lock(); state && state->raising == 0) state->compact();
             entry_.reset();
             state_.reset();
         }
@@ -61,7 +58,8 @@ public:
         ScopedConnection() = default;
         ScopedConnection(Connection connection) : connection_(std::move(connection)) {}
         ~ScopedConnection() { connection_.disconnect(); }
-        ScopedConnection(ScopedConnection&& other) noexcept : connection_(std::exchange(other.connection_, {})) {}
+        ScopedConnection(ScopedConnection&& other) noexcept
+            : connection_(std::exchange(other.connection_, {})) {}
         ScopedConnection& operator=(ScopedConnection&& other) noexcept {
             if (this != &other) {
                 connection_.disconnect();
@@ -87,16 +85,13 @@ public:
     }
 
     void disconnectAll() {
-        for (auto& entry : state_->slots)
-            entry->connected = false;
-        if (state_->raising == 0)
-            state_->compact();
+        for (auto& entry : state_->slots) entry->connected = false;
+        if (state_->raising == 0) state_->compact();
     }
 
     size_t listenerCount() const {
         size_t count = 0;
-        for (const auto& entry : state_->slots)
-            count += entry->connected ? 1 : 0;
+        for (const auto& entry : state_->slots) count += entry->connected ? 1 : 0;
         return count;
     }
 
@@ -107,11 +102,9 @@ public:
         const size_t count = state->slots.size();
         for (size_t i = 0; i < count; ++i) {
             std::shared_ptr<Entry> entry = state->slots[i];
-            if (entry->connected)
-                entry->slot(args...);
+            if (entry->connected) entry->slot(args...);
         }
-        if (--state->raising == 0)
-            state->compact();
+        if (--state->raising == 0) state->compact();
     }
 
     void operator()(Args... args) { emit(args...); }

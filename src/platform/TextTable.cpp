@@ -6,16 +6,18 @@ namespace amorelle {
 namespace {
 
 // The blank lines of a CR LF file leave a lone carriage return as their key.
-bool isLineBreak(std::string_view key) { return key == "\r" || key == "\n"; }
+bool isLineBreak(std::string_view key) {
+    return key == "\r" || key == "\n";
+}
 
 std::vector<std::string_view> splitCells(std::string_view line) {
     std::vector<std::string_view> cells;
     size_t start = 0;
     for (;;) {
         const size_t tab = line.find('\t', start);
-        cells.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
-        if (tab == std::string_view::npos)
-            return cells;
+        cells.push_back(
+            line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+        if (tab == std::string_view::npos) return cells;
         start = tab + 1;
     }
 }
@@ -33,10 +35,10 @@ std::vector<TextTableRow> readTextTableRows(std::string_view text) {
         if (cells[0].empty() || isLineBreak(cells[0]) || cells.size() < 2)
             Log::info("empty lines in the sheet");
         else
-            rows.push_back({std::string(cells[0]), std::vector<std::string>(cells.begin() + 1, cells.end()), line});
+            rows.push_back(
+                {std::string(cells[0]), std::vector<std::string>(cells.begin() + 1, cells.end()), line});
         // The line feed that ends the last line starts no line of its own.
-        if (end == std::string_view::npos || end + 1 == text.size())
-            return rows;
+        if (end == std::string_view::npos || end + 1 == text.size()) return rows;
         start = end + 1;
     }
 }

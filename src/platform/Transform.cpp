@@ -8,8 +8,7 @@ namespace amorelle {
 namespace {
 
 Vec3 rotate(Vec3 v, float degrees) {
-    if (degrees == 0)
-        return v;
+    if (degrees == 0) return v;
     const float radians = degrees * std::numbers::pi_v<float> / 180;
     const float c = std::cos(radians), s = std::sin(radians);
     return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
@@ -35,12 +34,16 @@ Vec3 Transform::inverseTransformPoint(Vec3 world) const {
             safeDivide(unrotated.z, localScale_.z)};
 }
 
-Vec3 Transform::position() const { return parent() ? parent()->transformPoint(localPosition_) : localPosition_; }
+Vec3 Transform::position() const {
+    return parent() ? parent()->transformPoint(localPosition_) : localPosition_;
+}
 
 void Transform::setPosition(Vec3 worldPosition) {
     localPosition_ = parent() ? parent()->inverseTransformPoint(worldPosition) : worldPosition;
 }
 
-Vec3 Transform::lossyScale() const { return parent() ? parent()->lossyScale() * localScale_ : localScale_; }
+Vec3 Transform::lossyScale() const {
+    return parent() ? parent()->lossyScale() * localScale_ : localScale_;
+}
 
 } // namespace amorelle

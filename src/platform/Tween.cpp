@@ -7,8 +7,7 @@
 namespace amorelle {
 
 void Tween::restart() {
-    if (!alive())
-        return;
+    if (!alive()) return;
     elapsed_ = 0;
     complete_ = false;
     playing_ = true;
@@ -17,18 +16,14 @@ void Tween::restart() {
 }
 
 bool Tween::advance(float deltaSeconds, std::uint64_t frame) {
-    if (!alive())
-        return false;
-    if (!playing_ || complete_ || frame <= heldUntilFrame_)
-        return true;
+    if (!alive()) return false;
+    if (!playing_ || complete_ || frame <= heldUntilFrame_) return true;
     elapsed_ += deltaSeconds;
-    if (elapsed_ < delay_)
-        return true;
+    if (elapsed_ < delay_) return true;
     const float run = elapsed_ - delay_;
     const float progress = duration_ <= 0 ? 1 : std::min(1.0f, run / duration_);
     apply(applyEase(ease_, progress));
-    if (progress < 1)
-        return true;
+    if (progress < 1) return true;
     complete_ = true;
     if (onComplete_) {
         // A copy, so the callback may replace itself or restart this very tween.
@@ -36,8 +31,7 @@ bool Tween::advance(float deltaSeconds, std::uint64_t frame) {
         callback();
     }
     // Restarted from its own callback: it plays on.
-    if (!complete_)
-        return alive();
+    if (!complete_) return alive();
     return keepAlive_ && alive();
 }
 

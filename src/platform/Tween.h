@@ -39,8 +39,7 @@ protected:
 
 private:
     friend class TweenSystem;
-    template <typename T>
-    friend class TweenRef;
+    template <typename T> friend class TweenRef;
 
     // Moves the tween on by one frame; false once it is to be removed.
     bool advance(float deltaSeconds, std::uint64_t frame);
@@ -61,8 +60,7 @@ private:
     TweenSystem* system_ = nullptr;
 };
 
-template <typename T>
-class ValueTween final : public Tween {
+template <typename T> class ValueTween final : public Tween {
 public:
     using Setter = std::function<void(const T&)>;
 
@@ -84,8 +82,7 @@ private:
 };
 
 // The caller's handle on a tween; every call is a no-op once the tween is gone.
-template <typename T>
-class TweenRef {
+template <typename T> class TweenRef {
 public:
     TweenRef() = default;
     explicit TweenRef(std::weak_ptr<ValueTween<T>> tween) : tween_(std::move(tween)) {}
@@ -94,35 +91,58 @@ public:
         auto tween = tween_.lock();
         return tween && tween->alive();
     }
-    bool isPlaying() const { return with([](auto& t) { return t.isPlaying(); }); }
-    bool isComplete() const { return with([](auto& t) { return t.isComplete(); }); }
+    bool isPlaying() const {
+        return with([](auto& t) { return t.isPlaying(); });
+    }
+    bool isComplete() const {
+        return with([](auto& t) { return t.isComplete(); });
+    }
 
-    TweenRef& id(std::string id) { return set([&](auto& t) { t.id_ = std::move(id); }); }
-    TweenRef& delay(float seconds) { return set([&](auto& t) { t.delay_ = seconds; }); }
-    TweenRef& ease(Ease ease) { return set([&](auto& t) { t.ease_ = ease; }); }
-    TweenRef& keepAlive(bool keep = true) { return set([&](auto& t) { t.keepAlive_ = keep; }); }
+    TweenRef& id(std::string id) {
+        return set([&](auto& t) { t.id_ = std::move(id); });
+    }
+    TweenRef& delay(float seconds) {
+        return set([&](auto& t) { t.delay_ = seconds; });
+    }
+    TweenRef& ease(Ease ease) {
+        return set([&](auto& t) { t.ease_ = ease; });
+    }
+    TweenRef& keepAlive(bool keep = true) {
+        return set([&](auto& t) { t.keepAlive_ = keep; });
+    }
     TweenRef& onComplete(std::function<void()> callback) {
         return set([&](auto& t) { t.onComplete_ = std::move(callback); });
     }
     // Made paused; play or restart starts it.
-    TweenRef& paused() { return set([](auto& t) { t.pause(); }); }
+    TweenRef& paused() {
+        return set([](auto& t) { t.pause(); });
+    }
 
-    TweenRef& play() { return set([](auto& t) { t.play(); }); }
-    TweenRef& pause() { return set([](auto& t) { t.pause(); }); }
-    TweenRef& restart() { return set([](auto& t) { t.restart(); }); }
-    TweenRef& kill() { return set([](auto& t) { t.kill(); }); }
-    TweenRef& changeStartValue(T from) { return set([&](auto& t) { t.changeStartValue(from); }); }
-    TweenRef& changeEndValue(T to) { return set([&](auto& t) { t.changeEndValue(to); }); }
+    TweenRef& play() {
+        return set([](auto& t) { t.play(); });
+    }
+    TweenRef& pause() {
+        return set([](auto& t) { t.pause(); });
+    }
+    TweenRef& restart() {
+        return set([](auto& t) { t.restart(); });
+    }
+    TweenRef& kill() {
+        return set([](auto& t) { t.kill(); });
+    }
+    TweenRef& changeStartValue(T from) {
+        return set([&](auto& t) { t.changeStartValue(from); });
+    }
+    TweenRef& changeEndValue(T to) {
+        return set([&](auto& t) { t.changeEndValue(to); });
+    }
 
 private:
-    template <typename F>
-    TweenRef& set(F&& change) {
-        if (auto tween = tween_.lock(); tween && tween->alive())
-            change(*tween);
+    template <typename F> TweenRef& set(F&& change) {
+        if (auto tween = tween_.lock(); tween && tween->alive()) change(*tween);
         return *this;
     }
-    template <typename F>
-    bool with(F&& query) const {
+    template <typename F> bool with(F&& query) const {
         auto tween = tween_.lock();
         return tween && tween->alive() && query(*tween);
     }

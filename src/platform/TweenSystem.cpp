@@ -11,14 +11,12 @@ void TweenSystem::adopt(std::shared_ptr<Tween> tween) {
     tweens_.push_back(std::move(tween));
 }
 
-template <typename F>
-void TweenSystem::forEachLive(std::string_view id, F&& action) {
+template <typename F> void TweenSystem::forEachLive(std::string_view id, F&& action) {
     // Callbacks that make tweens may grow the list; those made now are not touched.
     const size_t count = tweens_.size();
     for (size_t i = 0; i < count; ++i) {
         std::shared_ptr<Tween> tween = tweens_[i];
-        if (tween->alive() && tween->id() == id)
-            action(*tween);
+        if (tween->alive() && tween->id() == id) action(*tween);
     }
 }
 
@@ -36,20 +34,20 @@ void TweenSystem::killById(std::string_view id) {
 }
 
 size_t TweenSystem::liveCount() const {
-    return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return t->alive(); }));
+    return static_cast<size_t>(
+        std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return t->alive(); }));
 }
 
 size_t TweenSystem::liveCount(std::string_view id) const {
-    return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(),
-                                             [id](auto& t) { return t->alive() && t->id() == id; }));
+    return static_cast<size_t>(
+        std::count_if(tweens_.begin(), tweens_.end(), [id](auto& t) { return t->alive() && t->id() == id; }));
 }
 
 void TweenSystem::step(float deltaSeconds) {
     const size_t count = tweens_.size();
     for (size_t i = 0; i < count; ++i) {
         std::shared_ptr<Tween> tween = tweens_[i];
-        if (!tween->advance(deltaSeconds, frame_))
-            tween->kill();
+        if (!tween->advance(deltaSeconds, frame_)) tween->kill();
     }
     std::erase_if(tweens_, [](const std::shared_ptr<Tween>& tween) { return !tween->alive(); });
 }

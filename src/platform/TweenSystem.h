@@ -16,7 +16,8 @@ public:
 
     // A tween of the owner's (an object's or a component's lifetime), playing at once.
     template <typename T>
-    TweenRef<T> to(Lifetime::Watch owner, T from, T to, float duration, typename ValueTween<T>::Setter setter) {
+    TweenRef<T> to(Lifetime::Watch owner, T from, T to, float duration,
+                   typename ValueTween<T>::Setter setter) {
         auto tween = std::make_shared<ValueTween<T>>(std::move(owner), from, to, duration, std::move(setter));
         adopt(tween);
         return TweenRef<T>(tween);
@@ -35,8 +36,7 @@ public:
 
 private:
     void adopt(std::shared_ptr<Tween> tween);
-    template <typename F>
-    void forEachLive(std::string_view id, F&& action);
+    template <typename F> void forEachLive(std::string_view id, F&& action);
 
     const std::uint64_t& frame_;
     std::vector<std::shared_ptr<Tween>> tweens_;

@@ -4,6 +4,7 @@
 #include "content/ContentTypes.h"
 #include "content/PictureSizes.h"
 #include "flow/AlertManager.h"
+#include "flow/GameStoryServices.h"
 #include "flow/MyGameManager.h"
 #include "flow/SceneNames.h"
 #include "flow/widgets/AdditiveClear.h"
@@ -63,7 +64,8 @@ using flowLayout::white;
 constexpr float viewHalfHeight = 5;
 // A figure of pictureSize::personHeight pixels stands seven units tall; a background fills the view's height.
 constexpr float figureScale = 7.0f / (pictureSize::personHeight / Sprite::defaultPixelsPerUnit);
-constexpr float backgroundScale = 2 * viewHalfHeight / (pictureSize::backgroundHeight / Sprite::defaultPixelsPerUnit);
+constexpr float backgroundScale =
+    2 * viewHalfHeight / (pictureSize::backgroundHeight / Sprite::defaultPixelsPerUnit);
 using flowLayout::topBarHeight;
 
 std::shared_ptr<Sprite> picture(std::string_view name) {
@@ -458,7 +460,8 @@ DialogVariantsUI& buildChoiceList(GameObject& canvas, TextDisplay& display, cons
 
     auto option = [&variants, &column](int index, bool paid) -> DialogVariantsUI::OptionButton {
         GameObject& button = column.createChild(paid ? "Paid" : "Option" + std::to_string(index));
-        button.addRectTransform().placeAt({0.5f, 1}, {textPlace::optionPillWidth, textPlace::optionPillHeight});
+        button.addRectTransform().placeAt({0.5f, 1},
+                                          {textPlace::optionPillWidth, textPlace::optionPillHeight});
         Image& image = addImage(button, picture(paid ? "choice_paid" : "choice"));
         const int code = paid ? -1 : index;
         button.addComponent<Button>().onClick.connect([&variants, code] { variants.variantSelected(code); });
@@ -554,7 +557,12 @@ GameObject& createStoryServices(Engine& engine, ContentCatalog& catalog) {
     return services;
 }
 
-void buildStoryStage(Scene& scene, NovelSceneController& controller) {
+StoryServices gameStoryServices() {
+    return MyGameManager::instance ? GameStoryServices::of(*MyGameManager::instance) : StoryServices{};
+}
+
+void buildStoryStage(Scene& scene, NovelSceneController& controller, const StoryServices& services) {
+    controller.services = services;
     GameObject& cameraObject = scene.createObject("Camera");
     auto& camera = cameraObject.addComponent<Camera>();
     camera.orthographicSize = viewHalfHeight;
@@ -593,6 +601,8 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller) {
     HistoryPanel& history = buildHistoryPanel(canvas, controller);
     buildReadingBar(canvas, pacer, history);
     buildChoices(canvas, display);
+    display.services = services;
+    display.dialogVariantsUI->services = services;
     buildTopBar(canvas, controller);
     // Over everything else of the story.
     history.gameObject().setAsLastSibling();
@@ -608,7 +618,7 @@ void buildNovelScene(Scene& scene) {
         controller.reading = std::make_unique<ReadingRecord>(ReadingRecord::load(manager->currentNovelId));
         controller.readingEpisode = manager->currentlastEpNum ? manager->currentlastEpNum->data() : 1;
     }
-    buildStoryStage(scene, controller);
+    buildStoryStage(scene, controller, gameStoryServices());
 }
 
 void registerNovelScene(SceneSystem& scenes) {
@@ -622,13 +632,13 @@ void registerPreviewScene(SceneSystem& scenes, PreviewTarget target) {
         controller.Episod = target.episode;
         controller.startIndex = target.node;
         controller.parameters = target.parameters;
-        buildStoryStage(scene, controller);
+        buildStoryStage(scene, controller, gameStoryServices());
         buildPreviewLabels(*scene.find("Canvas"), controller);
     });
 }
 
-Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel, PreviewTarget target,
-                                                    const std::string& content,
+Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel,
+                                                    PreviewTarget target, const std::string& content,
                                                     std::function<void(const std::string&)> failed) {
     const std::string_view digits = novel.starts_with('n') ? std::string_view(novel).substr(1) : novel;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), target.novel);

@@ -3,6 +3,7 @@
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/Result.h"
+#include "story/StoryServices.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -47,9 +48,12 @@ struct PreviewTarget {
 // full-screen fade, the audio manager and the alert. Made once, before the first story scene.
 GameObject& createStoryServices(Engine& engine, ContentCatalog& catalog);
 
+// What the story needs of the run's game manager; none of it before the manager is made.
+StoryServices gameStoryServices();
 // The story scene's objects around a controller already on the scene's root "Story": background,
-// both presenters, bubble, name plate, reaction label, choice list, top bar and the tap area.
-void buildStoryStage(Scene& scene, NovelSceneController& controller);
+// both presenters, bubble, name plate, reaction label, choice list, top bar and the tap area, all
+// handed the services.
+void buildStoryStage(Scene& scene, NovelSceneController& controller, const StoryServices& services);
 // The speech bubble of the story, with its pictures, under the given canvas; the editor asks its
 // questions in the same bubble.
 void buildSpeechBubble(GameObject& canvas, TextDisplay& display);
@@ -75,8 +79,8 @@ void registerPreviewScene(SceneSystem& scenes, PreviewTarget target);
 // makes the run's services, downloads and loads the episode and only then opens the preview scene.
 // The catalogue must outlive the engine's last frame. An episode that cannot be had, or a node it does
 // not have, ends the run: failed hears one line saying which, before the engine is asked to quit.
-Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel, PreviewTarget target,
-                                                    const std::string& content,
+Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel,
+                                                    PreviewTarget target, const std::string& content,
                                                     std::function<void(const std::string&)> failed);
 
 } // namespace amorelle

@@ -235,7 +235,10 @@ void buildSkinEditorScene(Scene& scene) {
     auto& display = canvas.addComponent<TextDisplay>();
     buildSpeechBubble(canvas, display);
     // The editor's questions have at most three answers, one of them paid.
-    buildChoiceList(canvas, display, ChoiceListShape{0.5f, 0.8f, 3});
+    DialogVariantsUI& choices = buildChoiceList(canvas, display, ChoiceListShape{0.5f, 0.8f, 3});
+    // The paid answer is bought with the account's crystals, as a story's is.
+    display.services = gameStoryServices();
+    choices.services = display.services;
     buildTopBar(canvas, editorComponent);
     editorComponent.textDisplay = &display;
 }

@@ -121,7 +121,8 @@ Routine RequestManager::post(wire::Endpoint endpoint, const nlohmann::ordered_js
 }
 
 Routine RequestManager::getConf(ServerResponse response) {
-    return MakeRequest(SERVER_ADDR + std::string(wire::fileOf(wire::Endpoint::config)), "{}", std::move(response));
+    return MakeRequest(SERVER_ADDR + std::string(wire::fileOf(wire::Endpoint::config)), "{}",
+                       std::move(response));
 }
 
 Routine RequestManager::login(std::string id_gc, std::string UID, std::optional<SocialCredentials> social,
@@ -142,23 +143,27 @@ Routine RequestManager::loginWithID(std::string UID, ServerResponse response) {
 
 Routine RequestManager::loginWith_VK(std::string UID, std::string VK, std::string token,
                                      ServerResponse response) {
-    return login("-1", std::move(UID), SocialCredentials{key::vkId, key::vkToken, std::move(VK), std::move(token)},
+    return login("-1", std::move(UID),
+                 SocialCredentials{key::vkId, key::vkToken, std::move(VK), std::move(token)},
                  std::move(response));
 }
 
 Routine RequestManager::loginFB(std::string UID, std::string fb, std::string token, ServerResponse response) {
-    return login("-1", std::move(UID), SocialCredentials{key::fbId, key::fbToken, std::move(fb), std::move(token)},
+    return login("-1", std::move(UID),
+                 SocialCredentials{key::fbId, key::fbToken, std::move(fb), std::move(token)},
                  std::move(response));
 }
 
 Routine RequestManager::saveEpisode(std::string UID, std::string novelName, std::string epname,
                                     ServerResponse response) {
-    return post(wire::Endpoint::saveEpisode, object({{key::uid, UID}, {key::novel, novelName}, {key::episode, epname}}),
+    return post(wire::Endpoint::saveEpisode,
+                object({{key::uid, UID}, {key::novel, novelName}, {key::episode, epname}}),
                 std::move(response));
 }
 
 Routine RequestManager::completeNovel(std::string UID, std::string novelName, ServerResponse response) {
-    return post(wire::Endpoint::endNovel, object({{key::uid, UID}, {key::novel, novelName}}), std::move(response));
+    return post(wire::Endpoint::endNovel, object({{key::uid, UID}, {key::novel, novelName}}),
+                std::move(response));
 }
 
 Routine RequestManager::getFreeKey(std::string UID, ServerResponse response) {
@@ -219,7 +224,8 @@ Routine RequestManager::startHouseAd(std::string UID, int kind, ServerResponse r
 }
 
 Routine RequestManager::endHouseAd(std::string UID, std::string adId, ServerResponse response) {
-    return post(wire::Endpoint::houseAdEnd, object({{key::uid, UID}, {key::adId, adId}}), std::move(response));
+    return post(wire::Endpoint::houseAdEnd, object({{key::uid, UID}, {key::adId, adId}}),
+                std::move(response));
 }
 
 } // namespace amorelle

@@ -249,7 +249,7 @@ void AudioManager::prepareForEpispde(std::string_view name) {
     // main thread, and only the latest episode's answer is taken.
     MainThreadQueue& mainThread = engine().mainThread();
     builtInLoader_ = std::thread([&mainThread, ticket = mainThread.beginWork(), name = ep_path, withEffects,
-                                   load, receiver = lifetime(), this]() mutable {
+                                  load, receiver = lifetime(), this]() mutable {
         BuiltInClips clips{loadBuiltInClip(name), {}};
         if (withEffects)
             for (const char* effect : {"Door", "Taxi drive", "Click"})

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/HeroPerson.h"
+#include "story/HeroPerson.h"
 #include "story/CharacterControl.h"
 
 #include <memory>

@@ -1,25 +1,20 @@
 #include "story/DialogVariantsUI.h"
 
-#include "flow/MyGameManager.h"
 #include "persistence/EpisodeData.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "platform/Localization.h"
 #include "platform/Text.h"
-#include "server/SocialManager.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace amorelle {
 
-std::string DialogVariantsUI::optionText(const std::string& key, bool needPoly) {
+std::string DialogVariantsUI::optionText(const std::string& key, bool needPoly) const {
     if (needPoly) return Localization::instance().getText(key);
-    const MyGameManager* manager = MyGameManager::instance;
-    if (manager && manager->resourceManager && manager->resourceManager->curLocal)
-        return manager->resourceManager->curLocal->getTextForKey(key);
-    return key;
+    return services.content ? services.content->text(key) : key;
 }
 
 bool DialogVariantsUI::conditionHolds(const DialogueCaseVariant& option) {
@@ -113,16 +108,14 @@ void DialogVariantsUI::close() {
 void DialogVariantsUI::variantSelected(int variant) {
     if (needpay >= 0) {
         if (variant == -1) {
-            const MyGameManager* manager = MyGameManager::instance;
-            const int32_t balance =
-                manager && manager->socialManager ? manager->socialManager->coinsCount() : 0;
+            const int32_t balance = services.wallet ? services.wallet->balance() : 0;
             if (balance >= currentPrice) {
                 close();
                 const int picked = std::exchange(needpay, -1);
                 if (auto callback = std::exchange(responseCallback, nullptr)) callback(picked);
-            } else if (MyGameManager::instance) {
+            } else if (services.wallet) {
                 // The choice stays open: the player may earn crystals and come back to it.
-                MyGameManager::instance->notEnoughCrystals();
+                services.wallet->tooFew(currentPrice);
                 return;
             }
             engine().tweens().restartById("money_hide");

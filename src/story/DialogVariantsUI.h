@@ -2,6 +2,7 @@
 
 #include "platform/Component.h"
 #include "story/DialogueCaseVariant.h"
+#include "story/StoryServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,8 @@ public:
     // Index of the option offered for crystals, or -1.
     int needpay = -1;
     std::function<void(int)> responseCallback;
+    // Set in the scene: the episode's texts and the crystals a paid option is bought with.
+    StoryServices services;
     // Set in the scene: the panel shown while a paid option is offered (optional), the buttons in
     // order with the paid one last, their images, and their labels followed by the price label.
     GameObject* coinInfo = nullptr;
@@ -54,7 +57,7 @@ public:
     static constexpr float dimmedAlpha = 0.7f;
 
 private:
-    static std::string optionText(const std::string& key, bool needPoly);
+    std::string optionText(const std::string& key, bool needPoly) const;
     static bool conditionHolds(const DialogueCaseVariant& option);
     // Option buttons, the paid one not counted.
     size_t optionButtonCount() const { return buttons.empty() ? 0 : buttons.size() - 1; }

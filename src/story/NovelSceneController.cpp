@@ -1,12 +1,9 @@
 #include "story/NovelSceneController.h"
 
-#include "flow/AlertManager.h"
-#include "flow/MyGameManager.h"
 #include "persistence/EpisodeData.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/SpriteRenderer.h"
-#include "server/SocialManager.h"
 #include "story/ActionParameter.h"
 #include "story/AudioManager.h"
 #include "story/BG_Mover.h"
@@ -14,30 +11,23 @@
 #include "story/Character_HERO.h"
 #include "story/Fade.h"
 #include "story/StoryPacer.h"
+#include "story/HeroPerson.h"
 #include "story/TextDisplay.h"
 
 namespace amorelle {
 
 namespace {
 
-MyGameManager& manager() {
-    return *MyGameManager::instance;
-}
-
-class fade* screenFade() {
-    return MyGameManager::instance ? MyGameManager::instance->fade : nullptr;
-}
-
-bool screenIsBlack() {
-    const class fade* black = screenFade();
-    return black && black->Faded();
-}
-
 EpisodeData* progress() {
     return EpisodeData::instance.get();
 }
 
 } // namespace
+
+bool NovelSceneController::screenIsBlack() const {
+    const class fade* black = screenFade();
+    return black && black->Faded();
+}
 
 std::function<void()> NovelSceneController::goOn() {
     return guarded(lifetime(), [this] { getNextInfo(0); });
@@ -59,9 +49,10 @@ void NovelSceneController::startEpisode() {
 }
 
 void NovelSceneController::getNovelInfo() {
-    ResourceManager& resources = *manager().resourceManager;
-    LeftChar->UpdateCharacterWithPerson(resources.currentHero, false);
-    dialGraph = resources.curGraph;
+    if (services.content) {
+        LeftChar->UpdateCharacterWithPerson(services.content->heroine(), false);
+        dialGraph = services.content->graph();
+    }
     if (!dialGraph) {
         Log::error("NovelSceneController: no dialogue graph is loaded; the story cannot start");
         ended = true;
@@ -115,7 +106,7 @@ void NovelSceneController::getFirstInfo() {
 void NovelSceneController::stopUnplayable(std::string_view why) {
     Log::error("NovelSceneController: " + std::string(why) + "; the story goes back to the menu");
     ended = true;
-    manager().loadMainMenu();
+    if (services.host) services.host->leaveToMenu();
 }
 
 void NovelSceneController::makeActionForCurrentInfo() {
@@ -138,7 +129,7 @@ void NovelSceneController::makeActionForCurrentInfo() {
                 return;
             case ActionType::ChangeClothes_scene:
                 // Back from the editor this node opened: it is done.
-                if (manager().SkinEditorCpmpleted) {
+                if (services.host && services.host->clothesEditorDone()) {
                     getNextInfo(0);
                     return;
                 }
@@ -238,18 +229,21 @@ void NovelSceneController::makeAction(const DialogueActionInfo& action) {
         return;
     case ActionType::UseItem:
     case ActionType::GetItem:
-        manager().showUseGetItem(action.actionType == ActionType::UseItem, arguments.name,
-                                 guarded(lifetime(), [this](bool) { getNextInfo(0); }));
+        if (services.host) {
+            services.host->showItem(action.actionType == ActionType::UseItem, arguments.name,
+                                    guarded(lifetime(), [this](bool) { getNextInfo(0); }));
+            return;
+        }
+        getNextInfo(0);
         return;
     case ActionType::FadeInOut:
         hidePersons();
         fadePause(arguments.numbers.empty() ? 0.3f : arguments.numbers.front());
         return;
     case ActionType::ShowAd:
-        if (SocialManager* social = manager().socialManager) {
-            social->showVideoIntersitial(guarded(lifetime(), [this](bool) { getNextInfo(0); }));
+        if (services.host &&
+            services.host->showVideoAd(guarded(lifetime(), [this](bool) { getNextInfo(0); })))
             return;
-        }
         getNextInfo(0);
         return;
     case ActionType::SetParamVal:
@@ -347,9 +341,7 @@ void NovelSceneController::showChoice(const DialogueCaseInfo& choice) {
     showReplica(0, choice.textInfo, DialogueEmotion::Thinked);
     noteShown({ShownLine::Kind::Question, choice.nodeId, 0});
     bool needPay = false;
-    const SocialManager* social = manager().socialManager;
-    if (choice.payVariants && social && social->currentContent)
-        needPay = social->currentContent->isNeedPayFor(choice.key, ContentType::DialogType);
+    if (choice.payVariants && services.wallet) needPay = services.wallet->needsPayment(choice.key);
     textDisplay->showVariants(
         offered, needPay, guarded(lifetime(), [this, &choice, needPay, offeredIndex](int picked) {
             const bool known = picked >= 0 && picked < static_cast<int>(offeredIndex.size());
@@ -365,11 +357,7 @@ void NovelSceneController::variantPicked(const DialogueCaseInfo& choice, bool ne
     }
     const DialogueCaseVariant& option = choice.caseVariants[static_cast<size_t>(index)];
     if (needPay && choice.isPayedVariant(index)) {
-        if (SocialManager* social = manager().socialManager) {
-            social->setCoinsCount(social->coinsCount() - option.price);
-            social->ulockContent(manager().currentNovelId, choice.key, std::to_string(option.price),
-                                 ContentType::DialogType, [](ServerAnswer) {});
-        }
+        if (services.wallet) services.wallet->pay(choice.key, option.price);
     }
     if (progress()) {
         if (option.isReaction) {
@@ -392,12 +380,7 @@ void NovelSceneController::showReplica(int32_t personId, const std::string& text
                    " is unknown; the default face is shown");
         emotion = DialogueEmotion::Default;
     }
-    const ResourceManager& resources = *manager().resourceManager;
-    std::string line = textKey;
-    if (resources.curLocal)
-        line = resources.curLocal->getTextForKey(textKey);
-    else
-        Log::warning("MyGameManager.instance.resourceManager.curLocal == null");
+    const std::string line = services.content ? services.content->text(textKey) : textKey;
 
     if (personId < 0) {
         textDisplay->nextBubleType = BubleType::Talk;
@@ -407,7 +390,7 @@ void NovelSceneController::showReplica(int32_t personId, const std::string& text
         hidePersons();
         return;
     }
-    const std::shared_ptr<Person> person = resources.getPersonForId(personId);
+    const std::shared_ptr<Person> person = services.content ? services.content->person(personId) : nullptr;
     textDisplay->nextDisplayString = line;
     textDisplay->nextDisplayPersonaName = person ? person->personName() : "";
     if (personId >= 2) {
@@ -453,14 +436,17 @@ void NovelSceneController::changeBGMusic(const std::string& music) {
 }
 
 void NovelSceneController::changeBg(const std::string& name, float position, std::function<void()> done) {
-    manager().resourceManager->getBackGroundForName(
-        name,
+    auto shown =
         guarded(lifetime(), [this, name, position, done = std::move(done)](std::shared_ptr<Sprite> picture) {
             bgSprite->sprite = std::move(picture);
             if (progress()) progress()->updateLastBackground(name);
             bgMover->setBGOffset(position);
             done();
-        }));
+        });
+    if (services.content)
+        services.content->background(name, std::move(shown));
+    else
+        shown(nullptr);
 }
 
 void NovelSceneController::updateCharacterBGAndMusic(std::function<void(bool)> done) {
@@ -483,17 +469,15 @@ void NovelSceneController::unfadeAndStart() {
 void NovelSceneController::showClothesChange(const std::string& parameter, std::vector<int32_t> clothes) {
     if (!clothes.empty()) {
         if (progress()) progress()->updateLastClothes(parameter);
-        manager().availableClothes = std::move(clothes);
     }
-    manager().SkinEditorCpmpleted = false;
-    manager().loadEditorScene();
+    if (services.host) services.host->openClothesEditor(std::move(clothes));
 }
 
 void NovelSceneController::topMenuButtonTaped(int code) {
     switch (code) {
     case 1:
         ended = true;
-        manager().topMenuButtonTaped(code);
+        if (services.host) services.host->topBarButton(code);
         return;
     case 4: {
         const std::string clothes = progress() ? progress()->getLastClothes() : "";
@@ -509,7 +493,7 @@ void NovelSceneController::topMenuButtonTaped(int code) {
         reportProblem();
         return;
     default:
-        manager().topMenuButtonTaped(code);
+        if (services.host) services.host->topBarButton(code);
         return;
     }
 }
@@ -517,18 +501,12 @@ void NovelSceneController::topMenuButtonTaped(int code) {
 // The report carries where the player is, so the writer can find the line.
 void NovelSceneController::reportProblem() {
     if (isNetworkReachable && !isNetworkReachable()) {
-        if (AlertManager::instance) AlertManager::instance->showInternetAlert();
+        if (services.host) services.host->showInternetAlert();
         return;
     }
-    SocialManager* social = manager().socialManager;
-    if (!social) {
+    if (!services.host ||
+        !services.host->reportProblem(currentINfo ? currentINfo->nodeId : -1, currentIndexInfo))
         Log::warning("problem report: no account manager in this run");
-        return;
-    }
-    const int episode = manager().currentlastEpNum ? manager().currentlastEpNum->data() : 1;
-    social->postReport(manager().currentNovelId, std::to_string(episode),
-                       std::to_string(currentINfo ? currentINfo->nodeId : -1),
-                       std::to_string(currentIndexInfo), [](bool) {});
 }
 
 void NovelSceneController::getNextInfo(int index) {
@@ -545,8 +523,7 @@ void NovelSceneController::getNextInfo(int index) {
         return;
     }
     ended = true;
-    manager().completeCurrentEpisode();
-    manager().loadEndedScene();
+    if (services.host) services.host->finishEpisode();
 }
 
 } // namespace amorelle

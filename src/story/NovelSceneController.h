@@ -5,6 +5,7 @@
 #include "story/DialogueReplica.h"
 #include "story/LineHistory.h"
 #include "story/ReadingRecord.h"
+#include "story/StoryServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -53,6 +54,8 @@ public:
     int32_t readingEpisode = 0;
     // Set in the scene: skip and auto.
     StoryPacer* pacer = nullptr;
+    // Set in the scene: the game around the story, the episode's content and the player's crystals.
+    StoryServices services;
 
     virtual void getNovelInfo();
     virtual void prepare();
@@ -104,6 +107,12 @@ private:
     void stopSkip();
 
     LineNumbers lineNumbers_;
+
+protected:
+    class fade* screenFade() const {
+        return services.host ? services.host->screenFade() : nullptr;
+    }
+    bool screenIsBlack() const;
 };
 
 } // namespace amorelle

@@ -1,10 +1,10 @@
 #include "story/SceneController.h"
 
-#include "flow/MyGameManager.h"
 #include "persistence/EpisodeData.h"
 #include "platform/Text.h"
 #include "story/AudioManager.h"
 #include "story/CharacterControl.h"
+#include "story/HeroPerson.h"
 #include "story/StageOnPath.h"
 
 namespace amorelle {
@@ -15,28 +15,26 @@ void SceneController::start() {
 }
 
 void SceneController::getNovelInfo() {
-    MyGameManager& manager = *MyGameManager::instance;
+    if (!services.host || !services.content) {
+        ended = true;
+        return;
+    }
     // Appended rather than concatenated: GCC 12 wrongly warns about "literal" + temporary here.
     std::string novelName = "n";
     novelName += std::to_string(Novel);
     std::string episodeName = "ep";
     episodeName += std::to_string(Episod);
-    manager.prepareGameForNovel(novelName, episodeName, false,
-                                guarded(lifetime(),
-                                        [this](bool) {
-                                            ResourceManager& resources =
-                                                *MyGameManager::instance->resourceManager;
-                                            LeftChar->UpdateCharacterWithPerson(resources.currentHero);
-                                            dialGraph = resources.curGraph;
-                                            if (!dialGraph) {
-                                                ended = true;
-                                                return;
-                                            }
-                                            dialGraph->restartGraph(startIndex);
-                                            setUpProgress();
-                                            prepare();
-                                        }),
-                                true);
+    services.host->prepareEpisode(novelName, episodeName, guarded(lifetime(), [this](bool) {
+                                      LeftChar->UpdateCharacterWithPerson(services.content->heroine());
+                                      dialGraph = services.content->graph();
+                                      if (!dialGraph) {
+                                          ended = true;
+                                          return;
+                                      }
+                                      dialGraph->restartGraph(startIndex);
+                                      setUpProgress();
+                                      prepare();
+                                  }));
 }
 
 void SceneController::setUpProgress() {

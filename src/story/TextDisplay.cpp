@@ -1,6 +1,5 @@
 #include "story/TextDisplay.h"
 
-#include "flow/MyGameManager.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Image.h"
@@ -16,13 +15,6 @@ size_t characterCount(const std::string& text) {
     size_t count = 0;
     for (unsigned char byte : text) count += (byte & 0xC0) != 0x80 ? 1 : 0;
     return count;
-}
-
-std::string episodeText(const std::string& key) {
-    const MyGameManager* manager = MyGameManager::instance;
-    if (manager && manager->resourceManager && manager->resourceManager->curLocal)
-        return manager->resourceManager->curLocal->getTextForKey(key);
-    return key;
 }
 
 } // namespace
@@ -276,7 +268,8 @@ void TextDisplay::showVariants(const std::vector<DialogueCaseVariant>& options,
 }
 
 void TextDisplay::showDelta(const std::string& name, int value) {
-    const std::string shown = episodeText(name) + (value > 0 ? " +" : " ") + std::to_string(value);
+    const std::string shown = (services.content ? services.content->text(name) : name) +
+                              (value > 0 ? " +" : " ") + std::to_string(value);
     if (reactionText) reactionText->setText(shown);
     if (reactionGameObject) reactionGameObject->setActive(true);
     engine().tweens().restartById("react_show");

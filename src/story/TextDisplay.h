@@ -6,6 +6,7 @@
 #include "platform/Tween.h"
 #include "story/DialogueCaseVariant.h"
 #include "story/LineHistory.h"
+#include "story/StoryServices.h"
 #include "story/TextReveal.h"
 
 #include <cstdint>
@@ -49,6 +50,8 @@ public:
     Text* reactionText = nullptr;
     GameObject* reactionGameObject = nullptr;
     DialogVariantsUI* dialogVariantsUI = nullptr;
+    // Set in the scene: the reaction label names a story parameter by its episode text.
+    StoryServices services;
     Image* bubleImage = nullptr;
     RectTransform* bubleRect = nullptr;
     BubleType nextBubleType = BubleType::Talk;

@@ -55,7 +55,8 @@ TEST(Application, PreviewOfAnEpisodeTheContentLacksIsOneLineAndABadExit) {
     testing::TempDataDir dir;
     // A content folder as the content tool builds it, without the episode.
     std::filesystem::create_directories(dir.path() / "content");
-    ASSERT_TRUE(writeFileAtomically(dir.path() / "content" / "catalog.json", writeCatalogIndex(CatalogIndex{})).ok());
+    ASSERT_TRUE(
+        writeFileAtomically(dir.path() / "content" / "catalog.json", writeCatalogIndex(CatalogIndex{})).ok());
     ::testing::internal::CaptureStderr();
     const int code = runWith({"--headless", "--data-dir", dir.path().string(), "--content",
                               (dir.path() / "content").string(), "--preview", "n1", "3"});
@@ -64,7 +65,8 @@ TEST(Application, PreviewOfAnEpisodeTheContentLacksIsOneLineAndABadExit) {
     EXPECT_NE(said.find("amorelle: episode 3 of n1 is not in the content at "), std::string::npos) << said;
     // The log still echoes what it met on the way; the run's own verdict is one line.
     size_t verdicts = 0;
-    for (size_t at = said.find("amorelle: "); at != std::string::npos; at = said.find("amorelle: ", at + 1)) ++verdicts;
+    for (size_t at = said.find("amorelle: "); at != std::string::npos; at = said.find("amorelle: ", at + 1))
+        ++verdicts;
     EXPECT_EQ(verdicts, 1u) << said;
 }
 

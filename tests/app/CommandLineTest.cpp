@@ -6,10 +6,32 @@ namespace amorelle {
 namespace {
 
 TEST(CommandLine, ReadsEveryOptionOfAScriptedRun) {
-    auto options = CommandLine::parse({"--headless", "--data-dir", "/tmp/d", "--server", "https://127.0.0.1:8443",
-                                       "--pin", "30820122", "--content", "build/content", "--preview", "n1", "2",
-                                       "--node", "15", "--param", "trust=3", "--param", "met=-1", "--from-save", "/tmp/p", "--screenshot",
-                                       "shot.png", "--frames", "90", "--lang", "en"});
+    auto options = CommandLine::parse({"--headless",
+                                       "--data-dir",
+                                       "/tmp/d",
+                                       "--server",
+                                       "https://127.0.0.1:8443",
+                                       "--pin",
+                                       "30820122",
+                                       "--content",
+                                       "build/content",
+                                       "--preview",
+                                       "n1",
+                                       "2",
+                                       "--node",
+                                       "15",
+                                       "--param",
+                                       "trust=3",
+                                       "--param",
+                                       "met=-1",
+                                       "--from-save",
+                                       "/tmp/p",
+                                       "--screenshot",
+                                       "shot.png",
+                                       "--frames",
+                                       "90",
+                                       "--lang",
+                                       "en"});
     ASSERT_TRUE(options.ok()) << options.error();
     EXPECT_EQ(options->display, CommandLine::Display::Headless);
     EXPECT_EQ(options->dataDir, "/tmp/d");
@@ -36,27 +58,28 @@ TEST_P(BadCommandLine, IsRefusedWithOneClearLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadCommandLine,
-    ::testing::Values(BadCase{{"--fly"}, "unknown argument --fly (see --help)"},
-                      BadCase{{"--data-dir"}, "--data-dir needs a folder"},
-                      BadCase{{"--frames", "-3"}, "--frames takes a positive number, not -3"},
-                      BadCase{{"--frames", "ten"}, "--frames takes a positive number, not ten"},
-                      BadCase{{"--headless", "--tty"}, "--headless and --tty exclude each other"},
-                      BadCase{{"--screenshot", "a.png"}, "--screenshot needs --frames N to know which frame to write"},
-                      BadCase{{"--preview", "n1"}, "--preview needs a novel and an episode number"},
-                      BadCase{{"--preview", "n1", "0"}, "--preview takes an episode number from 1, not 0"},
-                      BadCase{{"--node", "3"}, "--node goes with --preview"},
-                      BadCase{{"--param", "a=1"}, "--param goes with --preview"},
-                      BadCase{{"--from-save", "/tmp/p"}, "--from-save goes with --preview"},
-                      BadCase{{"--watch"}, "--watch goes with --preview"},
-                      BadCase{{"--preview", "n1", "1", "--content", "https://example.org/content/", "--watch"},
-                              "--watch needs --content DIR, the folder the content is built into"},
-                      BadCase{{"--preview", "n1", "1", "--param", "trust"},
-                              "--param takes NAME=VALUE with a whole number, not trust"},
-                      BadCase{{"--preview", "n1", "1", "--param", "=3"},
-                              "--param takes NAME=VALUE with a whole number, not =3"},
-                      BadCase{{"--preview", "n1", "1", "--param", "trust=high"},
-                              "--param takes NAME=VALUE with a whole number, not trust=high"},
-                      BadCase{{"--lang", "de"}, "--lang takes ru or en, not de"}));
+    ::testing::Values(
+        BadCase{{"--fly"}, "unknown argument --fly (see --help)"},
+        BadCase{{"--data-dir"}, "--data-dir needs a folder"},
+        BadCase{{"--frames", "-3"}, "--frames takes a positive number, not -3"},
+        BadCase{{"--frames", "ten"}, "--frames takes a positive number, not ten"},
+        BadCase{{"--headless", "--tty"}, "--headless and --tty exclude each other"},
+        BadCase{{"--screenshot", "a.png"}, "--screenshot needs --frames N to know which frame to write"},
+        BadCase{{"--preview", "n1"}, "--preview needs a novel and an episode number"},
+        BadCase{{"--preview", "n1", "0"}, "--preview takes an episode number from 1, not 0"},
+        BadCase{{"--node", "3"}, "--node goes with --preview"},
+        BadCase{{"--param", "a=1"}, "--param goes with --preview"},
+        BadCase{{"--from-save", "/tmp/p"}, "--from-save goes with --preview"},
+        BadCase{{"--watch"}, "--watch goes with --preview"},
+        BadCase{{"--preview", "n1", "1", "--content", "https://example.org/content/", "--watch"},
+                "--watch needs --content DIR, the folder the content is built into"},
+        BadCase{{"--preview", "n1", "1", "--param", "trust"},
+                "--param takes NAME=VALUE with a whole number, not trust"},
+        BadCase{{"--preview", "n1", "1", "--param", "=3"},
+                "--param takes NAME=VALUE with a whole number, not =3"},
+        BadCase{{"--preview", "n1", "1", "--param", "trust=high"},
+                "--param takes NAME=VALUE with a whole number, not trust=high"},
+        BadCase{{"--lang", "de"}, "--lang takes ru or en, not de"}));
 
 } // namespace
 } // namespace amorelle

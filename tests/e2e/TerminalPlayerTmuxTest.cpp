@@ -300,7 +300,8 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
         ASSERT_TRUE(press(terminal, paid->label));
         ASSERT_TRUE(terminal.waitFor(
             [&paid](const std::string& shown) { return !offered(shown, paid->label); }, stepLimit));
-        EXPECT_EQ(serverCrystals(), std::vector<std::string>{std::to_string(std::stoi(beforeChoice[0]) - choicePrice)});
+        EXPECT_EQ(serverCrystals(),
+                  std::vector<std::string>{std::to_string(std::stoi(beforeChoice[0]) - choicePrice)});
         for (int tap = 0; tap < 2; ++tap) {
             const std::string shown = terminal.screen();
             terminal.keys({"Enter"});
@@ -422,7 +423,8 @@ TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
     bool settings = false;
     for (int attempt = 0; attempt < 5 && !settings; ++attempt) {
         // The panel's veil clears before the top bar can be pressed again.
-        terminal.waitFor([](const std::string& now) { return !numberOf(now, "Settings").empty(); }, stepLimit);
+        terminal.waitFor([](const std::string& now) { return !numberOf(now, "Settings").empty(); },
+                         stepLimit);
         const std::string shown = terminal.lastScreen();
         const std::string gear = numberOf(shown, "Settings");
         if (gear.empty()) continue;

@@ -158,10 +158,8 @@ TEST_F(RewardWidgetsTest, TheContestIsAnnouncedInRussianOnly) {
         engine.runFrames(2);
         EXPECT_EQ(manager.sceneManager->isAdded(sceneNames::contest), language == 0) << language;
     }
-    auto* popup = engine.scenes()
-                      .find(sceneNames::contest)
-                      ->find("konkursPop")
-                      ->getComponent<KonkursPopapView>();
+    auto* popup =
+        engine.scenes().find(sceneNames::contest)->find("konkursPop")->getComponent<KonkursPopapView>();
     auto& device = dynamic_cast<HeadlessDeviceServices&>(DeviceServices::current());
     social->confaDic->l = "https://contest.test/page";
     popup->buttonTaped(1);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "content/HeroPerson.h"
+#include "story/HeroPerson.h"
 #include "server/wire/WireEndpoints.h"
 #include "flow/MyGameManager.h"
 #include "flow/SceneNames.h"

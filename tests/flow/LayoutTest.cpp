@@ -4,7 +4,7 @@
 #include "MenuStage.h"
 #include "support/LayoutFaults.h"
 
-#include "content/SpritedDecription.h"
+#include "story/SpritedDecription.h"
 #include "flow/AlertManager.h"
 #include "flow/CodePopups.h"
 #include "flow/DaylyBonusController.h"
@@ -71,10 +71,10 @@ TEST_P(LayoutTest, TheOverlaysKeepEveryTextInItsPlace) {
     manager.currentItem = std::make_shared<SpritedDecription>("Подарок Лины, завёрнутый в бумагу с ленточкой",
                                                               "Lina's gift, wrapped in paper with a ribbon",
                                                               key.value(), "k", 0, false);
-    for (const char* overlay :
-         {sceneNames::settings, sceneNames::report, sceneNames::loginAlert, sceneNames::showItem,
-          sceneNames::episodeEnded, sceneNames::dailyBonus, sceneNames::bonusFor(Localization::instance().selectedIndex()),
-          sceneNames::referral, sceneNames::redemptions, sceneNames::contest}) {
+    for (const char* overlay : {sceneNames::settings, sceneNames::report, sceneNames::loginAlert,
+                                sceneNames::showItem, sceneNames::episodeEnded, sceneNames::dailyBonus,
+                                sceneNames::bonusFor(Localization::instance().selectedIndex()),
+                                sceneNames::referral, sceneNames::redemptions, sceneNames::contest}) {
         manager.sceneManager->loadSceneAdditive(overlay);
         engine.runFor(1);
         const std::vector<std::string> faults = layoutFaults(engine);

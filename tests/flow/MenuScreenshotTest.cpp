@@ -55,7 +55,8 @@ protected:
         stage->engine.setRenderer(&renderer);
         stage->engine.runFrame();
         stage->engine.setRenderer(nullptr);
-        ASSERT_TRUE(renderer.savePng(testing::screenshotFolder("menu") / (name + "_" + language() + ".png")).ok());
+        ASSERT_TRUE(
+            renderer.savePng(testing::screenshotFolder("menu") / (name + "_" + language() + ".png")).ok());
     }
     Color at(Vec2 point) const { return renderer.readPixel(int(point.x), int(point.y)); }
 
@@ -111,7 +112,8 @@ TEST_P(EditorScreenshotTest, ModeWithAPaidItemShowsItsPrice) {
     stage.engine.runFrame();
     stage.engine.setRenderer(nullptr);
     static constexpr const char* names[] = {"body", "hair", "clothes", "accessory"};
-    ASSERT_TRUE(renderer.savePng(testing::screenshotFolder("editor") / (std::string(names[mode]) + ".png")).ok());
+    ASSERT_TRUE(
+        renderer.savePng(testing::screenshotFolder("editor") / (std::string(names[mode]) + ".png")).ok());
 
     SkinEditor& editor = *stage.editor;
     const Vec2 button = centreOf(mode == SkinEditor::BodyMode ? *editor.aplyBtn : *editor.buyButton);

@@ -1,6 +1,6 @@
 #include "scenes/RewardOverlays.h"
 
-#include "content/SpritedDecription.h"
+#include "story/SpritedDecription.h"
 #include "flow/CodePopups.h"
 #include "flow/DaylyBonusController.h"
 #include "flow/HouseAdController.h"
@@ -136,7 +136,8 @@ TEST_P(RewardOverlaysTest, TheDailyBonusShowsTheDayCount) {
 
 TEST_P(RewardOverlaysTest, TheBonusScreenHidesTheContestPanelWithoutAContest) {
     open(sceneNames::bonusFor(Localization::instance().selectedIndex()));
-    auto* screen = component<BonusScreen>(sceneNames::bonusFor(Localization::instance().selectedIndex()), "Bonus");
+    auto* screen =
+        component<BonusScreen>(sceneNames::bonusFor(Localization::instance().selectedIndex()), "Bonus");
     ASSERT_NE(screen, nullptr);
     ASSERT_FALSE(screen->plashki.empty());
     EXPECT_FALSE(screen->plashki.front()->activeSelf());

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
-    Result<tool::SourceText> source = tool::normaliseSourceText(std::string(reinterpret_cast<const char*>(data), size));
+    Result<tool::SourceText> source =
+        tool::normaliseSourceText(std::string(reinterpret_cast<const char*>(data), size));
     if (!source) return 0;
     (void)tool::positionAt(source->text, source->text.size() / 2);
     if (tool::findJsonSyntaxError(source->text)) {
@@ -26,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const tool::JsonPositions positions(source->text);
-    for (const char* path : {"", "startIndex", "dialogNodes[0]", "dialogNodes[0].replicas[1].emotion", "a.b[2].c",
-                             "lists[0].novels[0].episodes", "[", "].", "x[99999999999999999999]"})
+    for (const char* path : {"", "startIndex", "dialogNodes[0]", "dialogNodes[0].replicas[1].emotion",
+                             "a.b[2].c", "lists[0].novels[0].episodes", "[", "].", "x[99999999999999999999]"})
         (void)positions.of(path);
     return 0;
 }

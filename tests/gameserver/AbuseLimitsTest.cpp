@@ -53,8 +53,10 @@ struct Scene {
     // A new account from its own address that has finished an episode and types the owner's code.
     int referral(int index) {
         ClientRequest origin = from("192.0.2." + std::to_string(index));
-        json login =
-            nlohmann::json::parse(server.call(wire::Endpoint::login, {{wire::key::uid, "-1"}, {wire::key::gameCenter, "-1"}}, origin).body);
+        json login = nlohmann::json::parse(
+            server
+                .call(wire::Endpoint::login, {{wire::key::uid, "-1"}, {wire::key::gameCenter, "-1"}}, origin)
+                .body);
         std::string who = login["u_id"];
         server.call(wire::Endpoint::saveEpisode, {{wire::key::uid, who}, {"n", "3"}, {"ep", "2"}}, origin);
         return send(wire::Endpoint::referral, {{wire::key::uid, who}, {"m", ownerCode}}, origin);
@@ -117,9 +119,7 @@ const LimitCase limitCases[] = {
          for (int i = 0; i < 3; ++i)
              ASSERT_EQ(s.anonymousLogin(from("203.0.113.5", "10.9.9." + std::to_string(i))), 200);
      },
-     [](Scene& s) {
-         return s.anonymousLogin(from("203.0.113.5", "10.9.9.99"));
-     },
+     [](Scene& s) { return s.anonymousLogin(from("203.0.113.5", "10.9.9.99")); },
      429,
      accountsFromPlayer,
      3},
@@ -227,8 +227,11 @@ const LimitCase limitCases[] = {
      [](Scene&) {},
      [](Scene& s) {
          json login = nlohmann::json::parse(
-             s.server.call(wire::Endpoint::login, {{wire::key::uid, "-1"}, {wire::key::gameCenter, "-1"}}, player).body);
-         Reply reply = s.server.call(wire::Endpoint::referral, {{wire::key::uid, login["u_id"]}, {"m", s.ownerCode}}, player);
+             s.server
+                 .call(wire::Endpoint::login, {{wire::key::uid, "-1"}, {wire::key::gameCenter, "-1"}}, player)
+                 .body);
+         Reply reply = s.server.call(wire::Endpoint::referral,
+                                     {{wire::key::uid, login["u_id"]}, {"m", s.ownerCode}}, player);
          return reply.status == 200 && json::parse(reply.body)["c"] == "-6" ? 200 : 500;
      },
      200,

@@ -32,12 +32,10 @@ TEST(CommandLine, HelpAndBadArguments) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("amorelle-server init"), std::string::npos);
 
-    const std::vector<std::vector<std::string>> bad = {{"--listen"},
-                                                       {"--bogus"},
-                                                       {"serve-me"},
-                                                       {"--listen", "nowhere", "--data-dir", "/tmp"},
-                                                       {"--threads", "0"},
-                                                       {"--connections-per-address", "-1"}};
+    const std::vector<std::vector<std::string>> bad = {
+        {"--listen"},       {"--bogus"},
+        {"serve-me"},       {"--listen", "nowhere", "--data-dir", "/tmp"},
+        {"--threads", "0"}, {"--connections-per-address", "-1"}};
     for (const auto& arguments : bad) {
         TempDir dir;
         std::vector<std::string> withDir = arguments;

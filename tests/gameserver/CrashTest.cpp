@@ -55,15 +55,17 @@ TEST(CrashTest, KilledUnderLoadLosesNoAnsweredRequest) {
                 bool reached;
                 if (n % 50 == 0 && n / 50 <= 3) {
                     auto [kind, item] = items[n / 50 - 1];
-                    auto answer =
-                        post(wire::Endpoint::unlockContent,
-                             {{wire::key::uid, mine.uid}, {wire::key::novelNumber, "3"}, {"m", kind}, {"p", "0"}, {"v", item}});
+                    auto answer = post(wire::Endpoint::unlockContent, {{wire::key::uid, mine.uid},
+                                                                       {wire::key::novelNumber, "3"},
+                                                                       {"m", kind},
+                                                                       {"p", "0"},
+                                                                       {"v", item}});
                     reached = static_cast<bool>(answer);
                     if (answer && answer->status == 200)
                         mine.unlocked.push_back(std::string(kind) + ":" + item);
                 } else {
-                    auto answer =
-                        post(wire::Endpoint::saveEpisode, {{wire::key::uid, mine.uid}, {"n", std::to_string(n)}, {"ep", "2"}});
+                    auto answer = post(wire::Endpoint::saveEpisode,
+                                       {{wire::key::uid, mine.uid}, {"n", std::to_string(n)}, {"ep", "2"}});
                     reached = static_cast<bool>(answer);
                     if (answer && answer->status == 200) ++mine.savedNovels;
                 }
@@ -87,12 +89,16 @@ TEST(CrashTest, KilledUnderLoadLosesNoAnsweredRequest) {
     for (const Answered& mine : answered) {
         if (mine.uid.empty()) continue;
         ++checkedAccounts;
-        auto login = client.Post(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::login))).c_str(),
-                                 httplib::Params{{"data", json{{wire::key::uid, mine.uid}, {wire::key::gameCenter, "-1"}}.dump()}});
+        auto login = client.Post(
+            ("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::login))).c_str(),
+            httplib::Params{
+                {"data", json{{wire::key::uid, mine.uid}, {wire::key::gameCenter, "-1"}}.dump()}});
         ASSERT_TRUE(login);
         EXPECT_EQ(login->status, 200) << "an answered log-in made an account that must survive";
-        auto unlocked = client.Post(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::unlockedContent))).c_str(),
-                                    httplib::Params{{"data", json{{wire::key::uid, mine.uid}, {wire::key::novelNumber, "3"}}.dump()}});
+        auto unlocked = client.Post(
+            ("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::unlockedContent))).c_str(),
+            httplib::Params{
+                {"data", json{{wire::key::uid, mine.uid}, {wire::key::novelNumber, "3"}}.dump()}});
         ASSERT_TRUE(unlocked);
         json lists = json::parse(unlocked->body);
         for (const std::string& entry : mine.unlocked) {

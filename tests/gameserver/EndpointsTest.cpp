@@ -74,8 +74,11 @@ TEST_P(EndpointTest, AnonymousLogInMakesAnAccountWithTheStartingBalances) {
 TEST_P(EndpointTest, UnknownIdentifierIsRefusedAndMakesNoAccount) {
     s().newAccount();
     std::string before = s().snapshot();
-    EXPECT_EQ(status(wire::Endpoint::login, {{wire::key::uid, "0123456789abcdef0123456789abcdef"}, {wire::key::gameCenter, "-1"}}), 404);
-    EXPECT_EQ(status(wire::Endpoint::saveEpisode, {{wire::key::uid, "0123456789abcdef0123456789abcdef"}, {"n", "3"}, {"ep", "2"}}),
+    EXPECT_EQ(status(wire::Endpoint::login,
+                     {{wire::key::uid, "0123456789abcdef0123456789abcdef"}, {wire::key::gameCenter, "-1"}}),
+              404);
+    EXPECT_EQ(status(wire::Endpoint::saveEpisode,
+                     {{wire::key::uid, "0123456789abcdef0123456789abcdef"}, {"n", "3"}, {"ep", "2"}}),
               404);
     EXPECT_EQ(s().snapshot(), before);
 }
@@ -86,34 +89,39 @@ TEST_P(EndpointTest, SocialIdentityBindsThenRestoresTheAccountWithItsEpisodes) {
     s().callJson(wire::Endpoint::saveEpisode, {{wire::key::uid, uid}, {"n", "3"}, {"ep", "4"}});
     s().callJson(wire::Endpoint::saveEpisode, {{wire::key::uid, uid}, {"n", "7"}, {"ep", "2"}});
 
-    json bound =
-        s().callJson(wire::Endpoint::login, {{wire::key::uid, uid}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {wire::key::gameCenter, "-1"}});
+    json bound = s().callJson(
+        wire::Endpoint::login,
+        {{wire::key::uid, uid}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {wire::key::gameCenter, "-1"}});
     EXPECT_EQ(bound["n"], 0);
     EXPECT_TRUE(bound["v"]);
     EXPECT_FALSE(bound.contains("sav")) << "sending counters here would wipe the device's own progress";
 
-    json same =
-        s().callJson(wire::Endpoint::login, {{wire::key::uid, uid}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {wire::key::gameCenter, "-1"}});
+    json same = s().callJson(
+        wire::Endpoint::login,
+        {{wire::key::uid, uid}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {wire::key::gameCenter, "-1"}});
     EXPECT_EQ(same["n"], 0);
     EXPECT_FALSE(same.contains("sav"));
 
-    json restored =
-        s().callJson(wire::Endpoint::login, {{wire::key::uid, "-1"}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {wire::key::gameCenter, "-1"}});
+    json restored = s().callJson(
+        wire::Endpoint::login,
+        {{wire::key::uid, "-1"}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {wire::key::gameCenter, "-1"}});
     EXPECT_GT(restored["n"], 0);
     EXPECT_EQ(restored["u_id"], uid);
     EXPECT_EQ(restored["sav"], "3:4,7:2");
     EXPECT_EQ(s().count("SELECT COUNT(*) FROM accounts"), 1) << "a restore makes no new account";
 
     std::string other = s().newAccount();
-    json switched =
-        s().callJson(wire::Endpoint::login, {{wire::key::uid, other}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {wire::key::gameCenter, "-1"}});
+    json switched = s().callJson(
+        wire::Endpoint::login,
+        {{wire::key::uid, other}, {"u_vk", "111"}, {"u_vk_t", "vk-good"}, {wire::key::gameCenter, "-1"}});
     EXPECT_GT(switched["n"], 0);
     EXPECT_EQ(switched["u_id"], uid);
 }
 
 TEST_P(EndpointTest, FacebookLogInOnAFreshDeviceMakesABoundAccount) {
-    json fresh =
-        s().callJson(wire::Endpoint::login, {{wire::key::uid, "-1"}, {"u_fb", "222"}, {"u_fb_t", "fb-good"}, {wire::key::gameCenter, "-1"}});
+    json fresh = s().callJson(
+        wire::Endpoint::login,
+        {{wire::key::uid, "-1"}, {"u_fb", "222"}, {"u_fb_t", "fb-good"}, {wire::key::gameCenter, "-1"}});
     EXPECT_EQ(fresh["n"], 0);
     EXPECT_TRUE(fresh["f"]);
     EXPECT_FALSE(fresh["v"]);
@@ -165,7 +173,10 @@ TEST_P(EpisodeSave, RisesOnlyOverOpenedEpisodes) {
     const EpisodeSaveCase& c = std::get<1>(GetParam());
     std::string uid = server.newAccount();
     auto save = [&](int64_t counter) {
-        return server.call(wire::Endpoint::saveEpisode, {{wire::key::uid, uid}, {"n", "3"}, {"ep", std::to_string(counter)}}).status;
+        return server
+            .call(wire::Endpoint::saveEpisode,
+                  {{wire::key::uid, uid}, {"n", "3"}, {"ep", std::to_string(counter)}})
+            .status;
     };
     if (c.storedCounter > 0) {
         server.openEpisodesWithKeys(uid, std::max<int64_t>(0, c.storedCounter - 2));
@@ -257,7 +268,8 @@ TEST_P(EndpointTest, DailyBonusOnceADayByTheTable) {
         granted.push_back(answer["c"]);
         EXPECT_EQ(status(wire::Endpoint::daily, {{wire::key::uid, uid}}), 409) << "twice on day " << day;
         s().clock.advance(23 * hour);
-        EXPECT_EQ(status(wire::Endpoint::daily, {{wire::key::uid, uid}}), 409) << "23 hours later on day " << day;
+        EXPECT_EQ(status(wire::Endpoint::daily, {{wire::key::uid, uid}}), 409)
+            << "23 hours later on day " << day;
         s().clock.advance(hour);
     }
     EXPECT_EQ(granted, (std::vector<int64_t>{5, 5, 5, 5, 5, 5, 60, 0}));
@@ -270,12 +282,15 @@ TEST_P(EndpointTest, UnlockChargesTheCataloguePriceNotTheSentOne) {
     std::string uid = s().newAccount();
     giveCrystals(uid, 100);
     int64_t before = login(uid)["c"];
-    EXPECT_EQ(status(wire::Endpoint::unlockContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"m", "2"}, {"p", "0"}, {"v", "15"}}),
-              200);
+    EXPECT_EQ(
+        status(wire::Endpoint::unlockContent,
+               {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"m", "2"}, {"p", "0"}, {"v", "15"}}),
+        200);
     EXPECT_EQ(login(uid)["c"], before - 50);
     // The same item again costs nothing, whatever price is sent.
     EXPECT_EQ(
-        status(wire::Endpoint::unlockContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"m", "2"}, {"p", "50"}, {"v", "15"}}),
+        status(wire::Endpoint::unlockContent,
+               {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"m", "2"}, {"p", "50"}, {"v", "15"}}),
         200);
     EXPECT_EQ(login(uid)["c"], before - 50);
     EXPECT_EQ(s().count("SELECT COUNT(*) FROM unlocks"), 1);
@@ -285,12 +300,15 @@ TEST_P(EndpointTest, UnlockBeyondTheBalanceIsRefusedAndUnlocksNothing) {
     std::string uid = s().newAccount(); // 10 crystals to start
     std::string before = s().snapshot();
     EXPECT_EQ(
-        status(wire::Endpoint::unlockContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"m", "1"}, {"p", "1"}, {"v", "paidKey"}}),
+        status(
+            wire::Endpoint::unlockContent,
+            {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"m", "1"}, {"p", "1"}, {"v", "paidKey"}}),
         409);
-    EXPECT_EQ(status(wire::Endpoint::unlockMultiContent, {{wire::key::uid, uid},
-                                                {wire::key::novelNumber, "3"},
-                                                {"j", json::array({{{"v", "7"}, {"p", "0"}, {"m", "3"}},
-                                                                   {{"v", "3"}, {"p", "0"}, {"m", "4"}}})}}),
+    EXPECT_EQ(status(wire::Endpoint::unlockMultiContent,
+                     {{wire::key::uid, uid},
+                      {wire::key::novelNumber, "3"},
+                      {"j", json::array({{{"v", "7"}, {"p", "0"}, {"m", "3"}},
+                                         {{"v", "3"}, {"p", "0"}, {"m", "4"}}})}}),
               409);
     EXPECT_EQ(s().snapshot(), before) << "the free accessory of a refused order stays locked too";
 }
@@ -298,33 +316,45 @@ TEST_P(EndpointTest, UnlockBeyondTheBalanceIsRefusedAndUnlocksNothing) {
 TEST_P(EndpointTest, MultipleUnlockChargesTheTotalOfNewItemsOnce) {
     std::string uid = s().newAccount();
     giveCrystals(uid, 90);
-    s().callJson(wire::Endpoint::unlockContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"m", "4"}, {"p", "20"}, {"v", "3"}});
+    s().callJson(wire::Endpoint::unlockContent,
+                 {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"m", "4"}, {"p", "20"}, {"v", "3"}});
     int64_t before = login(uid)["c"];
     json order = json::array({{{"v", "7"}, {"p", "0"}, {"m", "3"}},
                               {{"v", "15"}, {"p", "1"}, {"m", "2"}},
                               {{"v", "15"}, {"p", "1"}, {"m", "2"}},
                               {{"v", "3"}, {"p", "20"}, {"m", "4"}}});
-    EXPECT_EQ(status(wire::Endpoint::unlockMultiContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"j", order}}), 200);
+    EXPECT_EQ(status(wire::Endpoint::unlockMultiContent,
+                     {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"j", order}}),
+              200);
     EXPECT_EQ(login(uid)["c"], before - 50);
-    json content = s().callJson(wire::Endpoint::unlockedContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}});
+    json content =
+        s().callJson(wire::Endpoint::unlockedContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}});
     EXPECT_EQ(content["c"], "15");
     EXPECT_EQ(content["a"], "7");
     EXPECT_EQ(content["h"], "3");
     EXPECT_EQ(content["d"], "");
-    EXPECT_EQ(s().callJson(wire::Endpoint::unlockedContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "4"}})["c"], "");
+    EXPECT_EQ(s().callJson(wire::Endpoint::unlockedContent,
+                           {{wire::key::uid, uid}, {wire::key::novelNumber, "4"}})["c"],
+              "");
 }
 
 TEST_P(EndpointTest, UnknownItemsAndMissingContentAreRefused) {
     std::string uid = s().newAccount();
-    EXPECT_EQ(status(wire::Endpoint::unlockContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"m", "2"}, {"p", "0"}, {"v", "99"}}),
-              404);
-    EXPECT_EQ(status(wire::Endpoint::unlockContent, {{wire::key::uid, uid}, {wire::key::novelNumber, "5"}, {"m", "2"}, {"p", "0"}, {"v", "15"}}),
-              404);
+    EXPECT_EQ(
+        status(wire::Endpoint::unlockContent,
+               {{wire::key::uid, uid}, {wire::key::novelNumber, "3"}, {"m", "2"}, {"p", "0"}, {"v", "99"}}),
+        404);
+    EXPECT_EQ(
+        status(wire::Endpoint::unlockContent,
+               {{wire::key::uid, uid}, {wire::key::novelNumber, "5"}, {"m", "2"}, {"p", "0"}, {"v", "15"}}),
+        404);
 
     EndpointHarness bare(GetParam(), false);
     std::string other = bare.newAccount();
     EXPECT_EQ(
-        bare.call(wire::Endpoint::unlockContent, {{wire::key::uid, other}, {wire::key::novelNumber, "3"}, {"m", "2"}, {"p", "0"}, {"v", "15"}})
+        bare.call(
+                wire::Endpoint::unlockContent,
+                {{wire::key::uid, other}, {wire::key::novelNumber, "3"}, {"m", "2"}, {"p", "0"}, {"v", "15"}})
             .status,
         503);
 }
@@ -361,12 +391,15 @@ TEST_P(EndpointTest, RedemptionCodeStatuses) {
     EXPECT_EQ(redeem(uid, "no_such_code")["c"], "-3");
     EXPECT_EQ(login(uid)["c"], crystals + 15);
     EXPECT_EQ(redeem(other, "ВЕСНА_2027")["c"], "4") << "lower-cased in any script";
-    EXPECT_EQ(s().call(wire::Endpoint::referral, {{wire::key::uid, uid}, {"m", std::string(64, 'x') + "_"}}).status, 400);
+    EXPECT_EQ(
+        s().call(wire::Endpoint::referral, {{wire::key::uid, uid}, {"m", std::string(64, 'x') + "_"}}).status,
+        400);
     EXPECT_EQ(redeem(uid, "_" + std::string(63, 'x'))["c"], "-3");
     std::string cyrillic;
     for (int i = 0; i < 63; ++i) cyrillic += "ж";
     EXPECT_EQ(redeem(uid, cyrillic + "_")["c"], "-3") << "64 characters in 127 bytes is a code";
-    EXPECT_EQ(s().call(wire::Endpoint::referral, {{wire::key::uid, uid}, {"m", cyrillic + "ж_"}}).status, 400);
+    EXPECT_EQ(s().call(wire::Endpoint::referral, {{wire::key::uid, uid}, {"m", cyrillic + "ж_"}}).status,
+              400);
 }
 
 TEST_P(EndpointTest, ReferralCodeCreditsBothOnceAndNeverOneself) {
@@ -384,7 +417,8 @@ TEST_P(EndpointTest, ReferralCodeCreditsBothOnceAndNeverOneself) {
     EXPECT_EQ(login(friendUid)["c"], theirs + 40);
     EXPECT_TRUE(login(uid)["s"]);
 
-    EXPECT_EQ(s().callJson(wire::Endpoint::referral, {{wire::key::uid, uid}, {"m", login(third)["m"]}})["c"], "-4");
+    EXPECT_EQ(s().callJson(wire::Endpoint::referral, {{wire::key::uid, uid}, {"m", login(third)["m"]}})["c"],
+              "-4");
     EXPECT_EQ(s().callJson(wire::Endpoint::referral, {{wire::key::uid, uid}, {"m", friendCode}})["c"], "-4");
     EXPECT_EQ(login(uid)["c"], mine + 40);
 }
@@ -392,20 +426,26 @@ TEST_P(EndpointTest, ReferralCodeCreditsBothOnceAndNeverOneself) {
 TEST_P(EndpointTest, ReportsAreStoredWithinTheSizeLimit) {
     std::string uid = s().newAccount();
     std::string text = "Она сказала \"нет\"\nи ушла";
-    EXPECT_EQ(status(wire::Endpoint::report,
-                     {{wire::key::uid, uid}, {wire::key::bugText, text}, {wire::key::novelNumber, "3"}, {"e", "2"}, {"d", "14"}, {"r", "0"}}),
-              200);
-    EXPECT_EQ(
-        status(
-            wire::Endpoint::report,
-            {{wire::key::uid, "-100"}, {wire::key::bugText, "login trace"}, {wire::key::novelNumber, "-1"}, {"e", "-1"}, {"d", "-1"}, {"r", "-1"}}),
-        200);
     EXPECT_EQ(status(wire::Endpoint::report, {{wire::key::uid, uid},
-                                    {wire::key::bugText, std::string(5000, 'x')},
-                                    {wire::key::novelNumber, "3"},
-                                    {"e", "2"},
-                                    {"d", "14"},
-                                    {"r", "0"}}),
+                                              {wire::key::bugText, text},
+                                              {wire::key::novelNumber, "3"},
+                                              {"e", "2"},
+                                              {"d", "14"},
+                                              {"r", "0"}}),
+              200);
+    EXPECT_EQ(status(wire::Endpoint::report, {{wire::key::uid, "-100"},
+                                              {wire::key::bugText, "login trace"},
+                                              {wire::key::novelNumber, "-1"},
+                                              {"e", "-1"},
+                                              {"d", "-1"},
+                                              {"r", "-1"}}),
+              200);
+    EXPECT_EQ(status(wire::Endpoint::report, {{wire::key::uid, uid},
+                                              {wire::key::bugText, std::string(5000, 'x')},
+                                              {wire::key::novelNumber, "3"},
+                                              {"e", "2"},
+                                              {"d", "14"},
+                                              {"r", "0"}}),
               413);
     EXPECT_EQ(s().count("SELECT COUNT(*) FROM reports"), 2);
 }
@@ -430,10 +470,12 @@ TEST_P(EndpointTest, HouseAdCreditsOnceAfterItsDuration) {
     std::string id = started["id"];
     EXPECT_EQ(started["d"], 15);
     s().clock.advance(10);
-    EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", id}}), 409) << "before the advertisement has run";
+    EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", id}}), 409)
+        << "before the advertisement has run";
     s().clock.advance(5);
     EXPECT_EQ(s().callJson(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", id}})["c"], 2);
-    EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", id}}), 409) << "an advertisement pays once";
+    EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", id}}), 409)
+        << "an advertisement pays once";
     EXPECT_EQ(login(uid)["c"], crystals + 2);
     EXPECT_EQ(login(uid)["ac"], 1);
 
@@ -450,16 +492,19 @@ TEST_P(EndpointTest, AHouseAdRefusedByTheDayLimitStaysEnded) {
     std::string uid = s().newAccount();
     int64_t crystals = login(uid)["c"];
     auto watch = [&] {
-        std::string id = s().callJson(wire::Endpoint::houseAdStart, {{wire::key::uid, uid}, {"t", "0"}})["id"];
+        std::string id =
+            s().callJson(wire::Endpoint::houseAdStart, {{wire::key::uid, uid}, {"t", "0"}})["id"];
         s().clock.advance(15);
         return id;
     };
     std::string first = watch();
     std::string second = watch();
     EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", first}}), 200);
-    EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", second}}), 409) << "the day's limit of 1";
+    EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", second}}), 409)
+        << "the day's limit of 1";
     s().clock.advance(rules::dayWindowSeconds);
-    EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", second}}), 409) << "refused once, refused for good";
+    EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", second}}), 409)
+        << "refused once, refused for good";
     EXPECT_EQ(s().count("SELECT COUNT(*) FROM house_ads WHERE ended_at <> 0"), 2);
     EXPECT_EQ(status(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", watch()}}), 200)
         << "a new advertisement in the new day";

@@ -40,8 +40,8 @@ TEST_P(ForwardedFor, CountsTheAddressTheNamedProxyForwards) {
     auto login = [&](const char* forwardedFor) {
         httplib::Headers headers;
         if (*forwardedFor) headers.emplace("X-Forwarded-For", forwardedFor);
-        auto answer = client.Post(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::login))).c_str(), headers,
-                                  httplib::Params{{"data", R"({"u_id":"-1","u_gc":"-1"})"}});
+        auto answer = client.Post(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::login))).c_str(),
+                                  headers, httplib::Params{{"data", R"({"u_id":"-1","u_gc":"-1"})"}});
         return answer ? answer->status : 0;
     };
     EXPECT_EQ(login(c.firstForwardedFor), 200);
@@ -53,10 +53,11 @@ TEST_P(ForwardedFor, CountsTheAddressTheNamedProxyForwards) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ForwardedFor,
-    ::testing::Values(ForwardedCase{"NoProxyNamedTheHeaderIsIgnored", "", "203.0.113.1", "203.0.113.2", 429},
-                      ForwardedCase{"TwoPlayersThroughTheProxy", "127.0.0.1", "203.0.113.1", "203.0.113.2", 200},
-                      ForwardedCase{"OnePlayerThroughTheProxy", "127.0.0.1", "203.0.113.1", "203.0.113.1", 429},
-                      ForwardedCase{"ThroughTheProxyAndWithout", "127.0.0.1", "127.0.0.1", "", 429}),
+    ::testing::Values(
+        ForwardedCase{"NoProxyNamedTheHeaderIsIgnored", "", "203.0.113.1", "203.0.113.2", 429},
+        ForwardedCase{"TwoPlayersThroughTheProxy", "127.0.0.1", "203.0.113.1", "203.0.113.2", 200},
+        ForwardedCase{"OnePlayerThroughTheProxy", "127.0.0.1", "203.0.113.1", "203.0.113.1", 429},
+        ForwardedCase{"ThroughTheProxyAndWithout", "127.0.0.1", "127.0.0.1", "", 429}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -107,7 +107,8 @@ public:
 };
 
 httplib::Result postForm(httplib::Client& client, wire::Endpoint endpoint, const std::string& data) {
-    return client.Post(("/Vesperine/" + std::string(wire::fileOf(endpoint))).c_str(), httplib::Params{{"data", data}});
+    return client.Post(("/Vesperine/" + std::string(wire::fileOf(endpoint))).c_str(),
+                       httplib::Params{{"data", data}});
 }
 
 const std::string ping = "GET /Vesperine/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -145,15 +146,18 @@ TEST(HttpServer, AnswersFormPostsWithTheServerClockInTheDateHeader) {
     EXPECT_EQ(user["u_id"].get<std::string>().size(), 32u);
 
     running.harness.clock.advance(100);
-    auto refused = postForm(client, wire::Endpoint::spendKey, R"({"u_id":"0123456789abcdef0123456789abcdef"})");
+    auto refused =
+        postForm(client, wire::Endpoint::spendKey, R"({"u_id":"0123456789abcdef0123456789abcdef"})");
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->status, 404);
     EXPECT_EQ(refused->get_header_value("Date"), httpDate(startTime + 100)) << "refusals carry the date too";
 
-    auto config = client.Post(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::config))).c_str(), httplib::Params{{"data", "{}"}});
+    auto config = client.Post(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::config))).c_str(),
+                              httplib::Params{{"data", "{}"}});
     ASSERT_TRUE(config);
     EXPECT_EQ(json::parse(config->body)["v"], "1.0.0");
-    EXPECT_EQ(client.Get(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::login))).c_str())->status, 405);
+    EXPECT_EQ(client.Get(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::login))).c_str())->status,
+              405);
     EXPECT_EQ(client.Get("/health")->body, "ok");
     EXPECT_EQ(client.Get("/Vesperine/ping")->body, "pong");
 }
@@ -222,7 +226,8 @@ TEST(HttpServer, StopLetsTheRequestInFlightFinish) {
     running.gate.close();
     auto inFlight = std::async(std::launch::async, [&] {
         auto second = running.client();
-        auto answer = postForm(second, wire::Endpoint::saveEpisode, R"({"u_id":")" + uid + R"(","n":"3","ep":"2"})");
+        auto answer =
+            postForm(second, wire::Endpoint::saveEpisode, R"({"u_id":")" + uid + R"(","n":"3","ep":"2"})");
         return answer ? answer->status : -1;
     });
     ASSERT_TRUE(running.gate.waitForOneHeld());
@@ -463,8 +468,8 @@ TEST(HttpsServer, PresentsThePinnedKeyAndAnswersOverTls) {
     httplib::SSLClient client("127.0.0.1", running.port);
     client.enable_server_certificate_verification(false); // the game checks the pinned key instead
     client.set_read_timeout(10);
-    auto answer =
-        client.Post(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::login))).c_str(), httplib::Params{{"data", R"({"u_id":"-1","u_gc":"-1"})"}});
+    auto answer = client.Post(("/Vesperine/" + std::string(wire::fileOf(wire::Endpoint::login))).c_str(),
+                              httplib::Params{{"data", R"({"u_id":"-1","u_gc":"-1"})"}});
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
     EXPECT_FALSE(answer->get_header_value("Date").empty());

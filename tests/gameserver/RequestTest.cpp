@@ -30,7 +30,11 @@ const std::vector<std::pair<Endpoint, json>> validBodies = {
     {Endpoint::daily, {{key::uid, "UID"}}},
     {Endpoint::unlockedContent, {{key::uid, "UID"}, {key::novelNumber, "3"}}},
     {Endpoint::unlockContent,
-     {{key::uid, "UID"}, {key::novelNumber, "3"}, {key::contentKind, "2"}, {key::price, "50"}, {key::item, "15"}}},
+     {{key::uid, "UID"},
+      {key::novelNumber, "3"},
+      {key::contentKind, "2"},
+      {key::price, "50"},
+      {key::item, "15"}}},
     {Endpoint::unlockMultiContent,
      {{key::uid, "UID"},
       {key::novelNumber, "3"},
@@ -128,7 +132,8 @@ TEST_P(HostileRequest, EveryMutatedFieldIsRefusedAndChangesNothing) {
             json missing = withUid(valid);
             missing.erase(field);
             std::string before = server->snapshot();
-            EXPECT_GE(server->call(endpoint, missing).status, 400) << nameOf(endpoint) << " without " << field;
+            EXPECT_GE(server->call(endpoint, missing).status, 400)
+                << nameOf(endpoint) << " without " << field;
             EXPECT_EQ(server->snapshot(), before) << nameOf(endpoint) << " without " << field;
         }
         // The unmutated body is accepted, so the refusals above were the mutations' doing.
@@ -137,10 +142,15 @@ TEST_P(HostileRequest, EveryMutatedFieldIsRefusedAndChangesNothing) {
 }
 
 TEST_P(HostileRequest, MetacharactersInFreeTextAreKeptAsText) {
-    EXPECT_EQ(server->callJson(Endpoint::referral, {{key::uid, uid}, {key::code, sqlMeta + "_x"}})["c"], "-3");
+    EXPECT_EQ(server->callJson(Endpoint::referral, {{key::uid, uid}, {key::code, sqlMeta + "_x"}})["c"],
+              "-3");
     EXPECT_EQ(server
-                  ->call(Endpoint::report,
-                         {{key::uid, uid}, {key::bugText, sqlMeta}, {key::novelNumber, "3"}, {key::reportEpisode, "2"}, {key::reportNode, "14"}, {key::reportReplica, "0"}})
+                  ->call(Endpoint::report, {{key::uid, uid},
+                                            {key::bugText, sqlMeta},
+                                            {key::novelNumber, "3"},
+                                            {key::reportEpisode, "2"},
+                                            {key::reportNode, "14"},
+                                            {key::reportReplica, "0"}})
                   .status,
               200);
     int64_t stored = -1;
@@ -178,7 +188,9 @@ TEST_P(HostileRequest, BodiesThatAreNotAnObjectAreRefused) {
 TEST_P(HostileRequest, AnotherPlayersIdentifierCannotBeGuessedFromOnesOwn) {
     std::string other = server->newAccount();
     EXPECT_NE(uid.substr(0, 24), other.substr(0, 24)) << "identifiers must not be counters";
-    EXPECT_EQ(server->call(Endpoint::login, {{key::uid, std::string(32, '0')}, {key::gameCenter, "-1"}}).status, 404);
+    EXPECT_EQ(
+        server->call(Endpoint::login, {{key::uid, std::string(32, '0')}, {key::gameCenter, "-1"}}).status,
+        404);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, HostileRequest, ::testing::Values(Backend::Sqlite));

@@ -67,8 +67,8 @@ TEST_P(SigtermTest, AnswersEveryRequestInFlightThenExitsWithZero) {
         clients.push_back(std::make_unique<RawConnection>(server.port()));
         ASSERT_TRUE(clients.back()->connected());
         ports.push_back(clients.back()->localPort());
-        ASSERT_TRUE(clients.back()->send(
-            formPost(wire::Endpoint::saveEpisode, json{{wire::key::uid, uids[i]}, {"n", "3"}, {"ep", "2"}}.dump())));
+        ASSERT_TRUE(clients.back()->send(formPost(
+            wire::Endpoint::saveEpisode, json{{wire::key::uid, uids[i]}, {"n", "3"}, {"ep", "2"}}.dump())));
     }
     ASSERT_TRUE(eventually([&] { return serverHasReadAll(server.port(), ports); }));
     RawConnection idle(server.port()); // kept open, with no request: closed by the stop

@@ -22,7 +22,8 @@ TEST_P(WebFiles, AreTypedAndCachedByName) {
     }
     ASSERT_TRUE(rule) << c.name;
     EXPECT_EQ(rule->contentType, c.contentType);
-    EXPECT_EQ(rule->cacheControl.find("immutable") != std::string::npos, c.cachedForEver) << rule->cacheControl;
+    EXPECT_EQ(rule->cacheControl.find("immutable") != std::string::npos, c.cachedForEver)
+        << rule->cacheControl;
     if (!c.cachedForEver) {
         EXPECT_EQ(rule->cacheControl, "no-store");
     }

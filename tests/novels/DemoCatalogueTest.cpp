@@ -11,7 +11,7 @@
 #include "content/ContentKeys.h"
 #include "content/ContentTypes.h"
 #include "content/EpisodeLocal.h"
-#include "content/HeroPerson.h"
+#include "story/HeroPerson.h"
 #include "platform/FileIO.h"
 #include "story/DialogueGraph.h"
 
@@ -43,8 +43,7 @@ class DemoCatalogueTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const tool::ContentCheck check = tool::checkContent(novelsDir);
-        for (const auto& finding : check.findings)
-            ADD_FAILURE() << tool::formatFinding(finding);
+        for (const auto& finding : check.findings) ADD_FAILURE() << tool::formatFinding(finding);
         ASSERT_TRUE(check.findings.empty());
         Result<tool::BuildSummary> built = tool::buildContent(check, dir.path() / "built");
         ASSERT_TRUE(built.ok()) << built.error();

@@ -51,8 +51,8 @@ std::vector<Episode> demoEpisodes() {
             for (int number = 1; number <= novel->episodesAvailable(0); ++number) {
                 const std::string novelName = "n" + novel->Id();
                 const std::string episodeName = "ep" + std::to_string(number);
-                episodes.push_back({novelName + "_" + episodeName, number,
-                                    number <= novel->LocalizedNovel() ? 2 : 1});
+                episodes.push_back(
+                    {novelName + "_" + episodeName, number, number <= novel->LocalizedNovel() ? 2 : 1});
             }
     return episodes;
 }

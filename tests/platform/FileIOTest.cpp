@@ -25,8 +25,7 @@ TEST(FileIO, ReplacesWithoutLeavingTemporaries) {
     ASSERT_TRUE(writeFileAtomically(path, "new").ok());
     EXPECT_EQ(*readWholeFile(path), "new");
     int files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
-        ++files;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
     EXPECT_EQ(files, 1);
 }
 
@@ -40,8 +39,8 @@ TEST(FileIO, SweepRemovesOnlyTemporariesOfDeadWriters) {
     testing::TempDataDir dir;
     std::filesystem::create_directories(dir.path() / "cache");
     const std::string live = ".tmp" + std::to_string(::getpid()) + "_3";
-    for (const auto& name : {"n1.dat.tmp999999999_0", "cache/ab.tmp999999999_12", "n1.dat", "notes.tmp",
-                             "n1_LastBg.dat.tmpx_1"})
+    for (const auto& name :
+         {"n1.dat.tmp999999999_0", "cache/ab.tmp999999999_12", "n1.dat", "notes.tmp", "n1_LastBg.dat.tmpx_1"})
         ASSERT_TRUE(writeFileAtomically(dir.path() / name, "x").ok());
     ASSERT_TRUE(writeFileAtomically(dir.path() / ("n2.dat" + live), "x").ok());
 

@@ -40,8 +40,8 @@ TEST_F(GameObjectTest, HooksRunInLifecycleOrder) {
     object.destroy();
     EXPECT_EQ(journal.updates, 2);
     engine.runFrame();
-    EXPECT_EQ(log, (std::vector<std::string>{"bubble.awake", "bubble.enable", "bubble.start", "bubble.disable",
-                                             "bubble.destroy"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"bubble.awake", "bubble.enable", "bubble.start",
+                                             "bubble.disable", "bubble.destroy"}));
 }
 
 TEST_F(GameObjectTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesChildren) {
@@ -57,7 +57,8 @@ TEST_F(GameObjectTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesChildren) {
     EXPECT_FALSE(childLife.alive());
     EXPECT_EQ(engine.scenes().activeScene().find("panel"), nullptr);
     EXPECT_EQ(log.back(), "button.destroy");
-    EXPECT_EQ(std::count(log.begin(), log.end(), "button.start"), 0) << "no update for an object on its way out";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "button.start"), 0)
+        << "no update for an object on its way out";
 }
 
 TEST_F(GameObjectTest, ActiveFlagFollowsTheHierarchy) {
@@ -120,8 +121,7 @@ TEST_F(GameObjectTest, ComponentAddedDuringAFrameStartsInTheNext) {
         std::vector<std::string>* log;
         Journal* spawned = nullptr;
         void update(float) override {
-            if (!spawned)
-                spawned = &gameObject().addComponent<Journal>(*log);
+            if (!spawned) spawned = &gameObject().addComponent<Journal>(*log);
         }
     };
     GameObject& object = engine.createObject("spawner");

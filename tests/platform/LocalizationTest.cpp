@@ -48,7 +48,8 @@ TEST(Localization, IndexOutsideTheListIsRefused) {
 
 TEST(Localization, BuiltInTableHasBothLanguagesForEveryKey) {
     Localization localization;
-    ASSERT_TRUE(localization.loadTableFile(std::filesystem::path(AMORELLE_SOURCE_DIR) / "assets" / "localization.tsv"));
+    ASSERT_TRUE(localization.loadTableFile(std::filesystem::path(AMORELLE_SOURCE_DIR) / "assets" /
+                                           "localization.tsv"));
     testing::LogCapture log;
     for (int index : {0, 1}) {
         localization.setSelectedIndex(index);

@@ -12,8 +12,7 @@ TEST(MainThreadQueue, AnswersFromAWorkerArriveInTheNextFrameInOrder) {
     Engine engine;
     std::vector<int> arrived;
     std::thread worker([&] {
-        for (int i = 0; i < 3; ++i)
-            engine.mainThread().post([&arrived, i] { arrived.push_back(i); });
+        for (int i = 0; i < 3; ++i) engine.mainThread().post([&arrived, i] { arrived.push_back(i); });
     });
     worker.join();
     EXPECT_TRUE(arrived.empty()) << "nothing runs off the main thread";

@@ -94,8 +94,7 @@ TEST_F(SceneSystemTest, OverlaysUnloadByNameAndDrawAboveTheirSceneWithSurvivorsO
     scenes.loadScene("ShowItem", LoadMode::Overlay);
     engine.runFrame();
     std::vector<std::string> order;
-    for (Scene* scene : scenes.scenesInOrder())
-        order.push_back(scene->name());
+    for (Scene* scene : scenes.scenesInOrder()) order.push_back(scene->name());
     EXPECT_EQ(order, (std::vector<std::string>{"Novel", "settings", "ShowItem", "DontDestroyOnLoad"}));
 
     scenes.unloadScene("settings");

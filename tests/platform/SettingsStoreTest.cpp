@@ -76,8 +76,7 @@ TEST_F(SettingsStoreTest, KilledWhileSavingLeavesAReadableFile) {
             }
         }
         // Give it time for a few saves, then kill it wherever it is.
-        for (int wait = 0; wait < 200 && SettingsStore(file).getInt("counter") == 0; ++wait)
-            ::usleep(1000);
+        for (int wait = 0; wait < 200 && SettingsStore(file).getInt("counter") == 0; ++wait) ::usleep(1000);
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
 

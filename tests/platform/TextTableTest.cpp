@@ -9,7 +9,8 @@ namespace {
 
 TEST(TextTable, WorkedExampleSkipsBlankLinesAndLaterKeysWin) {
     testing::LogCapture log;
-    const TextTable table = parseTextTable("intro\tПривет\tHello\n\nintro\tЗдравствуй\tHi\nnote\tonly one text");
+    const TextTable table =
+        parseTextTable("intro\tПривет\tHello\n\nintro\tЗдравствуй\tHi\nnote\tonly one text");
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table.at("intro"), (std::vector<std::string>{"Здравствуй", "Hi"}));
     EXPECT_EQ(table.at("note"), std::vector<std::string>{"only one text"});

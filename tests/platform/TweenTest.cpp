@@ -12,7 +12,8 @@ protected:
     GameObject& owner = engine.createObject("owner");
 
     TweenRef<float> tweenOf(float& value, float duration) {
-        return engine.tweens().to<float>(owner.lifetime(), 0.0f, 1.0f, duration, [&value](float v) { value = v; });
+        return engine.tweens().to<float>(owner.lifetime(), 0.0f, 1.0f, duration,
+                                         [&value](float v) { value = v; });
     }
 };
 
@@ -117,8 +118,7 @@ TEST_F(TweenTest, OnCompleteMayRestartItsOwnTween) {
     int completions = 0;
     TweenRef<float> tween;
     tween = tweenOf(value, 0.1f).onComplete([&] {
-        if (++completions < 3)
-            tween.restart();
+        if (++completions < 3) tween.restart();
     });
     engine.runFor(1.0);
     EXPECT_EQ(completions, 3);
@@ -147,12 +147,14 @@ TEST_P(EaseShape, StartsAtZeroEndsAtOneAndPassesHalfwayAsItsCurve) {
 
 INSTANTIATE_TEST_SUITE_P(Eases, EaseShape,
                          ::testing::Values(EaseCase{Ease::Linear, 0.5f}, EaseCase{Ease::OutQuad, 0.75f},
-                                           EaseCase{Ease::OutSine, 0.70711f}, EaseCase{Ease::InOutSine, 0.5f}));
+                                           EaseCase{Ease::OutSine, 0.70711f},
+                                           EaseCase{Ease::InOutSine, 0.5f}));
 
 TEST_F(TweenTest, VectorAndColourTweensInterpolateEveryComponent) {
     Vec3 position{};
     Color colour{};
-    engine.tweens().to<Vec3>(owner.lifetime(), {0, 0, 0}, {2, 4, 6}, 0.5f, [&](const Vec3& v) { position = v; });
+    engine.tweens().to<Vec3>(owner.lifetime(), {0, 0, 0}, {2, 4, 6}, 0.5f,
+                             [&](const Vec3& v) { position = v; });
     engine.tweens().to<Color>(owner.lifetime(), Color{0, 0, 0, 0}, Color{1, 1, 1, 1}, 0.5f,
                               [&](const Color& c) { colour = c; });
     engine.runFor(0.25);

@@ -276,13 +276,16 @@ TEST(Deployment, TwoServersOnOnePostgresBehindNginx) {
     constexpr int spends = 200;
     ASSERT_TRUE(admin({"code", "create", "deploy_keys", "--keys", std::to_string(keys - 2), "--uses", "1"}));
     initialiseCurlOnce();
-    ASSERT_EQ(post(gameAddress + std::string(wire::fileOf(wire::Endpoint::referral)), json{{wire::key::uid, uid}, {"m", "deploy_keys"}}.dump()), 200);
+    ASSERT_EQ(post(gameAddress + std::string(wire::fileOf(wire::Endpoint::referral)),
+                   json{{wire::key::uid, uid}, {"m", "deploy_keys"}}.dump()),
+              200);
 
     std::atomic<int> spent{0}, refused{0}, other{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < spends; ++i)
         threads.emplace_back([&] {
-            long status = post(gameAddress + std::string(wire::fileOf(wire::Endpoint::spendKey)), json{{wire::key::uid, uid}}.dump());
+            long status = post(gameAddress + std::string(wire::fileOf(wire::Endpoint::spendKey)),
+                               json{{wire::key::uid, uid}}.dump());
             (status == 200 ? spent : status == 409 ? refused : other)++;
         });
     for (auto& thread : threads) thread.join();

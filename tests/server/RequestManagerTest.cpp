@@ -168,68 +168,66 @@ TEST_P(RequestBodies, AreWrittenInKeyOrderWithoutSpacing) {
 }
 
 const std::vector<BodyCase> bodyCases = {
-        BodyCase{"conf", [](RequestManager& r, ServerResponse d) { return r.getConf(std::move(d)); },
-                 Endpoint::config, "{}"},
-        BodyCase{"loginEmpty",
-                 [](RequestManager& r, ServerResponse d) { return r.loginWithID("", std::move(d)); },
-                 Endpoint::login, R"({"u_id":"-1","u_gc":"-1"})"},
-        BodyCase{"loginStored",
-                 [](RequestManager& r, ServerResponse d) { return r.loginWithID("57", std::move(d)); },
-                 Endpoint::login, R"({"u_id":"57","u_gc":"-1"})"},
-        BodyCase{"loginVk",
-                 [](RequestManager& r, ServerResponse d) {
-                     return r.loginWith_VK("57", "111", "t1", std::move(d));
-                 },
-                 Endpoint::login, R"({"u_id":"57","u_vk":"111","u_vk_t":"t1","u_gc":"-1"})"},
-        BodyCase{"loginFb",
-                 [](RequestManager& r, ServerResponse d) { return r.loginFB("", "222", "t2", std::move(d)); },
-                 Endpoint::login, R"({"u_id":"-1","u_fb":"222","u_fb_t":"t2","u_gc":"-1"})"},
-        BodyCase{
-            "saveEpisode",
-            [](RequestManager& r, ServerResponse d) { return r.saveEpisode("57", "3", "4", std::move(d)); },
-            Endpoint::saveEpisode, R"({"u_id":"57","n":"3","ep":"4"})"},
-        BodyCase{"completeNovel",
-                 [](RequestManager& r, ServerResponse d) { return r.completeNovel("57", "3", std::move(d)); },
-                 Endpoint::endNovel, R"({"u_id":"57","n":"3"})"},
-        BodyCase{"freeKey",
-                 [](RequestManager& r, ServerResponse d) { return r.getFreeKey("57", std::move(d)); },
-                 Endpoint::freeKey, R"({"u_id":"57"})"},
-        BodyCase{"spendKey",
-                 [](RequestManager& r, ServerResponse d) { return r.spendKey("57", std::move(d)); },
-                 Endpoint::spendKey, R"({"u_id":"57"})"},
-        BodyCase{"daily", [](RequestManager& r, ServerResponse d) { return r.dialy("57", std::move(d)); },
-                 Endpoint::daily, R"({"u_id":"57"})"},
-        BodyCase{"content",
-                 [](RequestManager& r, ServerResponse d) { return r.getContent("3", "57", std::move(d)); },
-                 Endpoint::unlockedContent, R"({"u_id":"57","n_n":"3"})"},
-        BodyCase{"unlock",
-                 [](RequestManager& r, ServerResponse d) {
-                     return r.unlockContent("3", "57", "2", "15", "50", std::move(d));
-                 },
-                 Endpoint::unlockContent, R"({"u_id":"57","n_n":"3","m":"2","p":"50","v":"15"})"},
-        BodyCase{"unlockNone",
-                 [](RequestManager& r, ServerResponse d) {
-                     return r.unlockContent("3", "57", nlohmann::ordered_json::array(), std::move(d));
-                 },
-                 Endpoint::unlockMultiContent, R"({"u_id":"57","n_n":"3","j":[]})"},
-        BodyCase{"report",
-                 [](RequestManager& r, ServerResponse d) {
-                     return r.postBugReport("57", "3", "2", "17", "1", "a \"b\"\n", std::move(d));
-                 },
-                 Endpoint::report, R"({"u_id":"57","b_t":"a \"b\"\n","n_n":"3","e":"2","d":"17","r":"1"})"},
-        BodyCase{"refer",
-                 [](RequestManager& r, ServerResponse d) { return r.refer("57", "abc\"}", std::move(d)); },
-                 Endpoint::referral, R"({"u_id":"57","m":"abc\"}"})"},
-        BodyCase{"houseAdStart",
-                 [](RequestManager& r, ServerResponse d) { return r.startHouseAd("57", 3, std::move(d)); },
-                 Endpoint::houseAdStart, R"({"u_id":"57","t":"3"})"},
-        BodyCase{"houseAdEnd",
-                 [](RequestManager& r, ServerResponse d) { return r.endHouseAd("57", "a1", std::move(d)); },
-                 Endpoint::houseAdEnd, R"({"u_id":"57","id":"a1"})"},
+    BodyCase{"conf", [](RequestManager& r, ServerResponse d) { return r.getConf(std::move(d)); },
+             Endpoint::config, "{}"},
+    BodyCase{"loginEmpty",
+             [](RequestManager& r, ServerResponse d) { return r.loginWithID("", std::move(d)); },
+             Endpoint::login, R"({"u_id":"-1","u_gc":"-1"})"},
+    BodyCase{"loginStored",
+             [](RequestManager& r, ServerResponse d) { return r.loginWithID("57", std::move(d)); },
+             Endpoint::login, R"({"u_id":"57","u_gc":"-1"})"},
+    BodyCase{
+        "loginVk",
+        [](RequestManager& r, ServerResponse d) { return r.loginWith_VK("57", "111", "t1", std::move(d)); },
+        Endpoint::login, R"({"u_id":"57","u_vk":"111","u_vk_t":"t1","u_gc":"-1"})"},
+    BodyCase{"loginFb",
+             [](RequestManager& r, ServerResponse d) { return r.loginFB("", "222", "t2", std::move(d)); },
+             Endpoint::login, R"({"u_id":"-1","u_fb":"222","u_fb_t":"t2","u_gc":"-1"})"},
+    BodyCase{"saveEpisode",
+             [](RequestManager& r, ServerResponse d) { return r.saveEpisode("57", "3", "4", std::move(d)); },
+             Endpoint::saveEpisode, R"({"u_id":"57","n":"3","ep":"4"})"},
+    BodyCase{"completeNovel",
+             [](RequestManager& r, ServerResponse d) { return r.completeNovel("57", "3", std::move(d)); },
+             Endpoint::endNovel, R"({"u_id":"57","n":"3"})"},
+    BodyCase{"freeKey", [](RequestManager& r, ServerResponse d) { return r.getFreeKey("57", std::move(d)); },
+             Endpoint::freeKey, R"({"u_id":"57"})"},
+    BodyCase{"spendKey", [](RequestManager& r, ServerResponse d) { return r.spendKey("57", std::move(d)); },
+             Endpoint::spendKey, R"({"u_id":"57"})"},
+    BodyCase{"daily", [](RequestManager& r, ServerResponse d) { return r.dialy("57", std::move(d)); },
+             Endpoint::daily, R"({"u_id":"57"})"},
+    BodyCase{"content",
+             [](RequestManager& r, ServerResponse d) { return r.getContent("3", "57", std::move(d)); },
+             Endpoint::unlockedContent, R"({"u_id":"57","n_n":"3"})"},
+    BodyCase{"unlock",
+             [](RequestManager& r, ServerResponse d) {
+                 return r.unlockContent("3", "57", "2", "15", "50", std::move(d));
+             },
+             Endpoint::unlockContent, R"({"u_id":"57","n_n":"3","m":"2","p":"50","v":"15"})"},
+    BodyCase{"unlockNone",
+             [](RequestManager& r, ServerResponse d) {
+                 return r.unlockContent("3", "57", nlohmann::ordered_json::array(), std::move(d));
+             },
+             Endpoint::unlockMultiContent, R"({"u_id":"57","n_n":"3","j":[]})"},
+    BodyCase{"report",
+             [](RequestManager& r, ServerResponse d) {
+                 return r.postBugReport("57", "3", "2", "17", "1", "a \"b\"\n", std::move(d));
+             },
+             Endpoint::report, R"({"u_id":"57","b_t":"a \"b\"\n","n_n":"3","e":"2","d":"17","r":"1"})"},
+    BodyCase{"refer",
+             [](RequestManager& r, ServerResponse d) { return r.refer("57", "abc\"}", std::move(d)); },
+             Endpoint::referral, R"({"u_id":"57","m":"abc\"}"})"},
+    BodyCase{"houseAdStart",
+             [](RequestManager& r, ServerResponse d) { return r.startHouseAd("57", 3, std::move(d)); },
+             Endpoint::houseAdStart, R"({"u_id":"57","t":"3"})"},
+    BodyCase{"houseAdEnd",
+             [](RequestManager& r, ServerResponse d) { return r.endHouseAd("57", "a1", std::move(d)); },
+             Endpoint::houseAdEnd, R"({"u_id":"57","id":"a1"})"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Endpoints, RequestBodies, ::testing::ValuesIn(bodyCases),
-                         [](const ::testing::TestParamInfo<BodyCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BodyCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(RequestBodyCases, CoverEveryEndpointOfTheContract) {
     for (const wire::EndpointContract& contract : wire::endpoints)

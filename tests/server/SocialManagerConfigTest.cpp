@@ -201,7 +201,8 @@ TEST_F(ConfigTest, KeysFromACodeRestartTheKeyTimer) {
     EXPECT_EQ(client.alerts.shown[0].text, text("code_activ") + "2" + text("keys"));
     EXPECT_TRUE(closed);
     EXPECT_FALSE(client.busy.showing());
-    EXPECT_NE(http.bodiesTo(wire::Endpoint::referral)[0].find("spring_gift"), std::string::npos) << "sent lower-cased";
+    EXPECT_NE(http.bodiesTo(wire::Endpoint::referral)[0].find("spring_gift"), std::string::npos)
+        << "sent lower-cased";
 }
 
 TEST_F(ConfigTest, ACodeInAnotherScriptIsSentLowerCased) {

@@ -30,8 +30,8 @@ std::string text(const char* key) {
 class SocialManagerServerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        server = std::make_unique<GameServerProcess>(
-            GameServerProcess::Options::withContent(std::filesystem::path(AMORELLE_FIXTURES_DIR) / "server/content"));
+        server = std::make_unique<GameServerProcess>(GameServerProcess::Options::withContent(
+            std::filesystem::path(AMORELLE_FIXTURES_DIR) / "server/content"));
     }
     static void TearDownTestSuite() { server.reset(); }
     void SetUp() override { ASSERT_TRUE(server) << "the game server did not start"; }
@@ -475,7 +475,8 @@ TEST_F(SocialManagerScriptedTest, SavingAnEpisodeNeverCallsBack) {
     social.saveEpisode("3", "4", [&](ServerAnswer) { called = true; });
     client.settle();
     EXPECT_FALSE(called);
-    EXPECT_EQ(http.bodiesTo(wire::Endpoint::saveEpisode), std::vector<std::string>{R"({"u_id":"57","n":"3","ep":"4"})"});
+    EXPECT_EQ(http.bodiesTo(wire::Endpoint::saveEpisode),
+              std::vector<std::string>{R"({"u_id":"57","n":"3","ep":"4"})"});
 }
 
 } // namespace

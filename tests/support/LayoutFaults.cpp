@@ -77,5 +77,4 @@ std::vector<std::string> layoutFaults(Engine& engine) {
     return faults;
 }
 
-
 } // namespace amorelle::testing

@@ -11,8 +11,7 @@ namespace amorelle::testing {
 
 TempDataDir::TempDataDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "amorelle-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary directory");
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
     path_ = pattern;
     DataDirectory::setPath(path_);
 }

@@ -5,7 +5,7 @@
 
 #include "content/AllListsNovelInfo.h"
 #include "content/ContentTypes.h"
-#include "content/HeroPerson.h"
+#include "story/HeroPerson.h"
 #include "platform/FileIO.h"
 #include "platform/Sha256.h"
 #include "story/DialogueGraph.h"

@@ -94,7 +94,7 @@ TEST(ContentLintFixture, BranchOnTheLookIsNoUnsetParameter) {
     const fs::path root = dir.path() / "novels";
     fs::copy(fixtureNovel, root, fs::copy_options::recursive);
     apply(root, {"n1/ep1/graph.json", R"("key": "param_trust", "isKeyable")",
-        R"("key": "clothesNum", "isKeyable")"});
+                 R"("key": "clothesNum", "isKeyable")"});
     const ContentCheck check = checkContent(root);
     EXPECT_TRUE(check.findings.empty()) << allOf(check);
 }

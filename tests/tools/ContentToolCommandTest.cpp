@@ -48,7 +48,8 @@ TEST(ContentToolCommand, LintOfBrokenSourcesPrintsEachErrorAndFails) {
     const ToolRun run = tool("lint '" + sources.string() + "'");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(
-        run.output.find("n1/ep1/graph.json:5:66: error: node 4: the sound 'door' is not among the episode's sounds; write one of "
+        run.output.find(
+            "n1/ep1/graph.json:5:66: error: node 4: the sound 'door' is not among the episode's sounds; write one of "
             "theme, or add the sound\n"),
         std::string::npos)
         << run.output;
@@ -123,7 +124,8 @@ TEST(ContentToolCommand, WalkReportsEachEpisodeAndFailsOnADeadEnd) {
     const ToolRun stuck = tool("walk '" + sources.string() + "' n1 1");
     EXPECT_EQ(stuck.status, 1);
     EXPECT_NE(stuck.output.find(": error: nodes 7 go round without a way to the end; give the loop an out"),
-              std::string::npos) << stuck.output;
+              std::string::npos)
+        << stuck.output;
 }
 
 TEST(ContentToolCommand, GraphDrawsTheEpisodeOrSaysWhatIsMissing) {
@@ -147,12 +149,14 @@ TEST(ContentToolCommand, AScriptEpisodeIsCheckedAtItsLinesAndItsLockWrittenByBui
     const fs::path sources = dir.path() / "novels";
     fs::copy(fixtureNovel, sources, fs::copy_options::recursive);
     const fs::path episode = sources / "n1/ep1";
-    const ToolRun converted = tool("convert '" + fixtureNovel.string() + "' -o '" + (dir.path() / "scripts").string() + "'");
+    const ToolRun converted =
+        tool("convert '" + fixtureNovel.string() + "' -o '" + (dir.path() / "scripts").string() + "'");
     ASSERT_EQ(converted.status, 0) << converted.output;
     fs::remove(episode / "graph.json");
     fs::remove(episode / "text.tsv");
     std::string script = amorelle::readWholeFile(dir.path() / "scripts/n1/ep1/episode.story").value();
-    ASSERT_TRUE(amorelle::writeFileAtomically(episode / "episode.story", script + "sveta: Привет | Hi\n").ok());
+    ASSERT_TRUE(
+        amorelle::writeFileAtomically(episode / "episode.story", script + "sveta: Привет | Hi\n").ok());
 
     const ToolRun lint = tool("lint '" + sources.string() + "'");
     EXPECT_EQ(lint.status, 1);
@@ -163,7 +167,8 @@ TEST(ContentToolCommand, AScriptEpisodeIsCheckedAtItsLinesAndItsLockWrittenByBui
         << lint.output;
 
     // A mistake lint finds in the compiled graph is reported at the script's line too.
-    ASSERT_TRUE(amorelle::writeFileAtomically(episode / "episode.story", script + "* MakeSound nosuch\n").ok());
+    ASSERT_TRUE(
+        amorelle::writeFileAtomically(episode / "episode.story", script + "* MakeSound nosuch\n").ok());
     const ToolRun sound = tool("lint '" + sources.string() + "'");
     EXPECT_EQ(sound.status, 1);
     EXPECT_NE(sound.output.find("n1/ep1/episode.story:" + std::to_string(lastLine) + ":1: error: "),

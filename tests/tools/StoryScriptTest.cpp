@@ -38,13 +38,21 @@ TEST(StoryScript, EveryConstructCompilesToTheGraphItDescribes) {
         ADD_FAILURE() << error.line << ":" << error.column << ": " << error.message;
     DialogueGraph graph = compiled.graph;
     EXPECT_EQ(graph.startIndex, 0);
-    for (const NodeCase& expected : std::vector<NodeCase>{
-             {0, NodeKind::Action, {1}},      {1, NodeKind::Action, {2}},   {2, NodeKind::Line, {3}},
-             {3, NodeKind::Line, {4}},        {4, NodeKind::Line, {5}},     {5, NodeKind::Line, {6}},
-             {6, NodeKind::Choice, {8, 7, 12, -1}},                         {7, NodeKind::Line, {8}},
-             {8, NodeKind::Branch, {11, 9, 12}},                            {9, NodeKind::Action, {10}},
-             {10, NodeKind::Branch, {14, 14}}, {11, NodeKind::Line, {14}},  {12, NodeKind::Action, {13}},
-             {13, NodeKind::Line, {14}},      {14, NodeKind::Line, {-1}}}) {
+    for (const NodeCase& expected : std::vector<NodeCase>{{0, NodeKind::Action, {1}},
+                                                          {1, NodeKind::Action, {2}},
+                                                          {2, NodeKind::Line, {3}},
+                                                          {3, NodeKind::Line, {4}},
+                                                          {4, NodeKind::Line, {5}},
+                                                          {5, NodeKind::Line, {6}},
+                                                          {6, NodeKind::Choice, {8, 7, 12, -1}},
+                                                          {7, NodeKind::Line, {8}},
+                                                          {8, NodeKind::Branch, {11, 9, 12}},
+                                                          {9, NodeKind::Action, {10}},
+                                                          {10, NodeKind::Branch, {14, 14}},
+                                                          {11, NodeKind::Line, {14}},
+                                                          {12, NodeKind::Action, {13}},
+                                                          {13, NodeKind::Line, {14}},
+                                                          {14, NodeKind::Line, {-1}}}) {
         const BaseNodeInfo* node = graph.findNode(expected.id);
         ASSERT_NE(node, nullptr) << "node " << expected.id;
         EXPECT_EQ(node->kind(), expected.kind) << "node " << expected.id;
@@ -83,7 +91,8 @@ TEST(StoryScript, EveryConstructCompilesToTheGraphItDescribes) {
 
     EXPECT_EQ(graph.actionNodes.at(0).StringParametr, "street,0.6");
     EXPECT_EQ(text(compiled.texts, "courage", 1), "Courage") << "a declared text is a caption";
-    EXPECT_EQ(text(compiled.texts, graph.dialogNodes.at(6).replicas[0].replicaTex, 1), "Breakfast | together?");
+    EXPECT_EQ(text(compiled.texts, graph.dialogNodes.at(6).replicas[0].replicaTex, 1),
+              "Breakfast | together?");
 }
 
 // A script with one mistake, and where and how the compile must say so.
@@ -104,22 +113,27 @@ TEST_P(ScriptMistakes, AreReportedOnceAtTheirLine) {
     const ScriptMistake& mistake = GetParam();
     const CompiledScript compiled = compileStoryScript(mistake.script, "", vera());
     std::string all;
-    for (const ScriptError& error : compiled.errors) all += std::to_string(error.line) + ": " + error.message + "\n";
+    for (const ScriptError& error : compiled.errors)
+        all += std::to_string(error.line) + ": " + error.message + "\n";
     ASSERT_EQ(compiled.errors.size(), 1u) << all;
     EXPECT_EQ(compiled.errors[0].line, mistake.line);
-    EXPECT_NE(compiled.errors[0].message.find(mistake.words), std::string::npos) << compiled.errors[0].message;
+    EXPECT_NE(compiled.errors[0].message.find(mistake.words), std::string::npos)
+        << compiled.errors[0].message;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ScriptMistakes,
     ::testing::Values(
-        ScriptMistake{"unknown speaker", "narrator: a\nsveta: Привет", 2, "no person is named 'sveta'; the speakers here are"},
+        ScriptMistake{"unknown speaker", "narrator: a\nsveta: Привет", 2,
+                      "no person is named 'sveta'; the speakers here are"},
         ScriptMistake{"speakers are listed", "sveta: Привет", 1, "vera"},
         ScriptMistake{"unknown face", "vera thinking: a", 1, "the faces are happy, sad, surprised"},
         ScriptMistake{"unknown action", "* ChangeBackground street", 1, "the actions are GO_TO, ChangeBG"},
         ScriptMistake{"jump to no name", "narrator: a\n-> nowhere", 2, "no node is named 'nowhere'"},
-        ScriptMistake{"two nodes of one name", "== a\nnarrator: x\n== a\nnarrator: y", 3, "two nodes are named 'a'"},
-        ScriptMistake{"an option with no choice", "narrator: a\n- Чай", 2, "an option belongs under a choice"},
+        ScriptMistake{"two nodes of one name", "== a\nnarrator: x\n== a\nnarrator: y", 3,
+                      "two nodes are named 'a'"},
+        ScriptMistake{"an option with no choice", "narrator: a\n- Чай", 2,
+                      "an option belongs under a choice"},
         ScriptMistake{"a choice with no options", "? drink: Что?", 1, "the choice has no options"},
         ScriptMistake{"a price of nothing", "? drink\n  - Чай {0 crystals}", 2, "a price is a whole number"},
         ScriptMistake{"an unknown mark", "? drink\n  - Чай {maybe}", 2, "unknown mark {maybe}"},
@@ -128,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptMistake{"numbers and conditions mixed", "branch k\n  0 -> end\n  = 1 -> end", 3, "all numbers"},
         ScriptMistake{"a tab for indent", "? drink\n\t- Чай", 2, "indent with spaces"},
         ScriptMistake{"nothing to play", "# only a comment\n", 1, "the script has no lines"},
-        ScriptMistake{"one key, two texts", "text a: x\ntext a: y\nnarrator: a", 2, "given two different texts"},
+        ScriptMistake{"one key, two texts", "text a: x\ntext a: y\nnarrator: a", 2,
+                      "given two different texts"},
         ScriptMistake{"indented for no reason", "narrator: a\n    narrator: b", 2, "indented more"},
         ScriptMistake{"a line without a colon", "narrator a", 1, "this has no ':'"}));
 
@@ -141,7 +156,8 @@ std::map<std::string, int32_t> idsByText(const CompiledScript& compiled) {
 
 // A player's saved place is a node id: edits around a node, or to its own words, must not move it.
 TEST(StoryScript, NodeIdsAndKeysSurviveEditsThroughTheLock) {
-    const CompiledScript first = compileStoryScript("narrator: один\n\nnarrator: два\n\nnarrator: три\n", "", {});
+    const CompiledScript first =
+        compileStoryScript("narrator: один\n\nnarrator: два\n\nnarrator: три\n", "", {});
     ASSERT_TRUE(first.errors.empty());
     const auto before = idsByText(first);
 
@@ -161,7 +177,8 @@ TEST(StoryScript, NodeIdsAndKeysSurviveEditsThroughTheLock) {
         << "and its text key";
 
     const CompiledScript removed = compileStoryScript("narrator: ноль\n\nnarrator: один\n", edited.lock, {});
-    const CompiledScript added = compileStoryScript("narrator: ноль\n\nnarrator: один\n\nnarrator: пять\n", removed.lock, {});
+    const CompiledScript added =
+        compileStoryScript("narrator: ноль\n\nnarrator: один\n\nnarrator: пять\n", removed.lock, {});
     EXPECT_EQ(idsByText(added).at("пять"), 4) << "the ids of removed nodes are never given again";
 }
 
@@ -184,7 +201,8 @@ TEST(StoryScript, AWrittenScriptCompilesBackToTheSameEpisode) {
 
 // The whole episode that docs/script-format.md shows authors compiles as it stands.
 TEST(StoryScript, TheDocumentedExampleCompiles) {
-    const std::string doc = readWholeFile(fs::path(AMORELLE_SOURCE_DIR) / "docs" / "script-format.md").value();
+    const std::string doc =
+        readWholeFile(fs::path(AMORELLE_SOURCE_DIR) / "docs" / "script-format.md").value();
     const size_t section = doc.find("## A whole episode");
     ASSERT_NE(section, std::string::npos);
     const size_t open = doc.find("```\n", section) + 4;

@@ -51,13 +51,21 @@ INSTANTIATE_TEST_SUITE_P(
                        {"nodeId": 0, "outNodesids": [1], "personId": 1, "replicas": [{"replicaTex": "x"}]},
                        {"nodeId": 1, "outNodesids": [2], "personId": 2, "replicas": [{"replicaTex": "x"}]},
                        {"nodeId": 2, "outNodesids": [1], "personId": 1, "replicas": [{"replicaTex": "x"}]}]})",
-                 true, {}, {1, 2}, 0, 0},
+                 true,
+                 {},
+                 {1, 2},
+                 0,
+                 0},
         WalkCase{"a loop that a choice leaves",
                  R"({"startIndex": 0,
                      "dialogNodes": [{"nodeId": 0, "outNodesids": [1], "personId": 1, "replicas": [{"replicaTex": "x"}]}],
                      "caseNodes": [{"nodeId": 1, "outNodesids": [0, -1], "key": "again",
                                     "caseVariants": [{"text": "a"}, {"text": "b"}]}]})",
-                 false, {}, {}, 1, 0},
+                 false,
+                 {},
+                 {},
+                 1,
+                 0},
         WalkCase{"a loop that a growing counter leaves",
                  R"({"startIndex": 0,
                      "actionNodes": [{"nodeId": 0, "outNodesids": [1], "actionType": "DeltaParamVal",
@@ -65,16 +73,29 @@ INSTANTIATE_TEST_SUITE_P(
                      "conditionNodes": [{"nodeId": 1, "outNodesids": [0, 2], "key": "laps", "isKeyable": true,
                                          "outNodesKeys": [{"key": 3, "cond": "less"}, {"key": 2, "cond": "larger"}]}],
                      "dialogNodes": [{"nodeId": 2, "outNodesids": [-1], "personId": -1, "replicas": [{"replicaTex": "x"}]}]})",
-                 false, {}, {}, 1, 0},
-        WalkCase{"an out into nothing",
-                 R"({"startIndex": 0, "dialogNodes": [{"nodeId": 0, "outNodesids": [31], "personId": 1, "replicas": [{"replicaTex": "x"}]}]})",
-                 true, {}, {}, 0, 0},
+                 false,
+                 {},
+                 {},
+                 1,
+                 0},
+        WalkCase{
+            "an out into nothing",
+            R"({"startIndex": 0, "dialogNodes": [{"nodeId": 0, "outNodesids": [31], "personId": 1, "replicas": [{"replicaTex": "x"}]}]})",
+            true,
+            {},
+            {},
+            0,
+            0},
         WalkCase{"a branch no parameter set can take",
                  R"({"startIndex": 0,
                      "conditionNodes": [{"nodeId": 0, "outNodesids": [1, 2], "key": "never_set"}],
                      "dialogNodes": [{"nodeId": 1, "outNodesids": [-1], "personId": 1, "replicas": [{"replicaTex": "x"}]},
                                      {"nodeId": 2, "outNodesids": [-1], "personId": 2, "replicas": [{"replicaTex": "x"}]}]})",
-                 false, {2}, {}, 1, 0},
+                 false,
+                 {2},
+                 {},
+                 1,
+                 0},
         WalkCase{"the dearest way adds the paid options along it",
                  R"({"startIndex": 0,
                      "caseNodes": [
@@ -85,12 +106,20 @@ INSTANTIATE_TEST_SUITE_P(
                        {"nodeId": 2, "outNodesids": [3, 3], "key": "third", "payVariants": true,
                         "caseVariants": [{"text": "free"}, {"text": "paid", "isPaid": true, "price": 10}]}],
                      "dialogNodes": [{"nodeId": 3, "outNodesids": [-1], "personId": 1, "replicas": [{"replicaTex": "x"}]}]})",
-                 false, {}, {}, 1, 50},
+                 false,
+                 {},
+                 {},
+                 1,
+                 50},
         WalkCase{"a price on a choice not marked paid costs nothing",
                  R"({"startIndex": 0,
                      "caseNodes": [{"nodeId": 0, "outNodesids": [-1], "key": "k",
                                     "caseVariants": [{"text": "a", "isPaid": true, "price": 30}]}]})",
-                 false, {}, {}, 1, 0}));
+                 false,
+                 {},
+                 {},
+                 1,
+                 0}));
 
 // A two-episode novel whose second episode branches on what the first one's choice left.
 class NovelWalkTest : public ::testing::Test {
@@ -130,12 +159,15 @@ TEST_F(NovelWalkTest, ParametersOfAnEarlierEpisodeReachTheBranchesOfTheNext) {
     EXPECT_FALSE(second.hasDeadEnd());
 
     const std::string report = describeWalk(walks);
-    EXPECT_NE(report.find("n1/ep2/graph.json:5:25: warning: no playthrough reaches nodes 3"), std::string::npos)
+    EXPECT_NE(report.find("n1/ep2/graph.json:5:25: warning: no playthrough reaches nodes 3"),
+              std::string::npos)
         << report;
 }
 
 TEST_F(NovelWalkTest, AMissingNovelOrEpisodeIsOneFinding) {
-    write("n1/ep1/graph.json", R"({"startIndex": 0, "dialogNodes": [{"nodeId": 0, "outNodesids": [-1], "personId": 1, "replicas": [{"replicaTex": "x"}]}]})");
+    write(
+        "n1/ep1/graph.json",
+        R"({"startIndex": 0, "dialogNodes": [{"nodeId": 0, "outNodesids": [-1], "personId": 1, "replicas": [{"replicaTex": "x"}]}]})");
     for (const auto& [novel, episode, words] : {std::tuple{std::string("n7"), 1, "no such novel"},
                                                 std::tuple{std::string("n1"), 3, "no episode 3"}}) {
         std::vector<Finding> findings;

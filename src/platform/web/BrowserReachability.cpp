@@ -5,7 +5,7 @@
 namespace amorelle {
 
 bool BrowserReachability::isReachable() const {
-    return EM_ASM_INT({ return (typeof navigator === 'undefined' || navigator.onLine) ? 1 : 0; }) != 0;
+    return EM_ASM_INT({ return (typeof navigator == = 'undefined' || navigator.onLine) ? 1 : 0; }) != 0;
 }
 
 } // namespace amorelle

@@ -78,7 +78,8 @@ void startFetch(FetchOrder order, std::function<void(FetchAnswer)> done) {
     auto inFlight = std::make_unique<InFlight>(InFlight{std::move(order), std::move(done), {}});
     emscripten_fetch_attr_t attributes;
     emscripten_fetch_attr_init(&attributes);
-    std::strncpy(attributes.requestMethod, inFlight->order.method.c_str(), sizeof attributes.requestMethod - 1);
+    std::strncpy(attributes.requestMethod, inFlight->order.method.c_str(),
+                 sizeof attributes.requestMethod - 1);
     attributes.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
     attributes.timeoutMSecs = inFlight->order.timeoutMilliseconds;
     if (!inFlight->order.contentType.empty()) {
@@ -138,7 +139,8 @@ FetchAnswer fetchFromWorker(FetchOrder order, const std::atomic<bool>& stop) {
     result.networkError = true;
     std::vector<FetchOrder> orders;
     orders.push_back(std::move(order));
-    fetchAllFromWorker(std::move(orders), 1, [&](size_t, FetchAnswer answer) { result = std::move(answer); }, stop);
+    fetchAllFromWorker(
+        std::move(orders), 1, [&](size_t, FetchAnswer answer) { result = std::move(answer); }, stop);
     return result;
 }
 
@@ -147,8 +149,8 @@ std::string formEncoded(std::string_view text) {
     std::string encoded;
     encoded.reserve(text.size());
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             encoded.push_back(static_cast<char>(c));
         } else {
             encoded.push_back('%');

@@ -4,7 +4,7 @@
 // folder for a look by eye.
 #include "EditorStage.h"
 #include "MenuStage.h"
-#include "story/StoryScene.h"
+#include "scenes/story/StoryScene.h"
 #include "support/ScreenshotFolder.h"
 #include "support/LeakSanitizer.h"
 #include "support/VirtualDisplay.h"

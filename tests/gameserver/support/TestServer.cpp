@@ -45,18 +45,21 @@ EndpointHarness::EndpointHarness(Backend backend, bool withPrices) {
         std::make_unique<Endpoints>(EndpointContext{*database, clock, prices, social, *settings, adSecret});
 }
 
-Reply EndpointHarness::call(wire::Endpoint endpoint, const nlohmann::json& body, const ClientRequest& client) {
+Reply EndpointHarness::call(wire::Endpoint endpoint, const nlohmann::json& body,
+                            const ClientRequest& client) {
     return endpoints->handle(wire::fileOf(endpoint), body.dump(), client);
 }
 
 nlohmann::json EndpointHarness::callJson(wire::Endpoint endpoint, const nlohmann::json& body) {
     Reply reply = call(endpoint, body);
-    EXPECT_EQ(reply.status, 200) << wire::fileOf(endpoint) << " " << body.dump() << " answered " << reply.body;
+    EXPECT_EQ(reply.status, 200) << wire::fileOf(endpoint) << " " << body.dump() << " answered "
+                                 << reply.body;
     return nlohmann::json::parse(reply.body, nullptr, false);
 }
 
 std::string EndpointHarness::newAccount() {
-    return callJson(wire::Endpoint::login, {{wire::key::uid, "-1"}, {wire::key::gameCenter, "-1"}}).value("u_id", "");
+    return callJson(wire::Endpoint::login, {{wire::key::uid, "-1"}, {wire::key::gameCenter, "-1"}})
+        .value("u_id", "");
 }
 
 std::string EndpointHarness::newPlayer() {
@@ -74,7 +77,8 @@ void EndpointHarness::openEpisodesWithKeys(const std::string& uid, int64_t keys)
         return Commit::Yes;
     });
     ASSERT_TRUE(outcome.ok());
-    for (int64_t i = 0; i < keys; ++i) ASSERT_EQ(call(wire::Endpoint::spendKey, {{wire::key::uid, uid}}).status, 200);
+    for (int64_t i = 0; i < keys; ++i)
+        ASSERT_EQ(call(wire::Endpoint::spendKey, {{wire::key::uid, uid}}).status, 200);
 }
 
 nlohmann::json EndpointHarness::user(const std::string& uid) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "content/Person.h"
-#include "content/SpritedDecription.h"
+#include "story/Person.h"
+#include "story/SpritedDecription.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,4 @@
-#include "content/HeroPerson.h"
-
-#include "content/EpisodePersons.h"
+#include "story/HeroPerson.h"
 
 #include "support/LogCapture.h"
 
@@ -88,21 +86,6 @@ TEST(HeroPerson, NoClothesAtAllGivesNoLayer) {
     EXPECT_EQ(HeroPerson().getClothesSpriteForNumber(0), nullptr);
     EXPECT_TRUE(log.contains("ДОБАВЬТЕ ОДЕЖДУ ГГ"));
     EXPECT_EQ(log.errorCount(), 1);
-}
-
-TEST(EpisodePersons, IdPastTheListGivesFirstEntry) {
-    EpisodePersons list;
-    EXPECT_EQ(list.getPersonForId(0), nullptr);
-    list.people = {std::make_shared<Person>("А", "A"), std::make_shared<Person>("Б", "B")};
-    list.people[0]->name = "first";
-    list.people[1]->name = "second";
-    EXPECT_EQ(list.getPersonForId(1), list.people[1]);
-    EXPECT_EQ(list.getPersonForId(2), list.people[0]);
-
-    testing::LogCapture log;
-    list.printInfo();
-    EXPECT_TRUE(log.contains("first"));
-    EXPECT_TRUE(log.contains("second"));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "content/HeroPerson.h"
+#include "story/HeroPerson.h"
 
 #include "platform/Log.h"
 

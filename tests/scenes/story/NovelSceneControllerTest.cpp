@@ -253,8 +253,9 @@ TEST_F(NovelSceneControllerTest, ChoicePaidOnceIsFreeTheNextTime) {
     list.variantSelected(-1);
     EXPECT_EQ(scene.social->coinsCount(), 15);
     EXPECT_EQ(coinEvents, 1);
-    EXPECT_TRUE(std::any_of(scene.http.urls.begin(), scene.http.urls.end(),
-                            [](const std::string& url) { return url.ends_with(wire::fileOf(wire::Endpoint::unlockContent)); }));
+    EXPECT_TRUE(std::any_of(scene.http.urls.begin(), scene.http.urls.end(), [](const std::string& url) {
+        return url.ends_with(wire::fileOf(wire::Endpoint::unlockContent));
+    }));
     EXPECT_EQ(scene.progress().getValueForKey("road"), 1);
 
     scene.settle();
@@ -313,8 +314,9 @@ TEST_F(NovelSceneControllerTest, AfterTheLastNodeTheEndPanelOpensAndTapsDoNothin
     EXPECT_NE(std::find(open.begin(), open.end(), "EpisodeEnded"), open.end());
     EXPECT_EQ(scene.manager->currentlastEpNum->data(), 2) << "the episode is counted";
     EXPECT_EQ(scene.progress().getLastBG(), "") << "the resume point is cleared";
-    EXPECT_TRUE(std::any_of(scene.http.urls.begin(), scene.http.urls.end(),
-                            [](const std::string& url) { return url.ends_with(wire::fileOf(wire::Endpoint::saveEpisode)); }));
+    EXPECT_TRUE(std::any_of(scene.http.urls.begin(), scene.http.urls.end(), [](const std::string& url) {
+        return url.ends_with(wire::fileOf(wire::Endpoint::saveEpisode));
+    }));
     const std::string line = scene.shownLine();
     scene.tap();
     scene.settle();
@@ -404,8 +406,9 @@ TEST_F(NovelSceneControllerTest, ProblemReportCarriesThePositionOrAsksForANetwor
     scene.controller->isNetworkReachable = [] { return true; };
     scene.controller->topMenuButtonTaped(6);
     EXPECT_EQ(reportedIn, "form");
-    EXPECT_TRUE(std::any_of(scene.http.urls.begin(), scene.http.urls.end(),
-                            [](const std::string& url) { return url.ends_with(wire::fileOf(wire::Endpoint::report)); }));
+    EXPECT_TRUE(std::any_of(scene.http.urls.begin(), scene.http.urls.end(), [](const std::string& url) {
+        return url.ends_with(wire::fileOf(wire::Endpoint::report));
+    }));
     EXPECT_FALSE(scene.controller->ended) << "the story goes on after a report";
 }
 

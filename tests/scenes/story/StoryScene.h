@@ -1,8 +1,8 @@
 #pragma once
 
 #include "content/EpisodeLocal.h"
-#include "content/HeroPerson.h"
-#include "content/Person.h"
+#include "story/HeroPerson.h"
+#include "story/Person.h"
 #include "flow/MyGameManager.h"
 #include "flow/SceneNames.h"
 #include "persistence/EpisodeData.h"

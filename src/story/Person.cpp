@@ -1,4 +1,4 @@
-#include "content/Person.h"
+#include "story/Person.h"
 
 #include "platform/Localization.h"
 
