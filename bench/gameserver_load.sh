@@ -8,8 +8,13 @@
 #   server, then a new TLS connection with a full handshake per request (ab, which never resumes a
 #   session, as a game opening a fresh connection would not), on SQLite and on a private
 #   PostgreSQL cluster.
-# Each figure with a goal is printed beside its floor.
-#   bench/gameserver_load.sh [SECONDS [sqlite|postgresql]]    (default 5 s per run, both engines)
+# Each figure with a goal is printed beside its floor, and all of them again at the end, each with
+# its ratio or time and pass or MISS.
+#   bench/gameserver_load.sh [SECONDS [ENGINES [PARTS]]]
+# SECONDS per run (default 5); ENGINES "sqlite", "postgresql" or both (the default); PARTS any of
+# "held nginx storage" (the default, all three). The server and nginx run on the same cores
+# (AMORELLE_BENCH_SERVER_CORES of them, default 4, the first the script may use) and every
+# client on the others, so neither side takes the other's processors.
 # The 10,000-connection runs need that many descriptors in each process: the script raises its
 # soft limit to the hard one (`ulimit -Hn`, at least 10,300 for the full count).
 set -euo pipefail
@@ -17,11 +22,26 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 seconds=${1:-5}
 engines=${2:-sqlite postgresql}
+parts=${3:-held nginx storage}
 connections=256
-wrk_threads=$(( $(nproc) > 8 ? 8 : $(nproc) ))
+# The cores this script may use, split between the servers and their clients.
+read -r -a usable <<<"$(python3 -c 'import os; print(*sorted(os.sched_getaffinity(0)))')"
+server_count=${AMORELLE_BENCH_SERVER_CORES:-4}
+if [ "${#usable[@]}" -lt 2 ]; then
+    server_cpus=${usable[0]} client_cpus=${usable[0]} client_count=1
+else
+    [ "$server_count" -ge "${#usable[@]}" ] && server_count=$(( ${#usable[@]} / 2 ))
+    server_cpus=$(IFS=,; echo "${usable[*]:0:server_count}")
+    client_cpus=$(IFS=,; echo "${usable[*]:server_count}")
+    client_count=$(( ${#usable[@]} - server_count ))
+fi
+on_server_cores() { taskset -c "$server_cpus" "$@"; }
+on_client_cores() { taskset -c "$client_cpus" "$@"; }
+wrk_threads=$(( client_count > 8 ? 8 : client_count ))
 # ab runs on one thread and spends about as long on each handshake as the server does, so several
 # share the connections; wrk is no use here, since it resumes its TLS sessions on reconnecting.
-ab_processes=$(( $(nproc) > 8 ? 8 : $(nproc) ))
+ab_processes=$(( client_count > 8 ? 8 : client_count ))
+echo "servers on cores $server_cpus, clients on cores $client_cpus"
 
 ./scripts/install-deps
 ulimit -n "$(ulimit -Hn)"
@@ -65,7 +85,7 @@ start_server() {
     for limit in accounts_per_address_hour paying_per_second; do
         "$server_binary" admin --data-dir "$work/$name" --db "$db" config set "limit.$limit" 0 >/dev/null
     done
-    "$server_binary" --data-dir "$work/$name" --db "$db" --listen "127.0.0.1:$port" --threads 64 --db-connections 64 \
+    on_server_cores "$server_binary" --data-dir "$work/$name" --db "$db" --listen "127.0.0.1:$port" --threads 64 --db-connections 64 \
         --connections-per-address 0 "$@" \
         >"$work/$name.out" 2>"$work/$name.err" &
     server_pid=$!
@@ -88,16 +108,24 @@ make_accounts() {
 }
 
 failures=0
+summary=()
 # to_ms 850.00us|12.3ms|1.02s: the time in milliseconds.
 to_ms() { awk -v t="$1" 'BEGIN { v = t + 0; if (t ~ /us$/) v /= 1000; else if (t ~ /[0-9]s$/) v *= 1000; printf "%.2f", v }'; }
-# check LABEL VALUE >=|<= GOAL: prints the figure beside its goal.
+# check LABEL VALUE >=|<= GOAL: prints the figure beside its goal, and keeps it for the summary.
 check() {
-    local label=$1 value=$2 op=$3 goal=$4 verdict=ok
+    local label=$1 value=$2 op=$3 goal=$4 verdict=pass line
     if ! awk -v v="$value" -v g="$goal" -v op="$op" 'BEGIN { exit !(op == ">=" ? v >= g : v <= g) }'; then
-        verdict=MISSED
+        verdict=MISS
         failures=$(( failures + 1 ))
     fi
-    printf '   %-60s %9s   goal %s %-5s %s\n' "$label" "$value" "$op" "$goal" "$verdict"
+    line=$(printf '%-60s %9s   goal %s %-5s %s' "$label" "$value" "$op" "$goal" "$verdict")
+    echo "   $line"
+    summary+=("$line")
+}
+finish() {
+    echo "== goals (servers on cores $server_cpus, clients on cores $client_cpus)"
+    printf '   %s\n' "${summary[@]}"
+    echo "goals missed: $failures"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
@@ -107,10 +135,10 @@ run_wrk() {
     local label=$1 endpoint=$2; shift 2
     local out
     if [[ $endpoint == http* ]]; then
-        out=$(wrk -t "$wrk_threads" -c "$connections" -d "${seconds}s" --latency "$@" "$endpoint")
+        out=$(on_client_cores wrk -t "$wrk_threads" -c "$connections" -d "${seconds}s" --latency "$@" "$endpoint")
     else
         out=$(AMORELLE_BENCH_ENDPOINT=$endpoint AMORELLE_BENCH_UIDS="$work/uids" \
-            wrk -t "$wrk_threads" -c "$connections" -d "${seconds}s" --latency -s "$root/bench/gameserver_post.lua" \
+            on_client_cores wrk -t "$wrk_threads" -c "$connections" -d "${seconds}s" --latency -s "$root/bench/gameserver_post.lua" \
             "$@" "$server_address")
     fi
     local rate p99 errors
@@ -136,7 +164,7 @@ run_ab() {
                 '{"u_id":"'"$uid"'","n":"'"$i"'","ep":"2"}')" >"$work/ab$i.body"
             body=(-p "$work/ab$i.body" -T application/x-www-form-urlencoded)
         fi
-        ab -q -r -s 10 -t "$seconds" -n 100000000 -c $(( connections / ab_processes )) -g "$work/ab$i.tsv" \
+        on_client_cores ab -q -r -s 10 -t "$seconds" -n 100000000 -c $(( connections / ab_processes )) -g "$work/ab$i.tsv" \
             "${body[@]}" "$url" >"$work/ab$i.out" 2>&1 &
         pids+=($!)
     done
@@ -160,10 +188,10 @@ held_connections() {
     make_accounts
     local port=${server_address##*:} mode holder out most p99
     for mode in slow idle; do
-        python3 "$connections_tool" "$mode" "$port" "$held" 30 "$work/uids" >"$work/$mode.log" 2>&1 &
+        on_client_cores python3 "$connections_tool" "$mode" "$port" "$held" 30 "$work/uids" >"$work/$mode.log" 2>&1 &
         holder=$!
         sleep 8 # the held connections open in batches within a few seconds
-        out=$(python3 "$connections_tool" player "$port" 500 "$work/uids")
+        out=$(on_client_cores python3 "$connections_tool" player "$port" 500 "$work/uids")
         wait "$holder"
         most=$(grep -o 'open: [0-9]*' "$work/$mode.log" | awk '{print $2}' | sort -n | tail -1)
         echo "   $mode: at most $most open at once; $(grep -E "open: $most[ ,]" "$work/$mode.log" | tail -1)"
@@ -174,16 +202,17 @@ held_connections() {
     stop_server
 }
 
-# The no-op endpoint and new TLS connections beside nginx serving a 2-byte file: as many workers
-# as the server has network threads, the same time-outs, an access log each, one certificate.
+# The no-op endpoint and new TLS connections beside nginx serving a 2-byte file: on the same cores,
+# as many workers as the server has network threads (one a core), the same time-outs, an access
+# log each, one certificate and key, and OpenSSL's own choice of ciphers and key exchange on both.
 beside_nginx() {
-    echo "== beside nginx ($(nproc) workers and network threads, the same certificate and client settings)"
+    echo "== beside nginx ($server_count workers and network threads, the same certificate and client settings)"
     mkdir -p "$work/www" "$work/nginx-tls"
     printf 'ok' >"$work/www/two"
     "$server_binary" init --data-dir "$work/nginx-tls" >/dev/null
     local plain_port tls_port; plain_port=$(free_port); tls_port=$(free_port)
     cat >"$work/nginx.conf" <<CONF
-worker_processes $(nproc);
+worker_processes $server_count;
 daemon off;
 pid $work/nginx.pid;
 error_log $work/nginx-error.log;
@@ -207,7 +236,7 @@ http {
     }
 }
 CONF
-    nginx -p "$work" -c "$work/nginx.conf" -e "$work/nginx-error.log" &
+    on_server_cores nginx -p "$work" -c "$work/nginx.conf" -e "$work/nginx-error.log" &
     nginx_pid=$!
     for _ in $(seq 1 100); do curl -sf "http://127.0.0.1:$plain_port/two" >/dev/null && break; sleep 0.1; done
 
@@ -259,11 +288,11 @@ measure() {
     stop_server
 }
 
-held_connections
-beside_nginx
-if [[ " $engines " == *" sqlite "* ]]; then measure sqlite "sqlite:$work/bench.db"; fi
-if [[ " $engines " != *" postgresql "* ]]; then
-    echo "goals missed: $failures"
+if [[ " $parts " == *" held "* ]]; then held_connections; fi
+if [[ " $parts " == *" nginx "* ]]; then beside_nginx; fi
+if [[ " $parts " == *" storage "* && " $engines " == *" sqlite "* ]]; then measure sqlite "sqlite:$work/bench.db"; fi
+if [[ " $parts " != *" storage "* || " $engines " != *" postgresql "* ]]; then
+    finish
     exit 0
 fi
 
@@ -279,6 +308,6 @@ pg_port=$(free_port)
 pg_data="$pg_dir/data"
 "${as_pg[@]}" "$pg_bin/initdb" -D "$pg_data" -U amorelle --auth=trust --no-sync -E UTF8 --locale=C >/dev/null
 "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$pg_data" -w -l "$pg_dir/server.log" \
-    -o "-c listen_addresses=127.0.0.1 -p $pg_port -k $pg_dir -c max_connections=100" start >/dev/null
+    -o "-c listen_addresses=127.0.0.1 -p $pg_port -k $pg_dir -c max_connections=200" start >/dev/null
 measure postgresql "postgresql://amorelle@127.0.0.1:$pg_port/postgres"
-echo "goals missed: $failures"
+finish

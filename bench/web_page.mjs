@@ -42,6 +42,8 @@ try {
 
   // Warm starts: from the page's navigation to the menu's first frame with its buttons.
   for (let run = 0; run < 3; ++run) {
+    // What the last run wrote is in IndexedDB before the page goes, as on a player's next visit.
+    await page.evaluate(() => Module.amorelleWritesKept());
     const started = Date.now();
     await page.reload();
     await b.waitFor(page, menuReady, 'the menu', 60);

@@ -1,7 +1,7 @@
 # Shared helpers so every folder declares its targets the same way.
 
 function(amorelle_defaults target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    target_compile_options(${target} PRIVATE -Wall -Wextra $<$<BOOL:${AMORELLE_WERROR}>:-Werror>)
     target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
 endfunction()
 

@@ -132,21 +132,25 @@ Result<void> storeEconomySetting(Database& database, const std::string& name, co
 }
 
 EconomySettings EconomySettingsCache::current() {
-    std::lock_guard lock(mutex_);
     auto now = std::chrono::steady_clock::now();
-    if (!cached_ || now - loadedAt_ >= refresh_) {
-        std::optional<EconomySettings> loaded;
-        auto outcome = database_.read([&](SqlSession& sql) {
-            auto settings = loadEconomySettings(sql);
-            if (settings) loaded = std::move(settings.value());
-        });
-        if (loaded) {
-            cached_ = std::move(loaded);
-            loadedAt_ = now;
-        } else if (!cached_) {
-            Log::error("cannot read the settings: " + outcome.error());
-            cached_ = EconomySettings{};
-        }
+    {
+        std::lock_guard lock(mutex_);
+        if (cached_ && now - loadedAt_ < refresh_) return *cached_;
+    }
+    // Read without the lock held: on SQLite the read waits for the storage's writer, which may be
+    // running a request that waits for this lock. Two threads refreshing at once both read.
+    std::optional<EconomySettings> loaded;
+    auto outcome = database_.read([&](SqlSession& sql) {
+        auto settings = loadEconomySettings(sql);
+        if (settings) loaded = std::move(settings.value());
+    });
+    std::lock_guard lock(mutex_);
+    if (loaded) {
+        cached_ = std::move(loaded);
+        loadedAt_ = now;
+    } else if (!cached_) {
+        Log::error("cannot read the settings: " + outcome.error());
+        cached_ = EconomySettings{};
     }
     return *cached_;
 }

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 #include <type_traits>
@@ -61,23 +62,54 @@ const std::string& dateText(int64_t now) {
     return text;
 }
 
+// The cores this process may run on: under taskset or a container's CPU set that is fewer than
+// the machine has, and a network thread more than there are cores only waits for one.
+int usableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) return CPU_COUNT(&cores);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 using ReusePort = net::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
 
-// The storage's requests, run on threads of their own so that no network thread waits on a
-// transaction. The queue is bounded: when it is full a request is refused at once, which a
-// client retries, rather than queued behind minutes of work.
+// The storage's requests, run off the network threads so that none of them waits on a
+// transaction: on the storage's own writer where it has one and the request waits on nothing
+// else, on a pool of threads otherwise. Both queues are bounded: when one is full a request is
+// refused at once, which a client retries, rather than queued behind minutes of work.
 class StorageQueue {
 public:
-    StorageQueue(int threads, size_t limit) : limit_(limit) {
+    StorageQueue(Database& database, int threads, size_t limit) : database_(database), limit_(limit) {
         for (int i = 0; i < std::max(1, threads); ++i) workers_.emplace_back([this] { work(); });
     }
     ~StorageQueue() { finish(); }
 
-    bool push(std::function<void()> task) {
+    // Runs work and hands its reply to deliver, on the thread that ran it; false when the queue is full.
+    bool push(std::function<Reply()> work, std::function<void(Reply)> deliver, bool waitsOnNetwork) {
+        auto request = std::make_shared<Request>(Request{std::move(work), std::move(deliver), {}});
+        if (!waitsOnNetwork) {
+            if (onWriter_.fetch_add(1) >= limit_) {
+                onWriter_.fetch_sub(1);
+                return false;
+            }
+            // A reply is heard only once the group that wrote it is on disk.
+            bool taken = database_.runOnWriter(
+                [request] { request->reply = request->work(); },
+                [this, request](bool committed) {
+                    onWriter_.fetch_sub(1);
+                    // The writer outlives the server, and the delivery lets the server stop: nothing
+                    // of the request, its connection least of all, may be left here after it.
+                    request->work = nullptr;
+                    auto deliver = std::move(request->deliver);
+                    deliver(committed ? std::move(request->reply) : storageFailed("a group's commit failed"));
+                });
+            if (taken) return true;
+            onWriter_.fetch_sub(1);
+        }
         {
             std::lock_guard lock(mutex_);
             if (finishing_ || tasks_.size() >= limit_) return false;
-            tasks_.push_back(std::move(task));
+            tasks_.push_back([request] { request->deliver(request->work()); });
         }
         ready_.notify_one();
         return true;
@@ -109,7 +141,15 @@ private:
         }
     }
 
+    struct Request {
+        std::function<Reply()> work;
+        std::function<void(Reply)> deliver;
+        Reply reply;
+    };
+
+    Database& database_;
     const size_t limit_;
+    std::atomic<size_t> onWriter_{0};
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> tasks_;
@@ -416,12 +456,16 @@ private:
                     fields->merge(*posted);
             }
             if (!fields) return answer(Reply::refuse(status::badRequest));
-            return toStorage([name, fields = std::move(*fields),
-                              client = clientRequest()](Endpoints& endpoints, Database&) {
-                if (name == wire::adCallback) return endpoints.adCallback(fields, client);
-                auto data = fields.find(wire::formField);
-                return endpoints.handle(name, data == fields.end() ? "{}" : data->second, client);
-            });
+            auto data = fields->find(wire::formField);
+            bool waitsOnNetwork = data != fields->end() && core_.endpoints.waitsOnNetwork(name, data->second);
+            return toStorage(
+                [name, fields = std::move(*fields), client = clientRequest()](Endpoints& endpoints,
+                                                                              Database&) {
+                    if (name == wire::adCallback) return endpoints.adCallback(fields, client);
+                    auto data = fields.find(wire::formField);
+                    return endpoints.handle(name, data == fields.end() ? "{}" : data->second, client);
+                },
+                waitsOnNetwork);
         }
         if (path == "/health" && method == http::verb::get) {
             return toStorage([](Endpoints&, Database& database) {
@@ -462,20 +506,27 @@ private:
 
     // Runs the work on the storage's threads and answers on this connection's thread; a full
     // queue is answered 503 at once.
-    void toStorage(std::function<Reply(Endpoints&, Database&)> work) {
+    void toStorage(std::function<Reply(Endpoints&, Database&)> work, bool waitsOnNetwork = false) {
         auto guard = net::make_work_guard(loop_.io); // run() waits for the answer
-        bool queued = core_.storage->push([self = self(), work = std::move(work), guard]() mutable {
-            Reply reply;
-            try {
-                reply = work(self->core_.endpoints, self->core_.database);
-            } catch (const std::exception&) {
-                Log::error("request failed: " + self->path_);
-                reply = Reply::refuse(status::storageFailed);
-            }
-            net::post(self->executor(),
-                      [self, reply = std::move(reply)]() mutable { self->answer(std::move(reply)); });
-            guard.reset();
-        });
+        bool queued = core_.storage->push(
+            [self = self(), work = std::move(work)]() {
+                try {
+                    return work(self->core_.endpoints, self->core_.database);
+                } catch (const std::exception&) {
+                    Log::error("request failed: " + self->path_);
+                    return Reply::refuse(status::storageFailed);
+                }
+            },
+            [self = self(), guard](Reply reply) mutable {
+                // The connection goes with the answer, so that once the guard is gone no other
+                // thread holds it.
+                auto executor = self->executor();
+                net::post(executor, [self = std::move(self), reply = std::move(reply)]() mutable {
+                    self->answer(std::move(reply));
+                });
+                guard.reset();
+            },
+            waitsOnNetwork);
         if (!queued) answer(Reply::refuse(status::unavailable));
     }
 
@@ -686,9 +737,7 @@ Result<int> HttpServer::Core::bind() {
     connectionLimit_ = static_cast<int>(std::min<rlim_t>(available, 1'000'000));
     if (options.maxConnections > 0) connectionLimit_ = std::min(connectionLimit_, options.maxConnections);
 
-    int threads = options.networkThreads > 0
-                      ? options.networkThreads
-                      : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    int threads = options.networkThreads > 0 ? options.networkThreads : usableCores();
     for (int i = 0; i < threads; ++i) loops.push_back(std::make_unique<Loop>());
     beast::error_code error;
     tcp::resolver resolver(loops.front()->io);
@@ -707,8 +756,8 @@ Result<int> HttpServer::Core::bind() {
         if (error) return Error{"cannot listen on " + where};
         endpoint.port(acceptor.local_endpoint().port()); // the others share the port the first was given
     }
-    storage =
-        std::make_unique<StorageQueue>(options.threads, static_cast<size_t>(std::max(1, options.queueLimit)));
+    storage = std::make_unique<StorageQueue>(database, options.threads,
+                                             static_cast<size_t>(std::max(1, options.queueLimit)));
     return static_cast<int>(endpoint.port());
 }
 

@@ -28,7 +28,7 @@ struct HttpOptions {
 
     // Threads that wait on sockets, each with a listening socket of its own; a connection belongs
     // to one of them and holds none while it waits.
-    int networkThreads = 0; // 0: one per core
+    int networkThreads = 0; // 0: one per core the process may run on
     // Threads that run requests against the storage, and how many requests may wait for one; a
     // request beyond that is answered 503 at once rather than left to stall.
     int threads = 32;

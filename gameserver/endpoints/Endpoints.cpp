@@ -74,6 +74,12 @@ bool Endpoints::knows(std::string_view name) const {
     return wire::endpointNamed(name).has_value();
 }
 
+bool Endpoints::waitsOnNetwork(std::string_view name, std::string_view data) const {
+    if (wire::endpointNamed(name) != wire::Endpoint::login) return false;
+    auto body = RequestBody::parse(data);
+    return body && endpoint::namesSocialIdentity(*body);
+}
+
 Reply Endpoints::handle(std::string_view name, std::string_view data, const ClientRequest& client) {
     const auto endpoint = wire::endpointNamed(name);
     if (!endpoint) return Reply::refuse(status::notFound);

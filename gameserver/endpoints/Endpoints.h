@@ -33,6 +33,9 @@ public:
     // False for a name that is not one of ours.
     bool knows(std::string_view name) const;
     Reply handle(std::string_view name, std::string_view data, const ClientRequest& client = {});
+    // True for a request whose answer waits on another service besides the storage (a social
+    // network confirming a log-in), which must not hold up the storage's own thread.
+    bool waitsOnNetwork(std::string_view name, std::string_view data) const;
     Reply adCallback(const std::multimap<std::string, std::string>& query, const ClientRequest& client = {});
 
 private:
@@ -49,6 +52,8 @@ std::string adCallbackSignature(const std::string& secret, const std::string& ad
 namespace endpoint {
 Reply config(EndpointContext& context, const RequestBody& body);
 Reply login(EndpointContext& context, const RequestBody& body);
+// True for a log-in with a VK or Facebook identity, whose token the network confirms.
+bool namesSocialIdentity(const RequestBody& body);
 Reply saveEpisode(EndpointContext& context, const RequestBody& body);
 Reply endNovel(EndpointContext& context, const RequestBody& body);
 Reply freeKey(EndpointContext& context, const RequestBody& body);

@@ -2,6 +2,10 @@
 #include "endpoints/Endpoints.h"
 #include "server/wire/WireEndpoints.h"
 
+#include <algorithm>
+#include <iterator>
+#include <tuple>
+
 namespace amorelle::gameserver::endpoint {
 namespace {
 
@@ -35,7 +39,17 @@ Reply replyOf(const Result<void>& outcome, const Answer& answer) {
     return Reply::json(userRecord(answer.account, answer.n, answer.episodes));
 }
 
+// The identities a log-in may name: the key of its identifier, of its access token, and its network.
+constexpr std::tuple<const char*, const char*, SocialNetwork> networks[] = {
+    {wire::key::vkId, wire::key::vkToken, SocialNetwork::Vk},
+    {wire::key::fbId, wire::key::fbToken, SocialNetwork::Facebook}};
+
 } // namespace
+
+bool namesSocialIdentity(const RequestBody& body) {
+    return std::any_of(std::begin(networks), std::end(networks),
+                       [&](const auto& network) { return body.has(std::get<0>(network)); });
+}
 
 // Log-in by identifier ("-1" makes a new account), or with a VK or Facebook identity whose access
 // token the network has confirmed. An identity that belongs to another account restores that
@@ -47,9 +61,6 @@ Reply login(EndpointContext& context, const RequestBody& body) {
         return Reply::refuse(status::badRequest);
 
     std::optional<SocialLogin> social;
-    const std::tuple<const char*, const char*, SocialNetwork> networks[] = {
-        {wire::key::vkId, wire::key::vkToken, SocialNetwork::Vk},
-        {wire::key::fbId, wire::key::fbToken, SocialNetwork::Facebook}};
     for (auto [idKey, tokenKey, network] : networks) {
         if (!body.has(idKey)) continue;
         if (social) return Reply::refuse(status::badRequest); // one identity per log-in

@@ -67,6 +67,15 @@ public:
             return Commit::No;
         });
     }
+    // An engine that runs every transaction on one thread of its own may run a request's whole
+    // work there: its transactions join the group being written, so no thread waits for them,
+    // and done hears, on that thread, whether the group is on disk (true) or was lost (false).
+    // The work must wait on nothing but this storage, and take no lock that a caller holds while
+    // it waits for a transaction. False, with nothing run: the engine does
+    // not, and the caller runs the work on a thread of its own.
+    virtual bool runOnWriter(std::function<void()> /*work*/, std::function<void(bool committed)> /*done*/) {
+        return false;
+    }
 };
 
 // "sqlite:FILE" or a "postgresql://" / "postgres://" connection string. Migrates the schema to

@@ -284,7 +284,9 @@ public:
     SqlDialect dialect() const override { return SqlDialect::Sqlite; }
 
     Result<void> transact(const std::function<Commit(SqlSession&)>& body) override {
-        Job job{&body, nullptr, std::nullopt};
+        if (writingGroup == this) return inGroup(&body, nullptr);
+        Job job;
+        job.body = &body;
         return run(job);
     }
 
@@ -292,18 +294,40 @@ public:
     // a group committed every few milliseconds, readers keep finding the log's read marks taken,
     // retry and sleep, and the slowest of them waited a hundred milliseconds and more.
     Result<void> read(const std::function<void(SqlSession&)>& body) override {
-        Job job{nullptr, &body, std::nullopt};
+        if (writingGroup == this) return inGroup(nullptr, &body);
+        Job job;
+        job.readBody = &body;
         return run(job);
     }
 
+    // The work runs in its turn inside the writer's group, so a request costs no thread that
+    // waits for its group, and no wake-up of one.
+    bool runOnWriter(std::function<void()> work, std::function<void(bool committed)> done) override {
+        auto job = std::make_unique<Job>();
+        job->work = std::move(work);
+        job->done = std::move(done);
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(job.release()); // the writer deletes it once done has been called
+        }
+        queued_.notify_one();
+        return true;
+    }
+
 private:
+    // A caller's transaction or read, which waits for its outcome, or a work run on the writer.
     struct Job {
-        const std::function<Commit(SqlSession&)>* body;
-        const std::function<void(SqlSession&)>* readBody;
+        const std::function<Commit(SqlSession&)>* body = nullptr;
+        const std::function<void(SqlSession&)>* readBody = nullptr;
+        std::function<void()> work;
+        std::function<void(bool committed)> done;
         std::optional<Result<void>> outcome;
         Job* wakes[2] = {nullptr, nullptr};
         Wakeup ready{};
     };
+
+    // The database whose group the current thread is writing, while it runs a work of the group.
+    static thread_local SqliteDatabase* writingGroup;
 
     Result<void> run(Job& job) {
         {
@@ -321,16 +345,68 @@ private:
         return std::move(*job.outcome);
     }
 
-    // Hands every job of the group its outcome (none before the group's commit has ended).
+    // Hands every job of the group its outcome (none before the group's commit has ended): a
+    // work hears whether its group is on disk, a waiting caller wakes.
     static void answer(const std::vector<Job*>& group, const std::function<Result<void>(size_t)>& outcomeOf) {
+        std::vector<Job*> waiting;
         for (size_t i = 0; i < group.size(); ++i) {
-            group[i]->outcome = outcomeOf(i);
-            for (size_t child = 0; child < 2; ++child) {
-                size_t index = 2 * i + 1 + child;
-                group[i]->wakes[child] = index < group.size() ? group[index] : nullptr;
+            if (group[i]->work) {
+                group[i]->done(bool(outcomeOf(i)));
+                delete group[i];
+            } else {
+                group[i]->outcome = outcomeOf(i);
+                waiting.push_back(group[i]);
             }
         }
-        group.front()->ready.post();
+        for (size_t i = 0; i < waiting.size(); ++i) {
+            for (size_t child = 0; child < 2; ++child) {
+                size_t index = 2 * i + 1 + child;
+                waiting[i]->wakes[child] = index < waiting.size() ? waiting[index] : nullptr;
+            }
+        }
+        if (!waiting.empty()) waiting.front()->ready.post();
+    }
+
+    // One transaction or read inside the open group: a failure is its own, unless it took the
+    // group's transaction with it (groupLost_).
+    std::optional<std::string> runInGroup(const std::function<Commit(SqlSession&)>* body,
+                                          const std::function<void(SqlSession&)>* readBody) {
+        try {
+            if (readBody) {
+                (*readBody)(*writer_);
+                return std::nullopt;
+            }
+            writer_->execute("SAVEPOINT request", {});
+            Commit commit = (*body)(*writer_);
+            if (commit == Commit::No) writer_->execute("ROLLBACK TO request", {});
+            writer_->execute("RELEASE request", {});
+            return std::nullopt;
+        } catch (const std::exception& error) {
+            // Whatever a body throws fails its own request, never the writer.
+            bool intact = writer_->inTransaction();
+            if (intact && !readBody) {
+                try {
+                    writer_->execute("ROLLBACK TO request", {});
+                    writer_->execute("RELEASE request", {});
+                } catch (const SqlError&) {
+                    intact = false;
+                }
+            }
+            if (!intact) {
+                // A severe error took the whole transaction with it: the group is lost.
+                writer_->abandon();
+                groupLost_ = true;
+            }
+            return error.what();
+        }
+    }
+
+    // A work's own transaction or read, in the group it runs in.
+    Result<void> inGroup(const std::function<Commit(SqlSession&)>* body,
+                         const std::function<void(SqlSession&)>* readBody) {
+        if (groupLost_) return Error{"the transaction was rolled back"};
+        if (auto failure = runInGroup(body, readBody)) return Error{*failure};
+        return {};
     }
 
     void writeLoop() {
@@ -357,35 +433,19 @@ private:
             answer(group, [&](size_t) { return Result<void>{Error{message}}; });
             return;
         }
+        groupLost_ = false;
         for (size_t i = 0; i < group.size(); ++i) {
-            try {
-                if (group[i]->readBody) {
-                    (*group[i]->readBody)(*writer_);
-                    continue;
-                }
-                writer_->execute("SAVEPOINT request", {});
-                Commit commit = (*group[i]->body)(*writer_);
-                if (commit == Commit::No) writer_->execute("ROLLBACK TO request", {});
-                writer_->execute("RELEASE request", {});
-            } catch (const std::exception& error) {
-                // Whatever a body throws fails its own request, never the writer.
-                failures[i] = error.what();
-                bool intact = writer_->inTransaction();
-                if (intact && !group[i]->readBody) {
-                    try {
-                        writer_->execute("ROLLBACK TO request", {});
-                        writer_->execute("RELEASE request", {});
-                    } catch (const SqlError&) {
-                        intact = false;
-                    }
-                }
-                if (!intact) {
-                    // A severe error took the whole transaction with it: the group is lost.
-                    writer_->abandon();
-                    for (size_t j = 0; j < group.size(); ++j)
-                        if (!failures[j]) failures[j] = j < i ? "the transaction was rolled back" : "not run";
-                    break;
-                }
+            if (group[i]->work) {
+                writingGroup = this;
+                group[i]->work(); // catches what its request throws, as its own answer
+                writingGroup = nullptr;
+            } else {
+                failures[i] = runInGroup(group[i]->body, group[i]->readBody);
+            }
+            if (groupLost_) {
+                for (size_t j = 0; j < group.size(); ++j)
+                    if (!failures[j]) failures[j] = j <= i ? "the transaction was rolled back" : "not run";
+                break;
             }
         }
         std::optional<std::string> commitFailure;
@@ -411,8 +471,11 @@ private:
     std::condition_variable queued_;
     std::deque<Job*> jobs_;
     bool stopping_ = false;
+    bool groupLost_ = false; // the writer's alone
     std::thread thread_;
 };
+
+thread_local SqliteDatabase* SqliteDatabase::writingGroup = nullptr;
 
 } // namespace
 

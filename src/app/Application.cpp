@@ -37,11 +37,20 @@
 #include <unistd.h>
 
 #ifdef __EMSCRIPTEN__
+#include "platform/web/WebDeviceServices.h"
+
 #include <emscripten.h>
 #endif
 
 namespace amorelle {
 namespace {
+
+// The played window's services: the browser's own in the web build.
+#ifdef __EMSCRIPTEN__
+using WindowDeviceServices = WebDeviceServices;
+#else
+using WindowDeviceServices = SdlDeviceServices;
+#endif
 
 int fail(const std::string& line, int code = 1) {
     std::fprintf(stderr, "amorelle: %s\n", line.c_str());
@@ -107,7 +116,7 @@ int run(const CommandLine& options, std::optional<int>& restartAt) {
         describeGameForTerminal(player->view());
     }
     input.setReadsSdlEvents(window != nullptr);
-    ServicesForRun services(window ? std::unique_ptr<DeviceServices>(std::make_unique<SdlDeviceServices>())
+    ServicesForRun services(window ? std::unique_ptr<DeviceServices>(std::make_unique<WindowDeviceServices>())
                                    : std::make_unique<HeadlessDeviceServices>());
 
     std::unique_ptr<SoftwareRenderer> offscreen;

@@ -15,8 +15,6 @@
 #include "platform/Text.h"
 #include "server/SocialManager.h"
 
-#include <cctype>
-
 namespace amorelle {
 namespace {
 
@@ -36,21 +34,6 @@ public:
     }
 };
 GameBusyOverlay gameBusyOverlay;
-
-std::string percentEncoded(const std::string& text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            encoded += static_cast<char>(c);
-        } else {
-            encoded += '%';
-            encoded += hex[c >> 4];
-            encoded += hex[c & 15];
-        }
-    }
-    return encoded;
-}
 
 } // namespace
 
@@ -114,9 +97,7 @@ void PopapReferControl::buttonTaped(int code) {
     const std::string referId = social ? social->referId : std::string();
     switch (code) {
     case 2: {
-        // The desktop's share sheet is the mail program, with the same text as subject and message.
-        const std::string text = percentEncoded(invitationText(referId));
-        DeviceServices::current().openAddress("mailto:?subject=" + text + "&body=" + text);
+        DeviceServices::current().shareText(invitationText(referId));
         break;
     }
     case 1:

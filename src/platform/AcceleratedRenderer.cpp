@@ -122,7 +122,10 @@ void AcceleratedRenderer::render(Engine& engine) {
 }
 
 Result<SDL_Surface*> AcceleratedRenderer::readPixels() const {
+#ifndef __EMSCRIPTEN__
     if (!target_) return Error{"the window's frame is not kept once shown"};
+#endif
+    // A browser's canvas keeps what was drawn on it until the page's script returns to the browser.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) return Error{std::string("cannot make a surface for the frame: ") + SDL_GetError()};
     SDL_SetRenderTarget(renderer_.get(), target_);

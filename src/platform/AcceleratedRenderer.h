@@ -45,7 +45,7 @@ public:
     void limitTextureSize(int side);
     int height() const { return height_; }
     // The last frame drawn off screen, as an ARGB8888 surface the caller frees; the window's frame is
-    // gone once shown.
+    // gone once shown, except in a browser until the page's script returns.
     Result<SDL_Surface*> readPixels() const;
 
     // Textures whose pictures have gone, to be freed on the drawing thread.

@@ -4,12 +4,35 @@
 #include "platform/Global.h"
 #include "platform/HeadlessDeviceServices.h"
 
+#include <cctype>
+
 namespace amorelle {
 namespace {
 
 constexpr Global<DeviceServices> installed{};
 
+// An address's part: everything but the unreserved characters as %XX.
+std::string percentEncoded(const std::string& text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 15];
+        }
+    }
+    return encoded;
+}
+
 } // namespace
+
+bool DeviceServices::shareText(const std::string& text) {
+    const std::string encoded = percentEncoded(text);
+    return openAddress("mailto:?subject=" + encoded + "&body=" + encoded);
+}
 
 DeviceServices& DeviceServices::current() {
     if (!installed) installed.install(std::make_unique<HeadlessDeviceServices>());

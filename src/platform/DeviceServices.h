@@ -7,9 +7,10 @@
 
 namespace amorelle {
 
-// What the game asks of the device outside its window: opening a web or "mailto:" address, the
-// clipboard, keeping the screen awake, the frame rate it aims at, and the screen's size. The played game
-// installs the SDL services; until then (headless runs, tests) the headless ones record what was asked.
+// What the game asks of the device outside its window: opening a web or "mailto:" address, sharing
+// a text, the clipboard, keeping the screen awake, the frame rate it aims at, and the screen's size. The
+// played game installs the SDL services; until then (headless runs, tests) the headless ones record what was
+// asked.
 class DeviceServices {
 public:
     virtual ~DeviceServices() = default;
@@ -19,6 +20,9 @@ public:
     static void install(std::unique_ptr<DeviceServices> services);
 
     virtual bool openAddress(const std::string& address) = 0;
+    // Offers the text to the device's share sheet. A desktop has none: its mail program opens with the
+    // text as subject and message.
+    virtual bool shareText(const std::string& text);
     virtual void setClipboardText(const std::string& text) = 0;
     virtual std::string clipboardText() const = 0;
     virtual void setKeepScreenAwake(bool awake) = 0;

@@ -94,6 +94,11 @@ void DurableWriter::flush() {
     idle_.wait(lock, [&] { return order_.empty() && !writing_; });
 }
 
+size_t DurableWriter::waiting() const {
+    std::lock_guard lock(mutex_);
+    return order_.size() + (writing_ ? 1 : 0);
+}
+
 void DurableWriter::run() {
     std::unique_lock lock(mutex_);
     for (;;) {

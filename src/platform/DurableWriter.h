@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -42,6 +43,8 @@ public:
     std::optional<std::string> pending(const std::filesystem::path& path) const;
     // Blocks until everything asked for so far is on disc (or has failed and been reported).
     void flush();
+    // Files asked for that are not yet on disc.
+    size_t waiting() const;
 
 private:
     struct Entry {

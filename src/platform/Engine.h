@@ -66,6 +66,7 @@ public:
     bool runUntil(const std::function<bool()>& condition, double timeoutSeconds);
 
     void setRenderer(FrameRenderer* renderer) { renderer_ = renderer; }
+    FrameRenderer* renderer() const { return renderer_; }
     void setInputPump(std::function<void()> pump) { inputPump_ = std::move(pump); }
     // How long a virtual-clock frame waits for work still out with a worker before it starts anyway.
     void setWorkWaitLimit(std::chrono::milliseconds limit) { workWaitLimit_ = limit; }

@@ -22,9 +22,8 @@ Result<std::unique_ptr<GameWindow>> GameWindow::open(const std::string& title, i
     // screen; SDL_FRAMEBUFFER_ACCELERATION in the environment still decides otherwise.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 #ifdef __EMSCRIPTEN__
-    // The page sizes the canvas (the whole screen); the window follows it in render(). The browser
-    // shows the software renderer's frames through a 2D canvas for now.
-    drawing = Drawing::Software;
+    // The page sizes the canvas (the whole screen); the window follows it in render(). The GPU path
+    // draws through WebGL; a browser without it gets the software frames through a 2D canvas.
     const Uint32 flags = SDL_WINDOW_SHOWN;
 #else
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
@@ -151,6 +150,20 @@ Result<void> GameWindow::saveScreenshot(Engine& engine, const std::filesystem::p
         software_.render(engine);
     }
     return software_.savePng(path);
+}
+
+Result<FrameDifference> GameWindow::compareWithSoftware(Engine& engine) {
+    if (!accelerated_) return Error{"the window draws in software"};
+    // The very same frame twice: the engine's clock does not move between the two drawings.
+    accelerated_->render(engine);
+    auto read = accelerated_->readPixels();
+    if (!read) return Error{read.error()};
+    SDL_Surface* frame = read.value();
+    software_.resize(accelerated_->width(), accelerated_->height());
+    software_.render(engine);
+    const FrameDifference difference = compareFrames(software_.target(), frame);
+    SDL_FreeSurface(frame);
+    return difference;
 }
 
 void GameWindow::run(Engine& engine, std::optional<int> frames) {

@@ -2,6 +2,7 @@
 
 #include "platform/AcceleratedRenderer.h"
 #include "platform/Engine.h"
+#include "platform/FrameDifference.h"
 #include "platform/Result.h"
 #include "platform/SoftwareRenderer.h"
 
@@ -44,6 +45,10 @@ public:
     static double recentFrameMilliseconds();
     // The engine's frame now, drawn at the window's size by the software renderer.
     Result<void> saveScreenshot(Engine& engine, const std::filesystem::path& path);
+    // The engine's frame now drawn through the GPU and by the software renderer, compared; an error when
+    // the window draws in software, or where the shown frame cannot be read back (only the browser keeps
+    // it, until the page's script returns).
+    Result<FrameDifference> compareWithSoftware(Engine& engine);
 
 private:
     GameWindow(SDL_Window* window, std::unique_ptr<AcceleratedRenderer> accelerated);

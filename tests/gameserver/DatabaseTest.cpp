@@ -2,9 +2,11 @@
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 namespace amorelle::gameserver::testing {
@@ -100,6 +102,120 @@ TEST(SqliteDatabase, TheLogIsCopiedBackWhileWritesGoOn) {
     ASSERT_FALSE(error);
     EXPECT_LT(logBytes, written / 2);
 }
+
+// Rows of the settings table as another connection sees them: what is on disk.
+int64_t committedSettings(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    int64_t count = -1;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM settings", -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            count = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+// A work run on the writer, and what its own transaction does.
+// A refused transaction succeeds without leaving its writes; a throwing one fails alone.
+enum class Step { Writes, Refuses, Throws, ReadsWhatCameBefore, EndsTheTransaction };
+
+struct WriterCase {
+    const char* name;
+    std::vector<Step> works; // queued together, so they share one group
+    bool committed;          // what every work of the group hears
+    int64_t rowsKept;
+};
+
+class WorkOnTheWriter : public ::testing::TestWithParam<WriterCase> {};
+
+TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
+    const WriterCase& test = GetParam();
+    TempDir dir;
+    std::filesystem::path file = dir.path() / "writer.db";
+    auto opened = openDatabase("sqlite:" + file.string());
+    ASSERT_TRUE(opened.ok());
+    Database& database = **opened;
+
+    // The first work holds the writer, in a group of its own, until the others are queued behind it.
+    std::promise<void> holding, queued, heldDone;
+    ASSERT_TRUE(database.runOnWriter(
+        [&] {
+            holding.set_value();
+            queued.get_future().wait();
+        },
+        [&](bool) { heldDone.set_value(); }));
+    holding.get_future().wait();
+    struct Heard {
+        std::optional<bool> committed;
+        bool ownOutcome = false;
+        int64_t onDiskWhenHeard = -1;
+        std::promise<void> done;
+    };
+    std::vector<Heard> heard(test.works.size());
+    for (size_t i = 0; i < test.works.size(); ++i) {
+        Step step = test.works[i];
+        Heard& mine = heard[i];
+        auto work = [&database, &mine, step, i] {
+            std::string key = "key" + std::to_string(i);
+            if (step == Step::ReadsWhatCameBefore) {
+                int64_t rows = -1;
+                mine.ownOutcome = database
+                                      .read([&](SqlSession& sql) {
+                                          rows = sql.query("SELECT COUNT(*) FROM settings").at(0).integer(0);
+                                      })
+                                      .ok() &&
+                                  rows > 0;
+                return;
+            }
+            mine.ownOutcome =
+                database
+                    .transact([&](SqlSession& sql) {
+                        sql.execute("INSERT INTO settings (name, value) VALUES (?, 'x')", {key});
+                        if (step == Step::Refuses) return Commit::No;
+                        if (step == Step::Throws) throw SqlError("this one fails after writing");
+                        if (step == Step::EndsTheTransaction) sql.script("ROLLBACK");
+                        return Commit::Yes;
+                    })
+                    .ok();
+        };
+        ASSERT_TRUE(database.runOnWriter(work, [&mine, &file](bool committed) {
+            mine.committed = committed;
+            mine.onDiskWhenHeard = committedSettings(file);
+            mine.done.set_value();
+        }));
+    }
+    queued.set_value();
+    heldDone.get_future().wait();
+    for (size_t i = 0; i < heard.size(); ++i) {
+        heard[i].done.get_future().wait();
+        Step step = test.works[i];
+        EXPECT_EQ(heard[i].committed, test.committed) << "work " << i;
+        EXPECT_EQ(heard[i].onDiskWhenHeard, test.rowsKept)
+            << "work " << i << " heard before its group was on disk";
+        if (test.committed) {
+            EXPECT_EQ(heard[i].ownOutcome, step != Step::Throws) << "work " << i;
+        }
+    }
+    EXPECT_EQ(committedSettings(file), test.rowsKept);
+    // A caller on a thread of its own still has its transactions run beside the works.
+    EXPECT_TRUE(database.read([](SqlSession& sql) { sql.query("SELECT 1"); }).ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, WorkOnTheWriter,
+                         ::testing::Values(WriterCase{"EachStandsOrFallsAlone",
+                                                      {Step::Writes, Step::Refuses, Step::Throws,
+                                                       Step::ReadsWhatCameBefore, Step::Writes},
+                                                      true,
+                                                      2},
+                                           WriterCase{"ATransactionEndedUnderTheGroupLosesItWhole",
+                                                      {Step::Writes, Step::Writes, Step::EndsTheTransaction,
+                                                       Step::Writes},
+                                                      false,
+                                                      0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, DatabaseTest, ::testing::Values(Backend::Sqlite));
 INSTANTIATE_TEST_SUITE_P(Postgres, DatabaseTest, ::testing::Values(Backend::Postgres));

@@ -124,6 +124,12 @@ try {
   const line = spoken(after), scenery = background(after);
   await shot(page, 'story');
 
+  // The browser draws through WebGL the very frame the software renderer draws.
+  const frame = await page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._amorelle_frame_check())));
+  check(frame.drawing === 'opengles2', `the story is drawn through WebGL (${frame.drawing})`);
+  check(frame.mean < 0.5 && frame.farShare < 0.001,
+        `the WebGL frame matches the software frame (mean ${frame.mean}, far ${frame.farShare}${frame.error ? ', ' + frame.error : ''})`);
+
   // The history lists the line on screen; closed, the story is as it was.
   await b.tap(page, 'History');
   v = await b.waitFor(page, (v) => v.buttons.some((x) => x.label === 'Close'), 'the history', 30);
@@ -139,7 +145,10 @@ try {
   check(accounts.length === 1 && Number(accounts[0][1]) === shown,
         `crystals shown (${shown}) = the server's (${accounts[0] && accounts[0][1]})`);
 
-  // A reload resumes at the same line with the same background: the menu first, as any start.
+  // A reload resumes at the same line with the same background: the menu first, as any start. It
+  // comes once the browser has kept every write the game made; a reload before that may lose the last
+  // record, which is the game's rule for a write counted, not a fault.
+  check(await page.evaluate(() => Module.amorelleWritesKept()), 'the game says when IndexedDB has kept its writes');
   await page.reload();
   v = await b.waitFor(page, (v) => v.scene === 'LoadEpisode' && v.buttons.length > 0, 'the menu after the reload', 120);
   await sleep(1500);
@@ -223,6 +232,36 @@ try {
     }
     const stored = Number(JSON.parse(database('SELECT crystals FROM accounts'))[0][0]);
     check(shownNow === stored, `back in the menu the crystals agree with the server's (${shownNow} / ${stored})`);
+
+    // The invitation through the browser's own services: its share sheet (headless chromium on Linux
+    // has none, so the page's navigator.share stands in for the phone's) and the page's clipboard.
+    await browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-sanitized-write']);
+    await page.bringToFront();
+    await page.evaluate(() => {
+      window.sharedTexts = [];
+      navigator.share = (data) => {
+        window.sharedTexts.push(data.text);
+        return Promise.resolve();
+      };
+    });
+    const chip = (await b.view(page)).buttons.find((x) => balance.test(x.label) && /crystal/.test(x.label));
+    check(chip !== undefined, 'the crystal chip opens the bonuses');
+    if (chip) {
+      await page.touchscreen.tap(chip.x, chip.y);
+      await b.tap(page, 'Invite a friend');
+      v = await b.waitFor(page, (v) => v.buttons.some((x) => x.label === 'Copy the code'), 'the invitation', 30);
+      const codeLine = v.lines.find((l) => l.includes('Your code: ')) || '';
+      const code = codeLine.slice(codeLine.indexOf('Your code: ') + 'Your code: '.length).trim();
+      await b.tap(page, 'Share');
+      await sleep(500);
+      const shared = await page.evaluate(() => window.sharedTexts);
+      check(code !== '' && shared.length === 1 && shared[0].includes(code),
+            `Share hands the invitation with the code (${code}) to the browser's share sheet ("${shared[0] || ''}")`);
+      await b.tap(page, 'Copy the code');
+      await sleep(500);
+      const copied = await page.evaluate(() => navigator.clipboard.readText()).catch((error) => String(error));
+      check(copied === code, `Copy puts the code on the page's clipboard ("${copied}")`);
+    }
   }
 
   // Storage refused: the player is told once and the game goes on.

@@ -59,3 +59,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* amorelle_page_view() {
 extern "C" EMSCRIPTEN_KEEPALIVE double amorelle_frame_milliseconds() {
     return amorelle::GameWindow::recentFrameMilliseconds();
 }
+
+// How the page draws, and for the GPU path its frame now against the software renderer's drawing of
+// the same frame (the browser test's check that WebGL shows what the desktop shows).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* amorelle_frame_check() {
+    static std::string answer;
+    nlohmann::json out = nlohmann::json::object();
+    auto* window = amorelle::Engine::exists()
+                       ? dynamic_cast<amorelle::GameWindow*>(amorelle::Engine::current().renderer())
+                       : nullptr;
+    if (window) {
+        out["drawing"] = window->accelerated() ? window->accelerated()->driverName() : "software";
+        if (window->accelerated()) {
+            auto difference = window->compareWithSoftware(amorelle::Engine::current());
+            if (difference) {
+                out["mean"] = difference->mean;
+                out["farShare"] = difference->farShare;
+            } else {
+                out["error"] = difference.error();
+            }
+        }
+    }
+    answer = out.dump();
+    return answer.c_str();
+}

@@ -11,6 +11,7 @@
 
 #include "platform/AcceleratedRenderer.h"
 #include "platform/FileIO.h"
+#include "platform/FrameDifference.h"
 #include "platform/SoftwareRenderer.h"
 #include "platform/SpriteRenderer.h"
 #include "scenes/BuiltInScenes.h"
@@ -20,8 +21,6 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -113,37 +112,6 @@ OpenScene editor(testing::GameServerProcess&) {
     return {stage, &stage->engine};
 }
 
-struct Difference {
-    // Mean of every channel's difference, in steps of 255.
-    double mean = 0;
-    // Pixels where some channel differs by more than a few steps: an edge a pixel off, or something
-    // missing or misplaced.
-    double farShare = 0;
-};
-
-Difference compare(SDL_Surface* a, SDL_Surface* b) {
-    double sum = 0;
-    long far = 0;
-    for (int y = 0; y < a->h; ++y) {
-        const auto* rowA =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(a->pixels) + y * a->pitch);
-        const auto* rowB =
-            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(b->pixels) + y * b->pitch);
-        for (int x = 0; x < a->w; ++x) {
-            int worst = 0;
-            for (int shift = 0; shift < 24; shift += 8) {
-                const int d = std::abs(static_cast<int>((rowA[x] >> shift) & 0xFF) -
-                                       static_cast<int>((rowB[x] >> shift) & 0xFF));
-                sum += d;
-                worst = std::max(worst, d);
-            }
-            if (worst > 24) ++far;
-        }
-    }
-    const double pixels = static_cast<double>(a->w) * a->h;
-    return {sum / (pixels * 3), static_cast<double>(far) / pixels};
-}
-
 class AcceleratedFrame : public ::testing::TestWithParam<SceneCase> {
 protected:
     static void SetUpTestSuite() {
@@ -192,7 +160,7 @@ TEST_P(AcceleratedFrame, GpuFrameMatchesTheSoftwareFrame) {
         EXPECT_TRUE(software.savePng(folder / (name + "_software.png")).ok());
         EXPECT_EQ(IMG_SavePNG(frame, (folder / (name + "_gpu.png")).string().c_str()), 0);
 
-        const Difference difference = compare(software.target(), frame);
+        const FrameDifference difference = compareFrames(software.target(), frame);
         EXPECT_LT(difference.mean, 0.5) << "mean difference per channel";
         EXPECT_LT(difference.farShare, 0.001) << "share of pixels that differ by more than a few steps";
         SDL_FreeSurface(frame);
