@@ -46,9 +46,12 @@ public:
     explicit TimedFrames(Engine& engine) : engine_(engine) {}
 
     void runUntil(const bool& flag) {
+        runUntil([&flag] { return flag; });
+    }
+    template <typename Condition> void runUntil(const Condition& done) {
         using Clock = std::chrono::steady_clock;
         const auto deadline = Clock::now() + std::chrono::seconds(20);
-        while (!flag && Clock::now() < deadline) {
+        while (!done() && Clock::now() < deadline) {
             const auto start = Clock::now();
             engine_.runFrame();
             longestMs =

@@ -5,16 +5,28 @@
 // their canvas (built through the same picture preparation).
 // Goals: at most 50 ms to the result and no frame over 16 ms during the load. The floor, timed in the
 // same run, is reading every file the episode needs from the cache, which any load must do.
+// The player's whole way is timed too, on the demo episode: from opening the built content as the
+// preview command does (catalogue, the run's services, the episode found in the warm cache, loaded, the
+// story scene built) to the first frame whose bubble shows the first line, against the same floor.
 #include "DemoContent.h"
 #include "PicturePreparation.h"
 #include "content/ContentTypes.h"
 #include "content/ResourceManager.h"
+#include "platform/Canvas.h"
 #include "platform/CatalogIndex.h"
+#include "platform/DataDirectory.h"
 #include "platform/Engine.h"
 #include "platform/FileIO.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/Scene.h"
+#include "platform/SceneSystem.h"
+#include "platform/SettingsStore.h"
 #include "platform/Sha256.h"
+#include "platform/Text.h"
+#include "scenes/Novel.h"
+#include "story/NovelSceneController.h"
+#include "story/TextDisplay.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -22,11 +34,14 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <optional>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -208,7 +223,98 @@ void BM_DemoEpisodeOne(benchmark::State& state) {
 void BM_GeneratedEpisode(benchmark::State& state) {
     prepareAndLoadCachedEpisode<GeneratedEpisode>(state);
 }
+// The story's bubble holds the first line's text.
+bool firstLineShown(Engine& engine) {
+    GameObject* story = engine.scenes().activeScene().find("Story");
+    auto* controller = story ? story->getComponent<NovelSceneController>() : nullptr;
+    const Text* text = controller && controller->textDisplay ? controller->textDisplay->text : nullptr;
+    return text && text->isActiveAndEnabled() && !text->text().empty();
+}
+
+void BM_DemoEpisodeOneToTheFirstLineOnScreen(benchmark::State& state) {
+    Log::setEchoToStderr(false);
+    bench::DemoEpisode episode;
+    const fs::path data = benchFolder("data");
+    DataDirectory::setPath(data);
+    SettingsStore::reopenShared();
+    Canvas::setScreenSize({828, 1792});
+    // One start of the preview up to the first line; false when the line never showed.
+    auto toTheFirstLine = [&](double& longestFrameMs) {
+        std::unique_ptr<ContentCatalog> catalog; // outlives the engine's last frame
+        Engine engine;
+        engine.setWorkWaitLimit(std::chrono::milliseconds(0));
+        bool failed = false;
+        auto opened = openPreview(engine, "n1", PreviewTarget{}, episode.built().string(),
+                                  [&failed](const std::string&) { failed = true; });
+        if (!opened) return false;
+        catalog = std::move(*opened);
+        bench::TimedFrames frames(engine);
+        frames.runUntil([&] { return failed || firstLineShown(engine); });
+        longestFrameMs = frames.longestMs;
+        return !failed && firstLineShown(engine);
+    };
+    // Each start runs in a process of its own, as the game's does: the run's services are made once a
+    // process. The child times its start and hands back whether the line showed, the time and the
+    // longest frame.
+    auto startInAProcess = [&]() -> std::optional<std::array<double, 2>> {
+        int channel[2];
+        if (::pipe(channel) != 0) return std::nullopt;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(channel[0]);
+            double longest = 0;
+            const auto start = Clock::now();
+            const bool shown = toTheFirstLine(longest);
+            const double answer[3] = {shown ? 1.0 : 0.0, millis(Clock::now() - start), longest};
+            const bool written = ::write(channel[1], answer, sizeof answer) == sizeof answer;
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(channel[1]);
+        double answer[3] = {};
+        const bool read = child > 0 && ::read(channel[0], answer, sizeof answer) == sizeof answer;
+        ::close(channel[0]);
+        if (child > 0) ::waitpid(child, nullptr, 0);
+        if (!read || answer[0] != 1.0) return std::nullopt;
+        return std::array<double, 2>{answer[1], answer[2]};
+    };
+    // The first start fills the download cache; every measured one finds the episode there.
+    if (!startInAProcess()) {
+        state.SkipWithError("the first line never showed");
+        return;
+    }
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(ContentCatalog::defaultCacheFolder()))
+        if (entry.is_regular_file()) files.push_back(entry.path());
+
+    std::vector<double> starts, floors;
+    double longestOfAll = 0;
+    for (auto _ : state) {
+        const std::optional<std::array<double, 2>> started = startInAProcess();
+        if (!started) {
+            state.SkipWithError("the first line never showed");
+            return;
+        }
+        const auto floorStart = Clock::now();
+        size_t bytes = 0;
+        for (const fs::path& file : files) bytes += readWholeFile(file).value().size();
+        benchmark::DoNotOptimize(bytes);
+        starts.push_back((*started)[0]);
+        floors.push_back(millis(Clock::now() - floorStart));
+        longestOfAll = std::max(longestOfAll, (*started)[1]);
+    }
+    std::sort(starts.begin(), starts.end());
+    std::sort(floors.begin(), floors.end());
+    state.counters["first_line_median_ms"] = starts[starts.size() / 2];
+    state.counters["goal_ms"] = 50;
+    state.counters["floor_median_ms"] = floors[floors.size() / 2];
+    state.counters["first_line_to_floor"] = starts[starts.size() / 2] / floors[floors.size() / 2];
+    state.counters["longest_frame_ms"] = longestOfAll;
+    state.counters["frame_goal_ms"] = 16;
+    fs::remove_all(data);
+}
+
 BENCHMARK(BM_DemoEpisodeOne)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_GeneratedEpisode)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_DemoEpisodeOneToTheFirstLineOnScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

@@ -58,11 +58,12 @@ done
 echo "start to menu: best ${best} ms (goal 400 ms)"
 
 # Plays whatever the terminal player shows until the end panel: the first button that is not one of
-# the story's own (menu, wardrobe, report, settings, the crystal count) when there is one, else a tap.
+# the story's own (menu, wardrobe, report, settings, the crystal count) nor the editor's steps through
+# looks when there is one, else a tap.
 play_to_end_panel() {
     coproc GAME { "$@" 2>/dev/null; }
     local out=${GAME[0]} in=${GAME[1]} line pick i
-    local fixed='^(Menu|Wardrobe|Report a problem|Settings|[0-9]+ crystal\(s\))$'
+    local fixed='^(Menu|Wardrobe|Report a problem|Settings|Previous|Next|[0-9]+ crystal\(s\))$'
     local -a names=() numbers=()
     taps=0 choices=0 reached=""
     local deadline=$((SECONDS + 240))

@@ -67,6 +67,7 @@ const std::vector<Field>& fields() {
         integer("ad.max_crystals", &EconomySettings::adMaxCrystals),
         text("ad.unit.crystals", &EconomySettings::adUnitCrystals),
         text("ad.unit.keys", &EconomySettings::adUnitKeys),
+        text("ad.unit.episode_ended", &EconomySettings::adUnitEpisodeEnded),
         integer("house_ad.crystals", &EconomySettings::houseAdCrystals),
         integer("house_ad.seconds", &EconomySettings::houseAdSeconds),
         integer("report.max_bytes", &EconomySettings::reportMaxBytes),

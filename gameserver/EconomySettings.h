@@ -23,6 +23,7 @@ struct EconomySettings {
     int64_t adMaxCrystals = 10;    // the most one advertisement may credit
     std::string adUnitCrystals = "crystals";
     std::string adUnitKeys = "keys";
+    std::string adUnitEpisodeEnded = "episode";
     int64_t houseAdCrystals = 2;
     int64_t houseAdSeconds = 15;
     int64_t reportMaxBytes = 4000;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Result.h"
+#include "server/wire/Result.h"
 
 #include <filesystem>
 #include <map>

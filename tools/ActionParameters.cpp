@@ -14,19 +14,26 @@ std::optional<std::string> checkActionParameter(ActionType type, std::string_vie
 ActionReference referenceOf(ActionType type, std::string_view parameter) {
     const Result<ActionArguments> read = readActionParameter(type, parameter);
     if (!read) return {};
-    switch (type) {
-    case ActionType::ChangeBG:
+    // What a parameter names follows from its form, whatever the type.
+    switch (actionTypeInfo(type)->form) {
+    case ParameterForm::BackgroundAndPan:
         return {ActionReference::Kind::Background, contentKey::withoutPng(read->name)};
-    case ActionType::MakeSound:
-    case ActionType::ChangeBGMusic:
+    case ParameterForm::Sound:
+    case ParameterForm::OptionalMusic:
         if (read->name.empty()) return {};
         return {ActionReference::Kind::Sound, read->name};
-    case ActionType::UseItem:
-    case ActionType::GetItem:
+    case ParameterForm::Item:
         return {ActionReference::Kind::Item, read->name};
-    default:
+    case ParameterForm::None:
+    case ParameterForm::ClothesList:
+    case ParameterForm::OptionalClothes:
+    case ParameterForm::Positions:
+    case ParameterForm::OptionalSeconds:
+    case ParameterForm::ParameterValue:
+    case ParameterForm::ParameterChange:
         return {};
     }
+    return {};
 }
 
 } // namespace amorelle::tool

@@ -2,7 +2,7 @@
 
 #include "ContentCheck.h"
 
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 
 #include <filesystem>
 

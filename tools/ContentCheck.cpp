@@ -687,14 +687,14 @@ private:
             const std::string path = "actionNodes[" + std::to_string(i) + "]";
             const std::string name = "node " + std::to_string(node.nodeId);
             const Position parameterAt = source->at(path + ".StringParametr");
-            const auto type = static_cast<int32_t>(node.actionType);
-            if (type < 0 || type > static_cast<int32_t>(ActionType::DeltaParamVal)) {
-                error(
-                    file, source->at(path + ".actionType"),
-                    name + " has the action type " + std::to_string(type) + ", which does not exist",
-                    "write one of GO_TO, ChangeBG, LoadScene, ChangeClothes_scene, StartClothes, MakeSound, "
-                    "ChangeBGMusic, PanoramaTo, UseItem, GetItem, FadeInOut, ShowAd, SetParamVal, "
-                    "DeltaParamVal");
+            if (!actionTypeInfo(node.actionType)) {
+                std::string known;
+                for (const ActionTypeInfo& info : actionTypeTable)
+                    known += std::string(known.empty() ? "" : ", ") + info.name;
+                error(file, source->at(path + ".actionType"),
+                      name + " has the action type " + std::to_string(static_cast<int32_t>(node.actionType)) +
+                          ", which does not exist",
+                      "write one of " + known);
                 continue;
             }
             if (std::optional<std::string> problem =

@@ -3,7 +3,7 @@
 #include "Finding.h"
 #include "StoryScript.h"
 
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 
 #include <filesystem>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "StoryWalk.h"
 
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 #include "platform/TextTable.h"
 #include "story/DialogueGraph.h"
 

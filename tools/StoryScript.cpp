@@ -419,16 +419,15 @@ private:
         Statement action = statementAt(Statement::Kind::Action, line.number, line.indent + 1);
         action.parameter = space == std::string::npos ? "" : rest.substr(space + 1);
         std::optional<ActionType> type;
-        for (int32_t i = 0; i <= static_cast<int32_t>(ActionType::DeltaParamVal); ++i)
-            if (lowered(actionTypeName(static_cast<ActionType>(i))) == lowered(name))
-                type = static_cast<ActionType>(i);
+        for (const ActionTypeInfo& info : actionTypeTable)
+            if (lowered(info.name) == lowered(name)) type = info.type;
         if (!type)
             if (std::optional<int32_t> number = wholeNumber(name); number && *number >= 0)
                 type = static_cast<ActionType>(*number);
         if (!type) {
             std::string known;
-            for (int32_t i = 0; i <= static_cast<int32_t>(ActionType::DeltaParamVal); ++i)
-                known += std::string(i ? ", " : "") + actionTypeName(static_cast<ActionType>(i));
+            for (const ActionTypeInfo& info : actionTypeTable)
+                known += std::string(known.empty() ? "" : ", ") + info.name;
             error(line.number, line.indent + 3, "unknown action '" + name + "'; the actions are " + known);
             return;
         }

@@ -13,7 +13,26 @@ namespace amorelle::gameserver {
 namespace {
 
 // The reward kinds of rewarded advertisements that the server credits.
-enum class AdKind { Crystals = 0, Keys = 3 };
+enum class AdKind { Crystals = 0, EpisodeEnded = 2, Keys = 3 };
+
+// The ledger's reasons of episode-end advertisements start with this, so that they can be counted.
+constexpr const char* episodeAdReason = "episode end ";
+
+// The episode-end panel offers its advertisement after every episode, outside the day windows, so
+// the server credits one per episode the account has finished (each novel's counter stands one past
+// its last finished episode), however often the panel is opened.
+bool episodeAdDue(SqlSession& sql, const Account& account) {
+    const int64_t finished = sql.query("SELECT COALESCE(SUM(episode - 1), 0) FROM episodes "
+                                       "WHERE account_id = ? AND episode > 1",
+                                       {account.id})
+                                 .at(0)
+                                 .integer(0);
+    const int64_t credited = sql.query("SELECT COUNT(*) FROM ledger WHERE account_id = ? AND reason LIKE ?",
+                                       {account.id, std::string(episodeAdReason) + "%"})
+                                 .at(0)
+                                 .integer(0);
+    return credited < finished;
+}
 
 struct Credit {
     int64_t crystals = 0;
@@ -25,6 +44,12 @@ struct Credit {
 std::optional<Credit> creditAd(SqlSession& sql, Account& account, AdKind kind, int64_t crystals,
                                const EconomySettings& settings, const std::string& reason, int64_t now) {
     Credit credit;
+    if (kind == AdKind::EpisodeEnded) {
+        if (!episodeAdDue(sql, account)) return std::nullopt;
+        credit.crystals = std::clamp<int64_t>(crystals, 0, settings.adMaxCrystals);
+        changeBalance(sql, account, credit.crystals, 0, episodeAdReason + reason, now);
+        return credit;
+    }
     if (kind == AdKind::Crystals) {
         if (!rules::takeAd(account.crystalAds, settings.config.adc, now)) return std::nullopt;
         credit.crystals = std::clamp<int64_t>(crystals, 0, settings.adMaxCrystals);
@@ -95,6 +120,7 @@ Reply Endpoints::adCallback(const std::multimap<std::string, std::string>& query
     std::optional<AdKind> kind;
     if (*adUnit == settings.adUnitCrystals) kind = AdKind::Crystals;
     if (*adUnit == settings.adUnitKeys) kind = AdKind::Keys;
+    if (*adUnit == settings.adUnitEpisodeEnded) kind = AdKind::EpisodeEnded;
     if (!kind) return Reply::refuse(status::badRequest);
     int64_t now = context_.clock.now();
     using Outcome = std::pair<Reply, Commit>;
@@ -125,7 +151,8 @@ Reply houseAdStart(EndpointContext& context, const RequestBody& body) {
     auto type = body.text(wire::key::adKind, 4);
     if (!uid || !type) return Reply::refuse(status::badRequest);
     auto kind = field::decimal(*type, 0, 9);
-    if (!kind || (*kind != static_cast<int>(AdKind::Crystals) && *kind != static_cast<int>(AdKind::Keys)))
+    if (!kind || (*kind != static_cast<int>(AdKind::Crystals) && *kind != static_cast<int>(AdKind::Keys) &&
+                  *kind != static_cast<int>(AdKind::EpisodeEnded)))
         return Reply::refuse(status::badRequest);
     EconomySettings settings = context.settings.current();
     int64_t now = context.clock.now();

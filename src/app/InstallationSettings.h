@@ -1,7 +1,7 @@
 #pragma once
 
 #include "flow/Installation.h"
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 #include "server/AdNetwork.h"
 
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include "app/TerminalDescriptions.h"
 
 #include "flow/EpisodeUI.h"
+#include "flow/SkinEditor.h"
 #include "flow/widgets/TwoStateUI.h"
 #include "flow/widgets/switchUI.h"
 #include "platform/AudioClip.h"
@@ -9,6 +10,8 @@
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
+#include "platform/Graphic.h"
+#include "platform/Image.h"
 #include "platform/Scene.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/TerminalView.h"
@@ -60,7 +63,27 @@ std::optional<std::string> paidOption(const GameObject& object) {
         return std::nullopt;
     const Text* option = variants->texts[variants->texts.size() - 2];
     const Text* price = variants->texts.back();
-    return option->text() + " — " + price->text() + " crystals";
+    const Graphic* look =
+        object.getComponent<Button>() ? object.getComponent<Button>()->targetGraphic() : nullptr;
+    const bool dimmed = look && look->drawnColor().a >= invisibleAlpha && look->drawnColor().a < 0.99f;
+    return option->text() + " — " + price->text() + " crystals" + (dimmed ? " (dimmed)" : "");
+}
+
+// The editor's mode icons: the chosen one is drawn full white and larger, the others faint; faint here
+// means not chosen, so the chosen one says so and the others are plain.
+std::optional<std::string> editorMode(const GameObject& object) {
+    const Button* button = object.getComponent<Button>();
+    const Image* icon = object.getComponent<Image>();
+    if (!button || !icon) return std::nullopt;
+    const SkinEditor* editor = nullptr;
+    for (const auto& root : object.scene().roots())
+        if (!editor) editor = root->getComponentInChildren<SkinEditor>();
+    if (!editor) return std::nullopt;
+    const auto& icons = editor->modeIcons;
+    const auto at = std::find(icons.begin(), icons.end(), icon);
+    if (at == icons.end()) return std::nullopt;
+    const bool chosen = at - icons.begin() == editor->currentMode;
+    return button->label + (chosen ? " (selected)" : "");
 }
 
 std::optional<std::string> balance(const GameObject& object) {
@@ -129,6 +152,7 @@ void describeGameForTerminal(TerminalView& view) {
     view.addDescriber(switchState);
     view.addDescriber(readingMode);
     view.addDescriber(novelTile);
+    view.addDescriber(editorMode);
     view.addStageLines(stage);
 }
 

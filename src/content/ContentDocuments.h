@@ -6,7 +6,7 @@
 
 #include "platform/ContentCatalog.h"
 #include "platform/Math.h"
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 #include "platform/Sprite.h"
 
 #include <functional>

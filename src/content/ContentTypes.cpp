@@ -13,15 +13,23 @@ namespace amorelle {
 namespace {
 
 // Pictures named in a shipped document come from the catalogue's files, checked like any other. A
-// document names many (a heroine's whole wardrobe), so they are decoded side by side on threads of
-// their own: a first reading only collects the references, the second hands out the decoded pictures.
-template <typename Read>
-auto withShippedPictures(const ContentCatalog::AssetData& data, const Read& read)
+// document names many (a heroine's whole wardrobe): those wanted at once are decoded side by side on
+// threads of their own, the rest when they are first wanted. A first reading only collects the
+// references, the second hands out the pictures.
+template <typename Read, typename Later>
+auto withShippedPictures(const ContentCatalog::AssetData& data, const Read& read, const Later& decodedLater)
     -> decltype(read(PictureResolver{})) {
     std::vector<std::string> files;
-    auto collected = read([&files](const PictureReference& reference) -> Result<std::shared_ptr<Sprite>> {
-        if (!reference.file.empty() && std::find(files.begin(), files.end(), reference.file) == files.end())
+    std::vector<bool> atOnce;
+    auto collected = read([&](const PictureReference& reference) -> Result<std::shared_ptr<Sprite>> {
+        if (reference.file.empty()) return std::shared_ptr<Sprite>();
+        const auto found = std::find(files.begin(), files.end(), reference.file);
+        const size_t at = static_cast<size_t>(found - files.begin());
+        if (found == files.end()) {
             files.push_back(reference.file);
+            atOnce.push_back(false);
+        }
+        if (!decodedLater(reference)) atOnce[at] = true;
         return std::shared_ptr<Sprite>();
     });
     if (!collected) return collected;
@@ -30,8 +38,12 @@ auto withShippedPictures(const ContentCatalog::AssetData& data, const Read& read
     auto decodeEvery = [&](size_t first, size_t step) {
         for (size_t i = first; i < files.size(); i += step) {
             Result<std::string> bytes = data.readFile(files[i]);
-            decoded[i] = bytes ? Texture::decode(*bytes, files[i])
-                               : Result<std::shared_ptr<Texture>>(Error{bytes.error()});
+            if (!bytes)
+                decoded[i] = Result<std::shared_ptr<Texture>>(Error{bytes.error()});
+            else if (atOnce[i])
+                decoded[i] = Texture::decode(*bytes, files[i]);
+            else
+                decoded[i] = Texture::decodeWhenWanted(std::move(*bytes), files[i], data.pictures);
         }
     };
     const size_t threads = std::min<size_t>(files.size(), 4);
@@ -53,6 +65,16 @@ auto withShippedPictures(const ContentCatalog::AssetData& data, const Read& read
     });
 }
 
+// A person's figure stands on stage whenever the person does; faces and the heroine's wardrobe show
+// one at a time, and most of them never in one playing.
+bool notTheFigure(const PictureReference& reference) {
+    return reference.where != "sprite";
+}
+
+bool never(const PictureReference&) {
+    return false;
+}
+
 } // namespace
 
 void registerContentTypes(ContentCatalog& catalog) {
@@ -62,19 +84,24 @@ void registerContentTypes(ContentCatalog& catalog) {
         return Result<std::shared_ptr<DialogueGraph>>(std::make_shared<DialogueGraph>(std::move(*graph)));
     });
     catalog.registerType<Person>(contentType::person, [](const ContentCatalog::AssetData& data) {
-        return withShippedPictures(data, [&](const PictureResolver& pictures) {
-            return readPersonDocument(data.bytes, data.asset.name, pictures);
-        });
+        return withShippedPictures(
+            data,
+            [&](const PictureResolver& pictures) {
+                return readPersonDocument(data.bytes, data.asset.name, pictures);
+            },
+            notTheFigure);
     });
     catalog.registerType<SpritedDecription>(contentType::item, [](const ContentCatalog::AssetData& data) {
         return withShippedPictures(
-            data, [&](const PictureResolver& pictures) { return readItemDocument(data.bytes, pictures); });
+            data, [&](const PictureResolver& pictures) { return readItemDocument(data.bytes, pictures); },
+            never);
     });
     catalog.registerType<AllListsNovelInfo>(
         contentType::catalogue, [](const ContentCatalog::AssetData& data) {
-            return withShippedPictures(data, [&](const PictureResolver& pictures) {
-                return readCatalogueDocument(data.bytes, pictures);
-            });
+            return withShippedPictures(
+                data,
+                [&](const PictureResolver& pictures) { return readCatalogueDocument(data.bytes, pictures); },
+                never);
         });
 }
 

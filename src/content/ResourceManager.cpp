@@ -29,11 +29,13 @@ ResourceManager::ResourceManager(ContentCatalog& catalog) : catalog_(catalog) {}
 void ResourceManager::prepare(const std::string& key, BoolCallback result, Component& routineHost,
                               ProgressCallback progress) {
     loadResult = std::move(result);
-    auto download = catalog_.downloadDependencies(key, guarded(lifetime_.watch(), [this](bool complete) {
-                                                      if (auto callback = std::exchange(loadResult, nullptr))
-                                                          callback(complete);
-                                                  }));
-    routineHost.startRoutine(reportProgress(download, std::move(progress)));
+    damaged_ = false;
+    download_ = catalog_.downloadDependencies(key, guarded(lifetime_.watch(), [this](bool complete) {
+                                                  damaged_ = !complete && download_ && download_->damaged();
+                                                  if (auto callback = std::exchange(loadResult, nullptr))
+                                                      callback(complete);
+                                              }));
+    routineHost.startRoutine(reportProgress(download_, std::move(progress)));
 }
 
 void ResourceManager::prepareListsOfNovels(BoolCallback result, Component& routineHost,
@@ -133,7 +135,8 @@ void ResourceManager::loadResourcesForNovelEpisode(BoolCallback result) {
 
 void ResourceManager::finishIfAllLoaded() {
     if (!(peoplesLoaded && itemsLoaded && audioLoaded && graphLoaded && localLoaded)) return;
-    if (auto callback = std::exchange(loadResult, nullptr)) callback(true);
+    damaged_ = !curGraph;
+    if (auto callback = std::exchange(loadResult, nullptr)) callback(curGraph != nullptr);
 }
 
 std::shared_ptr<Person> ResourceManager::getPersonForId(int32_t id) const {

@@ -41,9 +41,12 @@ public:
     // persons and items.
     void prepareForNovelEpisode(const std::string& novelName, const std::string& episodeName,
                                 BoolCallback result, Component& routineHost, ProgressCallback progress);
-    // Loads the prepared episode's graph, persons, sounds, items and text table; true once all five
-    // are in, whatever each of them found.
+    // Loads the prepared episode's graph, persons, sounds, items and text table; once all five are in,
+    // true when the graph could be read (without it there is nothing to play), whatever the others found.
     void loadResourcesForNovelEpisode(BoolCallback result);
+    // The last preparation or load failed on content that arrived but is damaged (a file that does not
+    // match its hash, a graph that does not read), not on the network.
+    bool contentDamaged() const { return damaged_; }
 
     // The person under the id, or the heroine (id 1) for an id the episode does not have.
     std::shared_ptr<Person> getPersonForId(int32_t id) const;
@@ -92,6 +95,8 @@ private:
     void release(ContentCatalog::Handle& handle);
 
     ContentCatalog& catalog_;
+    std::shared_ptr<const ContentDownload> download_;
+    bool damaged_ = false;
     ContentCatalog::Handle graphHandle_ = ContentCatalog::noHandle;
     ContentCatalog::Handle backgroundHandle_ = ContentCatalog::noHandle;
     Lifetime lifetime_;

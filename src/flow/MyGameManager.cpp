@@ -314,7 +314,11 @@ void MyGameManager::prepareResourcesFor(const std::string& novelName, const std:
                         episodeUnavailable();
                         return;
                     }
-                    resourceManager->loadResourcesForNovelEpisode(guarded(lifetime(), [this](bool) {
+                    resourceManager->loadResourcesForNovelEpisode(guarded(lifetime(), [this](bool loaded) {
+                        if (!loaded) {
+                            episodeUnavailable();
+                            return;
+                        }
                         resLoaded = true;
                         chekLoadResourcesAndPayingContent();
                     }));
@@ -324,8 +328,17 @@ void MyGameManager::prepareResourcesFor(const std::string& novelName, const std:
 
 void MyGameManager::episodeUnavailable() {
     // Without its content the story would open empty: the player stays on, or goes back to, the menu.
+    // Content that arrived damaged is no network problem, and the player is told which it is.
     showLoader(false);
-    if (AlertManager::instance) AlertManager::instance->showInternetAlert();
+    if (AlertManager::instance) {
+        if (resourceManager->contentDamaged()) {
+            const Localization& texts = Localization::instance();
+            AlertManager::instance->showAlert(texts.getText("Внимание"), texts.getText("ep_damaged"), false,
+                                              true, nullptr);
+        } else {
+            AlertManager::instance->showInternetAlert();
+        }
+    }
     if (auto callback = std::exchange(cachedResult, nullptr)) callback(false);
     if (!engine().scenes().isLoaded(sceneNames::loadEpisode)) loadMainMenu();
 }

@@ -40,6 +40,13 @@ int32_t wrapped(int32_t index, size_t count) {
     return index;
 }
 
+// Accessories wrap through none, which sits between the last one and the first (-1).
+int32_t wrappedAccessory(int32_t index, size_t count) {
+    if (index < -1) return static_cast<int32_t>(count) - 1;
+    if (index >= static_cast<int32_t>(count)) return -1;
+    return index;
+}
+
 Routine showControlsAfter(Engine& engine, float seconds) {
     co_await WaitSeconds{seconds};
     engine.tweens().restartById("ed_show");
@@ -183,6 +190,37 @@ void SkinEditor::updateCurrentEditMode() {
         updateAccessory();
         break;
     }
+    wantNeighbouringLooks();
+}
+
+// Looks are decoded when first wanted: the ones a tap on next or previous would show are asked for now,
+// so the tap shows its look at once.
+void SkinEditor::wantNeighbouringLooks() const {
+    auto want = [](const std::shared_ptr<Sprite>& sprite) {
+        if (sprite) sprite->texture()->wantPixels();
+    };
+    for (const int32_t step : {-1, 1}) {
+        switch (currentMode) {
+        case BodyMode:
+            if (!heroPerson->bodies.empty())
+                want(heroPerson->bodies[wrapped(bodyNum + step, heroPerson->bodies.size())]);
+            break;
+        case HairMode:
+            if (const SpritedDecription* item =
+                    heroPerson->getHairForNumber(wrapped(hairNum + step, heroPerson->hairDesc.size())))
+                want(item->Sprite());
+            break;
+        case ClothesMode:
+            if (!clothesNums.empty())
+                want(heroPerson->getClothesSpriteForNumber(
+                    clothesNums[wrapped(clothesIterator + step, clothesNums.size())]));
+            break;
+        default:
+            if (const int32_t at = wrappedAccessory(accessIterator + step, accessNums.size()); at >= 0)
+                want(heroPerson->getAccessoriesSpriteForNumber(accessNums[at]));
+            break;
+        }
+    }
 }
 
 void SkinEditor::updateBody() {
@@ -220,9 +258,7 @@ void SkinEditor::showAccessoryLayer() {
 }
 
 void SkinEditor::updateAccessory() {
-    // None sits between the last accessory and the first.
-    if (accessIterator < -1) accessIterator = static_cast<int32_t>(accessNums.size()) - 1;
-    if (accessIterator >= static_cast<int32_t>(accessNums.size())) accessIterator = -1;
+    accessIterator = wrappedAccessory(accessIterator, accessNums.size());
     acessNum = accessIterator == -1 ? -1 : accessNums[accessIterator];
     showAccessoryLayer();
     udapteBuyButtonWith(heroPerson->getAccessoriesForNumber(acessNum), ContentType::AccessType);

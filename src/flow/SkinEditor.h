@@ -87,6 +87,7 @@ protected:
 
 private:
     void updateCurrentEditMode();
+    void wantNeighbouringLooks() const;
     void updateBody();
     void updateHair();
     void updateClothes();

@@ -65,6 +65,7 @@ void settingsWindow::refresh() {
     };
     showLogin(facebookLogin, manager && manager->isLogined_FB());
     showLogin(vkLogin, manager && manager->isLogined_VK());
+    if (vkAccount) vkAccount->setActive(manager && manager->isLogined_VK());
     Localization& localization = Localization::instance();
     if (langText) langText->setText(localization.selectedLanguage().nativeName);
     if (vers) vers->setText(localization.getText("ver") + applicationVersion());

@@ -16,8 +16,9 @@ class Text;
 class TwoStateImgText;
 class switchUI;
 
-// The "settings" overlay: music and effects switches with their volume sliders, the text speed, the language, the social log-ins, the links and
-// the feedback e-mail. It reads the stored settings again each time it is shown.
+// The "settings" overlay: music and effects switches with their volume sliders, the text speed, the language,
+// the social log-ins, the links and the feedback e-mail. It reads the stored settings again each time it is
+// shown.
 class settingsWindow : public Component {
 public:
     // Set in the scene.
@@ -34,6 +35,8 @@ public:
     // Log-in buttons by network: 1 is VK, 2 is Facebook.
     std::vector<GameObject*> socialsLogins;
     std::vector<TwoStateImgText*> socialsButtons;
+    // Shown in the VK button's place while the player is logged in with VK: the account's e-mail.
+    GameObject* vkAccount = nullptr;
     // The last log-in button pressed: 8 Game Center, 9 VK, 10 Facebook.
     int32_t currentLoginMode = 0;
 

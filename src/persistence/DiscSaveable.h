@@ -1,7 +1,7 @@
 #pragma once
 
 #include "persistence/Nrbf.h"
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 
 #include <filesystem>
 #include <functional>

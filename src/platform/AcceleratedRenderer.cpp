@@ -199,7 +199,7 @@ void AcceleratedRenderer::drawRegion(const Texture& texture, const SDL_Rect& fro
 }
 
 void AcceleratedRenderer::drawSprite(const Sprite& sprite, const Rect& screen, Color tint) {
-    if (tint.a <= 0) return;
+    if (tint.a <= 0 || !pixelsAtHand(*sprite.texture())) return;
     const Rect region = sprite.region();
     drawRegion(*sprite.texture(),
                {static_cast<int>(region.x), static_cast<int>(region.y), static_cast<int>(region.width),

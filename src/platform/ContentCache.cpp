@@ -97,7 +97,10 @@ Result<void> ContentCache::Incoming::write(std::string_view bytes) {
 }
 
 Result<void> ContentCache::Incoming::finish() {
-    if (digest_.finishHex() != hash_) return Error{"content file " + hash_ + " does not match its hash"};
+    if (digest_.finishHex() != hash_) {
+        damaged_ = true;
+        return Error{"content file " + hash_ + " does not match its hash"};
+    }
     // A torn file fails its hash when next checked, is deleted and comes down again.
     Result<void> written = file_.commit(Durability::Unflushed);
     if (written) cache_.markChecked(hash_, true);

@@ -2,7 +2,7 @@
 
 #include "platform/ContentSource.h"
 #include "platform/FileIO.h"
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 #include "platform/Sha256.h"
 
 #include <cstdint>
@@ -42,12 +42,15 @@ public:
             : cache_(cache), hash_(std::move(hash)), file_(std::move(file)) {}
         Result<void> write(std::string_view bytes) override;
         Result<void> finish();
+        // The bytes arrived but are not the ones the hash names: the file is damaged, not missing.
+        bool damaged() const { return damaged_; }
 
     private:
         const ContentCache& cache_;
         std::string hash_;
         AtomicFileWriter file_;
         Sha256 digest_;
+        bool damaged_ = false;
     };
     Result<std::unique_ptr<Incoming>> incoming(const std::string& hash) const;
 

@@ -230,7 +230,8 @@ void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& 
                                    if (!index->files.contains(file))
                                        return Error{"'" + file + "' is not a file of the catalogue"};
                                    return cache_.read(file);
-                               }};
+                               },
+                               pictureDecoding_};
                 Result<std::shared_ptr<void>> object = decode(data);
                 if (object)
                     slot.object = std::move(*object);
@@ -362,6 +363,8 @@ bool ContentCatalog::fetchInto(ContentDownload& progress, const CatalogIndex& in
             Result<void> stored = fetched ? static_cast<ContentCache::Incoming&>(*sink).finish() : fetched;
             if (!stored) {
                 Log::error("content file " + file.file + " failed to download: " + stored.error());
+                if (fetched && static_cast<ContentCache::Incoming&>(*sink).damaged())
+                    progress.damaged_ = true;
                 ++failures;
                 return;
             }

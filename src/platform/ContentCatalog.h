@@ -4,8 +4,9 @@
 #include "platform/ContentCache.h"
 #include "platform/Lifetime.h"
 #include "platform/MainThreadQueue.h"
-#include "platform/Result.h"
+#include "platform/Sprite.h"
 #include "platform/WorkerPool.h"
+#include "server/wire/Result.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -36,6 +37,8 @@ public:
     bool isDone() const { return done_; }
     // Every file arrived and matched its hash. Meaningful once done.
     bool succeeded() const { return succeeded_; }
+    // A file arrived whole but did not match its hash: the content is damaged, the network was fine.
+    bool damaged() const { return damaged_; }
 
 private:
     friend class ContentCatalog;
@@ -44,6 +47,7 @@ private:
     std::atomic<uint64_t> receivedBytes_{0};
     std::atomic<uint64_t> verifiedBytes_{0};
     std::atomic<bool> sized_{false};
+    std::atomic<bool> damaged_{false};
     bool done_ = false;
     bool succeeded_ = false;
 };
@@ -64,12 +68,13 @@ public:
     static constexpr const char* pictureType = "picture";
     static constexpr const char* soundType = "sound";
 
-    // What a decoder gets: the asset's entry, its checked bytes, and the other files of the index
-    // (checked too) that the asset refers to.
+    // What a decoder gets: the asset's entry, its checked bytes, the other files of the index (checked
+    // too) that the asset refers to, and where pictures decoded when first wanted are decoded.
     struct AssetData {
         const CatalogAsset& asset;
         const std::string& bytes;
         std::function<Result<std::string>(const std::string& file)> readFile;
+        std::shared_ptr<PictureDecoding> pictures;
     };
     template <typename T> using Decoder = std::function<Result<std::shared_ptr<T>>(const AssetData&)>;
 
@@ -172,6 +177,8 @@ private:
     std::thread worker_;
     // Last, so it stops before anything its jobs use goes away.
     WorkerPool decoders_{WorkerPool::defaultThreads()};
+    // Pictures outliving the catalogue are no longer decoded, so this goes before the threads.
+    std::shared_ptr<PictureDecoding> pictureDecoding_ = std::make_shared<PictureDecoding>(decoders_, queue_);
 };
 
 template <typename T> void ContentCatalog::registerType(const std::string& type, Decoder<T> decoder) {

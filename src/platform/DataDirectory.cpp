@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <stdexcept>
@@ -16,10 +17,15 @@ std::optional<std::filesystem::path>& chosen() {
     return path;
 }
 
+std::atomic<bool> writeFailure{false};
+
 void ensureExists(const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);
-    if (error) Log::error("cannot create the data directory " + path.string() + ": " + error.message());
+    if (error) {
+        Log::error("cannot create the data directory " + path.string() + ": " + error.message());
+        writeFailure = true;
+    }
 }
 
 } // namespace
@@ -50,6 +56,18 @@ std::filesystem::path DataDirectory::file(std::string_view name) {
     if (name.empty() || name.find('/') != std::string_view::npos || name == "." || name == "..")
         throw std::invalid_argument("not a file name in the data directory: " + std::string(name));
     return path() / std::string(name);
+}
+
+void DataDirectory::noteWriteFailure() {
+    writeFailure = true;
+}
+
+bool DataDirectory::writeFailed() {
+    return writeFailure;
+}
+
+void DataDirectory::forgetWriteFailures() {
+    writeFailure = false;
 }
 
 } // namespace amorelle

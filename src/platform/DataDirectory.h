@@ -18,6 +18,13 @@ public:
     // A file directly in the folder. The name is the caller's own constant or a record name,
     // never a path, so it cannot leave the folder.
     static std::filesystem::path file(std::string_view name);
+
+    // Any thread: the folder could not be made, or a record or the settings could not be written to
+    // it. The game tells the player once that progress is not being kept.
+    static void noteWriteFailure();
+    static bool writeFailed();
+    // A test's fresh folder starts with nothing failed.
+    static void forgetWriteFailures();
 };
 
 } // namespace amorelle

@@ -1,5 +1,6 @@
 #include "platform/DurableWriter.h"
 
+#include "platform/DataDirectory.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 
@@ -55,6 +56,7 @@ DurableWriter::DurableWriter(FailureHandler onFailure) : onFailure_(std::move(on
     if (!onFailure_)
         onFailure_ = [](const std::filesystem::path& path, const std::string& why) {
             Log::error("record " + path.filename().string() + " was not saved: " + why);
+            DataDirectory::noteWriteFailure();
         };
     thread_ = std::thread([this] { run(); });
 }
@@ -71,12 +73,17 @@ DurableWriter::~DurableWriter() {
 void DurableWriter::write(const std::filesystem::path& path, std::string bytes) {
     {
         std::lock_guard lock(mutex_);
-        Entry& entry = entries_[path.string()];
-        entry.bytes = std::move(bytes);
-        entry.version = ++nextVersion_;
-        if (!entry.queued) {
-            entry.queued = true;
-            order_.push_back(path.string());
+        std::string name = path.string();
+        latest_[name].bytes = bytes;
+        // Asked for again with nothing asked in between: one write of the latest bytes says the same.
+        // Otherwise the earlier bytes keep their place: a file written in a later place would land
+        // ahead of files asked for before it, and written in its first place its new bytes would
+        // land ahead of files asked for before them.
+        if (!queue_.empty() && queue_.back().path == name) {
+            queue_.back().bytes = std::move(bytes);
+        } else {
+            ++latest_[name].waiting;
+            queue_.push_back({std::move(name), std::move(bytes)});
         }
     }
     work_.notify_one();
@@ -84,46 +91,42 @@ void DurableWriter::write(const std::filesystem::path& path, std::string bytes) 
 
 std::optional<std::string> DurableWriter::pending(const std::filesystem::path& path) const {
     std::lock_guard lock(mutex_);
-    const auto found = entries_.find(path.string());
-    if (found == entries_.end()) return std::nullopt;
+    const auto found = latest_.find(path.string());
+    if (found == latest_.end()) return std::nullopt;
     return found->second.bytes;
 }
 
 void DurableWriter::flush() {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [&] { return order_.empty() && !writing_; });
+    idle_.wait(lock, [&] { return queue_.empty() && !writing_; });
 }
 
 size_t DurableWriter::waiting() const {
     std::lock_guard lock(mutex_);
-    return order_.size() + (writing_ ? 1 : 0);
+    return queue_.size() + (writing_ ? 1 : 0);
 }
 
 void DurableWriter::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         // Stopping still writes everything queued: the process's end flushes.
-        work_.wait(lock, [&] { return stopping_ || !order_.empty(); });
-        if (order_.empty()) return;
-        const std::string path = std::move(order_.front());
-        order_.pop_front();
-        Entry& entry = entries_.at(path);
-        entry.queued = false;
-        const std::string bytes = entry.bytes;
-        const uint64_t version = entry.version;
+        work_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        const Write next = std::move(queue_.front());
+        queue_.pop_front();
         writing_ = true;
         lock.unlock();
 
-        const Result<void> written = writeFileAtomically(path, bytes);
-        if (!written) onFailure_(path, written.error());
+        const Result<void> written = writeFileAtomically(next.path, next.bytes);
+        if (!written) onFailure_(next.path, written.error());
 
         lock.lock();
         writing_ = false;
-        // A newer value asked for meanwhile is queued again and stays readable until it lands.
-        if (const auto found = entries_.find(path);
-            found != entries_.end() && found->second.version == version)
-            entries_.erase(found);
-        if (order_.empty()) idle_.notify_all();
+        // Its latest bytes stay readable until the last of its writes has landed.
+        if (const auto found = latest_.find(next.path);
+            found != latest_.end() && --found->second.waiting == 0)
+            latest_.erase(found);
+        if (queue_.empty()) idle_.notify_all();
     }
 }
 

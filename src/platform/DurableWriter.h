@@ -18,10 +18,10 @@ namespace amorelle {
 
 // Small files the game keeps (its records) are written by one thread of their own, so a tap never
 // waits for the disc. Each write replaces its file whole and durably (write, flush, rename, flush of
-// the folder), in the order the writes were asked for; a file asked for again before its turn is
-// written once, with its latest bytes, in its first place in the line. A file therefore never lands
-// ahead of one asked for before it, and a kill loses only the writes still waiting, never a file's
-// whole content nor the order.
+// the folder), in the order the writes were asked for; a file asked for again with nothing asked in
+// between is written once, with its latest bytes. What is on disc after a kill is therefore what it
+// was at some moment of the asking: the writes still waiting are lost, never a file's whole content
+// nor the order.
 class DurableWriter {
 public:
     using FailureHandler = std::function<void(const std::filesystem::path&, const std::string& why)>;
@@ -47,10 +47,14 @@ public:
     size_t waiting() const;
 
 private:
-    struct Entry {
+    struct Write {
+        std::string path;
         std::string bytes;
-        uint64_t version = 0;
-        bool queued = false;
+    };
+    struct Latest {
+        std::string bytes;
+        // Writes of the file queued or under way.
+        int waiting = 0;
     };
     void run();
 
@@ -58,9 +62,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable work_;
     std::condition_variable idle_;
-    std::unordered_map<std::string, Entry> entries_;
-    std::deque<std::string> order_;
-    uint64_t nextVersion_ = 0;
+    std::deque<Write> queue_;
+    std::unordered_map<std::string, Latest> latest_;
     bool writing_ = false;
     bool stopping_ = false;
     std::thread thread_;

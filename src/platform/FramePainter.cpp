@@ -35,6 +35,11 @@ std::optional<KeptPart> keptPart(const Texture& texture, const SDL_Rect& from, c
     return KeptPart{visible, target};
 }
 
+bool pixelsAtHand(const Texture& texture) {
+    texture.wantPixels();
+    return texture.surface() != nullptr;
+}
+
 void FramePainter::clipToCanvas(const Rect& canvas) {
     const SDL_Rect clip = pixelRect(Canvas::canvasToScreen(canvas));
     setClip(&clip);

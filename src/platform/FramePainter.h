@@ -24,6 +24,10 @@ struct KeptPart {
 };
 std::optional<KeptPart> keptPart(const Texture& texture, const SDL_Rect& from, const SDL_Rect& to);
 
+// Whether a picture has pixels to draw. One still encoded is asked for and shows as nothing until its
+// pixels arrive: a frame never waits for a decode.
+bool pixelsAtHand(const Texture& texture);
+
 // What a frame is drawn with: the software renderer into a surface, or the accelerated one through the
 // GPU. Both walk the same draw list in the same order with the same pixel rectangles, so they show the
 // same picture.

@@ -3,8 +3,8 @@
 #include "platform/AcceleratedRenderer.h"
 #include "platform/Engine.h"
 #include "platform/FrameDifference.h"
-#include "platform/Result.h"
 #include "platform/SoftwareRenderer.h"
+#include "server/wire/Result.h"
 
 #include <filesystem>
 #include <memory>

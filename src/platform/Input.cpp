@@ -182,7 +182,8 @@ void Input::pointerUp(Vec2 screen) {
     }
     const Vec2 moved = canvas - finished.start;
     if (!finished.target.scroll && moved.y >= swipeDistance && std::abs(moved.x) < moved.y) {
-        if (finished.target.button && finished.target.buttonLife.alive()) finished.target.button->cancelPress();
+        if (finished.target.button && finished.target.buttonLife.alive())
+            finished.target.button->cancelPress();
         swipeUp.emit();
         return;
     }

@@ -69,6 +69,18 @@ std::optional<PictureBox> PictureBox::readFrom(std::string_view bytes) {
     return std::nullopt;
 }
 
+std::optional<PngSize> PngSize::readFrom(std::string_view bytes) {
+    // The header chunk comes first: its length, "IHDR", then the width and height.
+    constexpr size_t header = 8;
+    if (bytes.size() < header + 16 || bytes.substr(0, header) != pngSignature ||
+        bytes.substr(header + 4, 4) != "IHDR")
+        return std::nullopt;
+    const uint32_t width = bigEndian(bytes, header + 8), height = bigEndian(bytes, header + 12);
+    constexpr uint32_t largest = 1u << 16;
+    if (width == 0 || height == 0 || width > largest || height > largest) return std::nullopt;
+    return PngSize{static_cast<int>(width), static_cast<int>(height)};
+}
+
 bool PictureBox::holds(int keptWidth, int keptHeight) const {
     return keptWidth > 0 && keptHeight > 0 && left + keptWidth <= wholeWidth &&
            top + keptHeight <= wholeHeight;

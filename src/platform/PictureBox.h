@@ -40,4 +40,11 @@ struct PictureBox {
     bool holds(int keptWidth, int keptHeight) const;
 };
 
+// The size a PNG's header gives, read without decoding it; none for bytes that are not a PNG.
+struct PngSize {
+    int width = 0;
+    int height = 0;
+    static std::optional<PngSize> readFrom(std::string_view encodedBytes);
+};
+
 } // namespace amorelle

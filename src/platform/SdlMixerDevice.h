@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/AudioDevice.h"
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 
 #include <map>
 #include <memory>

@@ -90,6 +90,7 @@ bool SettingsStore::save() {
     auto written = writeFileAtomically(file_, text);
     if (!written) {
         Log::error("cannot save the settings: " + written.error());
+        DataDirectory::noteWriteFailure();
         return false;
     }
     return true;

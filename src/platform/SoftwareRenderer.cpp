@@ -312,7 +312,7 @@ Color SoftwareRenderer::readPixel(int x, int y) const {
 }
 
 void SoftwareRenderer::drawSprite(const Sprite& sprite, const Rect& screen, Color tint) {
-    if (tint.a <= 0) return;
+    if (tint.a <= 0 || !pixelsAtHand(*sprite.texture())) return;
     const Rect region = sprite.region();
     const SDL_Rect from{static_cast<int>(region.x), static_cast<int>(region.y),
                         static_cast<int>(region.width), static_cast<int>(region.height)};

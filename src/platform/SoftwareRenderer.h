@@ -2,7 +2,7 @@
 
 #include "platform/FramePainter.h"
 #include "platform/Math.h"
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 
 #include <SDL_rect.h>
 #include <SDL_stdinc.h>

@@ -2,7 +2,10 @@
 
 #include "platform/Assets.h"
 #include "platform/FileIO.h"
+#include "platform/Log.h"
+#include "platform/MainThreadQueue.h"
 #include "platform/PictureBox.h"
+#include "platform/WorkerPool.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -50,6 +53,55 @@ std::shared_ptr<Texture> Texture::fromSurface(SDL_Surface* surface, std::string 
         }
     }
     return std::shared_ptr<Texture>(new Texture(surface, width, height, 0, 0, std::move(name)));
+}
+
+Result<std::shared_ptr<Texture>> Texture::decodeWhenWanted(std::string encodedBytes, std::string name,
+                                                           std::shared_ptr<PictureDecoding> decoding) {
+    const std::optional<PngSize> kept = PngSize::readFrom(encodedBytes);
+    if (!kept || !decoding) return decode(encodedBytes, std::move(name));
+    int width = kept->width, height = kept->height;
+    if (const std::optional<PictureBox> box = PictureBox::readFrom(encodedBytes);
+        box && box->holds(kept->width, kept->height)) {
+        width = box->wholeWidth;
+        height = box->wholeHeight;
+    }
+    std::shared_ptr<Texture> texture(new Texture(nullptr, width, height, 0, 0, std::move(name)));
+    texture->encoded_ =
+        Encoded{std::make_shared<const std::string>(std::move(encodedBytes)), std::move(decoding), false};
+    return texture;
+}
+
+void Texture::wantPixels() const {
+    if (!encoded_ || encoded_->asked) return;
+    encoded_->asked = true;
+    if (auto decoding = encoded_->decoding.lock()) decoding->decode(*this);
+}
+
+void PictureDecoding::decode(const Texture& texture) {
+    auto ticket = std::make_shared<MainThreadQueue::Ticket>(queue_.beginWork());
+    pool_.run([&queue = queue_, ticket, bytes = texture.encoded_->bytes, name = texture.name(),
+               wanted = std::weak_ptr<const Texture>(texture.weak_from_this())] {
+        auto decoded = std::make_shared<Result<std::shared_ptr<Texture>>>(Texture::decode(*bytes, name));
+        queue.post([decoded, wanted] {
+            auto texture = std::const_pointer_cast<Texture>(wanted.lock());
+            if (!texture) return;
+            texture->encoded_.reset();
+            if (!*decoded) {
+                // Drawn as nothing from now on; asking again would only fail again.
+                Log::warning(decoded->error());
+                return;
+            }
+            Texture& pixels = ***decoded;
+            if (pixels.width() != texture->width() || pixels.height() != texture->height()) {
+                Log::warning("picture " + texture->name() + " decodes to another size than its header says");
+                return;
+            }
+            texture->surface_ = std::exchange(pixels.surface_, nullptr);
+            texture->keptLeft_ = pixels.keptLeft_;
+            texture->keptTop_ = pixels.keptTop_;
+        });
+        ticket->release();
+    });
 }
 
 Texture::~Texture() {

@@ -1,8 +1,13 @@
 #include "platform/TerminalPlayer.h"
 
 #include "platform/Canvas.h"
+#include "platform/DrawList.h"
+#include "platform/GameObject.h"
+#include "platform/Image.h"
 #include "platform/Input.h"
 #include "platform/InputField.h"
+#include "platform/Sprite.h"
+#include "platform/SpriteRenderer.h"
 
 #include <SDL.h>
 #include <poll.h>
@@ -18,6 +23,21 @@ namespace amorelle {
 namespace {
 
 constexpr char escape = '\x1b';
+
+// The terminal shows no pictures, but wants those a window would draw, so a run played here decodes
+// (and holds) the pictures a windowed one does.
+void wantShownPictures(Engine& engine) {
+    DrawList shown;
+    shown.collect(engine);
+    for (SpriteRenderer* renderer : shown.sprites())
+        if (renderer->sprite) renderer->sprite->texture()->wantPixels();
+    for (const UiElement& element : shown.interface())
+        for (const auto& component : element.object->components())
+            if (auto* image = dynamic_cast<Image*>(component.get());
+                image && image->isActiveAndEnabled() && image->sprite)
+                image->sprite->texture()->wantPixels();
+}
+
 constexpr double framesPerSecond = 60;
 
 volatile std::sig_atomic_t interrupted = 0;
@@ -82,6 +102,7 @@ TerminalPlayer::~TerminalPlayer() = default;
 
 void TerminalPlayer::render(Engine& engine) {
     view_.collect(engine);
+    wantShownPictures(engine);
     show();
 }
 

@@ -158,7 +158,9 @@ void TerminalView::collect(Engine& engine) {
             const bool silent = !words && button->label.empty() && textsBelow(object).empty();
             if (pressedAt(elements, point) == button && !(silent && alpha < invisibleAlpha)) {
                 std::string label = words ? *words : labelOf(*button);
-                if (alpha >= invisibleAlpha && alpha < opaqueAlpha) label += " (dimmed)";
+                // Words a describer gives say the button's state themselves: an icon drawn faint only
+                // because another is chosen is not a dimmed control.
+                if (!words && alpha >= invisibleAlpha && alpha < opaqueAlpha) label += " (dimmed)";
                 item.button = ListedButton{button->lifetime(), point, label};
                 spoken.insert(&object);
                 canvases.back().push_back(std::move(item));

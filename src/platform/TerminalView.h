@@ -24,7 +24,7 @@ class Input;
 class TerminalView {
 public:
     // Words for an object and everything below it, or nothing to let the view read its texts. A
-    // described button keeps its number; its words become its label.
+    // described button keeps its number; its words become its whole label, its state included.
     using Describer = std::function<std::optional<std::string>(const GameObject&)>;
     // Lines about the stage, shown above the interface.
     using StageLines = std::function<std::vector<std::string>(Engine&)>;

@@ -1,11 +1,18 @@
 #include "platform/WorkerPool.h"
 
+#include <SDL_thread.h>
+
 #include <algorithm>
 
 namespace amorelle {
 
 WorkerPool::WorkerPool(unsigned threads) {
-    for (unsigned i = 0; i < std::max(1u, threads); ++i) threads_.emplace_back([this] { work(); });
+    for (unsigned i = 0; i < std::max(1u, threads); ++i)
+        threads_.emplace_back([this] {
+            work();
+            // SDL keeps a thread's error text (a picture that failed to decode) until told it is gone.
+            SDL_TLSCleanup();
+        });
 }
 
 WorkerPool::~WorkerPool() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 #include "server/AdNetwork.h"
 
 #include <memory>

@@ -5,6 +5,7 @@
 #include "content/PictureSizes.h"
 #include "flow/AlertManager.h"
 #include "flow/GameStoryServices.h"
+#include "flow/SaveFailureAlert.h"
 #include "flow/MyGameManager.h"
 #include "flow/SceneNames.h"
 #include "flow/widgets/AdditiveClear.h"
@@ -197,7 +198,6 @@ void buildPreviewLabels(GameObject& canvas, SceneController& controller) {
     controller.replicaindex = &label("Line", -22);
 }
 
-
 // The backlog: a card over the story listing what this episode has shown, the newest at the bottom,
 // each line with its speaker, told in the interface language of the moment it is opened.
 class HistoryPanel : public Component {
@@ -226,7 +226,8 @@ public:
         bool answer = false;
     };
     Told tell(const ShownLine& shown) const {
-        const ResourceManager* resources = MyGameManager::instance ? MyGameManager::instance->resourceManager.get() : nullptr;
+        const ResourceManager* resources =
+            MyGameManager::instance ? MyGameManager::instance->resourceManager.get() : nullptr;
         const std::shared_ptr<DialogueGraph>& graph = controller_.dialGraph;
         if (!resources || !graph) return {};
         auto text = [resources](const std::string& key) {
@@ -300,7 +301,8 @@ HistoryPanel& buildHistoryPanel(GameObject& canvas, NovelSceneController& contro
     GameObject& body = flowLayout::card(panel, "card_settings", {740, 1440});
     GameObject& title = body.createChild("Title");
     title.addRectTransform().placeAt({0.5f, 1}, {560, 80}, {0, -70});
-    addText(title, 44, ink, FontStyle::Bold).gameObject().addComponent<flowLayout::LocalizedText>().key = "history";
+    addText(title, 44, ink, FontStyle::Bold).gameObject().addComponent<flowLayout::LocalizedText>().key =
+        "history";
 
     GameObject& viewport = body.createChild("Lines");
     RectTransform& viewportRect = viewport.addRectTransform();
@@ -493,11 +495,10 @@ DialogVariantsUI& buildChoiceList(GameObject& canvas, TextDisplay& display, cons
     return variants;
 }
 
-void buildSpeechBubble(GameObject& canvas, TextDisplay& display) {
-    // The bubble rests in the upper middle, over the figures' heads; its own position is the one the
-    // bring-in moves are measured from.
+void buildSpeechBubble(GameObject& canvas, TextDisplay& display, float restFromTop) {
+    // The bubble's own position, 85 above its area, is the one the bring-in moves are measured from.
     GameObject& area = canvas.createChild("BubbleArea");
-    area.addRectTransform().placeAt({0.5f, 1}, {0, 0}, {0, -377});
+    area.addRectTransform().placeAt({0.5f, 1}, {0, 0}, {0, -(restFromTop + 85)});
     GameObject& view = area.createChild("Bubble");
     RectTransform& viewRect = view.addRectTransform();
     viewRect.placeAt({0.5f, 0.5f}, {700, 300});
@@ -553,6 +554,7 @@ GameObject& createStoryServices(Engine& engine, ContentCatalog& catalog) {
         audio.sources.push_back(
             &services.createChild("Effect" + std::to_string(i)).addComponent<AudioSource>());
     services.addComponent<AlertManager>();
+    services.addComponent<SaveFailureAlert>();
     services.addComponent<MyGameManager>(catalog);
     return services;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 #include "story/StoryServices.h"
 
 #include <cstdint>
@@ -54,9 +54,12 @@ StoryServices gameStoryServices();
 // both presenters, bubble, name plate, reaction label, choice list, top bar and the tap area, all
 // handed the services.
 void buildStoryStage(Scene& scene, NovelSceneController& controller, const StoryServices& services);
+// Where the speech bubble rests, its middle in canvas pixels below the canvas's top: the story's over the
+// figures' heads.
+inline constexpr float storyBubbleRest = 292;
 // The speech bubble of the story, with its pictures, under the given canvas; the editor asks its
-// questions in the same bubble.
-void buildSpeechBubble(GameObject& canvas, TextDisplay& display);
+// questions in the same bubble, resting lower, under the heroine's face.
+void buildSpeechBubble(GameObject& canvas, TextDisplay& display, float restFromTop = storyBubbleRest);
 // The player's crystals on a gold chip, kept up to date from the account; its background picture. With
 // a tap action the chip is a button (the top bars' way to the bonus screen).
 Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset = {},

@@ -1,4 +1,6 @@
+#include "flow/MyGameManager.h"
 #include "flow/settingsWindow.h"
+#include "flow/widgets/GetEmailIfAvailable.h"
 #include "flow/widgets/TwoStateUI.h"
 #include "flow/widgets/switchUI.h"
 #include "platform/BackKey.h"
@@ -10,6 +12,8 @@
 #include "platform/Slider.h"
 #include "scenes/FlowLayout.h"
 #include "scenes/FlowScenes.h"
+#include "server/SocialLogin.h"
+#include "server/SocialManager.h"
 
 namespace amorelle {
 
@@ -145,6 +149,23 @@ void buildSettingsScene(Scene& scene) {
     localized(body, "LoginTitle", "settings_login", 26, ink, {0.5f, 1}, {rowWidth, 50}, {0, -530});
     window.socialsLogins = {nullptr, &loginButton(body, "VK", "vk", "settings_vk", -596, window, 9),
                             &loginButton(body, "Facebook", "fb", "settings_fb", -700, window, 10)};
+
+    // Logged in with VK, the button's place tells the account by its e-mail address.
+    GameObject& account = body.createChild("VkAccount");
+    account.addRectTransform().placeAt({0.5f, 1}, {600, 96}, {0, -596});
+    GameObject& accountMark = account.createChild("Icon");
+    accountMark.addRectTransform().placeAt({0, 0.5f}, {64, 64}, {56, 0});
+    addImage(accountMark, picture("vk")).raycastTarget = false;
+    GameObject& email = account.createChild("Email");
+    email.addRectTransform().placeAt({0.5f, 0.5f}, {440, 96}, {40, 0});
+    fitting(addText(email, 30, ink));
+    email.addComponent<GetEmailIfAvailable>().reportedEmail = []() -> std::optional<std::string> {
+        const SocialManager* social = MyGameManager::account();
+        if (!social || !social->vkLogin || !social->vkLogin->isLoggedIn()) return std::nullopt;
+        return social->vkLogin->currentToken().email;
+    };
+    account.setActive(false);
+    window.vkAccount = &account;
 
     linkRow(body, "Community", "settings_group", -816, window, 1);
     linkRow(body, "Invite", "referal", -904, window, 6);

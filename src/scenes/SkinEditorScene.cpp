@@ -45,6 +45,7 @@ constexpr float feetY = -3.2f;
 constexpr float backgroundScale = 10.0f / 17.92f;
 using flowLayout::topBarHeight;
 constexpr float controlsSlide = 420;
+constexpr float editorBubbleRest = 640;
 
 std::shared_ptr<Sprite> story(std::string_view name) {
     return flowLayout::uiPicture("story/" + std::string(name));
@@ -233,7 +234,9 @@ void buildSkinEditorScene(Scene& scene) {
 
     buildControls(canvas, editorComponent);
     auto& display = canvas.addComponent<TextDisplay>();
-    buildSpeechBubble(canvas, display);
+    // She stands large in the middle, her face just under the top bar: her question rests under her
+    // chin, above the answers, and leaves her face in view.
+    buildSpeechBubble(canvas, display, editorBubbleRest);
     // The editor's questions have at most three answers, one of them paid.
     DialogVariantsUI& choices = buildChoiceList(canvas, display, ChoiceListShape{0.5f, 0.8f, 3});
     // The paid answer is bought with the account's crystals, as a story's is.

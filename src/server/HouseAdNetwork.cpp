@@ -107,6 +107,7 @@ std::unique_ptr<Advertisement> HouseAdNetwork::createRewarded(const std::string&
     std::optional<RewardEnum> serverKind;
     if (adUnit == units_.crystals) serverKind = RewardEnum::TwoCrystalls;
     if (adUnit == units_.freeKey) serverKind = RewardEnum::KeysForAd;
+    if (adUnit == units_.episodeEnded) serverKind = RewardEnum::EpisodeEnded;
     return std::make_unique<HouseAdvertisement>(requests_, presenter_, serverKind, userId, true,
                                                 std::move(events));
 }

@@ -15,6 +15,8 @@ namespace amorelle {
 struct SocialIdentity {
     std::string userId;
     std::string accessToken;
+    // The e-mail address the network reported with the token, when the player let it; else empty.
+    std::string email;
 };
 
 // The VK log-in service of the device.

@@ -165,6 +165,10 @@ void SocialManager::rewardShown(RewardEnum type, int32_t code, std::function<voi
         ++adkey_count;
         break;
     case RewardEnum::EpisodeEnded:
+        // The server credited the panel's "crystals for a video" through the ad network; the balance
+        // shows it at once, as for the other rewarded advertisements, not only at the next log-in.
+        setCoinsCount(_coinCount + code);
+        break;
     case RewardEnum::Intersitial:
         break;
     case RewardEnum::DailyReward:

@@ -91,13 +91,13 @@ std::vector<std::string> splitActionParameter(std::string_view text, char separa
 }
 
 Result<ActionArguments> readActionParameter(ActionType type, std::string_view parameter) {
+    const ActionTypeInfo* info = actionTypeInfo(type);
+    if (!info) return Error{"is an action type this game does not know"};
     ActionArguments arguments;
-    switch (type) {
-    case ActionType::GO_TO:
-    case ActionType::LoadScene:
-    case ActionType::ShowAd:
+    switch (info->form) {
+    case ParameterForm::None:
         return arguments;
-    case ActionType::ChangeBG: {
+    case ParameterForm::BackgroundAndPan: {
         const size_t comma = parameter.find(',');
         arguments.name = std::string(trimmed(parameter.substr(0, comma)));
         if (arguments.name.empty()) return Error{"names no background"};
@@ -109,7 +109,7 @@ Result<ActionArguments> readActionParameter(ActionType type, std::string_view pa
         }
         return arguments;
     }
-    case ActionType::ChangeClothes_scene:
+    case ParameterForm::ClothesList:
         if (trimmed(parameter).empty()) return arguments;
         for (const std::string& part : actionParts(parameter)) {
             const std::optional<int32_t> clothes = actionInteger(part);
@@ -117,20 +117,19 @@ Result<ActionArguments> readActionParameter(ActionType type, std::string_view pa
             arguments.whole.push_back(*clothes);
         }
         return arguments;
-    case ActionType::StartClothes:
+    case ParameterForm::OptionalClothes:
         if (trimmed(parameter).empty()) return arguments;
         if (const std::optional<int32_t> clothes = actionInteger(parameter)) {
             arguments.whole = {*clothes};
             return arguments;
         }
         return Error{quoted(parameter) + " is not a clothes number"};
-    case ActionType::MakeSound:
+    case ParameterForm::Sound:
         return named(parameter, "names no sound");
-    case ActionType::ChangeBGMusic:
-        // No music named stops the music.
+    case ParameterForm::OptionalMusic:
         arguments.name = std::string(trimmed(parameter));
         return arguments;
-    case ActionType::PanoramaTo: {
+    case ParameterForm::Positions: {
         if (trimmed(parameter).empty()) return arguments;
         const char separator = parameter.find(';') != std::string_view::npos ? ';' : ',';
         for (const std::string& part : actionParts(parameter, separator)) {
@@ -140,10 +139,9 @@ Result<ActionArguments> readActionParameter(ActionType type, std::string_view pa
         }
         return arguments;
     }
-    case ActionType::UseItem:
-    case ActionType::GetItem:
+    case ParameterForm::Item:
         return named(parameter, "names no item");
-    case ActionType::FadeInOut: {
+    case ParameterForm::OptionalSeconds: {
         if (trimmed(parameter).empty()) return arguments;
         const std::optional<float> seconds = actionNumber(parameter);
         if (!seconds || *seconds < 0)
@@ -151,9 +149,9 @@ Result<ActionArguments> readActionParameter(ActionType type, std::string_view pa
         arguments.numbers = {*seconds};
         return arguments;
     }
-    case ActionType::SetParamVal:
+    case ParameterForm::ParameterValue:
         return nameAndInteger(parameter, "a value");
-    case ActionType::DeltaParamVal:
+    case ParameterForm::ParameterChange:
         return nameAndInteger(parameter, "a change");
     }
     return Error{"is an action type this game does not know"};

@@ -79,7 +79,8 @@ void AudioManager::updateStatus(bool /*animated*/) {
     FXOn = SettingsStore::shared().getInt("FX") == 1;
     // A switch that is on plays its group at the level of its slider.
     const ReaderSettings levels = ReaderSettings::load(SettingsStore::shared());
-    startRoutine(changeLevelVol("musicVol", soundOn ? ReaderSettings::decibelsFor(levels.musicVolume) : silent));
+    startRoutine(
+        changeLevelVol("musicVol", soundOn ? ReaderSettings::decibelsFor(levels.musicVolume) : silent));
     startRoutine(changeLevelVol("FXVol", FXOn ? ReaderSettings::decibelsFor(levels.effectsVolume) : silent));
 }
 

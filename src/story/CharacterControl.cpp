@@ -152,7 +152,11 @@ int CharacterControl::getSpriteIndexForEmotion(DialogueEmotion emotion) const {
 
 std::shared_ptr<Sprite> CharacterControl::getSpriteForEmotion(DialogueEmotion emotion) const {
     const std::shared_ptr<Person>& person = needShowAfterUnshow ? tempPerson : curPerson;
-    return person ? person->getSpriteForIndex(getSpriteIndexForEmotion(emotion)) : nullptr;
+    return person ? faceFor(*person, emotion) : nullptr;
+}
+
+std::shared_ptr<Sprite> CharacterControl::faceFor(const Person& person, DialogueEmotion emotion) const {
+    return person.getSpriteForIndex(getSpriteIndexForEmotion(emotion));
 }
 
 void CharacterControl::UpdateCharacterWithEmotion(DialogueEmotion emotion) {

@@ -47,6 +47,8 @@ public:
     }
     virtual int getSpriteIndexForEmotion(DialogueEmotion emotion) const;
     virtual std::shared_ptr<Sprite> getSpriteForEmotion(DialogueEmotion emotion) const;
+    // The face this presenter would show for the person's emotion, none past the person's faces.
+    std::shared_ptr<Sprite> faceFor(const Person& person, DialogueEmotion emotion) const;
     virtual void UpdateCharacterWithEmotion(DialogueEmotion emotion);
 
     // Kept for the scenes that still call them; the stage needs neither.

@@ -17,6 +17,17 @@ std::string DialogVariantsUI::optionText(const std::string& key, bool needPoly) 
     return services.content ? services.content->text(key) : key;
 }
 
+void DialogVariantsUI::awake() {
+    languageChanged_ = Localization::instance().languageChanged.connect([this](int) {
+        for (auto& [label, key] : shownKeys_) label->setText(optionText(key, shownPoly_));
+    });
+}
+
+void DialogVariantsUI::showOption(Text& label, const std::string& key) {
+    label.setText(optionText(key, shownPoly_));
+    shownKeys_.emplace_back(&label, key);
+}
+
 bool DialogVariantsUI::conditionHolds(const DialogueCaseVariant& option) {
     if (!option.isCondition) return true;
     const int32_t value =
@@ -32,13 +43,15 @@ void DialogVariantsUI::prepareWith(const std::vector<DialogueCaseVariant>& optio
 void DialogVariantsUI::prepareWith(const std::vector<DialogueCaseVariant>& options, bool needPayCanitel,
                                    bool needPoly, std::function<void(int)> callback) {
     needpay = -1;
+    shownKeys_.clear();
+    shownPoly_ = needPoly;
     if (needPayCanitel) {
         for (size_t i = 0; i < options.size(); ++i) {
             if (!options[i].isPaid) continue;
             needpay = static_cast<int>(i);
             currentPrice = options[i].price;
             if (texts.size() >= 2) {
-                texts[texts.size() - 2]->setText(optionText(options[i].text, needPoly));
+                showOption(*texts[texts.size() - 2], options[i].text);
                 texts.back()->setText(std::to_string(currentPrice));
             }
             break;
@@ -55,7 +68,7 @@ void DialogVariantsUI::prepareWith(const std::vector<DialogueCaseVariant>& optio
         const Color tint = conditionHolds(options[i]) ? Color{1, 1, 1, 1} : Color{1, 1, 1, dimmedAlpha};
         if (i < texts.size()) {
             texts[i]->color = tint;
-            texts[i]->setText(optionText(options[i].text, needPoly));
+            showOption(*texts[i], options[i].text);
         }
         if (i < images.size()) images[i]->color = tint;
     }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Signal.h"
 #include "story/DialogueCaseVariant.h"
 #include "story/StoryServices.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace amorelle {
@@ -56,14 +58,23 @@ public:
     // Dimmed options are drawn at this alpha; they can still be picked.
     static constexpr float dimmedAlpha = 0.7f;
 
+protected:
+    void awake() override;
+
 private:
     std::string optionText(const std::string& key, bool needPoly) const;
+    void showOption(Text& label, const std::string& key);
     static bool conditionHolds(const DialogueCaseVariant& option);
     // Option buttons, the paid one not counted.
     size_t optionButtonCount() const { return buttons.empty() ? 0 : buttons.size() - 1; }
     void growTo(size_t optionCount);
     void stackButtons();
     void close();
+
+    // The labels of the list on screen with their keys, read again when the language changes.
+    std::vector<std::pair<Text*, std::string>> shownKeys_;
+    bool shownPoly_ = false;
+    Signal<int>::ScopedConnection languageChanged_;
 };
 
 } // namespace amorelle

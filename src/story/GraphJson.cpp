@@ -17,10 +17,6 @@ namespace {
 using nlohmann::json;
 
 constexpr std::array emotionNames{"Default", "Happy", "Sad", "Surprised", "Fear", "Angry", "Thinked"};
-constexpr std::array actionNames{"GO_TO",        "ChangeBG",     "LoadScene",     "ChangeClothes_scene",
-                                 "StartClothes", "MakeSound",    "ChangeBGMusic", "PanoramaTo",
-                                 "UseItem",      "GetItem",      "FadeInOut",     "ShowAd",
-                                 "SetParamVal",  "DeltaParamVal"};
 constexpr std::array conditionNames{"equal", "larger", "less"};
 
 Condition readCondition(const json& value, const std::string& path) {
@@ -107,7 +103,7 @@ DialogueActionInfo readAction(const json& value, const std::string& path) {
     JsonFields reader(value, path);
     DialogueActionInfo node(reader.integer("nodeId", true));
     readBase(reader, node);
-    node.actionType = static_cast<ActionType>(reader.enumeration("actionType", actionNames, true, true));
+    node.actionType = static_cast<ActionType>(reader.enumeration("actionType", actionTypeNames, true, true));
     node.StringParametr = reader.text("StringParametr");
     reader.finish();
     return node;
@@ -151,11 +147,6 @@ Result<DialogueGraph> loadGraphJson(const std::filesystem::path& path) {
     Result<std::string> bytes = readWholeFile(path);
     if (!bytes) return Error{"graph " + path.string() + " cannot be read: " + bytes.error()};
     return parseGraphJson(*bytes, path.string());
-}
-
-const char* actionTypeName(ActionType type) {
-    const auto index = static_cast<size_t>(type);
-    return index < actionNames.size() ? actionNames[index] : "unknown action";
 }
 
 } // namespace amorelle

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Result.h"
+#include "server/wire/Result.h"
 #include "story/DialogueGraph.h"
 
 #include <filesystem>
@@ -40,9 +40,6 @@
 // load: the content tool's lint reports them and playback logs them where it meets them.
 
 namespace amorelle {
-
-// The name an action type is written with in a graph; "unknown action" for a number past the known ones.
-const char* actionTypeName(ActionType type);
 
 // Reads a graph from JSON text; sourceName names the file in the error, which also says where the
 // first problem is (a JSON path such as caseNodes[2].caseVariants[0].price).

@@ -2,6 +2,7 @@
 
 #include "persistence/EpisodeData.h"
 #include "platform/GameObject.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/SpriteRenderer.h"
 #include "story/ActionParameter.h"
@@ -13,6 +14,11 @@
 #include "story/StoryPacer.h"
 #include "story/HeroPerson.h"
 #include "story/TextDisplay.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace amorelle {
 
@@ -121,25 +127,18 @@ void NovelSceneController::makeActionForCurrentInfo() {
             return;
         }
         if (action) {
-            switch (action->actionType) {
-            case ActionType::PanoramaTo:
-            case ActionType::UseItem:
-            case ActionType::GetItem:
+            const ActionTypeInfo* info = actionTypeInfo(action->actionType);
+            if (info && info->needsStage) {
                 unfadeAndStart();
                 return;
-            case ActionType::ChangeClothes_scene:
-                // Back from the editor this node opened: it is done.
-                if (services.host && services.host->clothesEditorDone()) {
-                    getNextInfo(0);
-                    return;
-                }
-                break;
-            case ActionType::ChangeBGMusic:
-                cMusic = true;
-                break;
-            default:
-                break;
             }
+            // Back from the editor this node opened: it is done.
+            if (action->actionType == ActionType::ChangeClothes_scene && services.host &&
+                services.host->clothesEditorDone()) {
+                getNextInfo(0);
+                return;
+            }
+            if (action->actionType == ActionType::ChangeBGMusic) cMusic = true;
         }
     }
     switch (currentINfo->kind()) {
@@ -172,6 +171,34 @@ void NovelSceneController::showNextLine(const DialogueInfo& line) {
     noteShown({ShownLine::Kind::Line, line.nodeId, currentIndexInfo});
     if (progress()) progress()->updateLastNode_count(currentIndexInfo);
     ++currentIndexInfo;
+    wantFacesAhead();
+}
+
+// Faces are decoded when first wanted: the line just shown and the next few down every path from it
+// ask for theirs now, so each is decoded before its line shows and no tap waits for one.
+void NovelSceneController::wantFacesAhead() {
+    constexpr int linesAhead = 8;
+    if (!services.content) return;
+    int budget = linesAhead;
+    std::vector<std::pair<const BaseNodeInfo*, size_t>> frontier{
+        {currentINfo, static_cast<size_t>(currentIndexInfo - 1)}};
+    std::unordered_set<int32_t> seen{currentINfo->nodeId};
+    for (size_t at = 0; at < frontier.size() && budget > 0; ++at) {
+        const auto [node, firstLine] = frontier[at];
+        if (node->kind() == NodeKind::Line) {
+            const auto& line = static_cast<const DialogueInfo&>(*node);
+            const std::shared_ptr<Person> person =
+                line.personId < 0 ? nullptr : services.content->person(line.personId);
+            const CharacterControl* presenter = line.personId >= 2 ? RightChar : LeftChar;
+            for (size_t i = firstLine; i < line.replicas.size() && budget > 0; ++i, --budget)
+                if (person && presenter && line.replicas[i].emotion != DialogueEmotion::Default)
+                    if (auto face = presenter->faceFor(*person, line.replicas[i].emotion))
+                        face->texture()->wantPixels();
+        }
+        for (const int32_t out : node->outNodesids)
+            if (out >= 0 && seen.insert(out).second)
+                if (const BaseNodeInfo* next = dialGraph->findNode(out)) frontier.push_back({next, 0});
+    }
 }
 
 void NovelSceneController::hidePersons() {
@@ -187,84 +214,94 @@ void NovelSceneController::makeAction(const DialogueActionInfo& action) {
         skipUnparsed(action, read.error());
         return;
     }
-    const ActionArguments& arguments = *read;
-    switch (action.actionType) {
-    case ActionType::ChangeClothes_scene:
-    case ActionType::UseItem:
-    case ActionType::GetItem:
-    case ActionType::ShowAd:
-        // The player's own step: skipping ends here.
-        stopSkip();
-        break;
-    default:
-        break;
-    }
-    switch (action.actionType) {
-    case ActionType::ChangeBG:
-        changeBackground(arguments.name, arguments.numbers.empty() ? 0 : arguments.numbers.front());
-        return;
-    case ActionType::ChangeClothes_scene:
-        showClothesChange(action.StringParametr, arguments.whole);
-        return;
-    case ActionType::StartClothes:
-        hidePersons();
-        if (!arguments.whole.empty() && HeroCHar) HeroCHar->changeClothes(arguments.whole.front());
-        getNextInfo(0);
-        return;
-    case ActionType::MakeSound:
-        if (AudioManager::instance) AudioManager::instance->playSoundWithName(arguments.name);
-        getNextInfo(0);
-        return;
-    case ActionType::ChangeBGMusic:
-        changeBGMusic(arguments.name);
-        getNextInfo(0);
-        return;
-    case ActionType::PanoramaTo:
-        hidePersons();
-        if (arguments.numbers.empty()) {
-            getNextInfo(0);
-            return;
-        }
-        bgMover->doMove(arguments.numbers, guarded(lifetime(), [this](bool) { getNextInfo(0); }));
-        return;
-    case ActionType::UseItem:
-    case ActionType::GetItem:
-        if (services.host) {
-            services.host->showItem(action.actionType == ActionType::UseItem, arguments.name,
-                                    guarded(lifetime(), [this](bool) { getNextInfo(0); }));
-            return;
-        }
-        getNextInfo(0);
-        return;
-    case ActionType::FadeInOut:
-        hidePersons();
-        fadePause(arguments.numbers.empty() ? 0.3f : arguments.numbers.front());
-        return;
-    case ActionType::ShowAd:
-        if (services.host &&
-            services.host->showVideoAd(guarded(lifetime(), [this](bool) { getNextInfo(0); })))
-            return;
-        getNextInfo(0);
-        return;
-    case ActionType::SetParamVal:
-    case ActionType::DeltaParamVal:
-        if (progress()) {
-            const int32_t number = arguments.whole.front();
-            if (action.actionType == ActionType::SetParamVal) {
-                progress()->setValueForKey(arguments.name, number);
-            } else {
-                const int32_t value = progress()->getValueForKey(arguments.name, 0) + number;
-                progress()->setValueForKey(arguments.name, value);
-                textDisplay->showDelta(arguments.name, value);
-            }
-        }
-        getNextInfo(0);
-        return;
-    case ActionType::GO_TO:
-    case ActionType::LoadScene:
-        getNextInfo(0);
+    actionTypeInfo(action.actionType)->play(*this, action, *read);
+}
+
+void ActionPlayback::goOn(NovelSceneController& story, const DialogueActionInfo&, const ActionArguments&) {
+    story.getNextInfo(0);
+}
+
+void ActionPlayback::changeBackground(NovelSceneController& story, const DialogueActionInfo&,
+                                      const ActionArguments& arguments) {
+    story.changeBackground(arguments.name, arguments.numbers.empty() ? 0 : arguments.numbers.front());
+}
+
+void ActionPlayback::openClothesEditor(NovelSceneController& story, const DialogueActionInfo& action,
+                                       const ActionArguments& arguments) {
+    // The player's own step: skipping ends here.
+    story.stopSkip();
+    story.showClothesChange(action.StringParametr, arguments.whole);
+}
+
+void ActionPlayback::putOnClothes(NovelSceneController& story, const DialogueActionInfo&,
+                                  const ActionArguments& arguments) {
+    story.hidePersons();
+    if (!arguments.whole.empty() && story.HeroCHar) story.HeroCHar->changeClothes(arguments.whole.front());
+    story.getNextInfo(0);
+}
+
+void ActionPlayback::playSound(NovelSceneController& story, const DialogueActionInfo&,
+                               const ActionArguments& arguments) {
+    if (AudioManager::instance) AudioManager::instance->playSoundWithName(arguments.name);
+    story.getNextInfo(0);
+}
+
+void ActionPlayback::changeMusic(NovelSceneController& story, const DialogueActionInfo&,
+                                 const ActionArguments& arguments) {
+    story.changeBGMusic(arguments.name);
+    story.getNextInfo(0);
+}
+
+void ActionPlayback::pan(NovelSceneController& story, const DialogueActionInfo&,
+                         const ActionArguments& arguments) {
+    story.hidePersons();
+    if (arguments.numbers.empty()) {
+        story.getNextInfo(0);
         return;
     }
+    story.bgMover->doMove(arguments.numbers,
+                          guarded(story.lifetime(), [&story](bool) { story.getNextInfo(0); }));
+}
+
+void ActionPlayback::showItem(NovelSceneController& story, const DialogueActionInfo& action,
+                              const ActionArguments& arguments) {
+    story.stopSkip();
+    if (!story.services.host) {
+        story.getNextInfo(0);
+        return;
+    }
+    story.services.host->showItem(action.actionType == ActionType::UseItem, arguments.name,
+                                  guarded(story.lifetime(), [&story](bool) { story.getNextInfo(0); }));
+}
+
+void ActionPlayback::fadePause(NovelSceneController& story, const DialogueActionInfo&,
+                               const ActionArguments& arguments) {
+    story.hidePersons();
+    story.fadePause(arguments.numbers.empty() ? 0.3f : arguments.numbers.front());
+}
+
+void ActionPlayback::showAd(NovelSceneController& story, const DialogueActionInfo&, const ActionArguments&) {
+    story.stopSkip();
+    if (story.services.host &&
+        story.services.host->showVideoAd(guarded(story.lifetime(), [&story](bool) { story.getNextInfo(0); })))
+        return;
+    story.getNextInfo(0);
+}
+
+void ActionPlayback::setParameter(NovelSceneController& story, const DialogueActionInfo&,
+                                  const ActionArguments& arguments) {
+    if (EpisodeData* record = progress()) record->setValueForKey(arguments.name, arguments.whole.front());
+    story.getNextInfo(0);
+}
+
+void ActionPlayback::changeParameter(NovelSceneController& story, const DialogueActionInfo&,
+                                     const ActionArguments& arguments) {
+    if (EpisodeData* record = progress()) {
+        const int32_t value = record->getValueForKey(arguments.name, 0) + arguments.whole.front();
+        record->setValueForKey(arguments.name, value);
+        story.textDisplay->showDelta(arguments.name, value);
+    }
+    story.getNextInfo(0);
 }
 
 void NovelSceneController::changeBackground(const std::string& name, float position) {
@@ -380,7 +417,7 @@ void NovelSceneController::showReplica(int32_t personId, const std::string& text
                    " is unknown; the default face is shown");
         emotion = DialogueEmotion::Default;
     }
-    const std::string line = services.content ? services.content->text(textKey) : textKey;
+    const std::string line = lineText(textKey);
 
     if (personId < 0) {
         textDisplay->nextBubleType = BubleType::Talk;
@@ -409,6 +446,30 @@ void NovelSceneController::showReplica(int32_t personId, const std::string& text
     LeftChar->UpdateCharacterWithEmotion(emotion);
     LeftChar->showHidePerson(true);
     RightChar->showHidePerson(false);
+}
+
+std::string NovelSceneController::lineText(const std::string& textKey) const {
+    return services.content ? services.content->text(textKey) : textKey;
+}
+
+void NovelSceneController::awake() {
+    // The language can change in the settings over the story: what is on screen follows at once.
+    languageChanged_ =
+        Localization::instance().languageChanged.connect([this](int) { showLineInNewLanguage(); });
+}
+
+void NovelSceneController::showLineInNewLanguage() {
+    if (!currentINfo || !textDisplay) return;
+    if (currentINfo->kind() == NodeKind::Choice) {
+        textDisplay->replaceShownLine(lineText(static_cast<const DialogueCaseInfo&>(*currentINfo).textInfo));
+        return;
+    }
+    if (currentINfo->kind() != NodeKind::Line) return;
+    // The line shown is the one before the counter, which already points at the next.
+    const auto& line = static_cast<const DialogueInfo&>(*currentINfo);
+    const int shown = currentIndexInfo - 1;
+    if (shown >= 0 && shown < static_cast<int>(line.replicas.size()))
+        textDisplay->replaceShownLine(lineText(line.replicas[static_cast<size_t>(shown)].replicaTex));
 }
 
 bool NovelSceneController::CanITouchThis() const {
@@ -486,7 +547,14 @@ void NovelSceneController::topMenuButtonTaped(int code) {
             Log::error("stored clothes list \"" + clothes + "\" " + read.error());
             return;
         }
-        showClothesChange(clothes, read->whole);
+        // The wardrobe offers the story's last choice of clothes and what she wears now, which the story
+        // may have put on her since (a raincoat for the rain); the editor opens on what she wears.
+        std::vector<int32_t> offered = read->whole;
+        const int32_t wearing = progress() ? progress()->getValueForKey("clothesNum", -1) : -1;
+        if (!offered.empty() && wearing >= 0 &&
+            std::find(offered.begin(), offered.end(), wearing) == offered.end())
+            offered.push_back(wearing);
+        showClothesChange(clothes, std::move(offered));
         return;
     }
     case 6:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Signal.h"
 #include "story/DialogueGraph.h"
 #include "story/DialogueReplica.h"
 #include "story/LineHistory.h"
@@ -75,16 +76,25 @@ public:
     bool waitsForTapOnLine() const;
 
 protected:
+    void awake() override;
     void start() override { startEpisode(); }
 
     void makeActionForCurrentInfo();
 
 private:
+    // Each action type's playback works the stage through the controller.
+    friend struct ActionPlayback;
+
     void makeAction(const DialogueActionInfo& action);
     void showChoice(const DialogueCaseInfo& choice);
     void variantPicked(const DialogueCaseInfo& choice, bool needPay, int index);
     void showReplica(int32_t personId, const std::string& textKey, DialogueEmotion emotion);
     void showNextLine(const DialogueInfo& line);
+    void wantFacesAhead();
+    // A line of the episode's text table in the interface language.
+    std::string lineText(const std::string& textKey) const;
+    // The line or question on screen again in the newly chosen language.
+    void showLineInNewLanguage();
     void hidePersons();
     void changeBGMusic(const std::string& music);
     void changeBg(const std::string& name, float position, std::function<void()> done);
@@ -107,6 +117,8 @@ private:
     void stopSkip();
 
     LineNumbers lineNumbers_;
+
+    Signal<int>::ScopedConnection languageChanged_;
 
 protected:
     class fade* screenFade() const {

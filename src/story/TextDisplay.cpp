@@ -137,6 +137,7 @@ void TextDisplay::showTextFrom(Direction direction) {
     putTextIn();
     changeBuble(nextBubleType, direction);
     reveal_.begin(*text, lettersPerSecond);
+    shownFrom_ = direction;
     switch (direction) {
     case Direction::Center:
         show_pos_centr.restart();
@@ -156,6 +157,7 @@ void TextDisplay::showTextFrom(Direction direction) {
 void TextDisplay::showAtOnce(Direction direction) {
     putTextIn();
     changeBuble(nextBubleType, direction);
+    shownFrom_ = direction;
     reveal_.begin(*text, 0);
     setPosition(rest_);
     forFadedObjects([](GameObject& object) {
@@ -169,6 +171,15 @@ void TextDisplay::showAtOnce(Direction direction) {
     afterShow();
 }
 
+void TextDisplay::replaceShownLine(std::string line) {
+    nextDisplayString = std::move(line);
+    if (!showed || leaving_ || !text) return;
+    putTextIn();
+    changeBuble(nextBubleType, shownFrom_);
+    // The new language's words appear whole, even mid-typing: the letters typed so far mean nothing there.
+    reveal_.begin(*text, 0);
+}
+
 void TextDisplay::UnshowText() {
     needShow = false;
     unshowTextView();
@@ -178,12 +189,14 @@ void TextDisplay::unshowTextView() {
     prepare();
     if (!showed) return;
     paused = true;
+    leaving_ = true;
     unshow_pos.restart();
     engine().tweens().restartById("fadeout");
 }
 
 void TextDisplay::afterUnshow() {
     showed = false;
+    leaving_ = false;
     if (needShow)
         startRoutine(showAfterDelay());
     else

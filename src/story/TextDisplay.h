@@ -89,6 +89,9 @@ public:
     void setNextDisplayText(std::string line, std::string name);
     void changeBubleType(int kind);
     void showTextFrom(Direction direction);
+    // The line on screen in other words (another language): text and bubble change in place, with no
+    // new entrance; a bubble on its way takes the words when it shows.
+    void replaceShownLine(std::string line);
     void UnshowText();
     void unshowTextView();
     void showVariants(const std::vector<DialogueCaseVariant>& options, bool needPay,
@@ -136,6 +139,9 @@ private:
     Vec3 rest_{};
     TextReveal reveal_;
     LineHistory history_;
+    Direction shownFrom_ = Direction::Center;
+    // The bubble on screen is on its way out.
+    bool leaving_ = false;
 };
 
 } // namespace amorelle

@@ -38,12 +38,12 @@ protected:
         content.addAsset("picture", "logo", artFile("glasses.png"));
     }
 
-    void addEpisode(bool withHeroine = true, bool withText = true) {
+    static constexpr const char* oneLineGraph = R"({"startIndex": 0, "dialogNodes": [{"nodeId": 0,
+                         "outNodesids": [-1], "personId": 1, "replicas": [{"replicaTex": "intro"}]}]})";
+
+    void addEpisode(bool withHeroine = true, bool withText = true, const std::string& graph = oneLineGraph) {
         const std::vector<std::string> tag{"n1_ep1"};
-        content.addAsset("graph", "n1_ep1",
-                         R"({"startIndex": 0, "dialogNodes": [{"nodeId": 0, "outNodesids": [-1],
-                         "personId": 1, "replicas": [{"replicaTex": "intro"}]}]})",
-                         tag);
+        content.addAsset("graph", "n1_ep1", graph, tag);
         if (withHeroine) content.addAsset("person", "n1_person_alice", heroine, tag, {picture});
         content.addAsset("person", "n1_person_masha", masha, tag, {picture});
         content.addAsset("person", "n1_ep1_person_dasha", impostor, tag, {picture});
@@ -162,6 +162,46 @@ TEST_F(ResourceManagerTest, PreparationThatCannotGetTheContentReportsFalse) {
     EXPECT_EQ(results, std::vector<bool>{false});
     for (float fraction : progress) EXPECT_LT(fraction, 1.0f);
 }
+
+// A damaged episode is told apart from one that cannot be had, so the player hears which it is.
+enum class Fault { None, FileChangedAfterPublishing, GraphNotJson, Missing };
+struct FaultCase {
+    const char* name;
+    Fault fault;
+    bool prepared;
+    bool loaded;
+    bool damaged;
+};
+class ContentFault : public ResourceManagerTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(ContentFault, DamagedContentIsToldApartFromContentThatCannotBeHad) {
+    const FaultCase& c = GetParam();
+    addEpisode(true, true, c.fault == Fault::GraphNotJson ? R"({"startIndex": )" : oneLineGraph);
+    start();
+    if (c.fault == Fault::FileChangedAfterPublishing) {
+        ASSERT_TRUE(writeFileAtomically(content.path() / sha256Hex(oneLineGraph), "{}").ok());
+    }
+    std::vector<bool> prepared, loaded;
+    resources->prepareForNovelEpisode(
+        "n1", c.fault == Fault::Missing ? "ep9" : "ep1", [&](bool ok) { prepared.push_back(ok); }, host,
+        nullptr);
+    ASSERT_TRUE(engine.runUntil([&] { return !prepared.empty(); }, 5));
+    EXPECT_EQ(prepared, std::vector<bool>{c.prepared});
+    if (c.prepared) {
+        resources->loadResourcesForNovelEpisode([&](bool ok) { loaded.push_back(ok); });
+        ASSERT_TRUE(engine.runUntil([&] { return !loaded.empty(); }, 5));
+        EXPECT_EQ(loaded, std::vector<bool>{c.loaded});
+    }
+    EXPECT_EQ(resources->contentDamaged(), c.damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ContentFault,
+                         ::testing::Values(FaultCase{"Whole", Fault::None, true, true, false},
+                                           FaultCase{"FileChangedAfterPublishing",
+                                                     Fault::FileChangedAfterPublishing, false, false, true},
+                                           FaultCase{"GraphNotJson", Fault::GraphNotJson, true, false, true},
+                                           FaultCase{"Missing", Fault::Missing, false, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ResourceManagerTest, ProgressGrowsReachesOneAtMostOnceAndStops) {
     addEpisode();

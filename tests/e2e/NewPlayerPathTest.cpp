@@ -82,10 +82,14 @@ std::vector<std::string> offered(GameRun& game) {
                label.starts_with(texts.getText("auto") + ": ");
     };
     std::vector<std::string> words;
-    for (const auto& button : game.view.buttons())
-        if (std::find(topBar.begin(), topBar.end(), button.label) == topBar.end() &&
-            !button.label.ends_with(crystals) && !reading(button.label))
+    for (const auto& button : game.view.buttons()) {
+        // The chosen mode icon says so.
+        std::string label = button.label;
+        if (label.ends_with(" (selected)")) label.resize(label.size() - std::string(" (selected)").size());
+        if (std::find(topBar.begin(), topBar.end(), label) == topBar.end() && !label.ends_with(crystals) &&
+            !reading(label))
             words.push_back(button.label);
+    }
     return words;
 }
 
@@ -234,8 +238,15 @@ TEST_F(NewPlayerPath, FirstStartEditorFirstEpisodeEndMenuAndTheSecondEpisodeWith
                       uid + "' AND novel = 1"),
         std::vector<std::string>{"2"});
 
-    // Back in the menu; the second episode costs a key.
-    ASSERT_TRUE(game.press("To the menu"));
+    // The panel's video, a house advertisement the server credits for the finished episode, leads back to
+    // the menu; the second episode costs a key.
+    ASSERT_TRUE(game.press(text("ep_end_reward"))) << game.screen();
+    game.settle();
+    ASSERT_TRUE(game.runUntilScreenHas("] " + text("close"))) << game.screen();
+    const int beforeEpisodeAd = game.social->coinsCount();
+    ASSERT_TRUE(game.press(text("close")));
+    game.settle();
+    EXPECT_EQ(game.social->coinsCount(), beforeEpisodeAd + houseAdCrystals);
     ASSERT_TRUE(game.runUntilScene("LoadEpisode")) << game.screen();
     game.settle();
     game.snapshot("menu");
@@ -248,7 +259,7 @@ TEST_F(NewPlayerPath, FirstStartEditorFirstEpisodeEndMenuAndTheSecondEpisodeWith
     const std::optional<int> daily = takeDailyBonus(game);
     ASSERT_TRUE(daily) << game.screen();
     EXPECT_EQ(*daily, SocialManager::dailyRewardForDay(0));
-    EXPECT_EQ(game.social->coinsCount(), startCrystals - itemPrice + *daily);
+    EXPECT_EQ(game.social->coinsCount(), startCrystals - itemPrice + houseAdCrystals + *daily);
     EXPECT_EQ(serverFigure("crystals", uid), std::to_string(game.social->coinsCount()));
 
     // The crystal chip leads to the bonus screen: a house advertisement watched to its end...

@@ -79,8 +79,8 @@ std::vector<Offer> offers(const std::string& screen) {
         Offer offer{row.substr(1, row.find(']') - 1), row.substr(row.find("] ") + 2)};
         // The crystal chip, the way to the bonus screen, is on every top bar too.
         const bool chip = offer.label.ends_with(" crystal(s)");
-        const bool reading =
-            offer.label == "History" || offer.label.starts_with("Skip: ") || offer.label.starts_with("Auto: ");
+        const bool reading = offer.label == "History" || offer.label.starts_with("Skip: ") ||
+                             offer.label.starts_with("Auto: ");
         if (!chip && !reading && std::find(topBar.begin(), topBar.end(), offer.label) == topBar.end())
             found.push_back(offer);
     }
@@ -186,7 +186,8 @@ TEST(TerminalPlayerTmux, HistoryPrintsTheLinesShownAndAutoGoesOnByItself) {
         {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
     TmuxSession terminal(game(data, {"--preview", "n1", "1", "--content", content}));
     ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitForText("(narrator): The city greeted Lina", startLimit)) << terminal.lastScreen();
+    ASSERT_TRUE(terminal.waitForText("(narrator): The city greeted Lina", startLimit))
+        << terminal.lastScreen();
     const std::string vera = "Vera (speech): Lina! You actually came!";
     bool reached = false;
     for (int tap = 0; tap < 20 && !reached; ++tap) {
@@ -219,7 +220,8 @@ TEST(TerminalPlayerTmux, HistoryPrintsTheLinesShownAndAutoGoesOnByItself) {
     const std::string before = bubbleLine(terminal.screen());
     ASSERT_TRUE(pressStory("Auto: off"));
     EXPECT_TRUE(terminal.waitForText("] Auto: on", stepLimit)) << terminal.lastScreen();
-    EXPECT_TRUE(terminal.waitFor([&before](const std::string& now) { return bubbleLine(now) != before; }, 20s))
+    EXPECT_TRUE(
+        terminal.waitFor([&before](const std::string& now) { return bubbleLine(now) != before; }, 20s))
         << "auto shows the next line: " << terminal.lastScreen();
     terminal.keys({"C-c"});
     EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
@@ -249,7 +251,7 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
         bool clothesMode = false;
         for (int i = 0; i < 10 && !clothesMode; ++i) {
             press(terminal, "Clothes");
-            clothesMode = terminal.waitForText("] Body (dimmed)", 2s);
+            clothesMode = terminal.waitForText("] Clothes (selected)", 2s);
         }
         ASSERT_TRUE(clothesMode) << terminal.lastScreen();
         std::optional<Offer> buy;

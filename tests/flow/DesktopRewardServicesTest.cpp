@@ -54,6 +54,10 @@ TEST(DesktopRewardServicesTest, GreetsWithDueNotificationsAndShowsHouseAdvertise
     EXPECT_EQ(social.notificationManger, desktop.notifications());
     ASSERT_NE(social.adNetwork, nullptr);
 
+    // The episode-end advertisement is one the server starts and credits.
+    http.answerText(wire::Endpoint::houseAdStart, R"({"id":"ad1","d":5})");
+    http.answerText(wire::Endpoint::houseAdEnd, R"({"c":3,"k":0})");
+    const int before = social.coinsCount();
     std::vector<bool> got;
     EXPECT_TRUE(
         social.getRewardWithType(RewardEnum::EpisodeEnded, [&](bool taken) { got.push_back(taken); }));
@@ -63,7 +67,9 @@ TEST(DesktopRewardServicesTest, GreetsWithDueNotificationsAndShowsHouseAdvertise
     Scene* overlay = engine.scenes().find(sceneNames::houseAd);
     ASSERT_NE(overlay, nullptr);
     overlay->find("houseAd")->getComponent<HouseAdController>()->closeTaped();
+    engine.runFrames(3);
     EXPECT_EQ(got, std::vector<bool>{true});
+    EXPECT_EQ(social.coinsCount(), before + 3);
     EpisodeData::instance.reset();
 }
 

@@ -2,13 +2,19 @@
 #include "MenuStage.h"
 #include "support/ScreenshotFolder.h"
 
+#include "platform/Camera.h"
+#include "platform/Canvas.h"
 #include "platform/DrawList.h"
 #include "platform/Image.h"
 #include "platform/SoftwareRenderer.h"
+#include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
+#include "story/CharacterControl.h"
+#include "story/TextDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -137,6 +143,54 @@ TEST_P(EditorScreenshotTest, ModeWithAPaidItemShowsItsPrice) {
         renderer.readPixel(int(centreOf(*editor.coinInfo).x), int(centreOf(*editor.coinInfo).y) - 30), gold))
         << "the badge's gold rim";
 }
+
+// The heroine asks whether this is the look: her bubble leaves her face in view. Kept under editor/ of
+// the screenshot folder in both languages.
+class EditorQuestionTest : public ::testing::TestWithParam<int> {
+protected:
+    void TearDown() override { Localization::instance().setSelectedIndex(0); }
+};
+
+TEST_P(EditorQuestionTest, TheQuestionBubbleLeavesTheFaceInView) {
+    testing::EditorStage stage;
+    stage.open();
+    Localization::instance().setSelectedIndex(GetParam());
+    stage.editor->completeTAped();
+    stage.engine.runFor(2);
+    SoftwareRenderer renderer{828, 1792};
+    stage.engine.setRenderer(&renderer);
+    stage.engine.runFrame();
+    stage.engine.setRenderer(nullptr);
+    ASSERT_TRUE(renderer
+                    .savePng(testing::screenshotFolder("editor") /
+                             (std::string("question_") + (GetParam() == 0 ? "ru" : "en") + ".png"))
+                    .ok());
+
+    TextDisplay& display = *stage.editor->textDisplay;
+    ASSERT_TRUE(display.dialogVariantsUI->gameObject().activeInHierarchy()) << "the answers are open";
+    const auto bubble = DrawList::place(*display.bubleImage->gameObject().parent());
+    ASSERT_TRUE(bubble);
+    const Rect bubbleOnScreen = Canvas::canvasToScreen(bubble->rect);
+    DrawList frame;
+    frame.collect(stage.engine);
+    ASSERT_NE(frame.camera(), nullptr);
+    const SpriteRenderer* figure = stage.editor->LeftChar->spriteRenderer;
+    ASSERT_TRUE(figure && figure->sprite);
+    const Rect world = figure->worldBounds();
+    const Vec2 screen = Canvas::screenSize();
+    const Vec2 a = frame.camera()->worldToScreen({world.x, world.y}, screen);
+    const Vec2 b = frame.camera()->worldToScreen({world.xMax(), world.yMax()}, screen);
+    const Rect body{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x), std::abs(a.y - b.y)};
+    // Her eyes, nose and mouth, in the figure's picture from 8 % to 22 % of its height below the top.
+    const Rect features{body.x, body.y + body.height * 0.08f, body.width, body.height * 0.14f};
+    const Rect overlap = intersection(bubbleOnScreen, features);
+    EXPECT_TRUE(overlap.width <= 0 || overlap.height <= 0)
+        << "bubble " << bubbleOnScreen.y << ".." << bubbleOnScreen.yMax() << ", face " << features.y << ".."
+        << features.yMax();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, EditorQuestionTest, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? "Russian" : "English"; });
 
 std::string modeName(const ::testing::TestParamInfo<int32_t>& info) {
     static constexpr std::array<const char*, 4> names{"Body", "Hair", "Clothes", "Accessory"};

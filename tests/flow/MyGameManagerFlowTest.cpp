@@ -4,14 +4,18 @@
 
 #include "flow/AlertManager.h"
 #include "flow/LoaderUI.h"
+#include "content/ContentTypes.h"
 #include "flow/MyGameManager.h"
 #include "persistence/EpisodeData.h"
+#include "platform/CatalogIndex.h"
 #include "platform/ContentCatalog.h"
 #include "platform/DeviceServices.h"
 #include "platform/Engine.h"
+#include "platform/FileIO.h"
 #include "platform/GameObject.h"
 #include "platform/Localization.h"
 #include "platform/SettingsStore.h"
+#include "platform/Sha256.h"
 #include "platform/Text.h"
 #include "scenes/Novel.h"
 #include "server/RequestManager.h"
@@ -259,6 +263,35 @@ TEST_F(MyGameManagerFlowTest, AnEpisodeThatCannotBeHadStaysOnTheMenuAndNoOverlay
     EXPECT_FALSE(manager->loader->gameObject().activeSelf());
     EXPECT_TRUE(
         log.contains("alert: " + AlertManager::internetTitle() + ": " + AlertManager::internetText()));
+    EXPECT_TRUE(engine.scenes().isLoaded("LoadEpisode"));
+    EXPECT_FALSE(engine.scenes().isLoaded("Novel"));
+}
+
+// Its graph arrives, whole by its hash, but does not read: the player is told the episode is damaged,
+// not that the network is down, and stays on the menu.
+TEST_F(MyGameManagerFlowTest, ADamagedEpisodeIsReportedAsDamaged) {
+    const std::filesystem::path folder = data.path() / "content";
+    std::filesystem::create_directories(folder);
+    const std::string graph = R"({"startIndex": )";
+    CatalogIndex index;
+    const std::string file = sha256Hex(graph);
+    index.files[file] = graph.size();
+    index.assets.push_back({"n4_ep1", "graph", "n4_ep1", {"n4_ep1"}, file, graph.size()});
+    index.dependencies["n4_ep1"] = {file};
+    ASSERT_TRUE(writeFileAtomically(folder / file, graph).ok());
+    ASSERT_TRUE(writeFileAtomically(folder / "catalog.json", writeCatalogIndex(index)).ok());
+    startRun();
+    registerContentTypes(*catalog);
+    manager->selectNovelInUI(novel("4", 3, 10, 3));
+    std::vector<bool> answers;
+    testing::LogCapture log;
+    manager->prepareGameForNovel("n4", "ep1", false, [&](bool ok) { answers.push_back(ok); });
+    engine.runUntil([&] { return !answers.empty(); }, 10);
+    engine.runFor(1.5);
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    const Localization& texts = Localization::instance();
+    EXPECT_TRUE(log.contains("alert: " + texts.getText("Внимание") + ": " + texts.getText("ep_damaged")));
+    EXPECT_FALSE(log.contains(AlertManager::internetText()));
     EXPECT_TRUE(engine.scenes().isLoaded("LoadEpisode"));
     EXPECT_FALSE(engine.scenes().isLoaded("Novel"));
 }

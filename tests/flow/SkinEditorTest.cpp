@@ -4,7 +4,9 @@
 #include "flow/SceneNames.h"
 #include "platform/Image.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/FileIO.h"
 #include "platform/Text.h"
+#include "platform/WorkerPool.h"
 #include "story/Character_HERO.h"
 
 #include <gtest/gtest.h>
@@ -329,6 +331,29 @@ TEST_F(SkinEditorTest, CompletionStoresTheFourNumbersAndOpensTheStory) {
     EXPECT_EQ(stored->getValueForKey("hairNum"), 0);
     EXPECT_EQ(stored->getValueForKey("clothesNum"), 11);
     EXPECT_EQ(stored->getAccessoriesNum(), 2);
+}
+
+// Looks are decoded when first wanted: in a mode, the looks a tap on next or previous would show are
+// decoded ahead, and a look the editor does not offer never is.
+TEST_F(SkinEditorTest, TheLooksATapWouldShowNextAreDecodedAheadAndNoOthers) {
+    WorkerPool pool(2);
+    auto decoding = std::make_shared<PictureDecoding>(pool, stage.engine.mainThread());
+    for (SpritedDecription& item : stage.heroine->clothesDesc) {
+        const auto path = std::filesystem::path(AMORELLE_SOURCE_DIR) / "novels" / "art" / "heroine" /
+                          (item.Title() + ".png");
+        auto texture = Texture::decodeWhenWanted(readWholeFile(path).value(), item.Title(), decoding);
+        item = SpritedDecription(item.Title(), "", Sprite::whole(texture.value()), item.Id(), item.Intfield(),
+                                 false);
+    }
+    stage.open();
+    editor().modeSelected(SkinEditor::ClothesMode);
+    stage.engine.runFrames(2);
+    auto decoded = [&](size_t at) {
+        return stage.heroine->clothesDesc[at].Sprite()->texture()->surface() != nullptr;
+    };
+    EXPECT_EQ(editor().clothesNum, 11);
+    EXPECT_TRUE(decoded(4)) << "clothes 16, next and previous of 11";
+    for (size_t blocked : {0u, 2u, 3u}) EXPECT_FALSE(decoded(blocked)) << blocked;
 }
 
 struct IdListCase {

@@ -100,7 +100,8 @@ TEST_F(FlowWindowsTest, TheSlidersAndTheTextSpeedAreStored) {
     EXPECT_EQ(saved.getInt("sound"), SettingsStore::shared().getInt("sound")) << "the switches stay";
 
     window->buttonTaped(13);
-    EXPECT_EQ(SettingsStore(SettingsStore::shared().file()).getInt("textSpeed"), ReaderSettings::textSpeeds[1]);
+    EXPECT_EQ(SettingsStore(SettingsStore::shared().file()).getInt("textSpeed"),
+              ReaderSettings::textSpeeds[1]);
     EXPECT_EQ(window->speedText->text(), Localization::instance().getText("speed_fast"));
     window->musicSlider->setValue(0);
     window->refresh();

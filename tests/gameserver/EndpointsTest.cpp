@@ -487,6 +487,43 @@ TEST_P(EndpointTest, HouseAdCreditsOnceAfterItsDuration) {
     EXPECT_EQ(s().callJson(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", keyAd["id"]}})["k"], 1);
 }
 
+// The episode-end panel's advertisement pays once per finished episode, house or network, and does
+// not use up the day's crystal advertisements.
+TEST_P(EndpointTest, EpisodeEndAdPaysOncePerFinishedEpisode) {
+    s().setSetting("config.adc", "1");
+    std::string uid = s().newAccount();
+    int64_t crystals = login(uid)["c"];
+    auto watch = [&] {
+        std::string id =
+            s().callJson(wire::Endpoint::houseAdStart, {{wire::key::uid, uid}, {"t", "2"}})["id"];
+        s().clock.advance(15);
+        return s().call(wire::Endpoint::houseAdEnd, {{wire::key::uid, uid}, {"id", id}});
+    };
+    EXPECT_EQ(watch().status, 409) << "no episode finished yet";
+    ASSERT_EQ(status(wire::Endpoint::saveEpisode, {{wire::key::uid, uid}, {"n", "3"}, {"ep", "2"}}), 200);
+    const auto paid = watch();
+    ASSERT_EQ(paid.status, 200);
+    EXPECT_EQ(json::parse(paid.body)["c"], 2);
+    EXPECT_EQ(watch().status, 409) << "the panel opened again for the same episode";
+    auto callback = [&](const std::string& transaction) {
+        return s()
+            .endpoints
+            ->adCallback({{"user_id", uid},
+                          {"ad_unit", "episode"},
+                          {"reward_amount", "3"},
+                          {"transaction_id", transaction},
+                          {"signature", adCallbackSignature(adSecret, "episode", "3", transaction, uid)}})
+            .status;
+    };
+    EXPECT_EQ(callback("e1"), 409) << "the network's callback counts against the same episodes";
+    s().openEpisodesWithKeys(uid, 1);
+    ASSERT_EQ(status(wire::Endpoint::saveEpisode, {{wire::key::uid, uid}, {"n", "3"}, {"ep", "3"}}), 200);
+    EXPECT_EQ(callback("e2"), 200);
+    EXPECT_EQ(login(uid)["c"], crystals + 2 + 3);
+    EXPECT_EQ(login(uid)["ac"], 0) << "the crystal advertisements of the day are untouched";
+    EXPECT_TRUE(s().ledgerMatchesBalances());
+}
+
 TEST_P(EndpointTest, AHouseAdRefusedByTheDayLimitStaysEnded) {
     s().setSetting("config.adc", "1");
     std::string uid = s().newAccount();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,6 +78,46 @@ TEST(DurableWriter, FailedWriteIsReportedAndLaterWritesStillLand) {
     EXPECT_EQ(failures, std::vector<std::string>{"a.dat"});
     EXPECT_FALSE(writer.pending(dir.path() / "missing-folder" / "a.dat").has_value());
     EXPECT_EQ(*readWholeFile(dir.path() / "b.dat"), "2");
+}
+
+// Writes into a missing folder all fail, and the failures arrive in the order the writer took the
+// files; the first one holds the writer while the others queue behind it.
+TEST(DurableWriter, WritesLandInTheOrderAskedAndOnlyBackToBackOnesAreMerged) {
+    testing::TempDataDir dir;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
+    std::vector<std::string> taken;
+    DurableWriter writer([&](const std::filesystem::path& path, const std::string&) {
+        std::unique_lock lock(mutex);
+        taken.push_back(path.filename().string());
+        if (taken.size() > 1) return;
+        holding = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    });
+    const auto missing = dir.path() / "missing-folder";
+    writer.write(missing / "blocker", "0");
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return holding; });
+    }
+    // A resume point, the parameters twice, the resume point again: merging the resume points in
+    // either place would let one land ahead of parameters asked for before it.
+    writer.write(missing / "resume", "1");
+    writer.write(missing / "parameters", "1");
+    writer.write(missing / "parameters", "2");
+    writer.write(missing / "resume", "2");
+    EXPECT_EQ(writer.pending(missing / "resume"), std::optional<std::string>("2"));
+    {
+        std::lock_guard lock(mutex);
+        released = true;
+    }
+    changed.notify_all();
+    writer.flush();
+    EXPECT_EQ(taken, (std::vector<std::string>{"blocker", "resume", "parameters", "resume"}));
+    EXPECT_FALSE(writer.pending(missing / "resume").has_value());
 }
 
 TEST(DurableWriter, EndingTheWriterWritesEverythingQueued) {

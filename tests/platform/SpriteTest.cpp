@@ -1,7 +1,9 @@
 #include "platform/Sprite.h"
 
 #include "platform/FileIO.h"
+#include "platform/MainThreadQueue.h"
 #include "platform/SoftwareRenderer.h"
+#include "platform/WorkerPool.h"
 #include "support/TempDataDir.h"
 
 #include <SDL.h>
@@ -73,6 +75,81 @@ TEST(TextureTest, OpaquePictureAndPictureOfNothingKeepTheirPixels) {
     EXPECT_EQ(nothing->width(), 40);
     EXPECT_EQ(nothing->height(), 30);
     EXPECT_EQ(nothing->surface()->w * nothing->surface()->h, 1);
+}
+
+// A 600 x 1300 layer with a face-sized patch, as PNG bytes.
+std::string faceLayerPng() {
+    SDL_Surface* layer = SDL_CreateRGBSurfaceWithFormat(0, 600, 1300, 32, SDL_PIXELFORMAT_RGBA32);
+    const SDL_Rect face{219, 186, 162, 133};
+    SDL_FillRect(layer, &face, SDL_MapRGBA(layer->format, 0, 0, 0xFF, 0xFF));
+    std::string bytes(1 << 20, '\0');
+    SDL_RWops* out = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
+    IMG_SavePNG_RW(layer, out, 0);
+    bytes.resize(static_cast<size_t>(SDL_RWtell(out)));
+    SDL_RWclose(out);
+    SDL_FreeSurface(layer);
+    return bytes;
+}
+
+struct Decoding {
+    MainThreadQueue queue;
+    WorkerPool pool{2};
+    std::shared_ptr<PictureDecoding> decoding = std::make_shared<PictureDecoding>(pool, queue);
+
+    void settle() {
+        ASSERT_TRUE(queue.waitForOutstandingWork(std::chrono::seconds(10)));
+        queue.drain();
+    }
+};
+
+TEST(TextureTest, PictureDecodedWhenWantedHasItsSizeAtOnceAndItsPixelsOnceDrawn) {
+    Decoding decoding;
+    auto texture = Texture::decodeWhenWanted(faceLayerPng(), "face", decoding.decoding);
+    ASSERT_TRUE(texture) << texture.error();
+    const auto sprite = Sprite::whole(*texture);
+    EXPECT_EQ(sprite->pixelSize(), (Vec2{600, 1300}));
+    EXPECT_EQ((*texture)->surface(), nullptr);
+    EXPECT_EQ(decoding.queue.outstandingWork(), 0) << "nothing is decoded before it is wanted";
+
+    // The first frame that draws it shows nothing and does not wait; a later one shows the face.
+    SoftwareRenderer renderer(60, 130);
+    SDL_FillRect(renderer.target(), nullptr, SDL_MapRGB(renderer.target()->format, 255, 0, 0));
+    const Rect whole{0, 0, 60, 130};
+    renderer.drawSprite(*sprite, whole, {1, 1, 1, 1});
+    EXPECT_EQ(renderer.readPixel(25, 25), (Color{1, 0, 0, 1}));
+    decoding.settle();
+    ASSERT_NE((*texture)->surface(), nullptr);
+    EXPECT_EQ((*texture)->surface()->w, 162);
+    EXPECT_EQ((*texture)->keptLeft(), 219);
+    EXPECT_EQ((*texture)->keptTop(), 186);
+    renderer.drawSprite(*sprite, whole, {1, 1, 1, 1});
+    EXPECT_EQ(renderer.readPixel(25, 25), (Color{0, 0, 1, 1}));
+}
+
+TEST(TextureTest, PictureWantedThatCannotBeDecodedStaysEmptyAndIsNotAskedForAgain) {
+    Decoding decoding;
+    std::string broken = faceLayerPng();
+    broken.resize(broken.size() / 2);
+    auto texture = Texture::decodeWhenWanted(broken, "broken", decoding.decoding);
+    ASSERT_TRUE(texture) << "the header alone gives the size";
+    (*texture)->wantPixels();
+    decoding.settle();
+    EXPECT_EQ((*texture)->surface(), nullptr);
+    (*texture)->wantPixels();
+    EXPECT_EQ(decoding.queue.outstandingWork(), 0);
+}
+
+TEST(TextureTest, PictureOutlivingItsDecodingIsNeverDecodedAndBytesThatAreNoPngAreDecodedAtOnce) {
+    auto decoding = std::make_unique<Decoding>();
+    auto texture = Texture::decodeWhenWanted(faceLayerPng(), "face", decoding->decoding);
+    ASSERT_TRUE(texture);
+    decoding.reset();
+    (*texture)->wantPixels();
+    EXPECT_EQ((*texture)->surface(), nullptr);
+
+    // Decoded at once, so its fault shows at once.
+    Decoding other;
+    EXPECT_FALSE(Texture::decodeWhenWanted("not a picture", "nothing", other.decoding));
 }
 
 } // namespace

@@ -144,8 +144,15 @@ TEST_F(TerminalViewTest, DimmedButtonIsMarkedAndDescriberSpeaksForASubtree) {
         if (object.name() != "Bubble") return std::nullopt;
         return TerminalView::textsBelow(object) + " (speech)";
     });
+    // A described button says its own state, faint or not.
+    button(*canvas, "Mode", 500, "Hair").targetGraphic()->color.a = 0.8f;
+    view.addDescriber([](const GameObject& object) -> std::optional<std::string> {
+        if (object.name() != "Mode") return std::nullopt;
+        return std::string("Hair");
+    });
     view.addStageLines([](Engine&) { return std::vector<std::string>{"background: park"}; });
-    EXPECT_EQ(read(), (Lines{"~ background: park", "[1] Walk away (dimmed)", "Anna · Hello (speech)"}));
+    EXPECT_EQ(read(),
+              (Lines{"~ background: park", "[1] Walk away (dimmed)", "Anna · Hello (speech)", "[2] Hair"}));
 }
 
 TEST_F(TerminalViewTest, NumberPressesThatButtonThroughPointerInput) {

@@ -100,10 +100,8 @@ TEST_F(AudioManagerTest, VolumeSlidersSetTheGroupsDecibels) {
         int music, effects;
         int musicSwitch;
         float musicDb, effectsDb;
-    } cases[] = {{100, 100, 1, 0, 0},
-                 {50, 25, 1, -6.0206f, -12.0412f},
-                 {10, 0, 1, -20, -80},
-                 {80, 100, 0, -80, 0}};
+    } cases[] = {
+        {100, 100, 1, 0, 0}, {50, 25, 1, -6.0206f, -12.0412f}, {10, 0, 1, -20, -80}, {80, 100, 0, -80, 0}};
     startManager();
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.music) + " / " + std::to_string(c.effects));

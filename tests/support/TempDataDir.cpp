@@ -14,6 +14,8 @@ TempDataDir::TempDataDir() {
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
     path_ = pattern;
     DataDirectory::setPath(path_);
+    // A fresh folder has failed no write yet, whatever an earlier test's folder did.
+    DataDirectory::forgetWriteFailures();
 }
 
 TempDataDir::~TempDataDir() {

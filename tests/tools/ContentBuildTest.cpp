@@ -201,5 +201,37 @@ TEST_F(ContentBuildTest, GameReadsWhatTheToolBuilt) {
     EXPECT_TRUE(novel->Boolfield());
 }
 
+// A person's figure is on stage with the person; faces and the heroine's looks wait until wanted.
+TEST_F(ContentBuildTest, GameDecodesAFiguresPixelsAtOnceAndFacesAndLooksWhenWanted) {
+    build(fixtureNovel);
+    MainThreadQueue queue;
+    ContentCatalog catalog(queue, output().string(), dir.path() / "cache");
+    registerContentTypes(catalog);
+    std::optional<bool> downloaded;
+    catalog.downloadDependencies("n1_ep1", [&](bool ok) { downloaded = ok; });
+    ASSERT_TRUE(pumpUntil(queue, [&] { return downloaded.has_value(); }));
+    std::optional<std::vector<std::shared_ptr<Person>>> persons;
+    bool answered = false;
+    catalog.loadAllWithLabel<Person>("person", "n1_ep1", [&](auto, auto loaded) {
+        persons = loaded;
+        answered = true;
+    });
+    ASSERT_TRUE(pumpUntil(queue, [&] { return answered; }));
+    ASSERT_TRUE(persons && !persons->empty());
+    auto heroine = std::dynamic_pointer_cast<HeroPerson>(persons->at(0));
+    ASSERT_TRUE(heroine && heroine->sprite && !heroine->emotions.empty() && !heroine->bodies.empty());
+
+    EXPECT_NE(heroine->sprite->texture()->surface(), nullptr);
+    for (const auto& later : {heroine->emotions[0], heroine->bodies[0], heroine->clothesDesc.at(0).Sprite(),
+                              heroine->hairDesc.at(0).Sprite()})
+        EXPECT_EQ(later->texture()->surface(), nullptr) << later->name();
+
+    const Texture& face = *heroine->emotions[0]->texture();
+    face.wantPixels();
+    ASSERT_TRUE(pumpUntil(queue, [&] { return face.surface() != nullptr; }));
+    EXPECT_EQ(heroine->emotions[0]->pixelSize(), (Vec2{600, 1300}));
+    EXPECT_EQ(heroine->emotions[1]->texture()->surface(), nullptr) << "only the face wanted is decoded";
+}
+
 } // namespace
 } // namespace amorelle::tool

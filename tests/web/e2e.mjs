@@ -23,7 +23,7 @@ const chrome = ['Menu', 'Wardrobe', 'Report a problem', 'Settings', 'Previous', 
                 'Accessory'];
 const balance = /^\d+ (crystal|key)\(s\)$/; // the top bar's balance chips
 const reading = /^(History|Skip: (on|off)|Auto: (on|off))$/; // the story's own buttons
-const offered = (v) => v.buttons.filter((button) => !chrome.some((word) => button.label.replace(' (dimmed)', '') === word) &&
+const offered = (v) => v.buttons.filter((button) => !chrome.some((word) => button.label.replace(/ \((dimmed|selected)\)$/, '') === word) &&
                                                   !balance.test(button.label) && !reading.test(button.label));
 const spoken = (v) => v.lines.find((line) => / \((speech|thought)\): /.test(line)) || '';
 const background = (v) => v.lines.find((line) => line.startsWith('~ background: ')) || '';

@@ -5,7 +5,7 @@
 
 namespace amorelle {
 
-void GetEmailIfAvailable::start() {
+void GetEmailIfAvailable::show() {
     auto* label = gameObject().getComponent<Text>();
     if (!label) return;
     std::optional<std::string> email = reportedEmail ? reportedEmail() : std::nullopt;

@@ -8,7 +8,8 @@
 
 namespace amorelle {
 
-// A label with the e-mail address the VK log-in reported.
+// A label with the e-mail address the VK log-in reported; read again each time it is shown, so a log-in
+// made while its window is open shows at once.
 class GetEmailIfAvailable : public Component {
 public:
     // Set in the scene: what the current VK log-in reported; none, or nothing reported, shows that the
@@ -18,7 +19,11 @@ public:
     static constexpr const char* unknownText = "Email is uknown";
 
 protected:
-    void start() override;
+    void start() override { show(); }
+    void onEnable() override { show(); }
+
+private:
+    void show();
 };
 
 } // namespace amorelle

@@ -80,7 +80,7 @@ inline constexpr const char* adEndFields[] = {key::uid, key::adId};
 } // namespace detail
 
 // In the order of the enumeration.
-inline constexpr std::array<EndpointContract, 14> endpoints = {{
+inline constexpr auto endpoints = std::to_array<EndpointContract>({
     {Endpoint::config, "confa.cnf", false, {}},
     {Endpoint::login, "login9.php", false, detail::loginFields},
     {Endpoint::saveEpisode, "saveEp.php", false, detail::progressFields},
@@ -95,7 +95,7 @@ inline constexpr std::array<EndpointContract, 14> endpoints = {{
     {Endpoint::referral, "referal.php", true, detail::referralFields},
     {Endpoint::houseAdStart, "adStart.php", true, detail::adStartFields},
     {Endpoint::houseAdEnd, "adEnd.php", true, detail::adEndFields},
-}};
+});
 
 constexpr const EndpointContract& contractOf(Endpoint endpoint) {
     return endpoints[static_cast<size_t>(endpoint)];

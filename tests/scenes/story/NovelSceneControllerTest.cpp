@@ -4,8 +4,10 @@
 
 #include "platform/Image.h"
 #include "platform/Input.h"
+#include "platform/Localization.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
+#include "platform/WorkerPool.h"
 #include "story/BG_Mover.h"
 #include "story/CharacterControl.h"
 #include "story/DialogVariantsUI.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 
@@ -121,6 +124,32 @@ TEST_F(NovelSceneControllerTest, ClothesChangeOpensTheEditorWithTheOfferedClothe
     scene.engine.runFor(1);
     EXPECT_TRUE(scene.engine.scenes().isLoaded("SkinEditorScene"));
 }
+
+// The wardrobe of the top bar, after the story put her in something of its own since its last clothes
+// change (a raincoat for the rain): the editor offers it too and opens on it.
+struct WardrobeCase {
+    const char* lastClothes;
+    int32_t wearing;
+    std::vector<int32_t> offered;
+};
+class Wardrobe : public NovelSceneControllerTest, public ::testing::WithParamInterface<WardrobeCase> {};
+
+TEST_P(Wardrobe, OffersWhatSheWearsNowBesideTheLastClothesChange) {
+    const WardrobeCase& c = GetParam();
+    scene.useEpisode(threeLinesThenOne(), table);
+    scene.progress().updateLastClothes(c.lastClothes);
+    if (c.wearing >= 0) scene.progress().setValueForKey("clothesNum", c.wearing);
+    scene.open();
+    scene.engine.scenes().registerScene("SkinEditorScene", [](Scene&) {});
+    scene.controller->topMenuButtonTaped(4);
+    EXPECT_EQ(scene.manager->availableClothes, c.offered);
+    EXPECT_EQ(scene.progress().getLastClothes(), c.lastClothes) << "the story's own list stays as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Worn, Wardrobe,
+                         ::testing::Values(WardrobeCase{"0,1,2,3", 4, {0, 1, 2, 3, 4}},
+                                           WardrobeCase{"0,1,2,3", 2, {0, 1, 2, 3}},
+                                           WardrobeCase{"0,1,2,3", -1, {0, 1, 2, 3}}));
 
 TEST_F(NovelSceneControllerTest, MusicChangedWhileBlackSurvivesTheRebuild) {
     DialogueGraph graph;
@@ -231,6 +260,38 @@ DialogueCaseInfo paidChoice(int32_t id, int32_t again) {
     choice.caseVariants = {free, paid};
     choice.outNodesids = {again, again};
     return choice;
+}
+
+// The language changed in the settings over the story: the line, then the question and its options
+// (the paid one too) read in the new language where they stand.
+TEST_F(NovelSceneControllerTest, WhatIsOnScreenFollowsALanguageChange) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.dialogNodes.push_back(lines(1, 1, {"a0"}, 2));
+    graph.caseNodes.push_back(paidChoice(2, 3));
+    graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
+    scene.useEpisode(graph, table);
+    scene.social->fakeContent();
+    Localization::instance().setSelectedIndex(1);
+    scene.open();
+    EXPECT_EQ(scene.bubble().text->text(), "A zero");
+    Localization::instance().setSelectedIndex(0);
+    scene.engine.runFrame();
+    EXPECT_EQ(scene.bubble().text->text(), "А ноль");
+
+    tapAndSettle();
+    const DialogVariantsUI& list = *scene.bubble().dialogVariantsUI;
+    ASSERT_TRUE(list.gameObject().activeInHierarchy());
+    ASSERT_EQ(list.needpay, 1);
+    EXPECT_EQ(scene.bubble().text->text(), "Куда?");
+    EXPECT_EQ(list.texts[0]->text(), "Налево");
+    EXPECT_EQ(list.texts[list.texts.size() - 2]->text(), "Направо");
+    Localization::instance().setSelectedIndex(1);
+    scene.engine.runFrame();
+    EXPECT_EQ(scene.bubble().text->text(), "Where to?");
+    EXPECT_EQ(list.texts[0]->text(), "Left");
+    EXPECT_EQ(list.texts[list.texts.size() - 2]->text(), "Right");
+    EXPECT_TRUE(list.gameObject().activeInHierarchy()) << "the choice stays open";
 }
 
 TEST_F(NovelSceneControllerTest, ChoicePaidOnceIsFreeTheNextTime) {
@@ -497,6 +558,54 @@ TEST(PreviewCommandTest, RefusesWhatItCannotPlay) {
         EXPECT_FALSE(opened.ok());
     }
     EXPECT_EQ(MyGameManager::instance, nullptr) << "nothing is made for a refused preview";
+}
+
+// Max's six faces as shipped pictures still encoded, decoded only when wanted.
+std::vector<std::shared_ptr<Sprite>>
+facesDecodedWhenWanted(const std::shared_ptr<PictureDecoding>& decoding) {
+    SDL_Surface* face = SDL_CreateRGBSurfaceWithFormat(0, 40, 60, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(face, nullptr, SDL_MapRGBA(face->format, 200, 120, 90, 255));
+    std::string png(64 << 10, '\0');
+    SDL_RWops* out = SDL_RWFromMem(png.data(), static_cast<int>(png.size()));
+    IMG_SavePNG_RW(face, out, 0);
+    png.resize(static_cast<size_t>(SDL_RWtell(out)));
+    SDL_RWclose(out);
+    SDL_FreeSurface(face);
+    std::vector<std::shared_ptr<Sprite>> faces;
+    for (int i = 0; i < 6; ++i)
+        faces.push_back(
+            Sprite::whole(Texture::decodeWhenWanted(png, "face" + std::to_string(i), decoding).value()));
+    return faces;
+}
+
+// The faces of the lines just ahead, down every path, are decoded before their lines show; a face no
+// line asks for is never decoded.
+TEST_F(NovelSceneControllerTest, FacesOfTheLinesAheadAreDecodedBeforeTheyShowAndNoOthers) {
+    WorkerPool pool(2);
+    auto decoding = std::make_shared<PictureDecoding>(pool, scene.engine.mainThread());
+    scene.max->emotions = facesDecodedWhenWanted(decoding);
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    DialogueInfo first(2, 1);
+    first.replicas = {{"a0", DialogueEmotion::Happy}};
+    first.outNodesids = {2};
+    graph.dialogNodes.push_back(first);
+    graph.dialogNodes.push_back(lines(2, -1, {"b0"}, 3));
+    DialogueInfo third(2, 3);
+    third.replicas = {{"a1", DialogueEmotion::Default}, {"a2", DialogueEmotion::Sad}};
+    third.outNodesids = {-1};
+    graph.dialogNodes.push_back(third);
+    scene.useEpisode(std::move(graph), table);
+    scene.open();
+    ASSERT_EQ(scene.shownLine(), "A zero");
+
+    auto decoded = [&](int face) {
+        return scene.max->emotions[static_cast<size_t>(face)]->texture()->surface() != nullptr;
+    };
+    EXPECT_TRUE(decoded(3)) << "happy, the line shown";
+    EXPECT_TRUE(decoded(2)) << "sad, two nodes and three lines ahead";
+    for (int face : {0, 1, 4, 5}) EXPECT_FALSE(decoded(face)) << face;
+    scene.max->emotions.clear();
 }
 
 } // namespace

@@ -5,15 +5,15 @@
 #include <utility>
 #include <variant>
 
-namespace amorelle::gameserver {
+namespace amorelle {
 
 // Why something failed, in a sentence fit for the log.
 struct Error {
     std::string message;
 };
 
-// A value or the reason there is none. The server keeps its own: it shares no engine code with
-// the game, only the wire records.
+// The outcome of I/O and of work that can fail: a value, or an error to log where it is handled.
+// The game and its server share it with the wire records, and nothing else.
 template <typename T> class [[nodiscard]] Result {
 public:
     Result(T value) : state_(std::move(value)) {}
@@ -21,12 +21,15 @@ public:
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
+
     T& value() & { return std::get<0>(state_); }
     const T& value() const& { return std::get<0>(state_); }
+    T&& value() && { return std::get<0>(std::move(state_)); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
+
     const std::string& error() const { return std::get<1>(state_).message; }
 
 private:
@@ -37,6 +40,7 @@ template <> class [[nodiscard]] Result<void> {
 public:
     Result() = default;
     Result(Error error) : error_(std::move(error)) {}
+
     bool ok() const { return !error_; }
     explicit operator bool() const { return ok(); }
     const std::string& error() const { return error_->message; }
@@ -45,4 +49,4 @@ private:
     std::optional<Error> error_;
 };
 
-} // namespace amorelle::gameserver
+} // namespace amorelle
