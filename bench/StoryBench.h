@@ -60,6 +60,8 @@ public:
         createStoryServices(engine, *catalog);
         manager = MyGameManager::instance;
         manager->currentNovelName = "n9";
+        // The story keeps its read lines under the novel's identifier.
+        manager->currentNovelId = "9";
 
         DialogueGraph graph;
         graph.startIndex = 1;

@@ -9,6 +9,7 @@
 // give per-frame medians and 99th percentiles in milliseconds: cpu_* the main thread's own CPU time,
 // wall_* the time the frame took. The GPU cases need a display (scripts/bench starts Xvfb when there
 // is none).
+#include "FrameTimes.h"
 #include "StoryBench.h"
 
 #include "platform/AcceleratedRenderer.h"
@@ -27,44 +28,9 @@
 namespace amorelle {
 namespace {
 
+using bench::FrameTimes;
+
 constexpr int frameWidth = 828, frameHeight = 1792;
-
-double threadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
-}
-
-double wallMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-// Every frame's times, for the median and the 99th percentile the mean would hide.
-class FrameTimes {
-public:
-    template <typename Frame> void time(Frame&& frame) {
-        const double cpu = threadCpuMs(), wall = wallMs();
-        frame();
-        cpu_.push_back(threadCpuMs() - cpu);
-        wall_.push_back(wallMs() - wall);
-    }
-    void report(benchmark::State& state) {
-        state.counters["cpu_median_ms"] = quantile(cpu_, 0.5);
-        state.counters["cpu_p99_ms"] = quantile(cpu_, 0.99);
-        state.counters["wall_median_ms"] = quantile(wall_, 0.5);
-        state.counters["wall_p99_ms"] = quantile(wall_, 0.99);
-    }
-
-private:
-    static double quantile(std::vector<double> values, double q) {
-        if (values.empty()) return 0;
-        const auto at = static_cast<size_t>(q * static_cast<double>(values.size() - 1));
-        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
-        return values[at];
-    }
-    std::vector<double> cpu_, wall_;
-};
 
 // At rest the background stays where it is; sliding, it moves a pixel every frame, as in a pan.
 enum class Background { AtRest, Sliding };

@@ -17,6 +17,7 @@
 #include "platform/TerminalView.h"
 #include "platform/Text.h"
 #include "scenes/FlowLayout.h"
+#include "scenes/Novel.h"
 #include "story/AudioManager.h"
 #include "story/DialogVariantsUI.h"
 #include "story/NovelSceneController.h"
@@ -102,6 +103,14 @@ std::optional<std::string> switchState(const GameObject& object) {
     return TerminalView::labelOf(*button) + ": " + shown;
 }
 
+// Skip and Auto say whether they are on.
+std::optional<std::string> readingMode(const GameObject& object) {
+    const auto* chip = object.getComponent<ReadingModeChip>();
+    const Button* button = object.getComponent<Button>();
+    if (!chip || !button || !chip->isOn) return std::nullopt;
+    return TerminalView::labelOf(*button) + (chip->isOn() ? ": on" : ": off");
+}
+
 // A novel's tile is pressed through the tap area laid over it, which has no words of its own: it is
 // named by the novel's title.
 std::optional<std::string> novelTile(const GameObject& object) {
@@ -141,6 +150,7 @@ void describeGameForTerminal(TerminalView& view) {
     view.addDescriber(paidOption);
     view.addDescriber(balance);
     view.addDescriber(switchState);
+    view.addDescriber(readingMode);
     view.addDescriber(novelTile);
     view.addDescriber(editorMode);
     view.addStageLines(stage);

@@ -10,7 +10,9 @@
 #include "platform/GameObject.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/ReaderSettings.h"
 #include "platform/SettingsStore.h"
+#include "platform/Slider.h"
 #include "platform/Text.h"
 #include "server/SocialManager.h"
 
@@ -67,6 +69,12 @@ void settingsWindow::refresh() {
     Localization& localization = Localization::instance();
     if (langText) langText->setText(localization.selectedLanguage().nativeName);
     if (vers) vers->setText(localization.getText("ver") + applicationVersion());
+    const ReaderSettings reader = ReaderSettings::load(settings);
+    if (musicSlider) musicSlider->setValue(static_cast<float>(reader.musicVolume) / 100);
+    if (effectsSlider) effectsSlider->setValue(static_cast<float>(reader.effectsVolume) / 100);
+    if (speedText)
+        speedText->setText(localization.getText(
+            std::string(ReaderSettings::textSpeedNames[static_cast<size_t>(reader.textSpeedIndex())])));
     for (switchUI* control : {audioSwitch, musicSwitch}) {
         if (!control) continue;
         control->isSwitched = control == audioSwitch ? FXOn : soundOn;
@@ -129,6 +137,15 @@ void settingsWindow::buttonTaped(int code) {
     case 12:
         SendEmail();
         break;
+    case 13: {
+        SettingsStore& settings = SettingsStore::shared();
+        ReaderSettings reader = ReaderSettings::load(settings);
+        reader.nextTextSpeed();
+        reader.store(settings);
+        settings.save();
+        refresh();
+        break;
+    }
     default:
         break;
     }
@@ -169,6 +186,17 @@ void settingsWindow::switchTaped(int code) {
     } else {
         return;
     }
+    settings.save();
+    if (MyGameManager::instance) MyGameManager::instance->updateStatusForMusicVibro();
+}
+
+void settingsWindow::volumeSet(int code, float level) {
+    if (code != 0 && code != 1) return;
+    SettingsStore& settings = SettingsStore::shared();
+    ReaderSettings reader = ReaderSettings::load(settings);
+    const int percent = static_cast<int>(level * 100 + 0.5f);
+    (code == 1 ? reader.musicVolume : reader.effectsVolume) = percent;
+    reader.store(settings);
     settings.save();
     if (MyGameManager::instance) MyGameManager::instance->updateStatusForMusicVibro();
 }

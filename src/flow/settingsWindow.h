@@ -10,13 +10,15 @@
 namespace amorelle {
 
 class GameObject;
+class Slider;
 class SocialManager;
 class Text;
 class TwoStateImgText;
 class switchUI;
 
-// The "settings" overlay: music and effects switches, the language, the social log-ins, the links and
-// the feedback e-mail. It reads the stored settings again each time it is shown.
+// The "settings" overlay: music and effects switches with their volume sliders, the text speed, the language,
+// the social log-ins, the links and the feedback e-mail. It reads the stored settings again each time it is
+// shown.
 class settingsWindow : public Component {
 public:
     // Set in the scene.
@@ -26,6 +28,10 @@ public:
     switchUI* musicSwitch = nullptr;
     bool soundOn = false;
     bool FXOn = false;
+    // The volumes of music and effects, and the text speed's name.
+    Slider* musicSlider = nullptr;
+    Slider* effectsSlider = nullptr;
+    Text* speedText = nullptr;
     // Log-in buttons by network: 1 is VK, 2 is Facebook.
     std::vector<GameObject*> socialsLogins;
     std::vector<TwoStateImgText*> socialsButtons;
@@ -37,6 +43,8 @@ public:
     void buttonTaped(int code);
     // 1 is the music, 0 the effects.
     void switchTaped(int code);
+    // A slider let go at a level from 0 to 1: 1 is the music, 0 the effects.
+    void volumeSet(int code, float level);
     void SendEmail();
     void refresh();
 

@@ -1,5 +1,7 @@
 #include "platform/Input.h"
 
+#include <cmath>
+
 #include "platform/Button.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
@@ -8,8 +10,10 @@
 #include "platform/Graphic.h"
 #include "platform/InputField.h"
 #include "platform/ScrollRect.h"
+#include "platform/Slider.h"
 
 #include <SDL.h>
+#include <cmath>
 
 #include <stdexcept>
 
@@ -103,9 +107,10 @@ Input::Target Input::targetAt(Vec2 canvas) {
     // The top-most target takes the press even when nothing of it reacts, as a veil over a story must.
     Target target;
     for (const GameObject* at = hit->object; at; at = at->parent()) {
-        if (!target.button && !target.field) {
-            target.button = liveOn<Button>(*at);
-            target.field = target.button ? nullptr : liveOn<InputField>(*at);
+        if (!target.button && !target.field && !target.slider) {
+            target.slider = liveOn<Slider>(*at);
+            target.button = target.slider ? nullptr : liveOn<Button>(*at);
+            target.field = target.slider || target.button ? nullptr : liveOn<InputField>(*at);
         }
         if (!target.scroll) target.scroll = liveOn<ScrollRect>(*at);
         if (at->getComponent<Canvas>()) break;
@@ -113,6 +118,7 @@ Input::Target Input::targetAt(Vec2 canvas) {
     if (target.button) target.buttonLife = target.button->lifetime();
     if (target.field) target.fieldLife = target.field->lifetime();
     if (target.scroll) target.scrollLife = target.scroll->lifetime();
+    if (target.slider) target.sliderLife = target.slider->lifetime();
     return target;
 }
 
@@ -122,12 +128,19 @@ void Input::pointerDown(Vec2 screen) {
     press_ = Press{true, false, canvas, canvas, targetAt(canvas)};
     if (focused_ && focusedLife_.alive() && focused_ != press_.target.field) focused_->endEdit();
     if (press_.target.button && press_.target.button->interactable()) press_.target.button->press();
+    if (press_.target.slider) press_.target.slider->pointAt(canvas);
 }
 
 void Input::pointerMove(Vec2 screen) {
     pointer_ = screen;
     if (!press_.active) return;
     const Vec2 canvas = Canvas::screenToCanvas(screen);
+    // A slider keeps the finger however it moves.
+    if (press_.target.slider) {
+        if (press_.target.sliderLife.alive()) press_.target.slider->pointAt(canvas);
+        press_.last = canvas;
+        return;
+    }
     const Vec2 moved = canvas - press_.start;
     ScrollRect* scroll = press_.target.scrollLife.alive() ? press_.target.scroll : nullptr;
     if (!press_.dragging && scroll &&
@@ -147,8 +160,19 @@ void Input::pointerUp(Vec2 screen) {
     const Press finished = press_;
     press_ = Press{};
     const Vec2 canvas = Canvas::screenToCanvas(screen);
+    if (finished.target.slider) {
+        if (finished.target.sliderLife.alive()) finished.target.slider->release();
+        return;
+    }
     if (finished.dragging) {
         if (finished.target.scrollLife.alive()) finished.target.scroll->endDrag();
+        return;
+    }
+    const Vec2 moved = canvas - finished.start;
+    if (!finished.target.scroll && moved.y >= swipeDistance && std::abs(moved.x) < moved.y) {
+        if (finished.target.button && finished.target.buttonLife.alive())
+            finished.target.button->cancelPress();
+        swipeUp.emit();
         return;
     }
     if (finished.target.button && finished.target.buttonLife.alive()) {

@@ -15,6 +15,7 @@ class Button;
 class Engine;
 class InputField;
 class ScrollRect;
+class Slider;
 
 // Pointer and key input, applied in the frame's input phase. A press goes to the top-most raycast target
 // under it (searched in drawing order from the top), and to the button or field it belongs to; a drag
@@ -26,6 +27,8 @@ public:
     static constexpr float dragThreshold = 12;
     // Canvas pixels one notch of the mouse wheel scrolls.
     static constexpr float wheelStep = 80;
+    // An upward move at least this long in canvas pixels, and mostly upward, is a swipe.
+    static constexpr float swipeDistance = 160;
 
     explicit Input(Engine& engine);
     ~Input();
@@ -43,6 +46,8 @@ public:
     Signal<> tap;
     Signal<int> option;
     Signal<> back;
+    // A finger drawn up the screen, not over a scroll view; the press under it is cancelled.
+    Signal<> swipeUp;
 
     InputField* focusedField() const { return focused_; }
     // Gives the keyboard to a field (nullptr: to nobody); the field that had it ends its edit.
@@ -53,7 +58,8 @@ private:
         Button* button = nullptr;
         InputField* field = nullptr;
         ScrollRect* scroll = nullptr;
-        Lifetime::Watch buttonLife, fieldLife, scrollLife;
+        Slider* slider = nullptr;
+        Lifetime::Watch buttonLife, fieldLife, scrollLife, sliderLife;
     };
     struct Press {
         bool active = false;

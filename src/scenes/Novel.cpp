@@ -11,6 +11,7 @@
 #include "flow/widgets/AdditiveClear.h"
 #include "persistence/EpisodeData.h"
 #include "platform/AudioSource.h"
+#include "platform/BackKey.h"
 #include "platform/Button.h"
 #include "platform/ContentCatalog.h"
 #include "platform/Camera.h"
@@ -21,6 +22,8 @@
 #include "platform/Input.h"
 #include "platform/Log.h"
 #include "platform/NetworkReachability.h"
+#include "platform/ReaderSettings.h"
+#include "platform/SettingsStore.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
 #include "platform/ScrollRect.h"
@@ -36,6 +39,7 @@
 #include "story/Fade.h"
 #include "story/NovelSceneController.h"
 #include "story/SceneController.h"
+#include "story/StoryPacer.h"
 #include "story/TextDisplay.h"
 #include "story/TextPlaces.h"
 
@@ -54,6 +58,7 @@ using flowLayout::labelled;
 
 using flowLayout::ink;
 using flowLayout::plum;
+using flowLayout::rose;
 using flowLayout::white;
 
 using stageGeometry::backgroundScale;
@@ -74,42 +79,6 @@ std::shared_ptr<Sprite> bubble(std::string_view name, float pivotY) {
     return std::make_shared<Sprite>(whole->texture(), whole->region(), Vec2{0.5f, pivotY},
                                     whole->pixelsPerUnit(), std::string(name));
 }
-
-// On a desktop, Space and Enter tap as a finger would, and 1 to 9 press the options on screen in order.
-class StoryKeys : public Component {
-public:
-    StoryKeys(NovelSceneController& controller, DialogVariantsUI& choices)
-        : controller_(controller), choices_(choices) {}
-
-protected:
-    // Listening only while on: the keys' object is hidden under any overlay, so Enter on a popup does not
-    // tap the story behind it.
-    void onEnable() override {
-        if (!Input::exists()) return;
-        tap_ = Input::current().tap.connect([this] { controller_.screen_taped(); });
-        option_ = Input::current().option.connect([this](int number) { pressOption(number); });
-    }
-    void onDisable() override {
-        tap_ = {};
-        option_ = {};
-    }
-
-private:
-    void pressOption(int number) {
-        if (!choices_.gameObject().activeInHierarchy()) return;
-        int seen = 0;
-        for (GameObject* button : choices_.buttons)
-            if (button->activeSelf() && ++seen == number) {
-                if (Button* press = button->getComponent<Button>()) press->click();
-                return;
-            }
-    }
-
-    NovelSceneController& controller_;
-    DialogVariantsUI& choices_;
-    Signal<>::ScopedConnection tap_;
-    Signal<int>::ScopedConnection option_;
-};
 
 CharacterControl& addPresenter(Scene& scene, const char* name, bool heroine, float side, int order) {
     GameObject& object = scene.createObject(name);
@@ -214,6 +183,222 @@ void buildPreviewLabels(GameObject& canvas, SceneController& controller) {
     controller.nodeindex = &label("Node", 22);
     controller.replicaindex = &label("Line", -22);
 }
+
+// The backlog: a card over the story listing what this episode has shown, the newest at the bottom,
+// each line with its speaker, told in the interface language of the moment it is opened.
+class HistoryPanel : public Component {
+public:
+    HistoryPanel(NovelSceneController& controller, ScrollRect& scroll)
+        : controller_(controller), scroll_(scroll) {}
+
+    // Skip and auto wait while the player reads back.
+    void open() {
+        if (gameObject().activeSelf()) return;
+        fill();
+        gameObject().setActive(true);
+        // The newest lines in view.
+        scroll_.setNormalizedPosition(0);
+        if (controller_.pacer) controller_.pacer->setHeld(true);
+    }
+    void close() {
+        gameObject().setActive(false);
+        if (controller_.pacer) controller_.pacer->setHeld(false);
+    }
+
+    // What an entry reads as: the speaker's name (empty for the narrator and for answers) and the words.
+    struct Told {
+        std::string speaker;
+        std::string words;
+        bool answer = false;
+    };
+    Told tell(const ShownLine& shown) const {
+        const ResourceManager* resources =
+            MyGameManager::instance ? MyGameManager::instance->resourceManager.get() : nullptr;
+        const std::shared_ptr<DialogueGraph>& graph = controller_.dialGraph;
+        if (!resources || !graph) return {};
+        auto text = [resources](const std::string& key) {
+            return resources->curLocal ? resources->curLocal->getTextForKey(key) : key;
+        };
+        auto nameOf = [resources](int32_t person) -> std::string {
+            if (person < 0) return "";
+            const std::shared_ptr<Person> found = resources->getPersonForId(person);
+            return found ? found->personName() : "";
+        };
+        const BaseNodeInfo* node = graph->findNode(shown.node);
+        if (!node) return {};
+        if (shown.kind == ShownLine::Kind::Line && node->kind() == NodeKind::Line) {
+            const auto& line = static_cast<const DialogueInfo&>(*node);
+            if (shown.index < 0 || shown.index >= static_cast<int32_t>(line.replicas.size())) return {};
+            return {nameOf(line.personId), text(line.replicas[static_cast<size_t>(shown.index)].replicaTex)};
+        }
+        if (node->kind() != NodeKind::Choice) return {};
+        const auto& choice = static_cast<const DialogueCaseInfo&>(*node);
+        if (shown.kind == ShownLine::Kind::Question) return {nameOf(0), text(choice.textInfo)};
+        if (shown.index < 0 || shown.index >= static_cast<int32_t>(choice.caseVariants.size())) return {};
+        return {"", "» " + text(choice.caseVariants[static_cast<size_t>(shown.index)].text), true};
+    }
+
+private:
+    static constexpr float rowWidth = 620;
+
+    // A new column each time: the old one goes at the end of the frame.
+    void fill() {
+        if (GameObject* old = scroll_.content()) {
+            old->setActive(false);
+            old->destroy();
+        }
+        GameObject& column = scroll_.gameObject().createChild("Column");
+        column.addRectTransform().placeAt({0.5f, 1}, {rowWidth, 0});
+        scroll_.setContent(&column);
+        float y = 0;
+        for (const ShownLine& shown : controller_.textDisplay->history().entries()) {
+            const Told told = tell(shown);
+            if (told.words.empty()) continue;
+            GameObject& row = column.createChild("Entry");
+            row.addRectTransform();
+            float height = 0;
+            if (!told.speaker.empty()) {
+                GameObject& name = row.createChild("Speaker");
+                name.addRectTransform().placeAt({0, 1}, {rowWidth, 40}, {0, 0});
+                addText(name, 26, rose, FontStyle::Bold, TextAlign::Left).setText(told.speaker);
+                height += 40;
+            }
+            GameObject& words = row.createChild("Words");
+            Text& text = addText(words, 30, told.answer ? rose : ink, FontStyle::Regular, TextAlign::Left);
+            text.setText(told.words);
+            const float wordsHeight = text.layoutForWidth(rowWidth).height() + 4;
+            words.addRectTransform().placeAt({0, 1}, {rowWidth, wordsHeight}, {0, -height});
+            height += wordsHeight + 20;
+            row.rectTransform()->placeAt({0.5f, 1}, {rowWidth, height}, {0, -y});
+            y += height;
+        }
+        column.rectTransform()->sizeDelta = {rowWidth, y};
+    }
+
+    NovelSceneController& controller_;
+    ScrollRect& scroll_;
+};
+
+HistoryPanel& buildHistoryPanel(GameObject& canvas, NovelSceneController& controller) {
+    GameObject& panel = canvas.createChild("History");
+    panel.addRectTransform().stretch();
+    // The veil takes every press, so none reaches the story under it.
+    addImage(panel, nullptr, Color::rgb(0x000000, 0.6f));
+    GameObject& body = flowLayout::card(panel, "card_settings", {740, 1440});
+    GameObject& title = body.createChild("Title");
+    title.addRectTransform().placeAt({0.5f, 1}, {560, 80}, {0, -70});
+    addText(title, 44, ink, FontStyle::Bold).gameObject().addComponent<flowLayout::LocalizedText>().key =
+        "history";
+
+    GameObject& viewport = body.createChild("Lines");
+    RectTransform& viewportRect = viewport.addRectTransform();
+    viewportRect.anchorMin = {0, 0};
+    viewportRect.anchorMax = {1, 1};
+    viewportRect.sizeDelta = {-100, -220};
+    viewportRect.anchoredPosition = {0, -50};
+    auto& scroll = viewport.addComponent<ScrollRect>();
+    auto& history = panel.addComponent<HistoryPanel>(controller, scroll);
+    GameObject& close = body.createChild("Close");
+    close.addRectTransform().placeAt({1, 1}, {88, 88}, {-60, -60});
+    flowLayout::label(close, "Cross", "×", 60, ink, {0.5f, 0.5f}, {88, 88});
+    addImage(close, nullptr, Color{1, 1, 1, 0});
+    close.addComponent<Button>().onClick.connect([&history] { history.close(); });
+    labelled(close, "close");
+    close.addComponent<BackKey>();
+    panel.setActive(false);
+    return history;
+}
+
+// History, Skip and Auto at the bottom right, over the figures' feet; the choice list's veil covers
+// them while a question waits. A mode that is on is a rose pill.
+void buildReadingBar(GameObject& canvas, StoryPacer& pacer, HistoryPanel& history) {
+    GameObject& bar = canvas.createChild("Reading");
+    bar.addRectTransform().placeAt({1, 0}, {3 * 170 + 2 * 16, 72}, {-24, 32});
+    struct Chip {
+        GameObject* object;
+        Image* back;
+        Text* text;
+    };
+    auto chip = [&bar](const char* name, const char* key, float x, std::function<void()> onTap) {
+        GameObject& object = bar.createChild(name);
+        object.addRectTransform().placeAt({0, 0.5f}, {170, 72}, {x, 0});
+        Image& back = addImage(object, flowLayout::picture("pill_outline"));
+        GameObject& label = object.createChild("Label");
+        label.addRectTransform().stretch(12, 0, 12, 0);
+        Text& text = flowLayout::fitting(addText(label, 28, rose, FontStyle::Bold));
+        label.addComponent<flowLayout::LocalizedText>().key = key;
+        object.addComponent<Button>().onClick.connect(std::move(onTap));
+        return Chip{&object, &back, &text};
+    };
+    auto mode = [](const Chip& chip, std::function<bool()> isOn) {
+        chip.object->addComponent<ReadingModeChip>().isOn = std::move(isOn);
+        return chip;
+    };
+    chip("History", "history", 0, [&history] { history.open(); });
+    const Chip skip = mode(chip("Skip", "skip", 186, [&pacer] { pacer.setSkip(!pacer.skipping()); }),
+                           [&pacer] { return pacer.skipping(); });
+    const Chip autoChip = mode(chip("Auto", "auto", 372, [&pacer] { pacer.setAuto(!pacer.autoReading()); }),
+                               [&pacer] { return pacer.autoReading(); });
+    auto look = [](const Chip& chip, bool on) {
+        chip.back->sprite = flowLayout::picture(on ? "pill_rose" : "pill_outline");
+        chip.text->color = on ? white : rose;
+    };
+    auto show = [&pacer, skip, autoChip, look] {
+        look(skip, pacer.skipping());
+        look(autoChip, pacer.autoReading());
+        ReaderSettings settings = ReaderSettings::load(SettingsStore::shared());
+        if (settings.skip == pacer.skipping() && settings.autoAdvance == pacer.autoReading()) return;
+        settings.skip = pacer.skipping();
+        settings.autoAdvance = pacer.autoReading();
+        settings.store(SettingsStore::shared());
+        SettingsStore::shared().save();
+    };
+    show();
+    pacer.changed.connect(guarded(bar.lifetime(), show));
+}
+
+// On a desktop, Space and Enter tap as a finger would, and 1 to 9 press the options on screen in order;
+// on a phone an upward swipe opens the history.
+class StoryKeys : public Component {
+public:
+    StoryKeys(NovelSceneController& controller, DialogVariantsUI& choices, HistoryPanel& history)
+        : controller_(controller), choices_(choices), history_(history) {}
+
+protected:
+    // Listening only while on: the keys' object is hidden under any overlay, so Enter on a popup does not
+    // tap the story behind it.
+    void onEnable() override {
+        if (!Input::exists()) return;
+        tap_ = Input::current().tap.connect([this] {
+            if (!history_.gameObject().activeSelf()) controller_.screen_taped();
+        });
+        swipeUp_ = Input::current().swipeUp.connect([this] { history_.open(); });
+        option_ = Input::current().option.connect([this](int number) { pressOption(number); });
+    }
+    void onDisable() override {
+        tap_ = {};
+        option_ = {};
+        swipeUp_ = {};
+    }
+
+private:
+    void pressOption(int number) {
+        if (!choices_.gameObject().activeInHierarchy()) return;
+        int seen = 0;
+        for (GameObject* button : choices_.buttons)
+            if (button->activeSelf() && ++seen == number) {
+                if (Button* press = button->getComponent<Button>()) press->click();
+                return;
+            }
+    }
+
+    NovelSceneController& controller_;
+    DialogVariantsUI& choices_;
+    HistoryPanel& history_;
+    Signal<>::ScopedConnection tap_;
+    Signal<>::ScopedConnection swipeUp_;
+    Signal<int>::ScopedConnection option_;
+};
 
 } // namespace
 
@@ -390,15 +575,26 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller, const Story
     tapArea.addComponent<Button>().onClick.connect([&controller] { controller.screen_taped(); });
 
     auto& display = canvas.addComponent<TextDisplay>();
+    const ReaderSettings reader = ReaderSettings::load(SettingsStore::shared());
+    display.lettersPerSecond = reader.lettersPerSecond;
+    controller.textDisplay = &display;
+    GameObject& keys = controller.gameObject().createChild("Keys");
+    auto& pacer = keys.addComponent<StoryPacer>(controller);
+    controller.pacer = &pacer;
+    pacer.setSkip(reader.skip);
+    pacer.setAuto(reader.autoAdvance);
+
     buildSpeechBubble(canvas, display);
     buildReaction(canvas, display);
+    HistoryPanel& history = buildHistoryPanel(canvas, controller);
+    buildReadingBar(canvas, pacer, history);
     buildChoices(canvas, display);
     display.services = services;
     display.dialogVariantsUI->services = services;
     buildTopBar(canvas, controller);
-    controller.textDisplay = &display;
-    GameObject& keys = controller.gameObject().createChild("Keys");
-    keys.addComponent<StoryKeys>(controller, *display.dialogVariantsUI);
+    // Over everything else of the story.
+    history.gameObject().setAsLastSibling();
+    keys.addComponent<StoryKeys>(controller, *display.dialogVariantsUI, history);
     controller.gameObject().addComponent<AdditiveClear>().GOForHide = {&keys};
 }
 
@@ -406,6 +602,10 @@ void buildNovelScene(Scene& scene) {
     auto& controller = scene.createObject("Story").addComponent<NovelSceneController>();
     // A problem report needs the game server.
     controller.isNetworkReachable = [] { return NetworkReachability::current().isReachable(); };
+    if (const MyGameManager* manager = MyGameManager::instance; manager && !manager->currentNovelId.empty()) {
+        controller.reading = std::make_unique<ReadingRecord>(ReadingRecord::load(manager->currentNovelId));
+        controller.readingEpisode = manager->currentlastEpNum ? manager->currentlastEpNum->data() : 1;
+    }
     buildStoryStage(scene, controller, gameStoryServices());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Component.h"
 #include "platform/Math.h"
 #include "server/wire/Result.h"
 #include "story/StoryServices.h"
@@ -24,6 +25,12 @@ class NovelSceneController;
 class Scene;
 class SceneSystem;
 class TextDisplay;
+
+// The story's Skip or Auto pill, which can say whether its mode is on (for the terminal player).
+class ReadingModeChip : public Component {
+public:
+    std::function<bool()> isOn;
+};
 
 // What the preview plays: novel n<novel>, episode ep<episode>, from a node (below 0: the start node),
 // with story parameters set before the start as if earlier episodes had set them.

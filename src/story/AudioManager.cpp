@@ -7,6 +7,7 @@
 #include "platform/GameObject.h"
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
+#include "platform/ReaderSettings.h"
 #include "platform/SettingsStore.h"
 
 namespace amorelle {
@@ -76,8 +77,11 @@ void AudioManager::updateStatus(bool /*animated*/) {
     prepare();
     soundOn = SettingsStore::shared().getInt("sound") == 1;
     FXOn = SettingsStore::shared().getInt("FX") == 1;
-    startRoutine(changeLevelVol("musicVol", soundOn ? full : silent));
-    startRoutine(changeLevelVol("FXVol", FXOn ? full : silent));
+    // A switch that is on plays its group at the level of its slider.
+    const ReaderSettings levels = ReaderSettings::load(SettingsStore::shared());
+    startRoutine(
+        changeLevelVol("musicVol", soundOn ? ReaderSettings::decibelsFor(levels.musicVolume) : silent));
+    startRoutine(changeLevelVol("FXVol", FXOn ? ReaderSettings::decibelsFor(levels.effectsVolume) : silent));
 }
 
 Routine AudioManager::changeLevelVol(std::string key, float target) {

@@ -11,6 +11,7 @@
 #include "story/CharacterControl.h"
 #include "story/Character_HERO.h"
 #include "story/Fade.h"
+#include "story/StoryPacer.h"
 #include "story/HeroPerson.h"
 #include "story/TextDisplay.h"
 
@@ -65,6 +66,30 @@ void NovelSceneController::getNovelInfo() {
     }
     dialGraph->restartGraph(progress() ? progress()->getLastNodeIndex() : -1);
     currentIndexInfo = progress() ? progress()->getLastNodeCounter() : 0;
+    lineNumbers_ = LineNumbers::of(*dialGraph);
+    // From the first line the backlog starts empty; a resume brings back what was shown before.
+    const BaseNodeInfo* first = dialGraph->getCurrentNode();
+    const bool fromStart = !first || (first->nodeId == dialGraph->startIndex && currentIndexInfo == 0);
+    if (reading && !fromStart)
+        textDisplay->history().resume(readingEpisode, reading->historyEpisode(), reading->history());
+    else
+        textDisplay->history().restart(readingEpisode);
+}
+
+void NovelSceneController::stopSkip() {
+    if (pacer) pacer->stopSkip();
+}
+
+void NovelSceneController::noteShown(ShownLine shown) {
+    textDisplay->history().add(shown);
+    if (shown.kind == ShownLine::Kind::Line) {
+        const std::optional<int> number = lineNumbers_.number(shown.node, shown.index);
+        if (!reading || !number || !reading->isRead(readingEpisode, *number)) stopSkip();
+        if (reading && number) reading->markRead(readingEpisode, *number, lineNumbers_.total());
+    }
+    if (!reading) return;
+    reading->keepHistory(textDisplay->history());
+    reading->save();
 }
 
 void NovelSceneController::prepare() {
@@ -143,6 +168,7 @@ void NovelSceneController::showNextLine(const DialogueInfo& line) {
     }
     const DialogueReplica& replica = line.replicas[static_cast<size_t>(currentIndexInfo)];
     showReplica(line.personId, replica.replicaTex, replica.emotion);
+    noteShown({ShownLine::Kind::Line, line.nodeId, currentIndexInfo});
     if (progress()) progress()->updateLastNode_count(currentIndexInfo);
     ++currentIndexInfo;
     wantFacesAhead();
@@ -202,6 +228,8 @@ void ActionPlayback::changeBackground(NovelSceneController& story, const Dialogu
 
 void ActionPlayback::openClothesEditor(NovelSceneController& story, const DialogueActionInfo& action,
                                        const ActionArguments& arguments) {
+    // The player's own step: skipping ends here.
+    story.stopSkip();
     story.showClothesChange(action.StringParametr, arguments.whole);
 }
 
@@ -237,6 +265,7 @@ void ActionPlayback::pan(NovelSceneController& story, const DialogueActionInfo&,
 
 void ActionPlayback::showItem(NovelSceneController& story, const DialogueActionInfo& action,
                               const ActionArguments& arguments) {
+    story.stopSkip();
     if (!story.services.host) {
         story.getNextInfo(0);
         return;
@@ -252,6 +281,7 @@ void ActionPlayback::fadePause(NovelSceneController& story, const DialogueAction
 }
 
 void ActionPlayback::showAd(NovelSceneController& story, const DialogueActionInfo&, const ActionArguments&) {
+    story.stopSkip();
     if (story.services.host &&
         story.services.host->showVideoAd(guarded(story.lifetime(), [&story](bool) { story.getNextInfo(0); })))
         return;
@@ -343,7 +373,10 @@ void NovelSceneController::showChoice(const DialogueCaseInfo& choice) {
         getNextInfo(0);
         return;
     }
+    // Before the question goes up: a hurried bubble would be at rest before its options are set.
+    stopSkip();
     showReplica(0, choice.textInfo, DialogueEmotion::Thinked);
+    noteShown({ShownLine::Kind::Question, choice.nodeId, 0});
     bool needPay = false;
     if (choice.payVariants && services.wallet) needPay = services.wallet->needsPayment(choice.key);
     textDisplay->showVariants(
@@ -372,6 +405,7 @@ void NovelSceneController::variantPicked(const DialogueCaseInfo& choice, bool ne
         }
         progress()->setValueForKey(choice.key, index);
     }
+    noteShown({ShownLine::Kind::Answer, choice.nodeId, index});
     getNextInfo(index);
 }
 
@@ -443,8 +477,17 @@ bool NovelSceneController::CanITouchThis() const {
            !RightChar->isAnimated() && !bgMover->isLocked();
 }
 
+bool NovelSceneController::waitsForTapOnLine() const {
+    return currentINfo && currentINfo->kind() == NodeKind::Line && CanITouchThis();
+}
+
+// A tap while the line is being typed shows it whole; the next tap goes on.
 void NovelSceneController::screenTaped() {
-    if (!CanITouchThis() || !currentINfo || currentINfo->kind() != NodeKind::Line) return;
+    if (!waitsForTapOnLine()) return;
+    if (textDisplay->revealing()) {
+        textDisplay->completeLine();
+        return;
+    }
     showNextLine(static_cast<const DialogueInfo&>(*currentINfo));
 }
 

@@ -4,6 +4,8 @@
 #include "platform/Signal.h"
 #include "story/DialogueGraph.h"
 #include "story/DialogueReplica.h"
+#include "story/LineHistory.h"
+#include "story/ReadingRecord.h"
 #include "story/StoryServices.h"
 
 #include <cstdint>
@@ -19,6 +21,7 @@ class BG_Mover;
 class CharacterControl;
 class Character_HERO;
 class SpriteRenderer;
+class StoryPacer;
 class TextDisplay;
 
 // The story scene's controller: walks the episode's dialogue graph node by node and turns each node
@@ -46,6 +49,12 @@ public:
     bool cMusic = false;
     // Set in the scene: whether the device has a network connection; none counts as connected.
     std::function<bool()> isNetworkReachable;
+    // Set in the scene: the novel's read lines and this episode's number. Without a record nothing
+    // counts as read, so skip stops at the first line.
+    std::unique_ptr<ReadingRecord> reading;
+    int32_t readingEpisode = 0;
+    // Set in the scene: skip and auto.
+    StoryPacer* pacer = nullptr;
     // Set in the scene: the game around the story, the episode's content and the player's crystals.
     StoryServices services;
 
@@ -63,6 +72,8 @@ public:
     void topMenuButtonTaped(int code);
     // Whether a tap may be taken now: nothing is moving, fading or pausing.
     bool CanITouchThis() const;
+    // A line is on screen and a tap would go on from it.
+    bool waitsForTapOnLine() const;
 
 protected:
     void awake() override;
@@ -101,6 +112,11 @@ private:
     // skipped so the story goes on.
     void skipUnparsed(const DialogueActionInfo& action, std::string_view why);
     void stopUnplayable(std::string_view why);
+    // Into the backlog and the read marks; an unread line or a question ends a skip.
+    void noteShown(ShownLine shown);
+    void stopSkip();
+
+    LineNumbers lineNumbers_;
 
     Signal<int>::ScopedConnection languageChanged_;
 

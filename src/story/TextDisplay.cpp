@@ -23,6 +23,18 @@ void TextDisplay::start() {
     prepare();
 }
 
+void TextDisplay::update(float deltaSeconds) {
+    reveal_.advance(deltaSeconds);
+}
+
+template <typename F> void TextDisplay::forFadedObjects(F&& each) {
+    each(*textview);
+    for (const auto& child : textview->children()) {
+        each(*child);
+        for (const auto& grandchild : child->children()) each(*grandchild);
+    }
+}
+
 Vec3 TextDisplay::restPosition() const {
     if (const RectTransform* rect = textview->rectTransform())
         return {rect->anchoredPosition.x, rect->anchoredPosition.y, 0};
@@ -42,6 +54,7 @@ void TextDisplay::prepare() {
     prepared_ = true;
     if (bubleImage) bubleRect = bubleImage->gameObject().rectTransform();
     const Vec3 rest = restPosition();
+    rest_ = rest;
     const Vec3 lifted{rest.x, rest.y + lift, 0};
     TweenSystem& tweens = engine().tweens();
     auto move = [&](Vec3 from, Vec3 to, float seconds, std::function<void()> done) {
@@ -56,11 +69,7 @@ void TextDisplay::prepare() {
     show_pos_centr = move(lifted, rest, showSeconds, [this] { afterShow(); });
     unshow_pos = move(rest, lifted, unshowSeconds, [this] { afterUnshow(); });
 
-    makeFades(*textview);
-    for (const auto& child : textview->children()) {
-        makeFades(*child);
-        for (const auto& grandchild : child->children()) makeFades(*grandchild);
-    }
+    forFadedObjects([this](GameObject& object) { makeFades(object); });
 }
 
 // Fades are kept alive and restarted by id for every bubble; the bubble starts hidden.
@@ -114,6 +123,11 @@ void TextDisplay::putTextIn() {
 
 void TextDisplay::showTextFrom(Direction direction) {
     prepare();
+    // A bubble still on its way out finishes going first, hurried or not.
+    if (hurried_ && !unshow_pos.isPlaying()) {
+        showAtOnce(direction);
+        return;
+    }
     if (showed) {
         neededDirection = direction;
         needShow = true;
@@ -122,6 +136,7 @@ void TextDisplay::showTextFrom(Direction direction) {
     }
     putTextIn();
     changeBuble(nextBubleType, direction);
+    reveal_.begin(*text, lettersPerSecond);
     shownFrom_ = direction;
     switch (direction) {
     case Direction::Center:
@@ -139,11 +154,30 @@ void TextDisplay::showTextFrom(Direction direction) {
     showed = true;
 }
 
+void TextDisplay::showAtOnce(Direction direction) {
+    putTextIn();
+    changeBuble(nextBubleType, direction);
+    shownFrom_ = direction;
+    reveal_.begin(*text, 0);
+    setPosition(rest_);
+    forFadedObjects([](GameObject& object) {
+        if (Image* image = object.getComponent<Image>())
+            image->color.a = 1;
+        else if (Text* label = object.getComponent<Text>())
+            label->color = label->color.withAlpha(1);
+    });
+    showed = true;
+    needShow = false;
+    afterShow();
+}
+
 void TextDisplay::replaceShownLine(std::string line) {
     nextDisplayString = std::move(line);
     if (!showed || leaving_ || !text) return;
     putTextIn();
     changeBuble(nextBubleType, shownFrom_);
+    // The new language's words appear whole, even mid-typing: the letters typed so far mean nothing there.
+    reveal_.begin(*text, 0);
 }
 
 void TextDisplay::UnshowText() {
@@ -177,6 +211,8 @@ Routine TextDisplay::showAfterDelay() {
 
 void TextDisplay::afterShow() {
     if (needVariants && dialogVariantsUI) {
+        // The question is read whole before it is answered.
+        reveal_.complete();
         dialogVariantsUI->gameObject().setActive(true);
         needVariants = false;
         return;

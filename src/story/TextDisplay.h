@@ -5,7 +5,9 @@
 #include "platform/Sprite.h"
 #include "platform/Tween.h"
 #include "story/DialogueCaseVariant.h"
+#include "story/LineHistory.h"
 #include "story/StoryServices.h"
+#include "story/TextReveal.h"
 
 #include <cstdint>
 #include <functional>
@@ -66,8 +68,23 @@ public:
     bool needVariants = false;
     Direction neededDirection = Direction::Center;
 
+    // Letters a second a new line appears at; 0 shows it whole. Set in the scene from the settings.
+    int lettersPerSecond = 0;
+
     // The bubble is moving or options are open: the story takes no taps.
     bool Paused() const { return paused; }
+    // The shown line is still being typed.
+    bool revealing() const { return reveal_.running(); }
+    int revealedLetters() const { return reveal_.shownLetters(); }
+    // Letters of the line on screen.
+    int lineLetters() const { return reveal_.totalLetters(); }
+    void completeLine() { reveal_.complete(); }
+    // While skipping, a bubble that is at rest takes the next line at once and whole, without its moves.
+    void setHurried(bool hurried) { hurried_ = hurried; }
+    bool hurried() const { return hurried_; }
+    // What this episode has shown so far, for the backlog.
+    LineHistory& history() { return history_; }
+    const LineHistory& history() const { return history_; }
 
     void setNextDisplayText(std::string line, std::string name);
     void changeBubleType(int kind);
@@ -101,6 +118,7 @@ public:
 
 protected:
     void start() override;
+    void update(float deltaSeconds) override;
 
 private:
     void prepare();
@@ -112,9 +130,15 @@ private:
     Routine showAfterDelay();
     Vec3 restPosition() const;
     void setPosition(Vec3 position);
+    void showAtOnce(Direction direction);
+    template <typename F> void forFadedObjects(F&& each);
 
     bool paused = false;
     bool prepared_ = false;
+    bool hurried_ = false;
+    Vec3 rest_{};
+    TextReveal reveal_;
+    LineHistory history_;
     Direction shownFrom_ = Direction::Center;
     // The bubble on screen is on its way out.
     bool leaving_ = false;

@@ -65,7 +65,7 @@ std::string contentAddressOf(const GameServerProcess& server) {
 std::set<std::string> unlabelled;
 
 // What the screen offers to press, apart from the icons of the top bars (menu, wardrobe, report,
-// settings) and the editor's arrows and mode icons.
+// settings), the editor's arrows and mode icons, and the story's History, Skip and Auto.
 std::vector<std::string> offered(GameRun& game) {
     game.screen();
     for (const auto& button : game.view.buttons())
@@ -76,12 +76,18 @@ std::vector<std::string> offered(GameRun& game) {
         topBar.push_back(Localization::instance().getText(key));
     // The crystal chips of the top bars (the way to the bonus screen) read as a balance.
     const std::string crystals = Localization::instance().getText("crystals");
+    const Localization& texts = Localization::instance();
+    auto reading = [&texts](const std::string& label) {
+        return label == texts.getText("history") || label.starts_with(texts.getText("skip") + ": ") ||
+               label.starts_with(texts.getText("auto") + ": ");
+    };
     std::vector<std::string> words;
     for (const auto& button : game.view.buttons()) {
         // The chosen mode icon says so.
         std::string label = button.label;
         if (label.ends_with(" (selected)")) label.resize(label.size() - std::string(" (selected)").size());
-        if (std::find(topBar.begin(), topBar.end(), label) == topBar.end() && !label.ends_with(crystals))
+        if (std::find(topBar.begin(), topBar.end(), label) == topBar.end() && !label.ends_with(crystals) &&
+            !reading(label))
             words.push_back(button.label);
     }
     return words;

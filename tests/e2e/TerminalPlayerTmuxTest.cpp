@@ -65,7 +65,8 @@ TEST(TerminalPlayerTmux, StoryShowsBubblesAndStageAndEnterTapsOn) {
         << terminal.lastScreen();
 }
 
-// The buttons a screen offers, by number, apart from the top bar's (menu, wardrobe, report, settings).
+// The buttons a screen offers, by number, apart from the top bar's (menu, wardrobe, report, settings)
+// and the story's History, Skip and Auto.
 struct Offer {
     std::string number, label;
 };
@@ -78,7 +79,9 @@ std::vector<Offer> offers(const std::string& screen) {
         Offer offer{row.substr(1, row.find(']') - 1), row.substr(row.find("] ") + 2)};
         // The crystal chip, the way to the bonus screen, is on every top bar too.
         const bool chip = offer.label.ends_with(" crystal(s)");
-        if (!chip && std::find(topBar.begin(), topBar.end(), offer.label) == topBar.end())
+        const bool reading = offer.label == "History" || offer.label.starts_with("Skip: ") ||
+                             offer.label.starts_with("Auto: ");
+        if (!chip && !reading && std::find(topBar.begin(), topBar.end(), offer.label) == topBar.end())
             found.push_back(offer);
     }
     return found;
@@ -172,6 +175,57 @@ std::vector<std::string> withServer(const TempDataDir& data, const GameServerPro
     // The content comes from the server too, as ./scripts/play has it.
     const std::string content = base.substr(0, base.find("/Vesperine/")) + "/content/";
     return game(data, {"--server", base, "--pin", server.pinnedKey(), "--content", content});
+}
+
+// The story's numbered History, Skip and Auto: the history prints the lines shown so far, and auto
+// goes on to the next line with no key pressed.
+TEST(TerminalPlayerTmux, HistoryPrintsTheLinesShownAndAutoGoesOnByItself) {
+    TempDataDir data;
+    const std::string content = (data.path() / "content").string();
+    ASSERT_TRUE(runProgram(
+        {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
+    TmuxSession terminal(game(data, {"--preview", "n1", "1", "--content", content}));
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.waitForText("(narrator): The city greeted Lina", startLimit))
+        << terminal.lastScreen();
+    const std::string vera = "Vera (speech): Lina! You actually came!";
+    bool reached = false;
+    for (int tap = 0; tap < 20 && !reached; ++tap) {
+        terminal.keys({"Enter"});
+        reached = terminal.waitForText(vera, 2s);
+    }
+    ASSERT_TRUE(reached) << terminal.lastScreen();
+    ASSERT_TRUE(terminal.waitForText("] Skip: off", stepLimit)) << terminal.lastScreen();
+    // The story's own buttons, which offers() leaves out.
+    auto pressStory = [&terminal](const std::string& label) {
+        const std::string screen = terminal.screen();
+        std::istringstream rows(screen);
+        for (std::string row; std::getline(rows, row);)
+            if (row.starts_with("[") && row.ends_with("] " + label)) {
+                typeNumber(terminal, screen, row.substr(1, row.find(']') - 1));
+                return terminal.waitFor([&screen](const std::string& now) { return now != screen; }, 3s);
+            }
+        return false;
+    };
+
+    ASSERT_TRUE(pressStory("History"));
+    ASSERT_TRUE(terminal.waitForText("] Close", stepLimit)) << terminal.lastScreen();
+    const std::string history = terminal.lastScreen();
+    const size_t city = history.find("The city greeted Lina");
+    const size_t came = history.find("Lina! You actually came!", city == std::string::npos ? 0 : city);
+    EXPECT_NE(city, std::string::npos) << history;
+    EXPECT_NE(came, std::string::npos) << "the lines in the order shown:\n" << history;
+    ASSERT_TRUE(press(terminal, "Close"));
+
+    const std::string before = bubbleLine(terminal.screen());
+    ASSERT_TRUE(pressStory("Auto: off"));
+    EXPECT_TRUE(terminal.waitForText("] Auto: on", stepLimit)) << terminal.lastScreen();
+    EXPECT_TRUE(
+        terminal.waitFor([&before](const std::string& now) { return bubbleLine(now) != before; }, 20s))
+        << "auto shows the next line: " << terminal.lastScreen();
+    terminal.keys({"C-c"});
+    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
+        << terminal.lastScreen();
 }
 
 // A new player's whole path in the real game, as ./scripts/play starts it (the real game server over

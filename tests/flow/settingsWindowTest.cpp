@@ -13,7 +13,9 @@
 #include "platform/HeadlessDeviceServices.h"
 #include "platform/InputField.h"
 #include "platform/Localization.h"
+#include "platform/ReaderSettings.h"
 #include "platform/SettingsStore.h"
+#include "platform/Slider.h"
 #include "platform/Text.h"
 #include "scenes/Novel.h"
 #include "support/TempDataDir.h"
@@ -80,6 +82,30 @@ TEST_F(FlowWindowsTest, TheSwitchesStoreTheSoundSettings) {
     EXPECT_EQ(SettingsStore::shared().getInt("FX"), 0);
     window->switchTaped(1);
     EXPECT_EQ(SettingsStore(SettingsStore::shared().file()).getInt("sound"), 1) << "saved";
+}
+
+TEST_F(FlowWindowsTest, TheSlidersAndTheTextSpeedAreStored) {
+    window->musicSlider = &window->gameObject().createChild("Music").addComponent<Slider>();
+    window->effectsSlider = &window->gameObject().createChild("Effects").addComponent<Slider>();
+    window->speedText = &window->gameObject().createChild("Speed").addComponent<Text>();
+    window->refresh();
+    EXPECT_FLOAT_EQ(window->musicSlider->value(), 1) << "full until moved";
+    EXPECT_EQ(window->speedText->text(), Localization::instance().getText("speed_instant"));
+
+    window->volumeSet(1, 0.42f);
+    window->volumeSet(0, 0.0f);
+    const SettingsStore saved(SettingsStore::shared().file());
+    EXPECT_EQ(saved.getInt("musicLevel"), 42);
+    EXPECT_EQ(saved.getInt("FXLevel"), 0);
+    EXPECT_EQ(saved.getInt("sound"), SettingsStore::shared().getInt("sound")) << "the switches stay";
+
+    window->buttonTaped(13);
+    EXPECT_EQ(SettingsStore(SettingsStore::shared().file()).getInt("textSpeed"),
+              ReaderSettings::textSpeeds[1]);
+    EXPECT_EQ(window->speedText->text(), Localization::instance().getText("speed_fast"));
+    window->musicSlider->setValue(0);
+    window->refresh();
+    EXPECT_FLOAT_EQ(window->musicSlider->value(), 0.42f) << "shown again as stored";
 }
 
 TEST_F(FlowWindowsTest, TheFeedbackMailCarriesTheEscapedIdentifierAndVersion) {

@@ -5,6 +5,7 @@
 #include "platform/GameObject.h"
 #include "platform/Image.h"
 #include "platform/Input.h"
+#include "platform/Slider.h"
 #include "platform/SoftwareRenderer.h"
 
 #include <SDL.h>
@@ -212,6 +213,55 @@ TEST_F(InputTest, EscPressesTheLatestBackButtonOnly) {
     input.handle(keyDown(SDLK_ESCAPE));
     engine.runFrame();
     EXPECT_EQ(clicks.size(), 2u) << "a button that takes no presses is not pressed by Esc either";
+}
+
+} // namespace
+} // namespace amorelle
+
+namespace amorelle {
+namespace {
+
+// The slider follows the finger from the press on, past its ends too, and tells the level it was let go at.
+TEST_F(InputTest, SliderFollowsThePressAndTheDragAndReportsTheRelease) {
+    button(*canvas, "under", {600, 200});
+    GameObject& track = canvas->createChild("Volume");
+    track.addRectTransform().placeAt({0.5f, 0.5f}, {400, 60});
+    track.addComponent<Image>();
+    auto& slider = track.addComponent<Slider>();
+    slider.setValue(0.5f);
+    std::vector<float> moved, released;
+    slider.onValueChanged.connect([&](float value) { moved.push_back(value); });
+    slider.onReleased.connect([&](float value) { released.push_back(value); });
+    // The canvas is twice the screen: the track spans screen x 107 to 307.
+    input.handle(mouse(SDL_MOUSEBUTTONDOWN, {157, 448}));
+    input.handle(mouse(SDL_MOUSEMOTION, {257, 300}));
+    input.handle(mouse(SDL_MOUSEMOTION, {400, 448}));
+    input.handle(mouse(SDL_MOUSEBUTTONUP, {400, 448}));
+    engine.runFrame();
+    EXPECT_EQ(moved, (std::vector<float>{0.25f, 0.75f, 1.0f}));
+    EXPECT_EQ(released, (std::vector<float>{1.0f}));
+    EXPECT_TRUE(clicks.empty()) << "the button under the slider is not pressed";
+}
+
+TEST_F(InputTest, AnUpwardSwipeIsNoTap) {
+    button(*canvas, "story", {800, 1600});
+    int swipes = 0;
+    auto counted = input.swipeUp.connect([&] { ++swipes; });
+    const struct {
+        Vec2 to;
+        int swipes;
+        size_t clicks;
+    } cases[] = {{{207, 348}, 1, 0}, {{207, 428}, 0, 1}, {{207, 548}, 0, 1}, {{357, 378}, 0, 1}};
+    for (const auto& c : cases) {
+        swipes = 0;
+        clicks.clear();
+        input.handle(mouse(SDL_MOUSEBUTTONDOWN, centre));
+        input.handle(mouse(SDL_MOUSEMOTION, c.to));
+        input.handle(mouse(SDL_MOUSEBUTTONUP, c.to));
+        engine.runFrame();
+        EXPECT_EQ(swipes, c.swipes) << c.to.x << "," << c.to.y;
+        EXPECT_EQ(clicks.size(), c.clicks) << c.to.x << "," << c.to.y;
+    }
 }
 
 } // namespace

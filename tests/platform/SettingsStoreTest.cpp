@@ -1,4 +1,5 @@
 #include "platform/FileIO.h"
+#include "platform/ReaderSettings.h"
 #include "platform/SettingsStore.h"
 
 #include "support/LogCapture.h"
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace amorelle {
 namespace {
@@ -100,6 +102,42 @@ TEST_F(SettingsStoreTest, FailedSaveIsReportedAndKeepsValuesInMemory) {
     EXPECT_FALSE(store.save());
     EXPECT_EQ(store.getInt("vibro"), 1);
     EXPECT_EQ(log.errorCount(), 1);
+}
+
+} // namespace
+} // namespace amorelle
+
+namespace amorelle {
+namespace {
+
+TEST(ReaderSettingsTest, DefaultsKeepTheOldWayAndValuesAreKeptInRange) {
+    testing::TempDataDir dir;
+    SettingsStore store(dir.path() / "settings.json");
+    const ReaderSettings fresh = ReaderSettings::load(store);
+    EXPECT_EQ(fresh.lettersPerSecond, 0) << "lines appear whole";
+    EXPECT_FALSE(fresh.skip);
+    EXPECT_FALSE(fresh.autoAdvance);
+    EXPECT_EQ(fresh.musicVolume, 100);
+    EXPECT_EQ(fresh.effectsVolume, 100);
+
+    store.setInt("musicLevel", 250);
+    store.setInt("FXLevel", -3);
+    const ReaderSettings odd = ReaderSettings::load(store);
+    EXPECT_EQ(odd.musicVolume, 100);
+    EXPECT_EQ(odd.effectsVolume, 0);
+}
+
+TEST(ReaderSettingsTest, TextSpeedStepsThroughTheOfferedSpeedsAndWraps) {
+    ReaderSettings settings;
+    std::vector<int> seen;
+    for (size_t i = 0; i < ReaderSettings::textSpeeds.size() + 1; ++i) {
+        settings.nextTextSpeed();
+        seen.push_back(settings.lettersPerSecond);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{90, 45, 20, 0, 90}));
+    settings.lettersPerSecond = 30;
+    EXPECT_EQ(ReaderSettings::textSpeeds[static_cast<size_t>(settings.textSpeedIndex())], 20)
+        << "a speed not offered counts as the next slower one";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/NullAudioDevice.h"
+#include "platform/ReaderSettings.h"
 #include "platform/SettingsStore.h"
 #include "support/LogCapture.h"
 #include "support/TempDataDir.h"
@@ -91,6 +92,29 @@ TEST_F(AudioManagerTest, SwitchesFollowTheSettings) {
     EXPECT_FLOAT_EQ(level("musicVol"), 0);
     EXPECT_FLOAT_EQ(level("FXVol"), -80);
     EXPECT_FALSE(manager->FXOn);
+}
+
+// The sliders' percents reach the groups' levels in decibels; a switch that is off still silences its group.
+TEST_F(AudioManagerTest, VolumeSlidersSetTheGroupsDecibels) {
+    const struct {
+        int music, effects;
+        int musicSwitch;
+        float musicDb, effectsDb;
+    } cases[] = {
+        {100, 100, 1, 0, 0}, {50, 25, 1, -6.0206f, -12.0412f}, {10, 0, 1, -20, -80}, {80, 100, 0, -80, 0}};
+    startManager();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.music) + " / " + std::to_string(c.effects));
+        ReaderSettings levels = ReaderSettings::load(SettingsStore::shared());
+        levels.musicVolume = c.music;
+        levels.effectsVolume = c.effects;
+        levels.store(SettingsStore::shared());
+        SettingsStore::shared().setInt("sound", c.musicSwitch);
+        manager->updateStatus();
+        engine.runFor(1.2);
+        EXPECT_NEAR(level("musicVol"), c.musicDb, 1e-3);
+        EXPECT_NEAR(level("FXVol"), c.effectsDb, 1e-3);
+    }
 }
 
 TEST_F(AudioManagerTest, MasterStartsDownAndTheFirstRaiseFadesInOverTwoSeconds) {

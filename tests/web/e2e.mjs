@@ -22,8 +22,9 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const chrome = ['Menu', 'Wardrobe', 'Report a problem', 'Settings', 'Previous', 'Next', 'Body', 'Hair', 'Clothes',
                 'Accessory'];
 const balance = /^\d+ (crystal|key)\(s\)$/; // the top bar's balance chips
+const reading = /^(History|Skip: (on|off)|Auto: (on|off))$/; // the story's own buttons
 const offered = (v) => v.buttons.filter((button) => !chrome.some((word) => button.label.replace(/ \((dimmed|selected)\)$/, '') === word) &&
-                                                  !balance.test(button.label));
+                                                  !balance.test(button.label) && !reading.test(button.label));
 const spoken = (v) => v.lines.find((line) => / \((speech|thought)\): /.test(line)) || '';
 const background = (v) => v.lines.find((line) => line.startsWith('~ background: ')) || '';
 const crystalsShown = (v) => {
@@ -128,6 +129,14 @@ try {
   check(frame.drawing === 'opengles2', `the story is drawn through WebGL (${frame.drawing})`);
   check(frame.mean < 0.5 && frame.farShare < 0.001,
         `the WebGL frame matches the software frame (mean ${frame.mean}, far ${frame.farShare}${frame.error ? ', ' + frame.error : ''})`);
+
+  // The history lists the line on screen; closed, the story is as it was.
+  await b.tap(page, 'History');
+  v = await b.waitFor(page, (v) => v.buttons.some((x) => x.label === 'Close'), 'the history', 30);
+  const said = line.slice(line.indexOf('): ') + 3);
+  check(v.lines.some((text) => text.includes(said)), `the history lists "${said}"`);
+  await b.tap(page, 'Close');
+  v = await b.waitFor(page, (v) => !v.buttons.some((x) => x.label === 'Close'), 'the history closed', 30);
 
   // The balances the game shows are the server's.
   const accounts = JSON.parse(database('SELECT uid, crystals, keys FROM accounts'));

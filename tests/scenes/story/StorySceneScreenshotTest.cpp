@@ -1,14 +1,20 @@
 #include "StoryScene.h"
 
+#include "flow/settingsWindow.h"
+#include "platform/Button.h"
 #include "platform/FileIO.h"
 #include "platform/Image.h"
+#include "platform/ReaderSettings.h"
 #include "platform/ScrollRect.h"
+#include "platform/Slider.h"
 #include "platform/SoftwareRenderer.h"
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
 #include "story/BG_Mover.h"
 #include "story/Character_HERO.h"
+#include "scenes/FlowScenes.h"
 #include "story/DialogVariantsUI.h"
+#include "story/StoryPacer.h"
 #include "support/ScreenshotFolder.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +252,75 @@ TEST_P(StorySceneScreenshotTest, ChoiceWithMoreOptionsThanFit) {
     ASSERT_TRUE(paid.has_value());
     EXPECT_LE(Canvas::canvasToScreen(Vec2{0, paid->rect.y}).y, 1792);
     EXPECT_LE(Canvas::canvasToScreen(Vec2{0, paid->rect.yMax()}).y, 1792);
+}
+
+// Letter by letter: the picture is taken with the line half typed, its lines already where the whole
+// line puts them.
+TEST_P(StorySceneScreenshotTest, LineHalfTyped) {
+    ReaderSettings reader;
+    reader.lettersPerSecond = ReaderSettings::textSpeeds[3];
+    reader.store(SettingsStore::shared());
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.dialogNodes.push_back(lines(1, 2, {"talk"}, -1));
+    play(graph);
+    scene.engine.runFor(1.2);
+    save("typing");
+    ASSERT_TRUE(scene.bubble().revealing());
+    const int letters = scene.bubble().revealedLetters();
+    EXPECT_GT(letters, 10);
+    EXPECT_LT(letters, scene.bubble().lineLetters() * 3 / 4);
+    EXPECT_TRUE(textDrawnAround(292 + 105 - 40)) << "the first line is being typed";
+}
+
+// The history over the story, with auto on: its pill is rose, the others outlined.
+TEST_P(StorySceneScreenshotTest, HistoryOverTheStory) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.dialogNodes.push_back(lines(1, 0, {"think"}, 2));
+    graph.dialogNodes.push_back(lines(2, 2, {"talk"}, 3));
+    graph.dialogNodes.push_back(lines(3, -1, {"narrate", "q"}, -1));
+    play(graph);
+    for (int tap = 0; tap < 3; ++tap) {
+        scene.tap();
+        scene.settle();
+    }
+    scene.controller->pacer->setAuto(true);
+    scene.engine.runFrame();
+    EXPECT_TRUE(near(at(828 - 24 - 14, 1792 - 32 - 36), Color::rgb(0xE0527A))) << "auto is on";
+    EXPECT_TRUE(near(at(828 - 24 - 14 - 186, 1792 - 32 - 36), paper)) << "skip is off";
+    Scene& story = scene.engine.scenes().activeScene();
+    story.find("Canvas/Reading/History")->getComponent<Button>()->click();
+    scene.engine.runFrame();
+    save("history");
+    ASSERT_TRUE(story.find("Canvas/History")->activeInHierarchy());
+    EXPECT_TRUE(near(at(414, 1300), paper)) << "the card";
+    EXPECT_EQ(scene.bubble().history().entries().size(), 4u);
+}
+
+// The settings over the story: the music at 60 %, the effects full, the text speed named.
+TEST_P(StorySceneScreenshotTest, SettingsWithTheVolumeSliders) {
+    ReaderSettings reader;
+    reader.musicVolume = 60;
+    reader.lettersPerSecond = ReaderSettings::textSpeeds[2];
+    reader.store(SettingsStore::shared());
+    SettingsStore::shared().setInt("sound", 1);
+    SettingsStore::shared().setInt("FX", 1);
+    registerFlowScenes(scene.engine.scenes());
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.dialogNodes.push_back(lines(1, 2, {"talk"}, -1));
+    play(graph);
+    scene.controller->topMenuButtonTaped(0);
+    scene.engine.runFor(1);
+    save("settings");
+    Scene* settings = scene.engine.scenes().find("settings");
+    ASSERT_NE(settings, nullptr);
+    auto* window = settings->find("Settings")->getComponent<settingsWindow>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FLOAT_EQ(window->musicSlider->value(), 0.6f);
+    EXPECT_FLOAT_EQ(window->effectsSlider->value(), 1);
+    EXPECT_EQ(window->speedText->text(), GetParam() == 0 ? "Обычно" : "Normal");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, StorySceneScreenshotTest, ::testing::Values(0, 1),
