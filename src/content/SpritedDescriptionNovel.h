@@ -9,9 +9,9 @@ namespace amorelle {
 class SpritedDescriptionNovel : public SpritedDecription {
 public:
     SpritedDescriptionNovel() = default;
-    SpritedDescriptionNovel(SpritedDecription base, std::shared_ptr<amorelle::Sprite> horizPoster,
+    SpritedDescriptionNovel(const SpritedDecription& base, std::shared_ptr<amorelle::Sprite> horizPoster,
                             int32_t endNovel, int32_t localizedNovel)
-        : SpritedDecription(std::move(base)), _horizPoster(std::move(horizPoster)), _endNovel(endNovel),
+        : SpritedDecription(base), _horizPoster(std::move(horizPoster)), _endNovel(endNovel),
           _localizedNovel(localizedNovel) {}
 
     const std::shared_ptr<amorelle::Sprite>& HorizPoster() const { return _horizPoster; }

@@ -52,7 +52,7 @@ void FillSaveDataFromJsonString(DataKeeper& dataKeeper, std::string_view saveTex
             Log::warning("saved episodes: skipped '" + std::string(piece) + "'");
             continue;
         }
-        const std::string novelName = "n" + std::string(novel);
+        const std::string novelName = std::string("n").append(novel);
         IntSaveData& counter = dataKeeper.getData(novelName, "_LastEpisodeIndex");
         if (counter.data() < *episode) counter.setData(*episode);
         counter.saveToDisc();

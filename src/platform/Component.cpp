@@ -15,6 +15,7 @@ Engine& Component::engine() const {
 }
 
 void Component::setEnabled(bool enabled) {
+    if (owner_) engine().requireMainThread("a component was enabled or disabled");
     enabled_ = enabled;
     refreshLive();
 }

@@ -3,7 +3,7 @@
 #include "platform/CertificateHandler.h"
 
 // libcurl's own spelling of its easy handle, so this header need not pull curl in.
-typedef void CURL;
+using CURL = void;
 
 namespace amorelle {
 

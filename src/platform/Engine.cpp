@@ -22,7 +22,7 @@ void collectSubtree(GameObject& object, std::vector<GameObject*>& into) {
 
 Engine::Engine(FrameClock::Mode mode)
     : clock_(mode), wallClock_(std::make_unique<SystemWallClock>()), scenes_(*this), routines_(time_, frame_),
-      tweens_(frame_) {
+      tweens_(frame_, mainThreadCheck_) {
     if (!currentEngine.attach(*this)) throw std::logic_error("only one engine may run at a time");
 }
 
@@ -95,6 +95,7 @@ void Engine::setApplicationFocus(bool focused) {
 }
 
 void Engine::registerComponent(Component& component) {
+    requireMainThread("a component was added");
     component.updateSlot_ = components_.size();
     components_.push_back(&component);
 }
@@ -121,6 +122,7 @@ void Engine::updateComponents() {
 }
 
 void Engine::destroyLater(GameObject& object) {
+    requireMainThread("an object was destroyed");
     if (object.lifetime_.ended()) return;
     for (const PendingObject& pending : pendingObjects_)
         if (pending.object == &object) return;
@@ -131,6 +133,7 @@ void Engine::destroyLater(GameObject& object) {
 }
 
 void Engine::destroyLater(Component& component) {
+    requireMainThread("a component was destroyed");
     if (component.destroying_) return;
     pendingComponents_.push_back({&component, component.lifetime()});
 }

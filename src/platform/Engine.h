@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FrameClock.h"
+#include "platform/MainThreadCheck.h"
 #include "platform/MainThreadQueue.h"
 #include "platform/RoutineScheduler.h"
 #include "platform/SceneSystem.h"
@@ -46,6 +47,8 @@ public:
     RoutineScheduler& routines() { return routines_; }
     MainThreadQueue& mainThread() { return mainThread_; }
     const FrameClock& clock() const { return clock_; }
+    // Debug builds stop the program when `change` happens on a thread other than the engine's.
+    void requireMainThread(const char* change) const { mainThreadCheck_.require(change); }
 
     const WallClock& wallClock() const { return *wallClock_; }
     // Tests put a manual clock here; the engine keeps it.
@@ -103,6 +106,7 @@ private:
     void tearDown(GameObject& object);
     void tearDownComponent(Component& component);
 
+    MainThreadCheck mainThreadCheck_;
     FrameClock clock_;
     std::unique_ptr<WallClock> wallClock_;
     MainThreadQueue mainThread_;

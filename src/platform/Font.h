@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-typedef struct _TTF_Font TTF_Font;
+using TTF_Font = struct _TTF_Font;
 
 namespace amorelle {
 

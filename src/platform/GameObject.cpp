@@ -26,6 +26,7 @@ RectTransform& GameObject::addRectTransform() {
 }
 
 void GameObject::setActive(bool active) {
+    engine().requireMainThread("an object was shown or hidden");
     if (active == activeSelf_) return;
     activeSelf_ = active;
     refreshActiveInHierarchy();
@@ -50,6 +51,7 @@ GameObject* GameObject::find(std::string_view path) const {
 }
 
 GameObject& GameObject::createChild(std::string name) {
+    engine().requireMainThread("an object was made");
     children_.push_back(std::make_unique<GameObject>(std::move(name), *scene_, this));
     return *children_.back();
 }
@@ -69,6 +71,7 @@ void GameObject::setScene(Scene& scene) {
 }
 
 void GameObject::setParent(GameObject* newParent) {
+    engine().requireMainThread("an object was moved to another parent");
     if (newParent == parent_) return;
     for (const GameObject* above = newParent; above; above = above->parent_)
         if (above == this) throw std::logic_error("an object cannot be put under itself: " + name_);
@@ -91,6 +94,7 @@ size_t GameObject::siblingIndex() const {
 }
 
 void GameObject::setSiblingIndex(size_t index) {
+    engine().requireMainThread("an object was moved among its siblings");
     auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
     const size_t from = siblingIndex();
     index = std::min(index, siblings.size() - 1);
@@ -118,6 +122,7 @@ void GameObject::destroy() {
 }
 
 void GameObject::dontDestroyOnLoad() {
+    engine().requireMainThread("an object was moved to the survivors");
     if (parent_) {
         Log::warning("only a root object survives scene loads; moving " + name_ + " to the root");
         setParent(nullptr);

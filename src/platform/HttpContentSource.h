@@ -7,7 +7,7 @@
 #include <string>
 
 // libcurl's own spelling of its multi handle, so this header need not pull curl in.
-typedef void CURLM;
+using CURLM = void;
 
 namespace amorelle {
 

@@ -24,7 +24,8 @@ public:
     ~Lifetime() = default;
     // A copy or a move never shares the original's life.
     Lifetime(const Lifetime&) : Lifetime() {}
-    Lifetime& operator=(const Lifetime&) { return *this; }
+    // Assigning keeps this holder's own life, so there is nothing to copy and no self-assignment to fear.
+    Lifetime& operator=(const Lifetime&) { return *this; } // NOLINT(bugprone-unhandled-self-assignment)
 
     Watch watch() const { return Watch(token_); }
     // Ends the life early, before the holder is freed (deferred destroys end it at once).

@@ -1,8 +1,11 @@
 #include "platform/Scene.h"
 
+#include "platform/Engine.h"
+
 namespace amorelle {
 
 GameObject& Scene::createObject(std::string name) {
+    engine_.requireMainThread("an object was made");
     roots_.push_back(std::make_unique<GameObject>(std::move(name), *this, nullptr));
     return *roots_.back();
 }

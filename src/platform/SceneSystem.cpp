@@ -15,6 +15,7 @@ SceneSystem::SceneSystem(Engine& engine)
 SceneSystem::~SceneSystem() = default;
 
 void SceneSystem::registerScene(std::string name, Builder builder) {
+    engine_.requireMainThread("a scene was registered");
     builders_[std::move(name)] = std::move(builder);
 }
 
@@ -23,6 +24,7 @@ bool SceneSystem::isRegistered(const std::string& name) const {
 }
 
 void SceneSystem::loadScene(const std::string& name, LoadMode mode) {
+    engine_.requireMainThread("a scene load was asked for");
     if (!isRegistered(name)) {
         Log::error("no scene is called " + name);
         return;
@@ -31,6 +33,7 @@ void SceneSystem::loadScene(const std::string& name, LoadMode mode) {
 }
 
 void SceneSystem::unloadScene(const std::string& name) {
+    engine_.requireMainThread("a scene unload was asked for");
     // The newest request wins over a loaded copy: that is the one the caller last asked for.
     for (auto it = requests_.rbegin(); it != requests_.rend(); ++it)
         if (it->name == name && !it->unloadOnArrival) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct Mix_Chunk;
-typedef struct _Mix_Music Mix_Music;
+using Mix_Music = struct _Mix_Music;
 
 namespace amorelle {
 

@@ -190,7 +190,10 @@ void TerminalView::collect(Engine& engine) {
         for (Item& item : items) {
             if (item.button) {
                 buttons_.push_back(std::move(*item.button));
-                lines_.push_back("[" + std::to_string(buttons_.size()) + "] " + buttons_.back().label);
+                lines_.push_back(std::string("[")
+                                     .append(std::to_string(buttons_.size()))
+                                     .append("] ")
+                                     .append(buttons_.back().label));
             } else {
                 for (std::string& row : item.rows) lines_.push_back(std::move(row));
             }

@@ -15,6 +15,10 @@ void Tween::restart() {
     apply(applyEase(ease_, 0));
 }
 
+void Tween::requireMainThread() const {
+    if (system_) system_->mainThread().require("a tween was changed");
+}
+
 bool Tween::advance(float deltaSeconds, std::uint64_t frame) {
     if (!alive()) return false;
     if (!playing_ || complete_ || frame <= heldUntilFrame_) return true;

@@ -31,6 +31,8 @@ public:
     // Back to the start value and playing again, delay included.
     void restart();
     void kill() { killed_ = true; }
+    // Debug builds stop the program when a tween is changed on a thread other than the engine's.
+    void requireMainThread() const;
 
 protected:
     Tween(Lifetime::Watch owner, float duration) : owner_(std::move(owner)), duration_(duration) {}
@@ -139,7 +141,10 @@ public:
 
 private:
     template <typename F> TweenRef& set(F&& change) {
-        if (auto tween = tween_.lock(); tween && tween->alive()) change(*tween);
+        if (auto tween = tween_.lock(); tween && tween->alive()) {
+            tween->requireMainThread();
+            change(*tween);
+        }
         return *this;
     }
     template <typename F> bool with(F&& query) const {

@@ -12,6 +12,7 @@ void TweenSystem::adopt(std::shared_ptr<Tween> tween) {
 }
 
 template <typename F> void TweenSystem::forEachLive(std::string_view id, F&& action) {
+    mainThread_.require("tweens were changed by id");
     // Callbacks that make tweens may grow the list; those made now are not touched.
     const size_t count = tweens_.size();
     for (size_t i = 0; i < count; ++i) {

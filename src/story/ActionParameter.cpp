@@ -46,7 +46,7 @@ std::vector<std::string> actionParts(std::string_view text, char separator = ','
 }
 
 std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return std::string("\"").append(text).append("\"");
 }
 
 Result<ActionArguments> named(std::string_view parameter, const char* missing) {
