@@ -88,7 +88,7 @@ private:
         std::string key(sql);
         auto it = statements_.find(key);
         if (it == statements_.end()) {
-            std::string name = "s" + std::to_string(statements_.size());
+            std::string name = std::string("s").append(std::to_string(statements_.size()));
             PGresult* prepared =
                 PQprepare(connection_, name.c_str(), numberPlaceholders(sql).c_str(), 0, nullptr);
             check(prepared);

@@ -76,8 +76,8 @@ Result<std::filesystem::path> ReadingRecord::fileFor(std::string_view novel) {
     const bool plain = !novel.empty() && std::all_of(novel.begin(), novel.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
     });
-    if (!plain) return Error{"\"" + std::string(novel) + "\" is not a plain novel name"};
-    return DataDirectory::file("reading_" + std::string(novel) + ".bin");
+    if (!plain) return Error{std::string("\"").append(novel).append("\" is not a plain novel name")};
+    return DataDirectory::file(std::string("reading_").append(novel).append(".bin"));
 }
 
 ReadingRecord ReadingRecord::load(std::string_view novel) {

@@ -394,7 +394,7 @@ TEST_P(EndpointTest, RedemptionCodeStatuses) {
     EXPECT_EQ(
         s().call(wire::Endpoint::referral, {{wire::key::uid, uid}, {"m", std::string(64, 'x') + "_"}}).status,
         400);
-    EXPECT_EQ(redeem(uid, "_" + std::string(63, 'x'))["c"], "-3");
+    EXPECT_EQ(redeem(uid, std::string("_").append(63, 'x'))["c"], "-3");
     std::string cyrillic;
     for (int i = 0; i < 63; ++i) cyrillic += "ж";
     EXPECT_EQ(redeem(uid, cyrillic + "_")["c"], "-3") << "64 characters in 127 bytes is a code";

@@ -40,7 +40,8 @@ TEST(DataKeeper, GroupsAndIdentifiersAreSeparateRecords) {
     EXPECT_NE(&reached, &paid);
     EXPECT_NE(&paid, &other);
     // References survive the groups growing.
-    for (int i = 0; i < 50; ++i) keeper.getData("n" + std::to_string(10 + i), "_LastEpisodeIndex");
+    for (int i = 0; i < 50; ++i)
+        keeper.getData(std::string("n").append(std::to_string(10 + i)), "_LastEpisodeIndex");
     EXPECT_EQ(&keeper.getData("n2", "_LastPayEpisodeIndex"), &paid);
 }
 

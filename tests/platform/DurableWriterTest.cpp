@@ -125,11 +125,12 @@ TEST(DurableWriter, EndingTheWriterWritesEverythingQueued) {
     {
         DurableWriter writer;
         for (int i = 0; i < 50; ++i)
-            writer.write(dir.path() / ("f" + std::to_string(i % 7)), std::to_string(i));
+            writer.write(dir.path() / std::string("f").append(std::to_string(i % 7)), std::to_string(i));
     }
     for (int file = 0; file < 7; ++file) {
         const int last = 49 - (49 - file) % 7;
-        EXPECT_EQ(*readWholeFile(dir.path() / ("f" + std::to_string(file))), std::to_string(last));
+        EXPECT_EQ(*readWholeFile(dir.path() / std::string("f").append(std::to_string(file))),
+                  std::to_string(last));
     }
 }
 

@@ -39,7 +39,7 @@ protected:
     ~TerminalPlayerTest() override { std::fclose(screen); }
     void buttons(int count) {
         for (int i = 1; i <= count; ++i) {
-            GameObject& object = canvas->createChild("B" + std::to_string(i));
+            GameObject& object = canvas->createChild(std::string("B").append(std::to_string(i)));
             object.addRectTransform().placeAt({0.5f, 1}, {600, 100}, {0, -120.0f * i});
             object.addComponent<Image>();
             auto& button = object.addComponent<Button>();

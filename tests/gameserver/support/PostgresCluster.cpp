@@ -80,7 +80,7 @@ int PostgresCluster::run(const std::string& command) const {
 }
 
 std::string PostgresCluster::freshDatabase() {
-    std::string name = "t" + std::to_string(++databases_);
+    std::string name = std::string("t").append(std::to_string(++databases_));
     std::string psql = (binaries / "psql").string();
     if (run(psql + " -h 127.0.0.1 -p " + std::to_string(port_) +
             " -U amorelle -d postgres -q -c 'CREATE DATABASE " + name + "' >/dev/null 2>&1") != 0)
