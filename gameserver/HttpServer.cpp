@@ -109,7 +109,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             if (finishing_ || tasks_.size() >= limit_) return false;
-            tasks_.push_back([request] { request->deliver(request->work()); });
+            tasks_.emplace_back([request] { request->deliver(request->work()); });
         }
         ready_.notify_one();
         return true;

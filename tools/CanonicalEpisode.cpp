@@ -39,6 +39,7 @@ std::vector<int32_t> firstOut(const BaseNodeInfo& node) {
 
 template <typename Node> std::vector<const Node*> byId(const std::vector<Node>& nodes) {
     std::vector<const Node*> sorted;
+    sorted.reserve(nodes.size());
     for (const Node& node : nodes) sorted.push_back(&node);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Node* a, const Node* b) { return a->nodeId < b->nodeId; });

@@ -50,6 +50,7 @@ std::string joined(const std::vector<std::string>& names, size_t most = 12) {
 
 std::string nodeList(const std::vector<int32_t>& ids) {
     std::vector<std::string> names;
+    names.reserve(ids.size());
     for (int32_t id : ids) names.push_back(std::to_string(id));
     return joined(names, 20);
 }
@@ -637,6 +638,7 @@ private:
             }
             if (node.personId >= 2 && !byId.contains(node.personId)) {
                 std::vector<std::string> ids;
+                ids.reserve(byId.size());
                 for (const auto& [id, person] : byId) ids.push_back(std::to_string(id));
                 error(file, source->at(path + ".personId"),
                       "node " + std::to_string(node.nodeId) + ": person " + std::to_string(node.personId) +

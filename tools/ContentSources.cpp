@@ -187,12 +187,14 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
                     for (const auto& piece : entriesOf(part.path())) {
                         const std::string pieceName = piece.path().filename().string();
                         const SourceFile pieceFile = sourceFile(root, piece.path());
+                        // The script's lock is read beside the script, and the art is the authors' own.
+                        if ((piece.is_regular_file() && pieceName == storyLockName) ||
+                            (piece.is_directory() && pieceName == "art"))
+                            continue;
                         if (piece.is_regular_file() && pieceName == "graph.json")
                             episode.graph = pieceFile;
                         else if (piece.is_regular_file() && pieceName == storyScriptName)
                             episode.script = pieceFile;
-                        else if (piece.is_regular_file() && pieceName == storyLockName)
-                            continue;
                         else if (piece.is_regular_file() && pieceName == "text.tsv")
                             episode.text = pieceFile;
                         else if (piece.is_directory() && pieceName == "persons")
@@ -204,8 +206,6 @@ ContentSources scanSources(const fs::path& rootPath, std::vector<Finding>& findi
                         else if (piece.is_directory() && pieceName == "sounds")
                             episode.sounds =
                                 filesIn(root, piece.path(), isSound, "a sound (.ogg or .wav)", findings);
-                        else if (piece.is_directory() && pieceName == "art")
-                            continue;
                         else
                             findings.push_back(
                                 {pieceFile.relative,

@@ -26,7 +26,9 @@ public:
                 }
                 const size_t nameAt = at_;
                 const std::string name = string();
-                const std::string field = path.empty() ? name : path + "." + name;
+                std::string field = path;
+                if (!field.empty()) field += '.';
+                field += name;
                 places_.emplace(field, place(nameAt));
                 skipSpace();
                 if (at_ < text_.size() && text_[at_] == ':') ++at_;
@@ -66,7 +68,7 @@ private:
     std::string string() {
         const size_t start = ++at_;
         while (at_ < text_.size() && text_[at_] != '"') at_ += text_[at_] == '\\' ? 2 : 1;
-        const std::string content(text_.substr(start, std::min(at_, text_.size()) - start));
+        std::string content(text_.substr(start, std::min(at_, text_.size()) - start));
         ++at_;
         return content;
     }

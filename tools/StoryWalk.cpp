@@ -212,7 +212,7 @@ private:
         std::set<int32_t> loop;
         for (size_t i = 0; i < states_.size(); ++i)
             if (!leaves[i] && comesBack(static_cast<int64_t>(i), leaves)) loop.insert(states_[i].node);
-        if (!loop.empty()) report_.endlessLoops.push_back({loop.begin(), loop.end()});
+        if (!loop.empty()) report_.endlessLoops.emplace_back(loop.begin(), loop.end());
     }
 
     // True when a way from a stuck state returns to it; a stuck state only ever leads to stuck states.
@@ -524,7 +524,7 @@ std::vector<NovelWalk> walkSources(const fs::path& root, const std::string& nove
             noteFindings(result, loaded[i].places);
             carried = result.endParameters;
             if (carried.size() > limits.maxCarried) carried.resize(limits.maxCarried);
-            if (carried.empty()) carried.push_back({});
+            if (carried.empty()) carried.emplace_back();
             // Earlier episodes are walked for the parameters they leave; only the asked one is reported.
             if (episode == 0 || loaded[i].number == episode) {
                 episodeFound = true;

@@ -57,7 +57,7 @@ std::string clientAddress(const ClientRequest& client, std::string_view trustedP
 
 // The JSON object of the form field "data", checked field by field. Every value the game sends is
 // a JSON string (the unlock list excepted); anything else is refused.
-class RequestBody {
+class RequestBody { // NOLINT(bugprone-exception-escape): json's move is noexcept; the check cannot see it
 public:
     static constexpr size_t largestBody = 8192;
 

@@ -21,8 +21,7 @@ std::optional<Stamp> stampOf(const std::filesystem::path& file) {
 
 ContentWatch::ContentWatch(MainThreadQueue& queue, std::filesystem::path folder,
                            std::function<void()> changed, std::chrono::milliseconds every)
-    : queue_(queue), catalog_(std::move(folder) / "catalog.json"), changed_(std::move(changed)),
-      every_(every) {
+    : queue_(queue), catalog_(folder / "catalog.json"), changed_(std::move(changed)), every_(every) {
     // The catalogue as it stands now is the one already played; one look, before the first frame.
     thread_ = std::thread([this, seen = stampOf(catalog_)] { watch(seen); });
 }

@@ -17,6 +17,7 @@
 #include "server/SocialManager.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 namespace amorelle {
@@ -194,7 +195,7 @@ void settingsWindow::volumeSet(int code, float level) {
     if (code != 0 && code != 1) return;
     SettingsStore& settings = SettingsStore::shared();
     ReaderSettings reader = ReaderSettings::load(settings);
-    const int percent = static_cast<int>(level * 100 + 0.5f);
+    const int percent = static_cast<int>(std::lround(level * 100));
     (code == 1 ? reader.musicVolume : reader.effectsVolume) = percent;
     reader.store(settings);
     settings.save();

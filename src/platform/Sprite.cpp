@@ -67,7 +67,7 @@ Result<std::shared_ptr<Texture>> Texture::decodeWhenWanted(std::string encodedBy
     }
     std::shared_ptr<Texture> texture(new Texture(nullptr, width, height, 0, 0, std::move(name)));
     texture->encoded_ =
-        Encoded{std::make_shared<const std::string>(std::move(encodedBytes)), std::move(decoding), false};
+        Encoded{std::make_shared<const std::string>(std::move(encodedBytes)), decoding, false};
     return texture;
 }
 

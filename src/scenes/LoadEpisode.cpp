@@ -86,9 +86,10 @@ GameObject& pill(GameObject& parent, const char* name, const char* sprite, const
 
 Vec2 tilePosition(size_t index) {
     const float column = index % 2 == 0 ? -1.0f : 1.0f;
-    const float row = static_cast<float>(index / 2);
+    const size_t row = index / 2;
     return {column * (tileWidth + columnGap) / 2,
-            -(margin + resumeHeight + rowGap + row * (tileHeight + tileTitleHeight + rowGap))};
+            -(margin + resumeHeight + rowGap +
+              static_cast<float>(row) * (tileHeight + tileTitleHeight + rowGap))};
 }
 
 // Keeps the shown tiles in two columns without holes (a tile hides itself for a novel that is not

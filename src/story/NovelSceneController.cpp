@@ -197,7 +197,7 @@ void NovelSceneController::wantFacesAhead() {
         }
         for (const int32_t out : node->outNodesids)
             if (out >= 0 && seen.insert(out).second)
-                if (const BaseNodeInfo* next = dialGraph->findNode(out)) frontier.push_back({next, 0});
+                if (const BaseNodeInfo* next = dialGraph->findNode(out)) frontier.emplace_back(next, 0);
     }
 }
 
