@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <map>
@@ -256,8 +257,6 @@ int admin(const Options& options, std::ostream& out, std::ostream& err) {
     return fail(err, "unknown admin command (see --help)");
 }
 
-std::atomic<HttpServer*> runningServer{nullptr};
-
 int serve(const Options& options, std::ostream& out, std::ostream& err) {
     // The settings are checked first, reading files only: a server refused here has started
     // nothing and changed nothing, not even its signal mask.
@@ -347,18 +346,24 @@ int serve(const Options& options, std::ostream& out, std::ostream& err) {
     HttpServer server(endpoints, **database, clock, http);
     auto bound = server.bind();
     if (!bound) return fail(err, bound.error());
-    runningServer = &server;
-    std::thread([stopSignals] {
+    // Whoever takes the server out of `running` first owns its stop: the signal's thread, or this
+    // one once the server has ended by itself, which then wakes the other so that it ends too. The
+    // server is not destroyed before a stop begun on the signal's thread has returned.
+    std::atomic<HttpServer*> running{&server};
+    std::thread stopper([&running, stopSignals] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
-        Log::info("stopping");
-        if (HttpServer* running = runningServer.load()) running->stop();
-    }).detach();
+        if (HttpServer* stopping = running.exchange(nullptr)) {
+            Log::info("stopping");
+            stopping->stop();
+        }
+    });
     out << "listening on " << (http.plainHttp ? "http://" : "https://") << http.host << ":" << *bound
         << std::endl;
     Log::info("listening on " + http.host + ":" + std::to_string(*bound));
     server.run();
-    runningServer = nullptr;
+    if (running.exchange(nullptr)) pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
     Log::info("stopped");
     return 0;
 }
