@@ -40,7 +40,7 @@ TEST(CommandLine, HelpAndBadArguments) {
         TempDir dir;
         std::vector<std::string> withDir = arguments;
         if (std::find(withDir.begin(), withDir.end(), "--data-dir") == withDir.end() && withDir.size() > 1) {
-            withDir.push_back("--data-dir");
+            withDir.emplace_back("--data-dir");
             withDir.push_back(dir.path().string());
         }
         Outcome result = run(withDir);

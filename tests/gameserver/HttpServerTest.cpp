@@ -207,11 +207,9 @@ TEST(HttpServer, ServesTheCatalogueAndNothingOutsideIt) {
     std::string hash = "f94309c3cdccc13656397915a183f4dc7844ace31bf1f19a37eaed81df77df2f";
     EXPECT_EQ(client.Get(("/content/" + hash).c_str())->status, 200);
 
-    for (const char* path :
-         {"/content/../CMakeLists.txt", "/content/..%2F..%2Fetc%2Fpasswd", "/content/%2e%2e", "/content/.",
-          "/content/"
-          "../../../../etc/passwd",
-          "/content/CATALOG.JSON", "/content/catalog.json%00", "/content/"}) {
+    for (const char* path : {"/content/../CMakeLists.txt", "/content/..%2F..%2Fetc%2Fpasswd",
+                             "/content/%2e%2e", "/content/.", "/content/../../../../etc/passwd",
+                             "/content/CATALOG.JSON", "/content/catalog.json%00", "/content/"}) {
         auto answer = client.Get(path);
         ASSERT_TRUE(answer) << path;
         EXPECT_EQ(answer->status, 404) << path;

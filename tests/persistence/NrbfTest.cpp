@@ -156,9 +156,9 @@ Document sampleDocument(const std::vector<std::optional<std::string>>& strings) 
 TEST(Nrbf, RoundTripsNullRunsAndLongStrings) {
     std::vector<std::optional<std::string>> strings{std::string(200, 'a'), std::nullopt, "Привет"};
     strings.insert(strings.end(), 3, std::nullopt);
-    strings.push_back(std::string(20000, 'z'));
+    strings.emplace_back(std::string(20000, 'z'));
     strings.insert(strings.end(), 300, std::nullopt);
-    strings.push_back("");
+    strings.emplace_back("");
     Result<Document> decoded = decode(encode(sampleDocument(strings)));
     ASSERT_TRUE(decoded.ok()) << decoded.error();
     EXPECT_EQ(std::get<Primitive>(*decoded->root()->member("count")).asInt32(), -70000);

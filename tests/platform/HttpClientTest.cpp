@@ -79,13 +79,14 @@ protected:
     // Drains the queue the way frames do until the answer has come (bounded by the client's time-outs).
     HttpResponse send(HttpClient& client, HttpRequest request) {
         std::optional<HttpResponse> answer;
+        const std::string url = request.url;
         client.post(std::move(request), [&](HttpResponse response) { answer = std::move(response); });
         const auto giveUp = std::chrono::steady_clock::now() + 30s;
         while (!answer && std::chrono::steady_clock::now() < giveUp) {
             queue.waitForOutstandingWork(1s);
             queue.drain();
         }
-        EXPECT_TRUE(answer.has_value()) << "no answer for " << request.url;
+        EXPECT_TRUE(answer.has_value()) << "no answer for " << url;
         return answer.value_or(HttpResponse{});
     }
 

@@ -149,9 +149,9 @@ class DesktopKeys : public InputTest, public ::testing::WithParamInterface<KeyCa
 
 TEST_P(DesktopKeys, KeyStandsForItsGesture) {
     std::vector<std::string> heard;
-    input.tap.connect([&] { heard.push_back("tap"); });
+    input.tap.connect([&] { heard.emplace_back("tap"); });
     input.option.connect([&](int n) { heard.push_back("option " + std::to_string(n)); });
-    input.back.connect([&] { heard.push_back("back"); });
+    input.back.connect([&] { heard.emplace_back("back"); });
     input.handle(keyDown(GetParam().key));
     // Held keys repeat; a repeat is not a second gesture.
     input.handle(keyDown(GetParam().key, true));

@@ -303,7 +303,7 @@ TEST_P(LostAccount, IsReplacedOnlyWhenTheServerSaysItIsUnknown) {
     EXPECT_EQ(client.alerts.shown.size(), c.alerts);
     EXPECT_FALSE(social._noviyUser);
     std::vector<std::string> expected = {R"({"u_id":"57","u_gc":"-1"})"};
-    if (c.firstStatus == 404) expected.push_back(R"({"u_id":"-1","u_gc":"-1"})");
+    if (c.firstStatus == 404) expected.emplace_back(R"({"u_id":"-1","u_gc":"-1"})");
     EXPECT_EQ(http.bodiesTo(wire::Endpoint::login), expected);
 }
 

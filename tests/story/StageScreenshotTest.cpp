@@ -15,6 +15,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include <filesystem>
 
@@ -40,11 +41,9 @@ std::shared_ptr<Sprite> block(Color color, float width, float height, std::strin
 // A background 12 x 10 units, teal on its left half and sand on its right.
 std::shared_ptr<Sprite> twoToneBackground() {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1200, 1000, 32, SDL_PIXELFORMAT_RGBA32);
+    auto byte = [](float channel) { return static_cast<Uint8>(std::lround(channel * 255)); };
     auto fill = [&](Color c, SDL_Rect area) {
-        SDL_FillRect(surface, &area,
-                     SDL_MapRGBA(surface->format, static_cast<Uint8>(c.r * 255 + 0.5f),
-                                 static_cast<Uint8>(c.g * 255 + 0.5f), static_cast<Uint8>(c.b * 255 + 0.5f),
-                                 255));
+        SDL_FillRect(surface, &area, SDL_MapRGBA(surface->format, byte(c.r), byte(c.g), byte(c.b), 255));
     };
     fill(teal, {0, 0, 600, 1000});
     fill(sand, {600, 0, 600, 1000});

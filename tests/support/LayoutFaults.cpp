@@ -22,7 +22,8 @@ struct DrawnText {
 
 std::string pathOf(const GameObject& object) {
     std::string path = object.name();
-    for (const GameObject* at = object.parent(); at; at = at->parent()) path = at->name() + "/" + path;
+    for (const GameObject* at = object.parent(); at; at = at->parent())
+        path.insert(0, "/").insert(0, at->name());
     return path;
 }
 

@@ -110,13 +110,13 @@ GameServerProcess::GameServerProcess(Options options) {
     }
 
     std::vector<std::string> arguments = {binary, "--listen", "127.0.0.1:0", "--data-dir", dataDir_.string()};
-    if (options.plainHttp) arguments.push_back("--plain-http");
+    if (options.plainHttp) arguments.emplace_back("--plain-http");
     if (options.database) {
-        arguments.push_back("--db");
+        arguments.emplace_back("--db");
         arguments.push_back(*options.database);
     }
     if (options.content) {
-        arguments.push_back("--content");
+        arguments.emplace_back("--content");
         arguments.push_back(options.content->string());
     }
     int fd = -1;
