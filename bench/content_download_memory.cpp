@@ -19,6 +19,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -53,8 +55,12 @@ public:
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 8);
+        // Without its port the benchmark would time refusals; it stops instead.
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 8) != 0) {
+            std::perror("loopback server");
+            std::abort();
+        }
         socklen_t length = sizeof address;
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
         port_ = ntohs(address.sin_port);
@@ -124,7 +130,7 @@ std::string publish(const fs::path& folder) {
             out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
         }
     }
-    const std::string hash = digest.finishHex();
+    std::string hash = digest.finishHex();
     fs::rename(staging, folder / hash);
     CatalogIndex index;
     index.files[hash] = fileSize;

@@ -133,7 +133,7 @@ public:
 
 private:
     std::string file(const std::string& bytes) {
-        const std::string hash = sha256Hex(bytes);
+        std::string hash = sha256Hex(bytes);
         index_.files[hash] = bytes.size();
         (void)writeFileAtomically(root_ / "built" / hash, bytes);
         return hash;

@@ -23,12 +23,12 @@ void BM_FrameWithObjectsAndTweens(benchmark::State& state) {
     for (int i = 0; i < 10'000; ++i) {
         // Panels of ten, as scenes are built: a root with its items.
         GameObject& object = i % 10 == 0 ? engine.createObject("panel")
-                                         : objects[static_cast<size_t>(i / 10 * 10)]->createChild("item");
+                                         : objects[static_cast<size_t>(i) / 10 * 10]->createChild("item");
         object.addComponent<Drift>();
         objects.push_back(&object);
     }
     for (int i = 0; i < 1'000; ++i) {
-        GameObject& target = *objects[static_cast<size_t>(i * 10)];
+        GameObject& target = *objects[static_cast<size_t>(i) * 10];
         TweenRef<Vec3> tween;
         tween = engine.tweens()
                     .to<Vec3>(target.lifetime(), {0, 0, 0}, {1, 1, 1}, 0.5f + (i % 7) * 0.1f,

@@ -38,7 +38,9 @@ void BM_SoftwareFrameWithSpritesAndTexts(benchmark::State& state) {
     const auto disc = discSprite(64);
     for (int i = 0; i < 200; ++i) {
         GameObject& object = engine.createObject("sprite");
-        object.transform().setLocalPosition({-2 + (i % 10) * 0.45f, -4.5f + (i / 10) * 0.45f, 0});
+        const int row = i / 10;
+        object.transform().setLocalPosition(
+            {-2 + (i % 10) * 0.45f, -4.5f + static_cast<float>(row) * 0.45f, 0});
         auto& sprite = object.addComponent<SpriteRenderer>();
         sprite.sprite = disc;
         sprite.sortingOrder = i % 3;

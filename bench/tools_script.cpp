@@ -89,7 +89,7 @@ GeneratedEpisode generateEpisode() {
 }
 
 fs::path writeNovel() {
-    const fs::path root = fs::temp_directory_path() / ("amorelle-bench-walk-" + std::to_string(::getpid()));
+    fs::path root = fs::temp_directory_path() / ("amorelle-bench-walk-" + std::to_string(::getpid()));
     const GeneratedEpisode episode = generateEpisode();
     for (int number = 1; number <= episodes; ++number) {
         const fs::path folder = root / "n1" / ("ep" + std::to_string(number));
