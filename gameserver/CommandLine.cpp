@@ -362,6 +362,7 @@ int serve(const Options& options, std::ostream& out, std::ostream& err) {
         << std::endl;
     Log::info("listening on " + http.host + ":" + std::to_string(*bound));
     server.run();
+    // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread): blocked and taken by sigwait, it ends nothing
     if (running.exchange(nullptr)) pthread_kill(stopper.native_handle(), SIGTERM);
     stopper.join();
     Log::info("stopped");
