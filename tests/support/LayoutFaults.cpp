@@ -7,6 +7,9 @@
 #include "platform/Text.h"
 #include "platform/TextLayout.h"
 
+#include <string>
+#include <vector>
+
 namespace amorelle::testing {
 namespace {
 
@@ -21,9 +24,13 @@ struct DrawnText {
 };
 
 std::string pathOf(const GameObject& object) {
-    std::string path = object.name();
-    for (const GameObject* at = object.parent(); at; at = at->parent())
-        path.insert(0, "/").insert(0, at->name());
+    std::vector<const GameObject*> line;
+    for (const GameObject* at = &object; at; at = at->parent()) line.push_back(at);
+    std::string path;
+    for (auto at = line.rbegin(); at != line.rend(); ++at) {
+        if (at != line.rbegin()) path += '/';
+        path += (*at)->name();
+    }
     return path;
 }
 
