@@ -140,6 +140,7 @@ int run(const CommandLine& options, std::optional<int>& restartAt) {
         target.node = options.preview->node.value_or(-1);
         target.parameters = options.preview->parameters;
         if (options.preview->fromSave) target.savedData = *options.preview->fromSave;
+        if (options.preview->crystals) target.crystals = *options.preview->crystals;
         auto opened =
             openPreview(engine, options.preview->novel, std::move(target), options.content.value_or(""),
                         [&previewFailure](const std::string& line) { previewFailure = line; });
