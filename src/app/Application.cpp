@@ -77,7 +77,7 @@ std::unique_ptr<AudioDevice> openAudio(bool windowed) {
 
 // A preview with --watch ends its run when the content is built again; restartAt is then the node
 // to play the rebuilt episode from (below 0 when the story had not reached one).
-int run(const CommandLine& options, std::optional<int>& restartAt, const FrameHook& afterFrame) {
+int run(const CommandLine& options, std::optional<int>& restartAt, const FrameHook* afterFrame) {
     const bool terminal = options.display == CommandLine::Display::Terminal;
     if (terminal && options.screenshot)
         return fail("--screenshot needs pictures; the terminal player has none", 2);
@@ -185,7 +185,7 @@ int run(const CommandLine& options, std::optional<int>& restartAt, const FrameHo
     else
         for (int frame = 0; options.frames ? frame < *options.frames : !engine.quitRequested(); ++frame) {
             engine.runFrame();
-            if (afterFrame) afterFrame(engine);
+            if (afterFrame) (*afterFrame)(engine);
         }
     DurableWriter::shared().flush();
 
@@ -202,7 +202,7 @@ int run(const CommandLine& options, std::optional<int>& restartAt, const FrameHo
 
 } // namespace
 
-int runApplication(int argc, char** argv, const FrameHook& afterFrame) {
+int runApplication(int argc, char** argv, const FrameHook* afterFrame) {
     auto options = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!options) {
         std::fprintf(stderr, "amorelle: %s\n", options.error().c_str());

@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int runWith(std::vector<std::string> arguments, const FrameHook& afterFrame = {}) {
+int runWith(std::vector<std::string> arguments, const FrameHook* afterFrame = nullptr) {
     arguments.insert(arguments.begin(), "amorelle");
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
@@ -117,7 +117,7 @@ TEST(Application, PreviewWithWatchPlaysTheRebuiltEpisodeFromTheNodeOnScreen) {
     int runs = 0;
     double lastTime = 1e9;
     bool rebuilt = false;
-    auto afterFrame = [&](Engine& engine) {
+    const FrameHook hook = [&](Engine& engine) {
         // A new run's clock starts again from nought.
         if (engine.time() < lastTime) ++runs;
         lastTime = engine.time();
@@ -144,7 +144,7 @@ TEST(Application, PreviewWithWatchPlaysTheRebuiltEpisodeFromTheNodeOnScreen) {
     };
     EXPECT_EQ(runWith({"--headless", "--data-dir", (dir.path() / "data").string(), "--content",
                        content.string(), "--lang", "en", "--preview", "n1", "2", "--watch"},
-                      afterFrame),
+                      &hook),
               0);
     EXPECT_TRUE(rebuilt);
     EXPECT_EQ(runs, 2);
