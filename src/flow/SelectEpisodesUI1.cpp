@@ -25,8 +25,6 @@
 
 namespace amorelle {
 
-SelectEpisodesUI1* SelectEpisodesUI1::selectEpisodeController = nullptr;
-
 namespace {
 
 std::string localized(const std::string& key) {
@@ -79,7 +77,7 @@ void SelectEpisodesUI1::start() {
         AudioManager::instance->masterVolumeAnimate(false);
     }
     DeviceServices::current().setTargetFrameRate(60);
-    selectEpisodeController = this;
+    selectEpisodeController.attach(*this);
     if (animateImage) {
         flightConnection_ = animateImage->animationCompleted.connect([this] { animationCompleted(); });
         animateImage->gameObject().setActive(false);
@@ -116,7 +114,7 @@ Routine SelectEpisodesUI1::waitForNetwork() {
 }
 
 void SelectEpisodesUI1::onDestroy() {
-    if (selectEpisodeController == this) selectEpisodeController = nullptr;
+    selectEpisodeController.detach(*this);
 }
 
 void SelectEpisodesUI1::buildFadeIns() {
@@ -192,15 +190,15 @@ void SelectEpisodesUI1::configArrived(const std::optional<ProtoConfig>& config) 
         ContentCatalog& catalog = manager->catalog();
         catalog.loadAsset<std::string>(
             contentType::text, contentKey::novelDescriptions,
-            guarded(lifetime(),
-                    [this, &catalog](ContentCatalog::Handle handle, std::shared_ptr<std::string> text) {
-                        if (text && MyGameManager::instance) {
-                            MyGameManager::instance->novelsDescr = std::make_shared<EpisodeLocal>(*text);
-                            catalog.release(handle);
-                        }
-                        localGeted = true;
-                        chekAllHandlers();
-                    }));
+            guarded(lifetime(), [this, &catalog](ContentCatalog::Handle handle,
+                                                 std::shared_ptr<std::string> text) {
+                if (text && MyGameManager::instance) {
+                    MyGameManager::instance->novelState().describedBy(std::make_shared<EpisodeLocal>(*text));
+                    catalog.release(handle);
+                }
+                localGeted = true;
+                chekAllHandlers();
+            }));
         catalog.loadAsset<AllListsNovelInfo>(
             contentType::catalogue, contentKey::novelCatalogue,
             guarded(lifetime(), [this](ContentCatalog::Handle, std::shared_ptr<AllListsNovelInfo> lists) {
@@ -270,7 +268,7 @@ void SelectEpisodesUI1::afterReady() {
     if (!manager) return;
     if (account && account->isNeedLoadEpisodeFirst() && novelsInfo && !novelsInfo->AllListsNovels().empty() &&
         !novelsInfo->AllListsNovels().front().InfoList().empty()) {
-        account->episodeWasLoaded = true;
+        account->identity().firstEpisodeStarted();
         currentSelectedInfo = novelsInfo->AllListsNovels().front().InfoList().front();
         manager->selectNovelInUI(currentSelectedInfo);
         masterVolume(true);
@@ -316,7 +314,7 @@ void SelectEpisodesUI1::updateLastEpisodeInterface(const std::string& identifier
     lastSelectedInfo = *found;
     if (lastNovelName) lastNovelName->setText(novelText(lastSelectedInfo->Title()));
     const MyGameManager* manager = MyGameManager::instance;
-    const int32_t counter = manager && manager->lastPlayedEpNum ? manager->lastPlayedEpNum->data() : 1;
+    const int32_t counter = manager && manager->lastPlayedEpNum() ? manager->lastPlayedEpNum()->data() : 1;
     if (lastSelectedInfo->isFinishedAt(counter)) {
         if (lastNovelEpisode) lastNovelEpisode->setText(localized("ЗАВЕРШЕНО"));
         if (lastNovelResumeButton) lastNovelResumeButton->setActive(false);

@@ -4,6 +4,7 @@
 #include "story/SpritedDecription.h"
 #include "flow/Installation.h"
 #include "platform/Component.h"
+#include "platform/Global.h"
 #include "platform/Routine.h"
 #include "platform/Signal.h"
 
@@ -30,7 +31,8 @@ struct ProtoConfig;
 // whose play and restart buttons hand the novel to the game manager.
 class SelectEpisodesUI1 : public Component {
 public:
-    static SelectEpisodesUI1* selectEpisodeController;
+    // The menu on screen, which the novels' tiles hand a tapped novel to.
+    static constexpr Global<SelectEpisodesUI1> selectEpisodeController{};
 
     bool handelerOked = false;
     bool bigImageWasScaled = false;

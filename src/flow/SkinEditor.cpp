@@ -267,7 +267,7 @@ void SkinEditor::updateAccessory() {
 
 bool SkinEditor::isNeedPayFor(const SpritedDecription* item, ContentType kind) const {
     const SocialManager* manager = MyGameManager::account();
-    return item && item->Intfield() > 0 && manager && manager->currentContent &&
+    return item && item->Intfield() > 0 && manager && manager->currentContent() &&
            manager->isNeedPayFor(item->Id(), kind);
 }
 
@@ -310,8 +310,9 @@ void SkinEditor::buyTaped() {
         return;
     }
     MyGameManager::instance->showOrHideSimpleLoader(true);
-    manager->ulockContent(MyGameManager::instance->currentNovelId, currentDesc->Id(), std::to_string(price),
-                          currentContentType, guarded(lifetime(), [this, price](ServerAnswer) {
+    manager->ulockContent(MyGameManager::instance->novelState().currentNovelId(), currentDesc->Id(),
+                          std::to_string(price), currentContentType,
+                          guarded(lifetime(), [this, price](ServerAnswer) {
                               SocialManager* paying = MyGameManager::account();
                               if (paying) paying->setCoinsCount(paying->coinsCount() - price);
                               if (MyGameManager::instance)
@@ -433,7 +434,7 @@ void SkinEditor::chekPaingContentAndGo() {
                 return;
             }
             manager->setCoinsCount(manager->coinsCount() - total);
-            manager->ulockMultiContent(MyGameManager::instance->currentNovelId, orders,
+            manager->ulockMultiContent(MyGameManager::instance->novelState().currentNovelId(), orders,
                                        guarded(lifetime(), [this](ServerAnswer) { completeEditor(); }));
         }));
 }
@@ -472,7 +473,7 @@ void SkinEditor::completeEditor() {
         progress->setValueForKey("hairNum", hairNum);
         progress->setValueForKey("clothesNum", clothesNum);
         progress->setAccessoriesNum(acessNum);
-        progress->saveToDisc(manager ? manager->currentNovelName : progress->CurrentNovel());
+        progress->saveToDisc(manager ? manager->novelState().currentNovelName() : progress->CurrentNovel());
     }
     if (!manager) return;
     manager->editorFlags.finished();

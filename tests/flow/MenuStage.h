@@ -117,7 +117,7 @@ public:
         bool answered = false;
         social->loginWithCompletion([&answered](ServerAnswer) { answered = true; });
         engine.runUntil([&answered] { return answered; }, answerWait);
-        social->episodeWasLoaded = true;
+        social->identity().firstEpisodeStarted();
         return social->isServerLogined();
     }
     bool runUntilScene(const std::string& name) {

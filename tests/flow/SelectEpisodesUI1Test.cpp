@@ -43,7 +43,8 @@ protected:
     }
     void TearDown() override {
         stage.reset();
-        Localization::instance().setSelectedIndex(0);
+        InstallationLinks::installed.reset();
+        Localization::installed.reset();
     }
     // An existing player's menu, ready.
     void openForExistingPlayer() {
@@ -70,8 +71,8 @@ TEST_F(SelectEpisodesUI1Test, NewPlayerGoesStraightIntoTheFirstNovelsEditor) {
         },
         MenuStage::answerWait));
     EXPECT_FALSE(menuUncovered) << "the menu was shown to a new player";
-    EXPECT_EQ(stage->manager->currentNovelId, "1");
-    EXPECT_TRUE(stage->social->episodeWasLoaded);
+    EXPECT_EQ(stage->manager->novelState().currentNovelId(), "1");
+    EXPECT_TRUE(stage->social->identity().episodeWasLoaded());
     EXPECT_TRUE(stage->manager->editorFlags.SkinEditorFirstChoises());
     EXPECT_EQ(SettingsStore::shared().getString("_LPN"), "1");
 }
@@ -85,7 +86,8 @@ TEST_F(SelectEpisodesUI1Test, StartUpTraceAndReadyMenuForAnExistingPlayer) {
     EXPECT_FALSE(menu.loadTimeOuter.has_value()) << "the log-in help is not due once ready";
     EXPECT_EQ(SettingsStore::shared().getInt("cCache"), 1);
     ASSERT_EQ(menu.currentNovelList.size(), 3u);
-    EXPECT_EQ(stage->tile(0).nameOfNovel->text(), stage->manager->novelsDescr->getTextForKey("n1_title"));
+    EXPECT_EQ(stage->tile(0).nameOfNovel->text(),
+              stage->manager->novelState().novelsDescr()->getTextForKey("n1_title"));
     EXPECT_TRUE(stage->tile(1).shildicNov->activeSelf()) << "novel 3 carries the badge";
     EXPECT_FALSE(stage->tile(0).shildicNov->activeSelf());
     // The resume panel shows the last played novel, 1 when none was played.
@@ -164,7 +166,7 @@ TEST_P(EpisodeLineTest, DetailLineShowsTheEpisodeReachedOfTheReleased) {
     stage->engine.runFrame();
     auto novel = novelRecord("7", 10, 20, 7);
     stage->manager->selectNovelInUI(novel);
-    stage->manager->currentlastEpNum->setData(GetParam().counter);
+    stage->manager->novelState().currentlastEpNum()->setData(GetParam().counter);
     menu.episodeInfo->prepareWith(novel);
     std::string expected = GetParam().expected;
     if (expected == "ЗАВЕРШЕНО") {
@@ -215,7 +217,9 @@ TEST_F(SelectEpisodesUI1Test, EmptyContentShowsNoBlankTilesAndSaysWhyOnce) {
 }
 
 TEST_F(SelectEpisodesUI1Test, UpdateAlertBlocksTheMenuAndItsOkOpensTheStorePage) {
-    InstallationLinks::current().storePage = "https://store.example.org/amorelle";
+    auto links = std::make_unique<InstallationLinks>();
+    links->storePage = "https://store.example.org/amorelle";
+    InstallationLinks::installed.install(std::move(links));
     SelectEpisodesUI1& menu = stage->load();
     EXPECT_EQ(menu.storeAddress, "https://store.example.org/amorelle") << "the installation's store page";
     menu.installedVersion = "0.9";
@@ -230,7 +234,6 @@ TEST_F(SelectEpisodesUI1Test, UpdateAlertBlocksTheMenuAndItsOkOpensTheStorePage)
     AlertManager::instance->presbuttonOK();
     const auto& opened = dynamic_cast<HeadlessDeviceServices&>(DeviceServices::current()).openedAddresses();
     EXPECT_EQ(opened, std::vector<std::string>{"https://store.example.org/amorelle"});
-    InstallationLinks::current().storePage.clear();
 }
 
 TEST_F(SelectEpisodesUI1Test, SecondTileTapWhileThePanelOpensIsIgnored) {
