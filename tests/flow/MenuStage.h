@@ -110,7 +110,7 @@ public:
     // Loads the menu and runs until it is ready.
     bool openReady() {
         load();
-        return engine.runUntil([this] { return menu->handelerOked; }, answerWait);
+        return engine.runUntil([this] { return menu->readiness().handelerOked(); }, answerWait);
     }
     // Logs the player in as an existing one who has played before.
     bool logInExistingPlayer() {
