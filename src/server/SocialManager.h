@@ -48,10 +48,11 @@ public:
     Signal<> CoinsUpdated;
     Signal<> KeysUpdated;
 
-    // Timed rewards. Set in the scene: the advertisement network, its units, and the device's local
-    // notifications; the presenter is made from them on first use.
-    AdNetwork* adNetwork = nullptr;
-    AdUnits adUnits;
+    // Timed rewards. Set in the scene: the advertisement network with its units (useAdvertisements),
+    // and the device's local notifications; the presenter is made from the network on first use.
+    void useAdvertisements(AdNetwork& network, AdUnits units);
+    AdNetwork* adNetwork() const { return adNetwork_; }
+    const AdUnits& adUnits() const { return adUnits_; }
     // The timed rewards' clocks; the user record of a log-in and the rewards taken move them.
     RewardTimers rewardTimers;
     LocalNotifications* notificationManger = nullptr;
@@ -158,6 +159,8 @@ private:
     int64_t now() const;
 
     RequestManager* requestManager_ = nullptr;
+    AdNetwork* adNetwork_ = nullptr;
+    AdUnits adUnits_;
     AccountIdentity identity_;
     Wallet wallet_{CoinsUpdated, KeysUpdated};
     std::unique_ptr<RewardManager> rewardManager_;

@@ -73,11 +73,18 @@ bool SocialManager::canGetRewardWithType(RewardEnum type) {
     return rewardTimers.canGetReward(type, configuration.confaDic(), now());
 }
 
+void SocialManager::useAdvertisements(AdNetwork& network, AdUnits units) {
+    adNetwork_ = &network;
+    adUnits_ = std::move(units);
+    // A presenter made before shows on the network it was made with: the next one is made anew.
+    rewardManager_.reset();
+}
+
 RewardManager& SocialManager::rewards() {
     if (!rewardManager_) {
-        if (!adNetwork) throw std::logic_error("SocialManager needs an advertisement network");
+        if (!adNetwork_) throw std::logic_error("SocialManager needs an advertisement network");
         rewardManager_ =
-            std::make_unique<RewardManager>(*adNetwork, adUnits, [this] { return uidForRequest(); });
+            std::make_unique<RewardManager>(*adNetwork_, adUnits_, [this] { return uidForRequest(); });
     }
     return *rewardManager_;
 }
