@@ -241,8 +241,7 @@ TEST_F(SkinEditorTest, TapsWhileAnUnlockIsAnsweredOrderNothingMore) {
     EXPECT_EQ(stage.http.postsTo(wire::Endpoint::unlockContent).size(), 1u);
     EXPECT_EQ(stage.social->coinsCount(), 70);
     EXPECT_FALSE(editor().purchase().waiting());
-    EXPECT_EQ(editor().questions().asked(), SkinEditor::Questions::Asked::None)
-        << "done was tapped while the unlock was waited on";
+    EXPECT_FALSE(editor().questions().asking()) << "done was tapped while the unlock was waited on";
 }
 
 TEST_F(SkinEditorTest, FinishingWithLockedClothesAndHairPaysTheTotalInTwoOrders) {
