@@ -335,7 +335,7 @@ void SkinEditor::updateAccessory() {
 
 bool SkinEditor::isNeedPayFor(const SpritedDecription* item, ContentType kind) const {
     const SocialManager* manager = MyGameManager::account();
-    return item && item->Intfield() > 0 && manager && manager->currentContent &&
+    return item && item->Intfield() > 0 && manager && manager->currentContent() &&
            manager->isNeedPayFor(item->Id(), kind);
 }
 
@@ -370,8 +370,9 @@ void SkinEditor::buyTaped() {
     }
     if (!purchase_.begin()) return;
     MyGameManager::instance->showOrHideSimpleLoader(true);
-    manager->ulockContent(MyGameManager::instance->currentNovelId, offer_.item()->Id(), std::to_string(price),
-                          offer_.kind(), guarded(lifetime(), [this, price](ServerAnswer) {
+    manager->ulockContent(MyGameManager::instance->novelState().currentNovelId(), offer_.item()->Id(),
+                          std::to_string(price), offer_.kind(),
+                          guarded(lifetime(), [this, price](ServerAnswer) {
                               purchase_.end();
                               SocialManager* paying = MyGameManager::account();
                               if (paying) paying->setCoinsCount(paying->coinsCount() - price);
@@ -499,7 +500,7 @@ void SkinEditor::chekPaingContentAndGo() {
         }
         if (!purchase_.begin()) return;
         manager->setCoinsCount(manager->coinsCount() - total);
-        manager->ulockMultiContent(MyGameManager::instance->currentNovelId, orders,
+        manager->ulockMultiContent(MyGameManager::instance->novelState().currentNovelId(), orders,
                                    guarded(lifetime(), [this](ServerAnswer) {
                                        purchase_.end();
                                        completeEditor();
@@ -529,7 +530,7 @@ void SkinEditor::completeEditor() {
         progress->setValueForKey("hairNum", look_.hair());
         progress->setValueForKey("clothesNum", look_.clothes());
         progress->setAccessoriesNum(look_.accessory());
-        progress->saveToDisc(manager ? manager->currentNovelName : progress->CurrentNovel());
+        progress->saveToDisc(manager ? manager->novelState().currentNovelName() : progress->CurrentNovel());
     }
     if (!manager) return;
     manager->editorFlags.finished();

@@ -383,7 +383,7 @@ TEST_F(NovelSceneControllerTest, AfterTheLastNodeTheEndPanelOpensAndTapsDoNothin
     EXPECT_TRUE(scene.controller->ended);
     const auto& open = scene.manager->sceneManager->addedScenes;
     EXPECT_NE(std::find(open.begin(), open.end(), "EpisodeEnded"), open.end());
-    EXPECT_EQ(scene.manager->currentlastEpNum->data(), 2) << "the episode is counted";
+    EXPECT_EQ(scene.manager->novelState().currentlastEpNum()->data(), 2) << "the episode is counted";
     EXPECT_EQ(scene.progress().getLastBG(), "") << "the resume point is cleared";
     EXPECT_TRUE(std::any_of(scene.http.urls.begin(), scene.http.urls.end(), [](const std::string& url) {
         return url.ends_with(wire::fileOf(wire::Endpoint::saveEpisode));
