@@ -21,8 +21,9 @@ std::optional<Stamp> stampOf(const std::filesystem::path& file) {
 
 } // namespace
 
-ContentWatch::ContentWatch(std::filesystem::path folder, std::function<void()> changed, double everySeconds)
-    : catalog_(std::move(folder) / "catalog.json"), changed_(std::move(changed)), every_(everySeconds),
+ContentWatch::ContentWatch(const std::filesystem::path& folder, std::function<void()> changed,
+                           double everySeconds)
+    : catalog_(folder / "catalog.json"), changed_(std::move(changed)), every_(everySeconds),
       nextLook_(everySeconds) {
     // The catalogue as it stands now is the one already played; one look, before the first frame.
     thread_ = std::thread([this, seen = stampOf(catalog_)] { watch(seen); });

@@ -19,7 +19,8 @@ namespace amorelle {
 // The change is told once per new catalogue.
 class ContentWatch : public Component {
 public:
-    ContentWatch(std::filesystem::path folder, std::function<void()> changed, double everySeconds = 0.5);
+    ContentWatch(const std::filesystem::path& folder, std::function<void()> changed,
+                 double everySeconds = 0.5);
     ~ContentWatch() override;
     ContentWatch(const ContentWatch&) = delete;
     ContentWatch& operator=(const ContentWatch&) = delete;
