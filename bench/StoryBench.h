@@ -69,7 +69,7 @@ public:
         node.replicas.clear();
         std::string table;
         for (int i = 0; i < lineCount; ++i) {
-            const std::string key = "l" + std::to_string(i);
+            const std::string key = std::string("l").append(std::to_string(i));
             node.replicas.push_back({key, DialogueEmotion::Default});
             table += key + "\tСтрока номер " + std::to_string(i) +
                      ", чуть длиннее обычной реплики\tLine number " + std::to_string(i) +
