@@ -20,11 +20,13 @@
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace amorelle::gameserver {
@@ -73,6 +75,58 @@ int usableCores() {
 
 using ReusePort = net::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
 
+// What waits for a reply of the storage: a connection, answered on its own network thread.
+class ReplyTarget {
+public:
+    virtual ~ReplyTarget() = default;
+    virtual void answer(Reply reply) = 0;
+};
+
+class Mailbox;
+
+// A request on its way to the storage, and its reply on the way back.
+struct StorageRequest {
+    std::shared_ptr<ReplyTarget> target;
+    std::function<Reply()> work;
+    Mailbox& mailbox;
+    net::executor_work_guard<net::io_context::executor_type> guard; // the loop's run() waits for it
+    Reply reply{};
+};
+
+// The replies for one network thread, gathered: a writer that answers a whole group wakes each
+// network thread once, not once a request. The requests end on that thread, with their work and
+// their connections, so the storage's threads free nothing the network threads made.
+class Mailbox {
+public:
+    explicit Mailbox(net::io_context& io) : io_(io) {}
+
+    // From any thread.
+    void deliver(std::shared_ptr<StorageRequest> request) {
+        bool first;
+        {
+            std::lock_guard lock(mutex_);
+            first = waiting_.empty();
+            waiting_.push_back(std::move(request));
+        }
+        if (first) net::post(io_, [this] { open(); });
+    }
+
+private:
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            std::swap(opened_, waiting_);
+        }
+        for (auto& request : opened_) request->target->answer(std::move(request->reply));
+        opened_.clear();
+    }
+
+    net::io_context& io_;
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<StorageRequest>> waiting_;
+    std::vector<std::shared_ptr<StorageRequest>> opened_; // the network thread's alone
+};
+
 // The storage's requests, run off the network threads so that none of them waits on a
 // transaction: on the storage's own writer where it has one and the request waits on nothing
 // else, on a pool of threads otherwise. Both queues are bounded: when one is full a request is
@@ -84,32 +138,32 @@ public:
     }
     ~StorageQueue() { finish(); }
 
-    // Runs work and hands its reply to deliver, on the thread that ran it; false when the queue is full.
-    bool push(std::function<Reply()> work, std::function<void(Reply)> deliver, bool waitsOnNetwork) {
-        auto request = std::make_shared<Request>(Request{std::move(work), std::move(deliver), {}});
+    // Runs the request's work and hands it to its mailbox; false when the queue is full.
+    bool push(const std::shared_ptr<StorageRequest>& request, bool waitsOnNetwork) {
         if (!waitsOnNetwork) {
             if (onWriter_.fetch_add(1) >= limit_) {
                 onWriter_.fetch_sub(1);
                 return false;
             }
-            // A reply is heard only once the group that wrote it is on disk.
-            bool taken = database_.runOnWriter(
-                [request] { request->reply = request->work(); },
-                [this, request](bool committed) {
-                    onWriter_.fetch_sub(1);
-                    // The writer outlives the server, and the delivery lets the server stop: nothing
-                    // of the request, its connection least of all, may be left here after it.
-                    request->work = nullptr;
-                    auto deliver = std::move(request->deliver);
-                    deliver(committed ? std::move(request->reply) : storageFailed("a group's commit failed"));
-                });
+            // A reply is heard only once the group that wrote it is on disk. The writer outlives
+            // the server, and the delivery lets the server stop: nothing of the request, its
+            // connection least of all, may be left with the writer after it.
+            StorageRequest* running = request.get(); // held by the delivery until then
+            bool taken = database_.runOnWriter([running] { running->reply = running->work(); },
+                                               [this, request](bool committed) mutable {
+                                                   onWriter_.fetch_sub(1);
+                                                   if (!committed)
+                                                       request->reply =
+                                                           storageFailed("a group's commit failed");
+                                                   request->mailbox.deliver(std::move(request));
+                                               });
             if (taken) return true;
             onWriter_.fetch_sub(1);
         }
         {
             std::lock_guard lock(mutex_);
             if (finishing_ || tasks_.size() >= limit_) return false;
-            tasks_.push_back([request] { request->deliver(request->work()); });
+            tasks_.push_back(request);
         }
         ready_.notify_one();
         return true;
@@ -129,30 +183,25 @@ public:
 private:
     void work() {
         for (;;) {
-            std::function<void()> task;
+            std::shared_ptr<StorageRequest> request;
             {
                 std::unique_lock lock(mutex_);
                 ready_.wait(lock, [&] { return finishing_ || !tasks_.empty(); });
                 if (tasks_.empty()) return;
-                task = std::move(tasks_.front());
+                request = std::move(tasks_.front());
                 tasks_.pop_front();
             }
-            task();
+            request->reply = request->work();
+            request->mailbox.deliver(std::move(request));
         }
     }
-
-    struct Request {
-        std::function<Reply()> work;
-        std::function<void(Reply)> deliver;
-        Reply reply;
-    };
 
     Database& database_;
     const size_t limit_;
     std::atomic<size_t> onWriter_{0};
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<std::function<void()>> tasks_;
+    std::deque<std::shared_ptr<StorageRequest>> tasks_;
     bool finishing_ = false;
     std::vector<std::thread> workers_;
 };
@@ -270,9 +319,8 @@ std::string httpDate(int64_t unixSeconds) {
 // content and the counts behind the connection caps.
 class HttpServer::Core {
 public:
-    class Connection : public std::enable_shared_from_this<Connection> {
+    class Connection : public ReplyTarget, public std::enable_shared_from_this<Connection> {
     public:
-        virtual ~Connection() = default;
         // Closes the connection unless a request of it is being answered; on the connection's thread.
         virtual void closeUnlessAnswering() = 0;
         virtual net::any_io_executor executor() = 0;
@@ -285,6 +333,7 @@ public:
         net::steady_timer acceptPause{io};
         net::steady_timer logTimer{io};
         std::string logLines;
+        Mailbox mailbox{io};
     };
 
     Core(Endpoints& endpoints, Database& database, const ServerClock& clock, HttpOptions options)
@@ -456,15 +505,20 @@ private:
                     fields->merge(*posted);
             }
             if (!fields) return answer(Reply::refuse(status::badRequest));
+            if (name == wire::adCallback)
+                return toStorage(
+                    [fields = std::move(*fields), client = clientRequest()](Endpoints& endpoints, Database&) {
+                        return endpoints.adCallback(fields, client);
+                    });
+            // Read and checked here, so that the storage's threads only run it.
             auto data = fields->find(wire::formField);
-            bool waitsOnNetwork = data != fields->end() && core_.endpoints.waitsOnNetwork(name, data->second);
+            auto prepared =
+                core_.endpoints.prepare(name, data == fields->end() ? "{}" : data->second, clientRequest());
+            if (auto* refused = std::get_if<Reply>(&prepared)) return answer(std::move(*refused));
+            auto& call = std::get<EndpointCall>(prepared);
+            bool waitsOnNetwork = call.waitsOnNetwork();
             return toStorage(
-                [name, fields = std::move(*fields), client = clientRequest()](Endpoints& endpoints,
-                                                                              Database&) {
-                    if (name == wire::adCallback) return endpoints.adCallback(fields, client);
-                    auto data = fields.find(wire::formField);
-                    return endpoints.handle(name, data == fields.end() ? "{}" : data->second, client);
-                },
+                [call = std::move(call)](Endpoints& endpoints, Database&) { return endpoints.run(call); },
                 waitsOnNetwork);
         }
         if (path == "/health" && method == http::verb::get) {
@@ -507,30 +561,22 @@ private:
     // Runs the work on the storage's threads and answers on this connection's thread; a full
     // queue is answered 503 at once.
     void toStorage(std::function<Reply(Endpoints&, Database&)> work, bool waitsOnNetwork = false) {
-        auto guard = net::make_work_guard(loop_.io); // run() waits for the answer
-        bool queued = core_.storage->push(
-            [self = self(), work = std::move(work)]() {
-                try {
-                    return work(self->core_.endpoints, self->core_.database);
-                } catch (const std::exception&) {
-                    Log::error("request failed: " + self->path_);
-                    return Reply::refuse(status::storageFailed);
-                }
-            },
-            [self = self(), guard](Reply reply) mutable {
-                // The connection goes with the answer, so that once the guard is gone no other
-                // thread holds it.
-                auto executor = self->executor();
-                net::post(executor, [self = std::move(self), reply = std::move(reply)]() mutable {
-                    self->answer(std::move(reply));
-                });
-                guard.reset();
-            },
-            waitsOnNetwork);
-        if (!queued) answer(Reply::refuse(status::unavailable));
+        auto request = std::make_shared<StorageRequest>(
+            StorageRequest{self(),
+                           [this, work = std::move(work)]() {
+                               try {
+                                   return work(core_.endpoints, core_.database);
+                               } catch (const std::exception&) {
+                                   Log::error("request failed: " + path_);
+                                   return Reply::refuse(status::storageFailed);
+                               }
+                           },
+                           loop_.mailbox, net::make_work_guard(loop_.io)});
+        if (!core_.storage->push(request, waitsOnNetwork)) answer(Reply::refuse(status::unavailable));
     }
 
-    void answer(Reply reply) {
+    void answer(Reply reply) override {
+        reply.render();
         text_ = std::move(reply.body);
         send(reply.status, reply.contentType, text_, false, false);
     }
