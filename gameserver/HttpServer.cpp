@@ -13,6 +13,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +26,7 @@
 #include <memory>
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
@@ -72,8 +76,6 @@ int usableCores() {
     if (sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0) return CPU_COUNT(&cores);
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
-
-using ReusePort = net::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
 
 // What waits for a reply of the storage: a connection, answered on its own network thread.
 class ReplyTarget {
@@ -334,6 +336,11 @@ public:
         net::steady_timer logTimer{io};
         std::string logLines;
         Mailbox mailbox{io};
+        // OpenSSL keeps its algorithms, and the counts and locks of their use, in a library
+        // context; with one for the whole process every handshake on every thread takes them in
+        // turns. Each network thread has its own, and its own TLS context in it.
+        std::unique_ptr<OSSL_LIB_CTX, void (*)(OSSL_LIB_CTX*)> crypto{nullptr, OSSL_LIB_CTX_free};
+        std::optional<net::ssl::context> tls;
     };
 
     Core(Endpoints& endpoints, Database& database, const ServerClock& clock, HttpOptions options)
@@ -355,7 +362,6 @@ public:
     const ServerClock& clock;
     const HttpOptions options;
     std::vector<std::unique_ptr<Loop>> loops;
-    std::optional<net::ssl::context> tls;
     std::optional<ContentFiles> content;
     std::optional<WebFiles> web;
     std::unique_ptr<AccessLog> accessLog;
@@ -383,7 +389,7 @@ namespace {
 template <typename Stream> class Session final : public HttpServer::Core::Connection {
 public:
     Session(HttpServer::Core& core, HttpServer::Core::Loop& loop, tcp::socket socket, std::string address)
-        : core_(core), loop_(loop), stream_(makeStream(core, std::move(socket))),
+        : core_(core), loop_(loop), stream_(makeStream(loop, std::move(socket))),
           address_(std::move(address)) {}
     ~Session() override { core_.leave(this, address_); }
 
@@ -408,9 +414,9 @@ public:
 private:
     static constexpr bool isTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
-    static Stream makeStream(HttpServer::Core& core, tcp::socket socket) {
+    static Stream makeStream(HttpServer::Core::Loop& loop, tcp::socket socket) {
         if constexpr (isTls)
-            return Stream(std::move(socket), *core.tls);
+            return Stream(std::move(socket), *loop.tls);
         else
             return Stream(std::move(socket));
     }
@@ -736,7 +742,7 @@ void HttpServer::Core::accept(Loop& loop) {
             socket.close(ignored);
         } else {
             socket.set_option(tcp::no_delay(true), ignored);
-            if (tls)
+            if (loop.tls)
                 open<beast::ssl_stream<beast::tcp_stream>>(loop, std::move(socket), std::move(address));
             else
                 open<beast::tcp_stream>(loop, std::move(socket), std::move(address));
@@ -745,18 +751,41 @@ void HttpServer::Core::accept(Loop& loop) {
     });
 }
 
+// A TLS context for one network thread, in a library context of its own. Every thread's contexts
+// share one set of session-ticket keys, so a client resumes on whichever thread it reaches.
+static Result<void> setUpTls(HttpServer::Core::Loop& loop, const CertificateFiles& certificate,
+                             const unsigned char (&ticketKeys)[80]) {
+    loop.crypto.reset(OSSL_LIB_CTX_new());
+    SSL_CTX* context =
+        loop.crypto ? SSL_CTX_new_ex(loop.crypto.get(), nullptr, TLS_server_method()) : nullptr;
+    if (!context) return Error{"cannot set up TLS"};
+    loop.tls.emplace(context);
+    SSL_CTX_set_options(context, SSL_OP_NO_COMPRESSION);
+    beast::error_code error;
+    loop.tls->use_certificate_chain_file(certificate.certificate.string(), error);
+    if (!error)
+        loop.tls->use_private_key_file(certificate.privateKey.string(), net::ssl::context::pem, error);
+    if (error) return Error{"cannot load the certificate (run amorelle-server init)"};
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    // No shared session cache, whose one lock every handshake on every thread would take; a
+    // returning client resumes with a session ticket, which needs no server state.
+    SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
+    if (SSL_CTX_set_tlsext_ticket_keys(context, const_cast<unsigned char*>(ticketKeys), sizeof ticketKeys) !=
+        1)
+        return Error{"cannot set up TLS session tickets"};
+    return {};
+}
+
 Result<int> HttpServer::Core::bind() {
+    int threads = options.networkThreads > 0 ? options.networkThreads : usableCores();
+    for (int i = 0; i < threads; ++i) loops.push_back(std::make_unique<Loop>());
     if (!options.plainHttp) {
-        tls.emplace(net::ssl::context::tls_server);
-        beast::error_code error;
-        tls->use_certificate_chain_file(options.certificate.certificate.string(), error);
-        if (!error)
-            tls->use_private_key_file(options.certificate.privateKey.string(), net::ssl::context::pem, error);
-        if (error) return Error{"cannot load the certificate (run amorelle-server init)"};
-        SSL_CTX_set_min_proto_version(tls->native_handle(), TLS1_2_VERSION);
-        // No shared session cache, whose one lock every handshake on every thread would take; a
-        // returning client resumes with a session ticket, which needs no server state.
-        SSL_CTX_set_session_cache_mode(tls->native_handle(), SSL_SESS_CACHE_OFF);
+        unsigned char ticketKeys[80];
+        if (RAND_bytes(ticketKeys, sizeof ticketKeys) != 1) return Error{"no secure random source"};
+        for (auto& loop : loops)
+            if (auto ready = setUpTls(*loop, options.certificate, ticketKeys); !ready)
+                return Error{ready.error()};
+        OPENSSL_cleanse(ticketKeys, sizeof ticketKeys);
     }
     if (options.contentDir) {
         auto loaded = ContentFiles::load(*options.contentDir);
@@ -783,8 +812,6 @@ Result<int> HttpServer::Core::bind() {
     connectionLimit_ = static_cast<int>(std::min<rlim_t>(available, 1'000'000));
     if (options.maxConnections > 0) connectionLimit_ = std::min(connectionLimit_, options.maxConnections);
 
-    int threads = options.networkThreads > 0 ? options.networkThreads : usableCores();
-    for (int i = 0; i < threads; ++i) loops.push_back(std::make_unique<Loop>());
     beast::error_code error;
     tcp::resolver resolver(loops.front()->io);
     auto found = resolver.resolve(options.host, std::to_string(options.port),
@@ -792,16 +819,19 @@ Result<int> HttpServer::Core::bind() {
     std::string where = options.host + ":" + std::to_string(options.port);
     if (error || found.empty()) return Error{"cannot listen on " + where};
     tcp::endpoint endpoint = found.begin()->endpoint();
-    for (auto& loop : loops) {
-        tcp::acceptor& acceptor = loop->acceptor;
-        acceptor.open(endpoint.protocol(), error);
-        if (!error) acceptor.set_option(net::socket_base::reuse_address(true), error);
-        if (!error) acceptor.set_option(ReusePort(true), error);
-        if (!error) acceptor.bind(endpoint, error);
-        if (!error) acceptor.listen(net::socket_base::max_listen_connections, error);
+    tcp::acceptor& first = loops.front()->acceptor;
+    first.open(endpoint.protocol(), error);
+    if (!error) first.set_option(net::socket_base::reuse_address(true), error);
+    if (!error) first.bind(endpoint, error);
+    if (!error) first.listen(net::socket_base::max_listen_connections, error);
+    if (error) return Error{"cannot listen on " + where};
+    for (size_t i = 1; i < loops.size(); ++i) {
+        int shared = ::dup(first.native_handle());
+        if (shared < 0) return Error{"cannot listen on " + where};
+        loops[i]->acceptor.assign(endpoint.protocol(), shared, error);
         if (error) return Error{"cannot listen on " + where};
-        endpoint.port(acceptor.local_endpoint().port()); // the others share the port the first was given
     }
+    endpoint.port(first.local_endpoint().port());
     storage = std::make_unique<StorageQueue>(database, options.threads,
                                              static_cast<size_t>(std::max(1, options.queueLimit)));
     return static_cast<int>(endpoint.port());

@@ -79,13 +79,13 @@ bool EndpointCall::waitsOnNetwork() const {
 }
 
 std::variant<EndpointCall, Reply> Endpoints::prepare(std::string_view name, std::string_view data,
-                                                     const ClientRequest& client) const {
+                                                     ClientRequest client) const {
     const auto endpoint = wire::endpointNamed(name);
     if (!endpoint) return Reply::refuse(status::notFound);
     if (data.size() > RequestBody::largestBody) return Reply::refuse(status::tooLarge);
     auto body = RequestBody::parse(data);
     if (!body) return Reply::refuse(status::badRequest);
-    body->client = client;
+    body->client = std::move(client);
     return EndpointCall{*endpoint, std::move(*body)};
 }
 

@@ -48,7 +48,7 @@ public:
     // Reads and checks a request without the storage, so that the HTTP layer does it on the
     // connection's thread: the call to run, or the refusal to answer at once.
     std::variant<EndpointCall, Reply> prepare(std::string_view name, std::string_view data,
-                                              const ClientRequest& client) const;
+                                              ClientRequest client) const;
     // Runs a prepared call against the storage. A JSON answer's body is made by its render().
     Reply run(const EndpointCall& call);
     // Both in one, the body made.
