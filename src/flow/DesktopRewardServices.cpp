@@ -25,11 +25,11 @@ void DesktopRewardServices::start() {
         Log::warning("rewards: no account manager with a request layer to serve");
         return;
     }
-    network_ = std::make_unique<HouseAdNetwork>(*requests, screen_, social->adUnits);
-    social->adNetwork = network_.get();
+    network_ = std::make_unique<HouseAdNetwork>(*requests, screen_, social->adUnits());
+    social->useAdvertisements(*network_, social->adUnits());
     social->notificationManger = notifications_.get();
     social->rewards().cwitchMasterSound = [](bool on) {
-        if (AudioManager::instance) AudioManager::instance->cwitchMasterSound(on);
+        if (AudioManager* audio = MyGameManager::audio()) audio->cwitchMasterSound(on);
     };
     social->showBugReport = [](std::function<void(std::string)> answer) {
         if (MyGameManager::instance) MyGameManager::instance->showBugReport(std::move(answer));

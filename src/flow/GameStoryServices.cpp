@@ -3,9 +3,11 @@
 #include "server/ContentType.h"
 #include "flow/AlertManager.h"
 #include "flow/MyGameManager.h"
+#include "persistence/EpisodeData.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "server/SocialManager.h"
+#include "story/AudioManager.h"
 #include "story/HeroPerson.h"
 
 #include <string>
@@ -46,8 +48,9 @@ public:
     bool reportProblem(int32_t node, int32_t line) override {
         SocialManager* social = manager_.socialManager;
         if (!social) return false;
-        const int episode = manager_.currentlastEpNum ? manager_.currentlastEpNum->data() : 1;
-        social->postReport(manager_.currentNovelId, std::to_string(episode), std::to_string(node),
+        const NovelState& novel = manager_.novelState();
+        const int episode = novel.currentlastEpNum() ? novel.currentlastEpNum()->data() : 1;
+        social->postReport(novel.currentNovelId(), std::to_string(episode), std::to_string(node),
                            std::to_string(line), [](bool) {});
         return true;
     }
@@ -99,14 +102,13 @@ public:
     }
     bool needsPayment(const std::string& questionKey) const override {
         const SocialManager* social = manager_.socialManager;
-        return social && social->currentContent &&
-               social->currentContent->isNeedPayFor(questionKey, ContentType::DialogType);
+        return social && social->isNeedPayFor(questionKey, ContentType::DialogType);
     }
     void pay(const std::string& questionKey, int32_t price) override {
         SocialManager* social = manager_.socialManager;
         if (!social) return;
         social->setCoinsCount(social->coinsCount() - price);
-        social->ulockContent(manager_.currentNovelId, questionKey, std::to_string(price),
+        social->ulockContent(manager_.novelState().currentNovelId(), questionKey, std::to_string(price),
                              ContentType::DialogType, [](ServerAnswer) {});
     }
     void tooFew(int32_t) override { manager_.notEnoughCrystals(); }
@@ -115,9 +117,15 @@ private:
     MyGameManager& manager_;
 };
 
+// The record the game installed for the episode it prepared.
+class GameStoryServices::Progress final : public StoryProgress {
+public:
+    EpisodeData* record() override { return EpisodeData::instance.get(); }
+};
+
 GameStoryServices::GameStoryServices(MyGameManager& manager)
     : host_(std::make_unique<Host>(manager)), content_(std::make_unique<Content>(manager)),
-      wallet_(std::make_unique<Wallet>(manager)) {}
+      wallet_(std::make_unique<Wallet>(manager)), progress_(std::make_unique<Progress>()) {}
 
 GameStoryServices::~GameStoryServices() = default;
 
@@ -129,7 +137,9 @@ StoryServices GameStoryServices::of(MyGameManager& manager) {
 }
 
 StoryServices GameStoryServices::services() {
-    return {host_.get(), content_.get(), wallet_.get()};
+    // The run's audio manager lives on the game manager's object, beside these services.
+    return {host_.get(), content_.get(), wallet_.get(), progress_.get(),
+            gameObject().getComponent<AudioManager>()};
 }
 
 } // namespace amorelle

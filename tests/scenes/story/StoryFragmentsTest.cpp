@@ -14,21 +14,8 @@
 #include <string>
 #include <vector>
 
-namespace amorelle {
+namespace amorelle::testing {
 namespace {
-
-using testing::StoryScene;
-
-const std::string table = "a0\tА ноль\tA zero\n"
-                          "a1\tА один\tA one\n"
-                          "a2\tА два\tA two\n"
-                          "b0\tБэ\tB zero\n"
-                          "q\tКуда?\tWhere to?\n"
-                          "left\tНалево\tLeft\n"
-                          "right\tНаправо\tRight\n"
-                          "love\tЛюбовь\tLove\n"
-                          "night\tНочь\tNight\n"
-                          "day\tДень\tDay\n";
 
 enum class Ending {
     // The episode is over: counted, and the end panel is up.
@@ -63,7 +50,7 @@ protected:
         Playthrough run;
         if (!graph.ok()) return run;
         scene.engine.scenes().registerScene("LoadEpisode", [](Scene&) {});
-        scene.useEpisode(std::move(*graph), table);
+        scene.useEpisode(std::move(*graph), storyTexts);
         scene.open();
         NovelSceneController& story = *scene.controller;
         DialogVariantsUI& choices = *scene.bubble().dialogVariantsUI;
@@ -105,7 +92,9 @@ protected:
     static void expectEnding(StoryScene& scene) {
         const auto& open = scene.manager->sceneManager->addedScenes;
         const bool panel = std::find(open.begin(), open.end(), "EpisodeEnded") != open.end();
-        const int counted = scene.manager->currentlastEpNum ? scene.manager->currentlastEpNum->data() : 1;
+        const int counted = scene.manager->novelState().currentlastEpNum()
+                                ? scene.manager->novelState().currentlastEpNum()->data()
+                                : 1;
         if (GetParam().ending == Ending::Finished) {
             EXPECT_TRUE(panel) << "the end panel is up";
             EXPECT_EQ(counted, 2) << "the episode is counted";
@@ -163,7 +152,7 @@ TEST(StoryFragmentOptions, EveryOptionOfALongListHasItsOwnButtonAndADeadOneIsNot
         Result<DialogueGraph> graph =
             loadGraphJson(std::string(AMORELLE_FIXTURES_DIR) + "/story/fragments/" + c.file);
         ASSERT_TRUE(graph.ok()) << graph.error();
-        scene.useEpisode(std::move(*graph), table);
+        scene.useEpisode(std::move(*graph), storyTexts);
         scene.open();
         scene.tap();
         scene.settle();
@@ -181,4 +170,4 @@ TEST(StoryFragmentOptions, EveryOptionOfALongListHasItsOwnButtonAndADeadOneIsNot
 }
 
 } // namespace
-} // namespace amorelle
+} // namespace amorelle::testing
