@@ -141,12 +141,12 @@ private:
         PGresult* sync = result ? PQgetResult(connection_) : nullptr;
         bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
         PQclear(sync);
-        PQexitPipelineMode(connection_);
-        if (!synced) {
-            // The connection broke on the way; its next use connects again.
+        if (PQexitPipelineMode(connection_) != 1 || !synced) {
+            // The connection broke on the way, or answered out of turn: it starts afresh.
             std::string message = PQerrorMessage(connection_);
             PQclear(begun);
             PQclear(result);
+            reconnect();
             throw PostgresError(message.empty() ? "the connection broke" : message, "");
         }
         if (PQresultStatus(begun) != PGRES_COMMAND_OK) {
@@ -211,6 +211,21 @@ public:
         try {
             if (!session->healthy()) session->reconnect();
             body(*session);
+        } catch (const std::exception& error) {
+            outcome = Error{error.what()};
+        }
+        giveBack(session);
+        return outcome;
+    }
+
+    // Without BEGIN and COMMIT: PostgreSQL runs a lone statement as its own transaction, in one
+    // round trip.
+    Result<int64_t> executeAlone(std::string_view sql, std::initializer_list<SqlValue> params) override {
+        PostgresSession* session = borrow();
+        Result<int64_t> outcome = int64_t{0};
+        try {
+            if (!session->healthy()) session->reconnect();
+            outcome = session->execute(sql, params);
         } catch (const std::exception& error) {
             outcome = Error{error.what()};
         }
