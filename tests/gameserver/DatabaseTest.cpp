@@ -187,8 +187,17 @@ int64_t committedSettings(const std::filesystem::path& file) {
 }
 
 // A work run on the writer, and what its own transaction does.
-// A refused transaction succeeds without leaving its writes; a throwing one fails alone.
-enum class Step { Writes, Refuses, Throws, ReadsWhatCameBefore, EndsTheTransaction };
+// A refused transaction succeeds without leaving its writes; a throwing one fails alone. A lone
+// statement runs without a transaction of its own: one breaking a key fails alone too.
+enum class Step {
+    Writes,
+    Refuses,
+    Throws,
+    ReadsWhatCameBefore,
+    EndsTheTransaction,
+    WritesAlone,
+    BreaksAKeyAlone
+};
 
 struct WriterCase {
     const char* name;
@@ -228,6 +237,12 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
         Heard& mine = heard[i];
         auto work = [&database, &mine, step, i] {
             std::string key = "key" + std::to_string(i);
+            if (step == Step::WritesAlone || step == Step::BreaksAKeyAlone) {
+                auto changed = database.executeAlone("INSERT INTO settings (name, value) VALUES (?, 'x')",
+                                                     {step == Step::WritesAlone ? key : std::string("key0")});
+                mine.ownOutcome = changed.ok() && *changed == 1;
+                return;
+            }
             if (step == Step::ReadsWhatCameBefore) {
                 int64_t rows = -1;
                 mine.ownOutcome = database
@@ -264,7 +279,8 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
         EXPECT_EQ(heard[i].onDiskWhenHeard, test.rowsKept)
             << "work " << i << " heard before its group was on disk";
         if (test.committed) {
-            EXPECT_EQ(heard[i].ownOutcome, step != Step::Throws) << "work " << i;
+            EXPECT_EQ(heard[i].ownOutcome, step != Step::Throws && step != Step::BreaksAKeyAlone)
+                << "work " << i;
         }
     }
     EXPECT_EQ(committedSettings(file), test.rowsKept);
@@ -272,18 +288,18 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
     EXPECT_TRUE(database.read([](SqlSession& sql) { sql.query("SELECT 1"); }).ok());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, WorkOnTheWriter,
-                         ::testing::Values(WriterCase{"EachStandsOrFallsAlone",
-                                                      {Step::Writes, Step::Refuses, Step::Throws,
-                                                       Step::ReadsWhatCameBefore, Step::Writes},
-                                                      true,
-                                                      2},
-                                           WriterCase{"ATransactionEndedUnderTheGroupLosesItWhole",
-                                                      {Step::Writes, Step::Writes, Step::EndsTheTransaction,
-                                                       Step::Writes},
-                                                      false,
-                                                      0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sqlite, WorkOnTheWriter,
+    ::testing::Values(WriterCase{"EachStandsOrFallsAlone",
+                                 {Step::Writes, Step::Refuses, Step::Throws, Step::ReadsWhatCameBefore,
+                                  Step::Writes, Step::WritesAlone, Step::BreaksAKeyAlone},
+                                 true,
+                                 3},
+                      WriterCase{"ATransactionEndedUnderTheGroupLosesItWhole",
+                                 {Step::Writes, Step::Writes, Step::EndsTheTransaction, Step::Writes},
+                                 false,
+                                 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, DatabaseTest, ::testing::Values(Backend::Sqlite));
 INSTANTIATE_TEST_SUITE_P(Postgres, DatabaseTest, ::testing::Values(Backend::Postgres));
