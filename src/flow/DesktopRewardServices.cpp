@@ -29,7 +29,7 @@ void DesktopRewardServices::start() {
     social->adNetwork = network_.get();
     social->notificationManger = notifications_.get();
     social->rewards().cwitchMasterSound = [](bool on) {
-        if (AudioManager::instance) AudioManager::instance->cwitchMasterSound(on);
+        if (AudioManager* audio = MyGameManager::audio()) audio->cwitchMasterSound(on);
     };
     social->showBugReport = [](std::function<void(std::string)> answer) {
         if (MyGameManager::instance) MyGameManager::instance->showBugReport(std::move(answer));
