@@ -253,8 +253,9 @@ void BM_DemoEpisodeOneToTheFirstLineOnScreen(benchmark::State& state) {
     SettingsStore::reopenShared();
     // One start of the preview up to the first line; false when the line never showed.
     auto toTheFirstLine = [&](double& longestFrameMs) {
-        std::unique_ptr<ContentCatalog> catalog; // outlives the engine's last frame
         Engine engine;
+        // Gone before the engine, as in the game: its threads hand their work to the engine's queue.
+        std::unique_ptr<ContentCatalog> catalog;
         engine.setWorkWaitLimit(std::chrono::milliseconds(0));
         // Every frame is drawn, as the window's are, at the window's size at start.
         SoftwareRenderer renderer(GameWindow::startWidth, GameWindow::startHeight);

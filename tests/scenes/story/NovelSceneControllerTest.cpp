@@ -86,7 +86,7 @@ TEST_P(StoryOpening, TheFirstLineShowsWhileTheStageFadesIn) {
     if (GetParam().backgroundFirst)
         graph.actionNodes.push_back(action(1, ActionType::ChangeBG, "cafe,0.5", 2));
     graph.dialogNodes.push_back(lines(GetParam().backgroundFirst ? 2 : 1, 1, {"a0", "a1"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.engine.scenes().registerScene(sceneNames::novel, buildNovelScene);
     scene.engine.scenes().loadScene(sceneNames::novel, LoadMode::Single);
     // A tenth of a second into the half-second fade.
@@ -95,7 +95,9 @@ TEST_P(StoryOpening, TheFirstLineShowsWhileTheStageFadesIn) {
         scene.engine.scenes().activeScene().find("Story")->getComponent<NovelSceneController>();
     EXPECT_TRUE(scene.screenFade().Faded()) << "still fading in";
     EXPECT_EQ(scene.shownLine(), "A zero");
-    if (GetParam().backgroundFirst) EXPECT_EQ(scene.progress().getLastBG(), "cafe");
+    if (GetParam().backgroundFirst) {
+        EXPECT_EQ(scene.progress().getLastBG(), "cafe");
+    }
     scene.tap();
     EXPECT_EQ(scene.shownLine(), "A zero") << "taps wait for the fade as always";
     scene.settle();
@@ -112,7 +114,7 @@ TEST_F(NovelSceneControllerTest, APanoramaAfterTheOpeningBackgroundWaitsForTheSt
     graph.actionNodes.push_back(action(1, ActionType::ChangeBG, "cafe", 2));
     graph.actionNodes.push_back(action(2, ActionType::PanoramaTo, "1; -1; +0.4", 3));
     graph.dialogNodes.push_back(lines(3, 1, {"a0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.engine.scenes().registerScene(sceneNames::novel, buildNovelScene);
     scene.engine.scenes().loadScene(sceneNames::novel, LoadMode::Single);
     scene.engine.runFrames(6);
