@@ -75,8 +75,7 @@ Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings
     social.vkLogin = run->vk.get();
     social.facebookLogin = run->facebook.get();
     social.dataKeeper = manager.dataKeeper.get();
-    social.adUnits = settings.adUnits;
-    social.adNetwork = run->ads.get();
+    social.useAdvertisements(*run->ads, settings.adUnits);
     social.showBugReport = [](std::function<void(std::string)> answer) {
         if (MyGameManager::instance) MyGameManager::instance->showBugReport(std::move(answer));
     };

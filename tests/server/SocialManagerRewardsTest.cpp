@@ -32,7 +32,7 @@ protected:
         clock = manual.get();
         client.engine.setWallClock(std::move(manual));
         social = &client.startRun(http, ServerSettings{"https://game.test/", "AB"});
-        social->adNetwork = &ads;
+        social->useAdvertisements(ads, {});
         social->notificationManger = &notifications;
     }
 
@@ -148,7 +148,7 @@ TEST_F(RewardsTest, AKeyAdvertisementGivesAKey) {
     ASSERT_TRUE(social->getRewardWithType(RewardEnum::KeysForAd, answers.callback()));
     EXPECT_EQ(social->keysCount(), 3);
     EXPECT_EQ(social->rewardTimers.adkey_count(), 1);
-    EXPECT_EQ(ads.created.back().adUnit, social->adUnits.freeKey);
+    EXPECT_EQ(ads.created.back().adUnit, social->adUnits().freeKey);
     EXPECT_EQ(ads.created.back().userId, "u-1");
     clock->advance(60);
     EXPECT_FALSE(social->canGetRewardWithType(RewardEnum::KeysForAd)) << "one a day";
