@@ -122,19 +122,21 @@ void NovelSceneController::makeActionForCurrentInfo() {
             unfadeAndShow();
             return;
         }
-        if (action) {
-            const ActionTypeInfo* info = actionTypeInfo(action->actionType);
-            if (info && info->needsStage) {
+        if (const ActionTypeInfo* info = action ? actionTypeInfo(action->actionType) : nullptr) {
+            switch (info->whileBlack) {
+            case WhileBlack::LiftsTheBlack:
                 unfadeAndStart();
                 return;
+            case WhileBlack::DoneBackFromTheEditor:
+                if (services.host && services.host->clothesEditorDone()) {
+                    getNextInfo(0);
+                    return;
+                }
+                break;
+            case WhileBlack::PlaysBehind:
+                break;
             }
-            // Back from the editor this node opened: it is done.
-            if (action->actionType == ActionType::ChangeClothes_scene && services.host &&
-                services.host->clothesEditorDone()) {
-                getNextInfo(0);
-                return;
-            }
-            if (action->actionType == ActionType::ChangeBGMusic) cMusic = true;
+            if (info->leaves == StagePart::Music) cMusic = true;
         }
     } else if (screenIsBlack() && action) {
         // The stage is fading in: an action that works it waits until it is all there.

@@ -140,6 +140,26 @@ TEST_F(RewardsTest, CrystalAdvertisementsKeepTheirGapAndTheirDayWindow) {
         << "a new window starts with the first of it";
 }
 
+TEST_F(RewardsTest, AnAdvertisementAfterTheNetworkIsReplacedShowsOnTheNewOne) {
+    applyUser({{"k", 2}});
+    configure(3, 3);
+    social->rewards();
+    const size_t shownOnTheFirst = ads.created.size();
+    ScriptedAdNetwork replacement;
+    AdUnits units;
+    units.freeKey = "keys-2";
+    social->useAdvertisements(replacement, units);
+    replacement.script(Outcome::Reward, 1);
+    Answers answers;
+    ASSERT_TRUE(social->getRewardWithType(RewardEnum::KeysForAd, answers.callback()));
+    EXPECT_EQ(ads.created.size(), shownOnTheFirst);
+    ASSERT_FALSE(replacement.created.empty());
+    EXPECT_EQ(replacement.created.back().adUnit, "keys-2");
+    EXPECT_EQ(social->keysCount(), 3);
+    // The replacement goes before the account manager does.
+    social->useAdvertisements(ads, {});
+}
+
 TEST_F(RewardsTest, AKeyAdvertisementGivesAKey) {
     applyUser({{"k", 2}});
     configure(3, 1);
