@@ -141,7 +141,7 @@ void NovelSceneController::makeActionForCurrentInfo() {
     } else if (screenIsBlack() && action) {
         // The stage is fading in: an action that works it waits until it is all there.
         const ActionTypeInfo* info = actionTypeInfo(action->actionType);
-        if (info && info->needsStage) {
+        if (info && info->whileBlack == WhileBlack::LiftsTheBlack) {
             startRoutine(dispatchOnceClear());
             return;
         }
