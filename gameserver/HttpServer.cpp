@@ -152,12 +152,13 @@ public:
             // connection least of all, may be left with the writer after it.
             StorageRequest* running = request.get(); // held by the delivery until then
             bool taken = database_.runOnWriter([running] { running->reply = running->work(); },
-                                               [this, request](bool committed) mutable {
+                                               [this, request = request](bool committed) mutable {
                                                    onWriter_.fetch_sub(1);
                                                    if (!committed)
                                                        request->reply =
                                                            storageFailed("a group's commit failed");
-                                                   request->mailbox.deliver(std::move(request));
+                                                   Mailbox& mailbox = request->mailbox;
+                                                   mailbox.deliver(std::move(request));
                                                });
             if (taken) return true;
             onWriter_.fetch_sub(1);
@@ -194,7 +195,8 @@ private:
                 tasks_.pop_front();
             }
             request->reply = request->work();
-            request->mailbox.deliver(std::move(request));
+            Mailbox& mailbox = request->mailbox;
+            mailbox.deliver(std::move(request));
         }
     }
 
