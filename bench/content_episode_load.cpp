@@ -236,7 +236,7 @@ void BM_DemoEpisodeOneToTheFirstLineOnScreen(benchmark::State& state) {
     bench::DemoEpisode episode;
     const fs::path data = benchFolder("data");
     DataDirectory::setPath(data);
-    SettingsStore::reopenShared();
+    SettingsStore::installed.reset();
     Canvas::setScreenSize({828, 1792});
     // One start of the preview up to the first line; false when the line never showed.
     auto toTheFirstLine = [&](double& longestFrameMs) {

@@ -36,7 +36,6 @@ class PreviewRun {
 public:
     PreviewRun() {
         Canvas::setScreenSize({828, 1792});
-        SettingsStore::reopenShared();
         const fs::path sources = data.path() / "sources";
         fs::copy(fixtures / "content" / "novel", sources, fs::copy_options::recursive);
         fs::copy(fixtures / "tools" / "preview", sources,
