@@ -35,7 +35,8 @@ else
     client_cpus=$(IFS=,; echo "${usable[*]:server_count}")
     client_count=$(( ${#usable[@]} - server_count ))
 fi
-on_server_cores() { taskset -c "$server_cpus" "$@"; }
+# The servers start with taskset itself in the background, not through a function: a function run
+# with & is a subshell of its own, and $! would name it rather than the server the stop must reach.
 on_client_cores() { taskset -c "$client_cpus" "$@"; }
 wrk_threads=$(( client_count > 8 ? 8 : client_count ))
 # ab runs on one thread and spends about as long on each handshake as the server does, so several
@@ -87,7 +88,7 @@ start_server() {
     for limit in accounts_per_address_hour paying_per_second; do
         "$server_binary" admin --data-dir "$work/$name" --db "$db" config set "limit.$limit" 0 >/dev/null
     done
-    on_server_cores "$server_binary" --data-dir "$work/$name" --db "$db" --listen "127.0.0.1:$port" --threads 64 --db-connections 64 \
+    taskset -c "$server_cpus" "$server_binary" --data-dir "$work/$name" --db "$db" --listen "127.0.0.1:$port" --threads 64 --db-connections 64 \
         --connections-per-address 0 "$@" \
         >"$work/$name.out" 2>"$work/$name.err" &
     server_pid=$!
@@ -238,7 +239,7 @@ http {
     }
 }
 CONF
-    on_server_cores nginx -p "$work" -c "$work/nginx.conf" -e "$work/nginx-error.log" &
+    taskset -c "$server_cpus" nginx -p "$work" -c "$work/nginx.conf" -e "$work/nginx-error.log" &
     nginx_pid=$!
     for _ in $(seq 1 100); do curl -sf "http://127.0.0.1:$plain_port/two" >/dev/null && break; sleep 0.1; done
 
