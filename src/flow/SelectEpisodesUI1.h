@@ -4,6 +4,7 @@
 #include "story/SpritedDecription.h"
 #include "flow/Installation.h"
 #include "platform/Component.h"
+#include "platform/ContentCatalog.h"
 #include "platform/Routine.h"
 #include "platform/Signal.h"
 
@@ -93,9 +94,18 @@ private:
     void spendKeyAndStart();
     Routine spendKeyWhenBack();
     bool waitingForKey_ = false;
+    // The configuration answered and asks for no update.
+    bool configGeted_ = false;
+    // What the menu shows: the description table's text and the hold on the catalogue.
+    std::string descriptionsText_;
+    ContentCatalog::Handle catalogueHandle_ = ContentCatalog::noHandle;
     void startWithNetwork();
     Routine loginFlowTimeOUT();
     void configArrived(const std::optional<ProtoConfig>& config);
+    void loadCatalogue();
+    void catalogueDownloaded();
+    void descriptionsArrived(ContentCatalog::Handle handle, const std::string& text);
+    void catalogueArrived(ContentCatalog::Handle handle, std::shared_ptr<AllListsNovelInfo> lists);
     void login();
     void chekAllHandlers();
     void afterReady();

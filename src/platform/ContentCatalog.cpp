@@ -135,11 +135,25 @@ bool ContentCatalog::allCached(const CatalogIndex& index, const std::vector<std:
                        [&](const std::string& file) { return cache_.has(file, index.sizeOf(file)); });
 }
 
-void ContentCatalog::load(Selection selection, const std::type_index& cppType, RawDone done) {
+ContentCatalog::Selection ContentCatalog::oneAsset(const std::string& type, const std::string& key) {
+    return Selection{type, "the key '" + key + "'", true, [type, key](const CatalogIndex& index) {
+                         std::vector<const CatalogAsset*> found;
+                         if (const CatalogAsset* asset = index.find(type, key)) found.push_back(asset);
+                         return found;
+                     }};
+}
+
+const ContentCatalog::TypeEntry& ContentCatalog::typeFor(const Selection& selection,
+                                                         const std::type_index& cppType) const {
     auto entry = types_.find(selection.type);
     if (entry == types_.end() || entry->second.cppType != cppType)
         throw std::logic_error("content type '" + selection.type +
                                "' is not registered for this record type");
+    return entry->second;
+}
+
+void ContentCatalog::load(Selection selection, const std::type_index& cppType, RawDone done) {
+    typeFor(selection, cppType);
 
     // The usual case (everything prepared beforehand) decodes at once; anything missing is fetched first.
     if (std::shared_ptr<const CatalogIndex> index = currentIndex()) {
@@ -150,6 +164,31 @@ void ContentCatalog::load(Selection selection, const std::type_index& cppType, R
         }
     }
     fetchThenAnswer(std::move(selection), std::move(done));
+}
+
+void ContentCatalog::loadFromCache(Selection selection, const std::type_index& cppType, RawDone done) {
+    typeFor(selection, cppType);
+    // On the worker, where the last index is read and the cached files checked, but ahead of any
+    // download asked for after it: the cache is not kept waiting for the network.
+    auto ticket = std::make_shared<MainThreadQueue::Ticket>(queue_.beginWork());
+    enqueue([this, selection = std::move(selection), done = std::move(done), ticket]() mutable {
+        bool whole = false;
+        if (std::shared_ptr<const CatalogIndex> index = currentIndex()) {
+            const std::vector<const CatalogAsset*> assets = selection.select(*index);
+            const std::vector<std::string> files = filesOf(*index, assets);
+            whole = !assets.empty() && std::all_of(files.begin(), files.end(), [&](const std::string& file) {
+                return cache_.has(file, index->sizeOf(file)) || cache_.verify(file, index->sizeOf(file));
+            });
+        }
+        queue_.post([this, watch = lifetime_.watch(), whole, selection, done]() {
+            if (!watch.alive()) return;
+            if (whole)
+                decodeAndAnswer(selection, done, Refetch::No);
+            else
+                done(noHandle, std::nullopt);
+        });
+        ticket->release();
+    });
 }
 
 void ContentCatalog::fetchThenAnswer(Selection selection, RawDone done) {
