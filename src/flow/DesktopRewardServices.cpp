@@ -27,7 +27,8 @@ void DesktopRewardServices::start() {
     }
     network_ = std::make_unique<HouseAdNetwork>(*requests, screen_, social->adUnits);
     social->adNetwork = network_.get();
-    social->notificationManger = notifications_.get();
+    if (deviceNotifications) deviceNotifications_ = deviceNotifications(*notifications_);
+    social->notificationManger = deviceNotifications_ ? deviceNotifications_.get() : notifications_.get();
     social->rewards().cwitchMasterSound = [](bool on) {
         if (AudioManager::instance) AudioManager::instance->cwitchMasterSound(on);
     };

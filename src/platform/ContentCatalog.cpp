@@ -176,8 +176,9 @@ void ContentCatalog::loadFromCache(Selection selection, const std::type_index& c
         if (std::shared_ptr<const CatalogIndex> index = currentIndex()) {
             const std::vector<const CatalogAsset*> assets = selection.select(*index);
             const std::vector<std::string> files = filesOf(*index, assets);
+            // Present is enough here: the decoding reads every file and checks it against its hash.
             whole = !assets.empty() && std::all_of(files.begin(), files.end(), [&](const std::string& file) {
-                return cache_.has(file, index->sizeOf(file)) || cache_.verify(file, index->sizeOf(file));
+                return cache_.onDisc(file, index->sizeOf(file));
             });
         }
         queue_.post([this, watch = lifetime_.watch(), whole, selection, done]() {
