@@ -1,6 +1,7 @@
 #include "app/TerminalDescriptions.h"
 
 #include "flow/EpisodeUI.h"
+#include "flow/MyGameManager.h"
 #include "flow/SkinEditor.h"
 #include "flow/widgets/TwoStateUI.h"
 #include "flow/widgets/switchUI.h"
@@ -79,10 +80,10 @@ std::optional<std::string> editorMode(const GameObject& object) {
     for (const auto& root : object.scene().roots())
         if (!editor) editor = root->getComponentInChildren<SkinEditor>();
     if (!editor) return std::nullopt;
-    const auto& icons = editor->modeIcons;
+    const auto& icons = editor->views().modeIcons;
     const auto at = std::find(icons.begin(), icons.end(), icon);
     if (at == icons.end()) return std::nullopt;
-    const bool chosen = at - icons.begin() == editor->currentMode;
+    const bool chosen = at - icons.begin() == editor->look().mode();
     return button->label + (chosen ? " (selected)" : "");
 }
 
@@ -137,7 +138,7 @@ std::vector<std::string> stage(Engine& engine) {
     if (const NovelSceneController* story = storyController(engine);
         story && story->bgSprite && story->bgSprite->sprite)
         lines.push_back("background: " + story->bgSprite->sprite->name());
-    if (const AudioManager* audio = AudioManager::instance;
+    if (const AudioManager* audio = MyGameManager::audio();
         audio && audio->episodeSource && audio->episodeSource->clip && audio->episodeSource->isPlaying())
         lines.push_back("music: " + audio->episodeSource->clip->name());
     return lines;

@@ -30,7 +30,7 @@ void DesktopRewardServices::start() {
     if (deviceNotifications) deviceNotifications_ = deviceNotifications(*notifications_);
     social->notificationManger = deviceNotifications_ ? deviceNotifications_.get() : notifications_.get();
     social->rewards().cwitchMasterSound = [](bool on) {
-        if (AudioManager::instance) AudioManager::instance->cwitchMasterSound(on);
+        if (AudioManager* audio = MyGameManager::audio()) audio->cwitchMasterSound(on);
     };
     social->showBugReport = [](std::function<void(std::string)> answer) {
         if (MyGameManager::instance) MyGameManager::instance->showBugReport(std::move(answer));

@@ -3,9 +3,11 @@
 #include "server/ContentType.h"
 #include "flow/AlertManager.h"
 #include "flow/MyGameManager.h"
+#include "persistence/EpisodeData.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "server/SocialManager.h"
+#include "story/AudioManager.h"
 #include "story/HeroPerson.h"
 
 #include <string>
@@ -115,9 +117,15 @@ private:
     MyGameManager& manager_;
 };
 
+// The record the game installed for the episode it prepared.
+class GameStoryServices::Progress final : public StoryProgress {
+public:
+    EpisodeData* record() override { return EpisodeData::instance.get(); }
+};
+
 GameStoryServices::GameStoryServices(MyGameManager& manager)
     : host_(std::make_unique<Host>(manager)), content_(std::make_unique<Content>(manager)),
-      wallet_(std::make_unique<Wallet>(manager)) {}
+      wallet_(std::make_unique<Wallet>(manager)), progress_(std::make_unique<Progress>()) {}
 
 GameStoryServices::~GameStoryServices() = default;
 
@@ -129,7 +137,9 @@ StoryServices GameStoryServices::of(MyGameManager& manager) {
 }
 
 StoryServices GameStoryServices::services() {
-    return {host_.get(), content_.get(), wallet_.get()};
+    // The run's audio manager lives on the game manager's object, beside these services.
+    return {host_.get(), content_.get(), wallet_.get(), progress_.get(),
+            gameObject().getComponent<AudioManager>()};
 }
 
 } // namespace amorelle

@@ -27,6 +27,10 @@ constexpr const char* payEpisodeGroup = "_LastPayEpisodeIndex";
 constexpr const char* redemptionRecord = "acRed";
 } // namespace
 
+AudioManager* MyGameManager::audio() {
+    return instance ? instance->gameObject().getComponent<AudioManager>() : nullptr;
+}
+
 void MyGameManager::awake() {
     if (!instance.attach(*this)) {
         // The scene that made the manager was entered again: the first one stays the only one.
@@ -37,10 +41,10 @@ void MyGameManager::awake() {
     resourceManager = std::make_unique<ResourceManager>(catalog_);
     // The story plays an episode's music and effects by name from the audio manager's clips.
     resourceManager->audioClipAdded = [](const std::string& name, std::shared_ptr<AudioClip> clip) {
-        if (AudioManager::instance) AudioManager::instance->addClipForName(name, std::move(clip));
+        if (AudioManager* audio = MyGameManager::audio()) audio->addClipForName(name, std::move(clip));
     };
     resourceManager->audioClipsCleared = [] {
-        if (AudioManager::instance) AudioManager::instance->clearAll();
+        if (AudioManager* audio = MyGameManager::audio()) audio->clearAll();
     };
     dataKeeper = std::make_unique<DataKeeper>();
     fade = gameObject().getComponent<class fade>();
@@ -69,7 +73,7 @@ void MyGameManager::setLoaderProcent(float procent) {
 }
 
 void MyGameManager::updateStatusForMusicVibro() {
-    if (AudioManager::instance) AudioManager::instance->updateStatus(true);
+    if (AudioManager* audio = MyGameManager::audio()) audio->updateStatus(true);
 }
 
 void MyGameManager::FillSaveDataFromJsonString(const std::string& saveText) {
@@ -388,9 +392,9 @@ void MyGameManager::loadSceneName(const std::string& name) {
         sceneManager->loadSceneName(name);
         return;
     }
-    if (AudioManager::instance)
-        AudioManager::instance->masterVolumeAnimate(true, [](bool) {
-            if (AudioManager::instance) AudioManager::instance->pauseAll();
+    if (AudioManager* audio = MyGameManager::audio())
+        audio->masterVolumeAnimate(true, [](bool) {
+            if (AudioManager* audio = MyGameManager::audio()) audio->pauseAll();
         });
     sceneWaitingForBlack_ = name;
     fade->MakeAllBlack(true, guarded(lifetime(), [this, name] {
@@ -476,7 +480,7 @@ void MyGameManager::topMenuButtonTaped(int code) {
         sceneManager->loadSceneAdditive(sceneNames::settings);
         break;
     case 1: {
-        if (AudioManager::instance) AudioManager::instance->pauseAll();
+        if (AudioManager* audio = MyGameManager::audio()) audio->pauseAll();
         auto leave = guarded(lifetime(), [this] {
             if (EpisodeData::instance) EpisodeData::instance->saveToDisc();
             loadMainMenu();

@@ -23,6 +23,7 @@
 
 namespace amorelle {
 
+class AudioManager;
 class ContentCatalog;
 class EpisodeData;
 class LoaderUI;
@@ -38,6 +39,8 @@ public:
 
     // The running game's account manager; none before the manager and its account exist.
     static SocialManager* account() { return instance ? instance->socialManager : nullptr; }
+    // The run's music and effects, on the manager's own object.
+    static AudioManager* audio();
 
     explicit MyGameManager(ContentCatalog& catalog) : catalog_(catalog) {}
 

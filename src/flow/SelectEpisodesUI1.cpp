@@ -45,7 +45,7 @@ void internetAlert() {
 }
 
 void masterVolume(bool toLow) {
-    if (AudioManager::instance) AudioManager::instance->masterVolumeAnimate(toLow);
+    if (AudioManager* audio = MyGameManager::audio()) audio->masterVolumeAnimate(toLow);
 }
 
 } // namespace
@@ -74,9 +74,9 @@ bool SelectEpisodesUI1::networkReachable() const {
 void SelectEpisodesUI1::start() {
     languageConnection_ =
         Localization::instance().languageChanged.connect([this](int) { updateInterface(); });
-    if (AudioManager::instance) {
-        AudioManager::instance->PlayMenu();
-        AudioManager::instance->masterVolumeAnimate(false);
+    if (AudioManager* audio = MyGameManager::audio()) {
+        audio->PlayMenu();
+        audio->masterVolumeAnimate(false);
     }
     DeviceServices::current().setTargetFrameRate(60);
     selectEpisodeController = this;

@@ -47,12 +47,111 @@ int32_t wrappedAccessory(int32_t index, size_t count) {
     return index;
 }
 
+// The chosen mode's icon is drawn full and larger, the others faint.
+constexpr Color chosenIcon{1, 1, 1, 1};
+constexpr Color otherIcon{1, 1, 1, 0.8f};
+
 Routine showControlsAfter(Engine& engine, float seconds) {
     co_await WaitSeconds{seconds};
     engine.tweens().restartById("ed_show");
 }
 
 } // namespace
+
+void SkinEditor::Wardrobe::offer(std::vector<int32_t> clothes, std::vector<int32_t> accessories,
+                                 int32_t wornClothes, int32_t wornAccessory) {
+    clothesNums_ = std::move(clothes);
+    accessNums_ = std::move(accessories);
+    accessIterator_ = wornAccessory == -1 ? -1 : positionOf(accessNums_, wornAccessory);
+    clothesIterator_ = std::max(wornClothes < 0 ? -1 : positionOf(clothesNums_, wornClothes), 0);
+}
+
+int32_t SkinEditor::Wardrobe::clothesAfter(int32_t steps) const {
+    return clothesNums_.empty() ? -1 : clothesNums_[wrapped(clothesIterator_ + steps, clothesNums_.size())];
+}
+
+int32_t SkinEditor::Wardrobe::accessoryAfter(int32_t steps) const {
+    const int32_t at = wrappedAccessory(accessIterator_ + steps, accessNums_.size());
+    return at == -1 ? -1 : accessNums_[at];
+}
+
+void SkinEditor::Wardrobe::stepClothes(int32_t steps) {
+    clothesIterator_ = wrapped(clothesIterator_ + steps, clothesNums_.size());
+}
+
+void SkinEditor::Wardrobe::stepAccessory(int32_t steps) {
+    accessIterator_ = wrappedAccessory(accessIterator_ + steps, accessNums_.size());
+}
+
+void SkinEditor::Wardrobe::wearClothesAt(size_t position) {
+    if (position < clothesNums_.size()) clothesIterator_ = static_cast<int32_t>(position);
+}
+
+void SkinEditor::Look::begin(std::shared_ptr<HeroPerson> heroine, int32_t body, int32_t hair,
+                             Wardrobe wardrobe) {
+    heroine_ = std::move(heroine);
+    body_ = wrapped(body, heroine_->bodies.size());
+    hair_ = wrapped(hair, heroine_->hairDesc.size());
+    wardrobe_ = std::move(wardrobe);
+}
+
+int32_t SkinEditor::Look::after(int32_t steps) const {
+    switch (mode_) {
+    case BodyMode:
+        return wrapped(body_ + steps, heroine_->bodies.size());
+    case HairMode:
+        return wrapped(hair_ + steps, heroine_->hairDesc.size());
+    case ClothesMode:
+        return wardrobe_.clothesAfter(steps);
+    default:
+        return wardrobe_.accessoryAfter(steps);
+    }
+}
+
+void SkinEditor::Look::choose(int32_t mode) {
+    mode_ = static_cast<Mode>(std::clamp<int32_t>(mode, BodyMode, AccessoryMode));
+}
+
+void SkinEditor::Look::step(int32_t steps) {
+    switch (mode_) {
+    case BodyMode:
+        body_ = after(steps);
+        break;
+    case HairMode:
+        hair_ = after(steps);
+        break;
+    case ClothesMode:
+        wardrobe_.stepClothes(steps);
+        break;
+    default:
+        wardrobe_.stepAccessory(steps);
+        break;
+    }
+}
+
+void SkinEditor::Look::takeFree(bool clothes, bool accessory, bool hair,
+                                const std::function<bool(int32_t)>& clothesPaid) {
+    if (accessory) wardrobe_.takeOffAccessory();
+    if (clothes) {
+        const std::vector<int32_t>& offered = wardrobe_.clothesOffered();
+        for (size_t i = 0; i < offered.size(); ++i) {
+            if (clothesPaid(offered[i])) continue;
+            wardrobe_.wearClothesAt(i);
+            break;
+        }
+    }
+    if (hair) hair_ = 0;
+}
+
+SkinEditor::Offer::Badge SkinEditor::Offer::show(const SpritedDecription* item, ContentType kind,
+                                                 int32_t price) {
+    const bool wasShown = badgeShown();
+    currentDesc_ = item;
+    currentContentType_ = kind;
+    price_ = std::max(price, 0);
+    if (wasShown == badgeShown()) return Badge::Stays;
+    return badgeShown() ? Badge::Comes : Badge::Goes;
+}
 
 std::vector<int32_t> SkinEditor::CreateMassiveIdsFromListDescr(const std::vector<SpritedDecription>& items,
                                                                const std::vector<std::string>& blocked) {
@@ -73,111 +172,88 @@ std::vector<int32_t> SkinEditor::CreateMassiveIdsFromListDescr(const std::vector
     return numbers;
 }
 
+void SkinEditor::setUp(Views views, DialogueGraph questions) {
+    views_ = std::move(views);
+    questions_ = Questions(std::move(questions));
+}
+
+Character_HERO* SkinEditor::hero() const {
+    return dynamic_cast<Character_HERO*>(views_.LeftChar);
+}
+
 void SkinEditor::start() {
-    character_HERO = dynamic_cast<Character_HERO*>(LeftChar);
-    if (character_HERO) {
-        if (!body) body = character_HERO->spriteRenderer;
-        if (!hair) hair = character_HERO->hairSpriteRender;
-        if (!clothes) clothes = character_HERO->clothSpriteRender;
-        if (!acessories) acessories = character_HERO->accessSpriteRender;
+    Character_HERO* character = hero();
+    if (character) {
+        if (!views_.body) views_.body = character->spriteRenderer;
+        if (!views_.hair) views_.hair = character->hairSpriteRender;
+        if (!views_.clothes) views_.clothes = character->clothSpriteRender;
+        if (!views_.acessories) views_.acessories = character->accessSpriteRender;
     }
     MyGameManager* manager = MyGameManager::instance;
-    heroPerson = manager ? manager->resourceManager->currentHero : nullptr;
-    if (!heroPerson) {
+    std::shared_ptr<HeroPerson> heroine = manager ? manager->resourceManager->currentHero : nullptr;
+    if (!heroine) {
         Log::error("SkinEditor: the prepared episode has no heroine");
-        heroPerson = std::make_shared<HeroPerson>();
+        heroine = std::make_shared<HeroPerson>();
     }
     // The editor draws the look itself: the presenter must not put the stored one back on.
-    if (character_HERO) {
-        character_HERO->clothesAutoUpdate = false;
-        character_HERO->UpdateCharacterWithPerson(heroPerson, false);
+    if (character) {
+        character->clothesAutoUpdate = false;
+        character->UpdateCharacterWithPerson(heroine, false);
     }
 
     EpisodeData* progress = EpisodeData::instance.get();
-    bodyNum = progress ? progress->getValueForKey("bodyNum", 0) : 0;
-    hairNum = progress ? progress->getValueForKey("hairNum", 0) : 0;
-    clothesNum = progress ? progress->getValueForKey("clothesNum", -1) : -1;
-    acessNum = progress ? progress->getAccessoriesNum() : -1;
-
-    clothesNums = manager && !manager->editorFlags.availableClothes().empty()
-                      ? manager->editorFlags.availableClothes()
-                      : CreateMassiveIdsFromListDescr(heroPerson->clothesDesc, heroPerson->blockedClothes);
-    accessNums = CreateMassiveIdsFromListDescr(heroPerson->accessDesc);
-    accessIterator = acessNum == -1 ? -1 : positionOf(accessNums, acessNum);
-    if (accessIterator == -1) acessNum = -1;
-    clothesIterator = clothesNum < 0 ? -1 : positionOf(clothesNums, clothesNum);
-    if (clothesIterator == -1) {
-        clothesIterator = 0;
-        clothesNum = clothesNums.empty() ? -1 : clothesNums.front();
-    }
+    Wardrobe wardrobe;
+    wardrobe.offer(manager && !manager->editorFlags.availableClothes().empty()
+                       ? manager->editorFlags.availableClothes()
+                       : CreateMassiveIdsFromListDescr(heroine->clothesDesc, heroine->blockedClothes),
+                   CreateMassiveIdsFromListDescr(heroine->accessDesc),
+                   progress ? progress->getValueForKey("clothesNum", -1) : -1,
+                   progress ? progress->getAccessoriesNum() : -1);
+    look_.begin(std::move(heroine), progress ? progress->getValueForKey("bodyNum", 0) : 0,
+                progress ? progress->getValueForKey("hairNum", 0) : 0, std::move(wardrobe));
 
     // Every layer is drawn before the first mode's refresh sets the buy display.
     updateBody();
     updateHair();
     showClothesLayer();
     showAccessoryLayer();
-    for (Image* icon : modeIcons)
-        if (icon) icon->color = color_dis;
+    for (Image* icon : views_.modeIcons)
+        if (icon) icon->color = otherIcon;
     const int32_t firstMode =
         manager && manager->editorFlags.SkinEditorFirstChoises() ? BodyMode : ClothesMode;
-    currentMode = firstMode;
+    look_.choose(firstMode);
     modeSelected(firstMode);
 
-    if (AudioManager::instance) AudioManager::instance->masterVolumeAnimate(false);
+    if (AudioManager* audio = MyGameManager::audio()) audio->masterVolumeAnimate(false);
     if (manager && manager->fade) manager->fade->MakeAllBlack(false, [] {});
     startRoutine(showControlsAfter(engine(), 0.5f));
 }
 
 void SkinEditor::modeSelected(int32_t mode) {
     auto paint = [this](int32_t which, Color color, float scale) {
-        if (which < 0 || static_cast<size_t>(which) >= modeIcons.size() || !modeIcons[which]) return;
-        modeIcons[which]->color = color;
-        modeIcons[which]->transform().setLocalScale({scale, scale, scale});
+        const std::vector<Image*>& icons = views_.modeIcons;
+        if (which < 0 || static_cast<size_t>(which) >= icons.size() || !icons[which]) return;
+        icons[which]->color = color;
+        icons[which]->transform().setLocalScale({scale, scale, scale});
     };
-    paint(currentMode, color_dis, 1);
-    currentMode = std::clamp<int32_t>(mode, BodyMode, AccessoryMode);
-    paint(currentMode, color_ena, 1.2f);
+    paint(look_.mode(), otherIcon, 1);
+    look_.choose(mode);
+    paint(look_.mode(), chosenIcon, 1.2f);
     updateCurrentEditMode();
 }
 
 void SkinEditor::nextTaped(int32_t) {
-    switch (currentMode) {
-    case BodyMode:
-        ++bodyNum;
-        break;
-    case HairMode:
-        ++hairNum;
-        break;
-    case ClothesMode:
-        ++clothesIterator;
-        break;
-    default:
-        ++accessIterator;
-        break;
-    }
+    look_.step(1);
     updateCurrentEditMode();
 }
 
 void SkinEditor::prevTaped(int32_t) {
-    switch (currentMode) {
-    case BodyMode:
-        --bodyNum;
-        break;
-    case HairMode:
-        --hairNum;
-        break;
-    case ClothesMode:
-        --clothesIterator;
-        break;
-    default:
-        --accessIterator;
-        break;
-    }
+    look_.step(-1);
     updateCurrentEditMode();
 }
 
 void SkinEditor::updateCurrentEditMode() {
-    switch (currentMode) {
+    switch (look_.mode()) {
     case BodyMode:
         updateBody();
         break;
@@ -200,69 +276,61 @@ void SkinEditor::wantNeighbouringLooks() const {
     auto want = [](const std::shared_ptr<Sprite>& sprite) {
         if (sprite) sprite->texture()->wantPixels();
     };
+    const HeroPerson& heroine = look_.heroine();
     for (const int32_t step : {-1, 1}) {
-        switch (currentMode) {
+        const int32_t shown = look_.after(step);
+        switch (look_.mode()) {
         case BodyMode:
-            if (!heroPerson->bodies.empty())
-                want(heroPerson->bodies[wrapped(bodyNum + step, heroPerson->bodies.size())]);
+            if (!heroine.bodies.empty()) want(heroine.bodies[shown]);
             break;
         case HairMode:
-            if (const SpritedDecription* item =
-                    heroPerson->getHairForNumber(wrapped(hairNum + step, heroPerson->hairDesc.size())))
-                want(item->Sprite());
+            if (const SpritedDecription* item = heroine.getHairForNumber(shown)) want(item->Sprite());
             break;
         case ClothesMode:
-            if (!clothesNums.empty())
-                want(heroPerson->getClothesSpriteForNumber(
-                    clothesNums[wrapped(clothesIterator + step, clothesNums.size())]));
+            if (shown >= 0) want(heroine.getClothesSpriteForNumber(shown));
             break;
         default:
-            if (const int32_t at = wrappedAccessory(accessIterator + step, accessNums.size()); at >= 0)
-                want(heroPerson->getAccessoriesSpriteForNumber(accessNums[at]));
+            if (shown >= 0) want(heroine.getAccessoriesSpriteForNumber(shown));
             break;
         }
     }
 }
 
 void SkinEditor::updateBody() {
-    bodyNum = wrapped(bodyNum, heroPerson->bodies.size());
-    if (character_HERO) character_HERO->bodyNum = bodyNum;
-    if (body) body->sprite = heroPerson->bodies.empty() ? nullptr : heroPerson->bodies[bodyNum];
-    currentDesc = nullptr;
-    updateUIwithprice(0);
+    const HeroPerson& heroine = look_.heroine();
+    if (Character_HERO* character = hero()) character->bodyNum = look_.body();
+    if (views_.body) views_.body->sprite = heroine.bodies.empty() ? nullptr : heroine.bodies[look_.body()];
+    updateUIwithprice(nullptr, ContentType::ClothesType, 0);
 }
 
 void SkinEditor::updateHair() {
-    hairNum = wrapped(hairNum, heroPerson->hairDesc.size());
-    const SpritedDecription* item = heroPerson->getHairForNumber(hairNum);
-    if (character_HERO) character_HERO->hairNum = hairNum;
-    if (hair) hair->sprite = item ? item->Sprite() : nullptr;
+    const SpritedDecription* item = look_.heroine().getHairForNumber(look_.hair());
+    if (Character_HERO* character = hero()) character->hairNum = look_.hair();
+    if (views_.hair) views_.hair->sprite = item ? item->Sprite() : nullptr;
     udapteBuyButtonWith(item, ContentType::HairType);
 }
 
 void SkinEditor::showClothesLayer() {
-    if (character_HERO) character_HERO->clothesNum = clothesNum;
-    if (clothes)
-        clothes->sprite = clothesNum < 0 ? nullptr : heroPerson->getClothesSpriteForNumber(clothesNum);
+    const int32_t worn = look_.clothes();
+    if (Character_HERO* character = hero()) character->clothesNum = worn;
+    if (views_.clothes)
+        views_.clothes->sprite = worn < 0 ? nullptr : look_.heroine().getClothesSpriteForNumber(worn);
 }
 
 void SkinEditor::updateClothes() {
-    clothesIterator = wrapped(clothesIterator, clothesNums.size());
-    if (!clothesNums.empty()) clothesNum = clothesNums[clothesIterator];
     showClothesLayer();
-    udapteBuyButtonWith(heroPerson->getClothesForNumber(clothesNum), ContentType::ClothesType);
+    udapteBuyButtonWith(look_.heroine().getClothesForNumber(look_.clothes()), ContentType::ClothesType);
 }
 
 void SkinEditor::showAccessoryLayer() {
-    if (character_HERO) character_HERO->acessNum = acessNum;
-    if (acessories) acessories->sprite = heroPerson->getAccessoriesSpriteForNumber(acessNum);
+    if (Character_HERO* character = hero()) character->acessNum = look_.accessory();
+    if (views_.acessories)
+        views_.acessories->sprite = look_.heroine().getAccessoriesSpriteForNumber(look_.accessory());
 }
 
 void SkinEditor::updateAccessory() {
-    accessIterator = wrappedAccessory(accessIterator, accessNums.size());
-    acessNum = accessIterator == -1 ? -1 : accessNums[accessIterator];
     showAccessoryLayer();
-    udapteBuyButtonWith(heroPerson->getAccessoriesForNumber(acessNum), ContentType::AccessType);
+    udapteBuyButtonWith(look_.heroine().getAccessoriesForNumber(look_.accessory()), ContentType::AccessType);
 }
 
 bool SkinEditor::isNeedPayFor(const SpritedDecription* item, ContentType kind) const {
@@ -272,46 +340,40 @@ bool SkinEditor::isNeedPayFor(const SpritedDecription* item, ContentType kind) c
 }
 
 void SkinEditor::udapteBuyButtonWith(const SpritedDecription* item, ContentType kind) {
-    currentDesc = item;
-    currentContentType = kind;
-    updateUIwithprice(isNeedPayFor(item, kind) ? item->Intfield() : 0);
+    updateUIwithprice(item, kind, isNeedPayFor(item, kind) ? item->Intfield() : 0);
 }
 
-void SkinEditor::updateUIwithprice(int32_t price) {
-    shownPrice_ = std::max(price, 0);
+void SkinEditor::updateUIwithprice(const SpritedDecription* item, ContentType kind, int32_t price) {
+    const Offer::Badge badge = offer_.show(item, kind, price);
     TweenSystem& tweens = engine().tweens();
-    if (price <= 0) {
-        if (diamondShowedd) {
-            diamondShowedd = false;
-            tweens.pauseById("money_show");
-            tweens.restartById("money_hide");
-        }
-        if (aplyBtn) aplyBtn->setActive(true);
-        if (buyButton) buyButton->setActive(false);
-        return;
-    }
-    if (!diamondShowedd) {
-        diamondShowedd = true;
-        if (coinInfo) coinInfo->setActive(true);
+    if (badge == Offer::Badge::Goes) {
+        tweens.pauseById("money_show");
+        tweens.restartById("money_hide");
+    } else if (badge == Offer::Badge::Comes) {
+        if (views_.coinInfo) views_.coinInfo->setActive(true);
         tweens.pauseById("money_hide");
         tweens.restartById("money_show");
     }
-    if (aplyBtn) aplyBtn->setActive(false);
-    if (buyButton) buyButton->setActive(true);
-    if (priceOfItem) priceOfItem->setText(std::to_string(price));
+    const bool paid = offer_.badgeShown();
+    if (views_.aplyBtn) views_.aplyBtn->setActive(!paid);
+    if (views_.buyButton) views_.buyButton->setActive(paid);
+    if (paid && views_.priceOfItem) views_.priceOfItem->setText(std::to_string(offer_.price()));
 }
 
 void SkinEditor::buyTaped() {
     SocialManager* manager = MyGameManager::account();
-    if (!manager || !currentDesc || shownPrice_ <= 0) return;
-    const int32_t price = shownPrice_;
+    if (!manager || !offer_.item() || !offer_.badgeShown() || questions_.asked() != Questions::Asked::None)
+        return;
+    const int32_t price = offer_.price();
     if (manager->coinsCount() < price) {
         MyGameManager::instance->notEnoughCrystals();
         return;
     }
+    if (!purchase_.begin()) return;
     MyGameManager::instance->showOrHideSimpleLoader(true);
-    manager->ulockContent(MyGameManager::instance->currentNovelId, currentDesc->Id(), std::to_string(price),
-                          currentContentType, guarded(lifetime(), [this, price](ServerAnswer) {
+    manager->ulockContent(MyGameManager::instance->currentNovelId, offer_.item()->Id(), std::to_string(price),
+                          offer_.kind(), guarded(lifetime(), [this, price](ServerAnswer) {
+                              purchase_.end();
                               SocialManager* paying = MyGameManager::account();
                               if (paying) paying->setCoinsCount(paying->coinsCount() - price);
                               if (MyGameManager::instance)
@@ -321,6 +383,7 @@ void SkinEditor::buyTaped() {
 }
 
 void SkinEditor::completeTAped() {
+    if (purchase_.waiting() || questions_.asked() != Questions::Asked::None) return;
     engine().tweens().restartById("ed_hide");
     showLookUpDialog();
 }
@@ -329,61 +392,68 @@ void SkinEditor::topButtonTaped(bool leftButton) {
     if (MyGameManager::instance) MyGameManager::instance->topMenuButtonTaped(leftButton ? 1 : 0);
 }
 
-void SkinEditor::askQuestion(const DialogueCaseInfo& question, std::vector<DialogueCaseVariant> answers,
-                             DialogueEmotion emotion, std::function<void(int)> answered) {
-    if (!textDisplay) return;
+void SkinEditor::askQuestion(Questions::Asked which, const DialogueCaseInfo& question,
+                             std::vector<DialogueCaseVariant> answers, DialogueEmotion emotion,
+                             std::function<void(int)> answered) {
+    TextDisplay* display = views_.textDisplay;
+    if (!display) return;
+    questions_.ask(which);
     Localization& localization = Localization::instance();
-    textDisplay->nextBubleType = BubleType::Talk;
-    textDisplay->nextDisplayString = localization.getText(question.textInfo);
-    textDisplay->nextDisplayPersonaName = heroPerson->personName();
-    textDisplay->showTextFrom(Direction::Left);
-    if (LeftChar) LeftChar->UpdateCharacterWithEmotion(emotion);
-    textDisplay->needPoly = true;
-    textDisplay->showVariants(answers, true, std::move(answered));
+    display->nextBubleType = BubleType::Talk;
+    display->nextDisplayString = localization.getText(question.textInfo);
+    display->nextDisplayPersonaName = look_.heroine().personName();
+    display->showTextFrom(Direction::Left);
+    if (views_.LeftChar) views_.LeftChar->UpdateCharacterWithEmotion(emotion);
+    display->needPoly = true;
+    display->showVariants(answers, true,
+                          guarded(lifetime(), [this, answered = std::move(answered)](int answer) {
+                              questions_.answered();
+                              answered(answer);
+                          }));
 }
 
 void SkinEditor::hideQuestion() {
-    if (!textDisplay) return;
-    textDisplay->needShow = false;
-    textDisplay->unshowTextView();
+    if (!views_.textDisplay) return;
+    views_.textDisplay->needShow = false;
+    views_.textDisplay->unshowTextView();
 }
 
 void SkinEditor::backToEditing() {
-    if (LeftChar) LeftChar->UpdateCharacterWithEmotion(DialogueEmotion::Default);
+    if (views_.LeftChar) views_.LeftChar->UpdateCharacterWithEmotion(DialogueEmotion::Default);
     TweenSystem& tweens = engine().tweens();
     tweens.restartById("ed_show");
     // The choice list sends its own price chip away under the same name as the badge's: bring the
     // badge back when the item on show still has a price.
-    if (diamondShowedd) {
+    if (offer_.badgeShown()) {
         tweens.pauseById("money_hide");
-        if (coinInfo) coinInfo->setActive(true);
+        if (views_.coinInfo) views_.coinInfo->setActive(true);
         tweens.restartById("money_show");
     }
 }
 
 void SkinEditor::showLookUpDialog() {
-    if (dialGraph.caseNodes.empty()) {
+    const DialogueCaseInfo* question = questions_.lookUp();
+    if (!question) {
         Log::error("SkinEditor: the editor's dialogue has no questions");
         chekPaingContentAndGo();
         return;
     }
-    const DialogueCaseInfo& question = dialGraph.caseNodes[0];
-    askQuestion(question, question.caseVariants, DialogueEmotion::Happy,
-                guarded(lifetime(), [this](int answer) {
+    askQuestion(Questions::Asked::LookUp, *question, question->caseVariants, DialogueEmotion::Happy,
+                [this](int answer) {
                     hideQuestion();
                     if (answer == 1) {
                         backToEditing();
                         return;
                     }
                     chekPaingContentAndGo();
-                }));
+                });
 }
 
 void SkinEditor::chekPaingContentAndGo() {
-    if (!clothesNums.empty()) clothesNum = clothesNums[wrapped(clothesIterator, clothesNums.size())];
-    const SpritedDecription* clothesItem = heroPerson->getClothesForNumber(clothesNum);
-    const SpritedDecription* accessoryItem = heroPerson->getAccessoriesForNumber(acessNum);
-    const SpritedDecription* hairItem = heroPerson->getHairForNumber(hairNum);
+    const HeroPerson& heroine = look_.heroine();
+    const SpritedDecription* clothesItem = heroine.getClothesForNumber(look_.clothes());
+    const SpritedDecription* accessoryItem = heroine.getAccessoriesForNumber(look_.accessory());
+    const SpritedDecription* hairItem = heroine.getHairForNumber(look_.hair());
     const bool clothesMarked = isNeedPayFor(clothesItem, ContentType::ClothesType);
     const bool accessoryMarked = isNeedPayFor(accessoryItem, ContentType::AccessType);
     const bool hairMarked = isNeedPayFor(hairItem, ContentType::HairType);
@@ -395,69 +465,61 @@ void SkinEditor::chekPaingContentAndGo() {
         completeEditor();
         return;
     }
-    if (dialGraph.caseNodes.size() < 2) {
+    const DialogueCaseInfo* question = questions_.paying();
+    if (!question) {
         Log::error("SkinEditor: the editor's dialogue has no paying question");
         backToEditing();
         return;
     }
-    const DialogueCaseInfo& question = dialGraph.caseNodes[1];
-    std::vector<DialogueCaseVariant> answers = question.caseVariants;
+    std::vector<DialogueCaseVariant> answers = question->caseVariants;
     if (answers.size() > 2) answers[2].price = total;
-    askQuestion(
-        question, std::move(answers), DialogueEmotion::Thinked, guarded(lifetime(), [=, this](int answer) {
-            hideQuestion();
-            if (answer == 0) {
-                backToEditing();
-                return;
-            }
-            if (answer == 1) {
-                takeFreeItems(clothesMarked, accessoryMarked, hairMarked);
-                showLookUpDialog();
-                return;
-            }
-            if (answer != 2) return;
-            std::vector<ProtoContentOrder> orders;
-            if (accessoryMarked)
-                orders.emplace_back(accessoryItem->Id(), std::to_string(accessoryItem->Intfield()),
-                                    ContentType::AccessType);
-            if (clothesMarked)
-                orders.emplace_back(clothesItem->Id(), std::to_string(clothesItem->Intfield()),
-                                    ContentType::ClothesType);
-            if (hairMarked)
-                orders.emplace_back(hairItem->Id(), std::to_string(hairItem->Intfield()),
-                                    ContentType::HairType);
-            SocialManager* manager = MyGameManager::account();
-            if (!manager) return;
-            if (manager->coinsCount() < total) {
-                MyGameManager::instance->notEnoughCrystals();
-                return;
-            }
-            manager->setCoinsCount(manager->coinsCount() - total);
-            manager->ulockMultiContent(MyGameManager::instance->currentNovelId, orders,
-                                       guarded(lifetime(), [this](ServerAnswer) { completeEditor(); }));
-        }));
+    askQuestion(Questions::Asked::Paying, *question, std::move(answers), DialogueEmotion::Thinked,
+                [=, this](int answer) {
+                    hideQuestion();
+                    if (answer == 0) {
+                        backToEditing();
+                        return;
+                    }
+                    if (answer == 1) {
+                        takeFreeItems(clothesMarked, accessoryMarked, hairMarked);
+                        showLookUpDialog();
+                        return;
+                    }
+                    if (answer != 2) return;
+                    std::vector<ProtoContentOrder> orders;
+                    if (accessoryMarked)
+                        orders.emplace_back(accessoryItem->Id(), std::to_string(accessoryItem->Intfield()),
+                                            ContentType::AccessType);
+                    if (clothesMarked)
+                        orders.emplace_back(clothesItem->Id(), std::to_string(clothesItem->Intfield()),
+                                            ContentType::ClothesType);
+                    if (hairMarked)
+                        orders.emplace_back(hairItem->Id(), std::to_string(hairItem->Intfield()),
+                                            ContentType::HairType);
+                    SocialManager* manager = MyGameManager::account();
+                    if (!manager) return;
+                    if (manager->coinsCount() < total) {
+                        MyGameManager::instance->notEnoughCrystals();
+                        return;
+                    }
+                    if (!purchase_.begin()) return;
+                    manager->setCoinsCount(manager->coinsCount() - total);
+                    manager->ulockMultiContent(MyGameManager::instance->currentNovelId, orders,
+                                               guarded(lifetime(), [this](ServerAnswer) {
+                                                   purchase_.end();
+                                                   completeEditor();
+                                               }));
+                });
 }
 
 void SkinEditor::takeFreeItems(bool clothesMarked, bool accessoryMarked, bool hairMarked) {
-    if (accessoryMarked) {
-        acessNum = -1;
-        accessIterator = -1;
-        showAccessoryLayer();
-    }
-    if (clothesMarked) {
-        for (size_t i = 0; i < clothesNums.size(); ++i) {
-            if (isNeedPayFor(heroPerson->getClothesForNumber(clothesNums[i]), ContentType::ClothesType))
-                continue;
-            clothesIterator = static_cast<int32_t>(i);
-            clothesNum = clothesNums[i];
-            showClothesLayer();
-            break;
-        }
-    }
-    if (hairMarked) {
-        hairNum = 0;
-        updateHair();
-    }
+    const HeroPerson& heroine = look_.heroine();
+    look_.takeFree(clothesMarked, accessoryMarked, hairMarked, [this, &heroine](int32_t clothes) {
+        return isNeedPayFor(heroine.getClothesForNumber(clothes), ContentType::ClothesType);
+    });
+    showAccessoryLayer();
+    showClothesLayer();
+    if (hairMarked) updateHair();
     updateCurrentEditMode();
 }
 
@@ -466,12 +528,12 @@ void SkinEditor::completeEditor() {
     EpisodeData* progress = EpisodeData::instance.get();
     // No analytics service on this platform: the event goes to the log.
     Log::info("event cloth_" + (progress ? progress->CurrentNovel() : std::string()) +
-              " v=" + std::to_string(clothesNum));
+              " v=" + std::to_string(look_.clothes()));
     if (progress) {
-        progress->setValueForKey("bodyNum", bodyNum);
-        progress->setValueForKey("hairNum", hairNum);
-        progress->setValueForKey("clothesNum", clothesNum);
-        progress->setAccessoriesNum(acessNum);
+        progress->setValueForKey("bodyNum", look_.body());
+        progress->setValueForKey("hairNum", look_.hair());
+        progress->setValueForKey("clothesNum", look_.clothes());
+        progress->setAccessoriesNum(look_.accessory());
         progress->saveToDisc(manager ? manager->currentNovelName : progress->CurrentNovel());
     }
     if (!manager) return;

@@ -113,4 +113,11 @@ private:
     Lifetime lifetime_;
 };
 
+// The object's component of the type when it takes part in the frame (enabled, its object active): what
+// a press reaches, and what a reader of the screen is told of.
+template <typename T> T* liveOn(const GameObject& object) {
+    T* found = object.getComponent<T>();
+    return found && found->isActiveAndEnabled() ? found : nullptr;
+}
+
 } // namespace amorelle

@@ -22,11 +22,6 @@ namespace {
 
 constexpr Global<Input> currentInput{};
 
-template <typename T> T* liveOn(const GameObject& object) {
-    T* found = object.getComponent<T>();
-    return found && found->isActiveAndEnabled() ? found : nullptr;
-}
-
 } // namespace
 
 Input::Input(Engine& engine) : engine_(engine) {

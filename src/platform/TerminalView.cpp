@@ -27,11 +27,6 @@ constexpr float opaqueAlpha = 0.99f;
 // Middles closer than this are one row of reading.
 constexpr float rowHeight = 8;
 
-template <typename T> T* liveOn(const GameObject& object) {
-    T* found = object.getComponent<T>();
-    return found && found->isActiveAndEnabled() ? found : nullptr;
-}
-
 Rect shownPart(const UiElement& element) {
     return intersection(intersection(element.rect, element.clip), Canvas::rect());
 }

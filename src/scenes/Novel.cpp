@@ -80,7 +80,9 @@ std::shared_ptr<Sprite> bubble(std::string_view name, float pivotY) {
                                     whole->pixelsPerUnit(), std::string(name));
 }
 
-CharacterControl& addPresenter(Scene& scene, const char* name, bool heroine, float side, int order) {
+// The heroine's presenter keeps her look in the progress record.
+CharacterControl& addPresenter(Scene& scene, const char* name, bool heroine, StoryProgress* progress,
+                               float side, int order) {
     GameObject& object = scene.createObject(name);
     object.transform().setLocalScale({figureScale, figureScale, 1});
     auto layer = [&](const char* layerName, int sortingOrder) -> SpriteRenderer& {
@@ -94,6 +96,7 @@ CharacterControl& addPresenter(Scene& scene, const char* name, bool heroine, flo
     CharacterControl* presenter = nullptr;
     if (heroine) {
         auto& hero = object.addComponent<Character_HERO>();
+        hero.progress = progress;
         hero.clothSpriteRender = &layer("Clothes", order + 1);
         hero.hairSpriteRender = &layer("Hair", order + 2);
         // The accessory (glasses) sits over the face layers, or every face but the default hides it.
@@ -561,9 +564,10 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller, const Story
     backgroundSprite.sortingOrder = -10;
     auto& mover = background.addComponent<BG_Mover>();
     mover.camera = &camera;
+    mover.progress = services.progress;
 
-    controller.LeftChar = &addPresenter(scene, "Heroine", true, -1, 10);
-    controller.RightChar = &addPresenter(scene, "Person", false, 1, 20);
+    controller.LeftChar = &addPresenter(scene, "Heroine", true, services.progress, -1, 10);
+    controller.RightChar = &addPresenter(scene, "Person", false, nullptr, 1, 20);
     controller.bgMover = &mover;
     controller.bgSprite = &backgroundSprite;
 

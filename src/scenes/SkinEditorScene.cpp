@@ -103,7 +103,7 @@ void buildTopBar(GameObject& canvas, SkinEditor& editor) {
 
 // The editing controls come in from the edges ("ed_show") and leave ("ed_hide"): the arrows sideways,
 // the bottom panel downwards.
-void buildControls(GameObject& canvas, SkinEditor& editor) {
+void buildControls(GameObject& canvas, SkinEditor& editor, SkinEditor::Views& views) {
     GameObject& controls = canvas.createChild("Controls");
     controls.addRectTransform().stretch();
 
@@ -128,7 +128,7 @@ void buildControls(GameObject& canvas, SkinEditor& editor) {
         labelled(icon, labels[mode]);
         icon.rectTransform()->pivot = {0.5f, 0.5f};
         icon.rectTransform()->anchoredPosition = {x, 138};
-        editor.modeIcons.push_back(icon.getComponent<Image>());
+        views.modeIcons.push_back(icon.getComponent<Image>());
         GameObject& label = panel.createChild(std::string(labels[mode]));
         label.addRectTransform().placeAt({0.5f, 0}, {176, 40}, {x, 24});
         flowLayout::fitting(addText(label, 26, ink));
@@ -141,7 +141,7 @@ void buildControls(GameObject& canvas, SkinEditor& editor) {
     applyLabel.addRectTransform().stretch(24, 0, 24, 0);
     flowLayout::fitting(addText(applyLabel, 36, white, FontStyle::Bold));
     applyLabel.addComponent<flowLayout::LocalizedText>().key = "ed_apply";
-    editor.aplyBtn = &apply;
+    views.aplyBtn = &apply;
 
     // Above Done's place, never on it: a tap too many after a look was bought, or a look changed under
     // the finger, must not spend crystals.
@@ -152,7 +152,7 @@ void buildControls(GameObject& canvas, SkinEditor& editor) {
     flowLayout::fitting(addText(buyLabel, 36, ink, FontStyle::Bold));
     buyLabel.addComponent<flowLayout::LocalizedText>().key = "ed_buy";
     buy.setActive(false);
-    editor.buyButton = &buy;
+    views.buyButton = &buy;
 
     // The price badge rides on the buy button's right end.
     GameObject& badge = buy.createChild("Price");
@@ -167,8 +167,8 @@ void buildControls(GameObject& canvas, SkinEditor& editor) {
     price.addRectTransform().stretch(70, 0, 14, 0);
     Text& priceText = addText(price, 34, ink, FontStyle::Bold);
     badge.setActive(false);
-    editor.coinInfo = &badge;
-    editor.priceOfItem = &priceText;
+    views.coinInfo = &badge;
+    views.priceOfItem = &priceText;
 
     TweenSystem& tweens = canvas.engine().tweens();
     auto badgeAlpha = [&badgeBack, &crystalImage, &priceText](const float& alpha) {
@@ -215,14 +215,12 @@ void buildSkinEditorScene(Scene& scene) {
     GameObject& canvas = scene.createObject("Canvas");
     canvas.addComponent<Canvas>();
     auto& editorComponent = scene.createObject("Editor").addComponent<SkinEditor>();
-    editorComponent.LeftChar = &heroine;
+    SkinEditor::Views views;
+    views.LeftChar = &heroine;
     auto graph = loadGraphJson(Assets::file("editor_dialogue.json"));
-    if (graph)
-        editorComponent.dialGraph = std::move(graph.value());
-    else
-        Log::error(graph.error());
+    if (!graph) Log::error(graph.error());
 
-    buildControls(canvas, editorComponent);
+    buildControls(canvas, editorComponent, views);
     auto& display = canvas.addComponent<TextDisplay>();
     // She stands large in the middle, her face just under the top bar: her question rests under her
     // chin, above the answers, and leaves her face in view.
@@ -233,7 +231,8 @@ void buildSkinEditorScene(Scene& scene) {
     display.services = gameStoryServices();
     choices.services = display.services;
     buildTopBar(canvas, editorComponent);
-    editorComponent.textDisplay = &display;
+    views.textDisplay = &display;
+    editorComponent.setUp(std::move(views), graph ? std::move(graph.value()) : DialogueGraph{});
 }
 
 void registerSkinEditorScene(SceneSystem& scenes) {

@@ -6,6 +6,8 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/Lifetime.h"
+#include "platform/Scene.h"
+#include "platform/SceneSystem.h"
 #include "platform/Log.h"
 #include "platform/ReaderSettings.h"
 #include "platform/SettingsStore.h"
@@ -20,18 +22,32 @@ constexpr float levelStepSeconds = 0.2f;
 constexpr float masterDownSeconds = 0.4f;
 constexpr float masterUpSeconds = 2.0f;
 
+bool holdsAnother(const GameObject& object, const AudioManager& self) {
+    for (const AudioManager* found : object.getComponents<AudioManager>())
+        if (found != &self && !object.destroyRequested()) return true;
+    for (const auto& child : object.children())
+        if (holdsAnother(*child, self)) return true;
+    return false;
+}
+
 } // namespace
 
 void AudioManager::awake() {
-    if (!instance.attach(*this)) gameObject().destroy();
+    for (const Scene* scene : engine().scenes().scenesInOrder())
+        for (const auto& root : scene->roots())
+            if (holdsAnother(*root, *this)) {
+                gameObject().destroy();
+                return;
+            }
+}
+
+void AudioManager::start() {
+    // The newcomer that goes prepares nothing: the levels stay the living one's.
+    if (!gameObject().destroyRequested()) prepare();
 }
 
 AudioManager::~AudioManager() {
     if (builtInLoader_.joinable()) builtInLoader_.join();
-}
-
-void AudioManager::onDestroy() {
-    instance.detach(*this);
 }
 
 AudioMixer* AudioManager::activeMixer() {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/Component.h"
-#include "platform/Global.h"
 #include "platform/Routine.h"
 #include "platform/Tween.h"
+#include "story/StoryServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,11 +22,10 @@ class AudioMixer;
 class AudioSource;
 
 // The story's music and sound effects, and every volume level: the exposed parameters of the one mixer,
-// in decibels (0 full, -80 silent). One lives for the whole run.
-class AudioManager : public Component {
+// in decibels (0 full, -80 silent). One lives for the whole run, on the game manager's object: another
+// one added anywhere goes at once.
+class AudioManager : public Component, public StorySound {
 public:
-    static constexpr Global<AudioManager> instance{};
-
     ~AudioManager() override;
 
     // Set in the scene; the running mixer when left empty.
@@ -50,17 +49,17 @@ public:
     // Re-reads the music and effects switches from the settings and steps their levels there.
     void updateStatus() { updateStatus(true); }
     void updateStatus(bool animated);
-    void masterVolumeAnimate(bool toLow);
+    void masterVolumeAnimate(bool toLow) override;
     // The callback runs once, when the next master fade ends; a newer one replaces it.
     void masterVolumeAnimate(bool toLow, std::function<void(bool)> callback);
     void PlayMenu();
-    void playEpisodeMusic();
+    void playEpisodeMusic() override;
     void returnToMain();
     // Around full-screen advertisements.
     void cwitchMasterSound(bool turnOn);
     void pauseAll();
-    void playBGMusic(std::string_view name);
-    void playSoundWithName(std::string_view name);
+    void playBGMusic(std::string_view name) override;
+    void playSoundWithName(std::string_view name) override;
     void playAudioClip(const std::shared_ptr<AudioClip>& clip);
     // The first clip of a name stays.
     void addClipForName(const std::string& name, std::shared_ptr<AudioClip> clip);
@@ -78,10 +77,7 @@ public:
 
 protected:
     void awake() override;
-    void start() override {
-        if (instance == this) prepare();
-    }
-    void onDestroy() override;
+    void start() override;
 
 private:
     void prepare();

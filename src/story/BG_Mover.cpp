@@ -24,8 +24,8 @@ Camera* firstCamera(Engine& engine) {
     return nullptr;
 }
 
-void recordPanPosition(float p) {
-    if (EpisodeData* progress = EpisodeData::instance.get()) progress->updateLastBGPosition(p);
+void recordPanPosition(StoryProgress* progress, float p) {
+    if (EpisodeData* record = progress ? progress->record() : nullptr) record->updateLastBGPosition(p);
 }
 
 } // namespace
@@ -91,7 +91,7 @@ void BG_Mover::setBGOffset(float p) {
     // A side slide still running would carry the picture away from where it was put.
     myTweener.pause();
     myTranse->setLocalPosition({-p * amplitude, 0, zpos});
-    recordPanPosition(p);
+    recordPanPosition(progress, p);
 }
 
 void BG_Mover::doMove(std::vector<float> moves, std::function<void(bool)> result) {
@@ -109,7 +109,7 @@ void BG_Mover::doMoveIterations() {
     if (static_cast<size_t>(moveIterator) >= movesIterations.size()) {
         recalculatePositions();
         locked = false;
-        if (!movesIterations.empty()) recordPanPosition(movesIterations.back());
+        if (!movesIterations.empty()) recordPanPosition(progress, movesIterations.back());
         std::function<void(bool)> result = std::move(resultPanorama);
         resultPanorama = nullptr;
         if (result) result(true);

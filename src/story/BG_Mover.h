@@ -3,6 +3,7 @@
 #include "platform/Component.h"
 #include "platform/Math.h"
 #include "platform/Tween.h"
+#include "story/StoryServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,8 @@ class BG_Mover : public Component {
 public:
     // Set in the scene; when no camera is given, the first camera of the loaded scenes is measured.
     Camera* camera = nullptr;
+    // Set in the scene: where the pan position is kept for the stage to be rebuilt; none keeps it nowhere.
+    StoryProgress* progress = nullptr;
     // Seconds per world unit of a pan.
     float speed = 0.25f;
     // Distance of the left and right framing positions from the centre one, in world units.

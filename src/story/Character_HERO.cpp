@@ -36,11 +36,11 @@ int Character_HERO::getSpriteIndexForEmotion(DialogueEmotion emotion) const {
 
 void Character_HERO::updateSkinFromSave() {
     if (!myHero) return;
-    if (EpisodeData* progress = EpisodeData::instance.get()) {
-        bodyNum = progress->getValueForKey("bodyNum");
-        hairNum = progress->getValueForKey("hairNum");
-        clothesNum = progress->getValueForKey("clothesNum");
-        acessNum = progress->getAccessoriesNum();
+    if (EpisodeData* record = progress ? progress->record() : nullptr) {
+        bodyNum = record->getValueForKey("bodyNum");
+        hairNum = record->getValueForKey("hairNum");
+        clothesNum = record->getValueForKey("clothesNum");
+        acessNum = record->getAccessoriesNum();
         clothesNum = withinOrFirst(clothesNum, myHero->clothesDesc.size());
         if (accessSpriteRender) accessSpriteRender->sprite = myHero->getAccessoriesSpriteForNumber(acessNum);
     } else {
@@ -66,7 +66,8 @@ void Character_HERO::showLook() {
 void Character_HERO::changeClothes(int number) {
     clothesNum = number;
     if (clothSpriteRender && myHero) clothSpriteRender->sprite = myHero->getClothesSpriteForNumber(number);
-    if (EpisodeData* progress = EpisodeData::instance.get()) progress->setValueForKey("clothesNum", number);
+    if (EpisodeData* record = progress ? progress->record() : nullptr)
+        record->setValueForKey("clothesNum", number);
 }
 
 } // namespace amorelle

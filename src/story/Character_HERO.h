@@ -2,6 +2,7 @@
 
 #include "story/HeroPerson.h"
 #include "story/CharacterControl.h"
+#include "story/StoryServices.h"
 
 #include <memory>
 
@@ -18,6 +19,9 @@ public:
     SpriteRenderer* hairSpriteRender = nullptr;
     SpriteRenderer* clothSpriteRender = nullptr;
     SpriteRenderer* accessSpriteRender = nullptr;
+    // Set in the scene: where her look is kept; without one she wears her first look and a change of
+    // clothes is not remembered.
+    StoryProgress* progress = nullptr;
 
     // The appearance editor sets it while the player browses.
     int bodyNum = 0;

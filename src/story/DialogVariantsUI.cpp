@@ -28,10 +28,10 @@ void DialogVariantsUI::showOption(Text& label, const std::string& key) {
     shownKeys_.emplace_back(&label, key);
 }
 
-bool DialogVariantsUI::conditionHolds(const DialogueCaseVariant& option) {
+bool DialogVariantsUI::conditionHolds(const DialogueCaseVariant& option) const {
     if (!option.isCondition) return true;
-    const int32_t value =
-        EpisodeData::instance ? EpisodeData::instance->getValueForKey(option.condParName, 0) : 0;
+    const EpisodeData* record = services.record();
+    const int32_t value = record ? record->getValueForKey(option.condParName, 0) : 0;
     return option.condition.holds(value);
 }
 

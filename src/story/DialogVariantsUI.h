@@ -64,7 +64,7 @@ protected:
 private:
     std::string optionText(const std::string& key, bool needPoly) const;
     void showOption(Text& label, const std::string& key);
-    static bool conditionHolds(const DialogueCaseVariant& option);
+    bool conditionHolds(const DialogueCaseVariant& option) const;
     // Option buttons, the paid one not counted.
     size_t optionButtonCount() const { return buttons.empty() ? 0 : buttons.size() - 1; }
     void growTo(size_t optionCount);

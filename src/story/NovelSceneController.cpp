@@ -6,7 +6,6 @@
 #include "platform/Log.h"
 #include "platform/SpriteRenderer.h"
 #include "story/ActionParameter.h"
-#include "story/AudioManager.h"
 #include "story/BG_Mover.h"
 #include "story/CharacterControl.h"
 #include "story/Character_HERO.h"
@@ -21,14 +20,6 @@
 #include <vector>
 
 namespace amorelle {
-
-namespace {
-
-EpisodeData* progress() {
-    return EpisodeData::instance.get();
-}
-
-} // namespace
 
 bool NovelSceneController::screenIsBlack() const {
     const class fade* black = screenFade();
@@ -46,9 +37,9 @@ void NovelSceneController::skipUnparsed(const DialogueActionInfo& action, std::s
 }
 
 void NovelSceneController::startEpisode() {
-    if (AudioManager::instance) {
-        AudioManager::instance->playEpisodeMusic();
-        AudioManager::instance->masterVolumeAnimate(false);
+    if (services.sound) {
+        services.sound->playEpisodeMusic();
+        services.sound->masterVolumeAnimate(false);
     }
     getNovelInfo();
     prepare();
@@ -242,7 +233,7 @@ void ActionPlayback::putOnClothes(NovelSceneController& story, const DialogueAct
 
 void ActionPlayback::playSound(NovelSceneController& story, const DialogueActionInfo&,
                                const ActionArguments& arguments) {
-    if (AudioManager::instance) AudioManager::instance->playSoundWithName(arguments.name);
+    if (story.services.sound) story.services.sound->playSoundWithName(arguments.name);
     story.getNextInfo(0);
 }
 
@@ -290,13 +281,14 @@ void ActionPlayback::showAd(NovelSceneController& story, const DialogueActionInf
 
 void ActionPlayback::setParameter(NovelSceneController& story, const DialogueActionInfo&,
                                   const ActionArguments& arguments) {
-    if (EpisodeData* record = progress()) record->setValueForKey(arguments.name, arguments.whole.front());
+    if (EpisodeData* record = story.progress())
+        record->setValueForKey(arguments.name, arguments.whole.front());
     story.getNextInfo(0);
 }
 
 void ActionPlayback::changeParameter(NovelSceneController& story, const DialogueActionInfo&,
                                      const ActionArguments& arguments) {
-    if (EpisodeData* record = progress()) {
+    if (EpisodeData* record = story.progress()) {
         const int32_t value = record->getValueForKey(arguments.name, 0) + arguments.whole.front();
         record->setValueForKey(arguments.name, value);
         story.textDisplay->showDelta(arguments.name, value);
@@ -493,7 +485,7 @@ void NovelSceneController::screenTaped() {
 
 void NovelSceneController::changeBGMusic(const std::string& music) {
     if (progress()) progress()->updateLastBGMusic(music);
-    if (AudioManager::instance) AudioManager::instance->playBGMusic(music);
+    if (services.sound) services.sound->playBGMusic(music);
 }
 
 void NovelSceneController::changeBg(const std::string& name, float position, std::function<void()> done) {

@@ -55,8 +55,12 @@ public:
     int32_t readingEpisode = 0;
     // Set in the scene: skip and auto.
     StoryPacer* pacer = nullptr;
-    // Set in the scene: the game around the story, the episode's content and the player's crystals.
+    // Set in the scene: the game around the story, the episode's content, the player's crystals, the
+    // progress record and the sound.
     StoryServices services;
+
+    // The episode's progress record, or none.
+    EpisodeData* progress() const { return services.record(); }
 
     virtual void getNovelInfo();
     virtual void prepare();

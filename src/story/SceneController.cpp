@@ -2,7 +2,6 @@
 
 #include "persistence/EpisodeData.h"
 #include "platform/Text.h"
-#include "story/AudioManager.h"
 #include "story/CharacterControl.h"
 #include "story/HeroPerson.h"
 #include "story/StageOnPath.h"
@@ -11,7 +10,7 @@ namespace amorelle {
 
 void SceneController::start() {
     getNovelInfo();
-    if (AudioManager::instance) AudioManager::instance->masterVolumeAnimate(false);
+    if (services.sound) services.sound->masterVolumeAnimate(false);
 }
 
 void SceneController::getNovelInfo() {
@@ -38,16 +37,16 @@ void SceneController::getNovelInfo() {
 }
 
 void SceneController::setUpProgress() {
-    EpisodeData* progress = EpisodeData::instance.get();
-    if (!progress) return;
+    EpisodeData* record = progress();
+    if (!record) return;
     if (startIndex >= 0)
         if (const std::optional<StageOnPath> stage = stageOnPathTo(*dialGraph, startIndex)) {
-            progress->updateLastBackground(stage->background);
-            progress->updateLastBGPosition(stage->pan);
-            progress->updateLastBGMusic(stage->music);
-            if (stage->clothes) progress->setValueForKey("clothesNum", *stage->clothes);
+            record->updateLastBackground(stage->background);
+            record->updateLastBGPosition(stage->pan);
+            record->updateLastBGMusic(stage->music);
+            if (stage->clothes) record->setValueForKey("clothesNum", *stage->clothes);
         }
-    for (const auto& [name, value] : parameters) progress->setValueForKey(name, value);
+    for (const auto& [name, value] : parameters) record->setValueForKey(name, value);
 }
 
 void SceneController::prepare() {

@@ -4,11 +4,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace amorelle {
 
 class DialogueGraph;
+class EpisodeData;
 class HeroPerson;
 class Person;
 class Sprite;
@@ -70,12 +72,38 @@ public:
     virtual void showInternetAlert() = 0;
 };
 
+// Where the story keeps what the player did in the episode being played: the node and line reached,
+// the stage, the story's parameters and the heroine's look. The game keeps one progress record for the
+// episode it prepared.
+class StoryProgress {
+public:
+    virtual ~StoryProgress() = default;
+    // None when nothing is being kept: the story then plays on and remembers nothing.
+    virtual EpisodeData* record() = 0;
+};
+
+// The music and effects the story asks for, by the names the content gives them.
+class StorySound {
+public:
+    virtual ~StorySound() = default;
+    // The episode's own music, from where it was.
+    virtual void playEpisodeMusic() = 0;
+    // Every sound down (to silence) or back up, faded.
+    virtual void masterVolumeAnimate(bool toLow) = 0;
+    virtual void playBGMusic(std::string_view name) = 0;
+    virtual void playSoundWithName(std::string_view name) = 0;
+};
+
 // What a story scene is handed where it is built. Any of them may be missing (the stage alone in a
-// test): the story then goes on as if offline, with the keys for texts.
+// test): the story then goes on as if offline, with the keys for texts, silent, remembering nothing.
 struct StoryServices {
     StoryHost* host = nullptr;
     StoryContent* content = nullptr;
     StoryWallet* wallet = nullptr;
+    StoryProgress* progress = nullptr;
+    StorySound* sound = nullptr;
+
+    EpisodeData* record() const { return progress ? progress->record() : nullptr; }
 };
 
 } // namespace amorelle

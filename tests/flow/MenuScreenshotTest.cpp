@@ -122,7 +122,8 @@ TEST_P(EditorScreenshotTest, ModeWithAPaidItemShowsItsPrice) {
         renderer.savePng(testing::screenshotFolder("editor") / (std::string(names[mode]) + ".png")).ok());
 
     SkinEditor& editor = *stage.editor;
-    const Vec2 button = centreOf(mode == SkinEditor::BodyMode ? *editor.aplyBtn : *editor.buyButton);
+    const Vec2 button =
+        centreOf(mode == SkinEditor::BodyMode ? *editor.views().aplyBtn : *editor.views().buyButton);
     // Above the label, which in Russian reaches this far.
     const Color shown = renderer.readPixel(int(button.x - 150), int(button.y - 40));
     if (mode == SkinEditor::BodyMode) {
@@ -131,16 +132,17 @@ TEST_P(EditorScreenshotTest, ModeWithAPaidItemShowsItsPrice) {
     }
     EXPECT_TRUE(near(shown, gold)) << "buy for the locked item";
     // Done's place stays free of the buy button, so a tap meant for Done spends nothing.
-    const auto buy = DrawList::place(*editor.buyButton);
-    const auto done = DrawList::place(*editor.aplyBtn);
+    const auto buy = DrawList::place(*editor.views().buyButton);
+    const auto done = DrawList::place(*editor.views().aplyBtn);
     ASSERT_TRUE(buy && done);
     const Rect overlap = intersection(buy->rect, done->rect);
     EXPECT_TRUE(overlap.width <= 0 || overlap.height <= 0) << "buy covers Done's place";
     const int32_t prices[] = {0, 30, 40, 25};
-    EXPECT_EQ(editor.priceOfItem->text(), std::to_string(prices[mode]));
-    EXPECT_TRUE(editor.coinInfo->activeInHierarchy());
-    EXPECT_TRUE(near(
-        renderer.readPixel(int(centreOf(*editor.coinInfo).x), int(centreOf(*editor.coinInfo).y) - 30), gold))
+    EXPECT_EQ(editor.views().priceOfItem->text(), std::to_string(prices[mode]));
+    EXPECT_TRUE(editor.views().coinInfo->activeInHierarchy());
+    EXPECT_TRUE(near(renderer.readPixel(int(centreOf(*editor.views().coinInfo).x),
+                                        int(centreOf(*editor.views().coinInfo).y) - 30),
+                     gold))
         << "the badge's gold rim";
 }
 
@@ -166,7 +168,7 @@ TEST_P(EditorQuestionTest, TheQuestionBubbleLeavesTheFaceInView) {
                              (std::string("question_") + (GetParam() == 0 ? "ru" : "en") + ".png"))
                     .ok());
 
-    TextDisplay& display = *stage.editor->textDisplay;
+    TextDisplay& display = *stage.editor->views().textDisplay;
     ASSERT_TRUE(display.dialogVariantsUI->gameObject().activeInHierarchy()) << "the answers are open";
     const auto bubble = DrawList::place(*display.bubleImage->gameObject().parent());
     ASSERT_TRUE(bubble);
@@ -174,7 +176,7 @@ TEST_P(EditorQuestionTest, TheQuestionBubbleLeavesTheFaceInView) {
     DrawList frame;
     frame.collect(stage.engine);
     ASSERT_NE(frame.camera(), nullptr);
-    const SpriteRenderer* figure = stage.editor->LeftChar->spriteRenderer;
+    const SpriteRenderer* figure = stage.editor->views().LeftChar->spriteRenderer;
     ASSERT_TRUE(figure && figure->sprite);
     const Rect world = figure->worldBounds();
     const Vec2 screen = Canvas::screenSize();

@@ -52,39 +52,39 @@ protected:
 TEST_F(SkinEditorTest, FreshNovelOpensInBodyModeWithTheFirstOfferedLook) {
     stage.manager->editorFlags.askForFirstLook();
     stage.open();
-    EXPECT_EQ(editor().currentMode, SkinEditor::BodyMode);
-    EXPECT_EQ(editor().bodyNum, 0);
-    EXPECT_EQ(editor().hairNum, 0);
-    EXPECT_EQ(editor().clothesNum, 11) << "clothes 10 is blocked";
-    EXPECT_EQ(editor().clothesNums, (std::vector<int32_t>{11, 16}));
-    EXPECT_EQ(editor().acessNum, -1);
+    EXPECT_EQ(editor().look().mode(), SkinEditor::BodyMode);
+    EXPECT_EQ(editor().look().body(), 0);
+    EXPECT_EQ(editor().look().hair(), 0);
+    EXPECT_EQ(editor().look().clothes(), 11) << "clothes 10 is blocked";
+    EXPECT_EQ(editor().look().wardrobe().clothesOffered(), (std::vector<int32_t>{11, 16}));
+    EXPECT_EQ(editor().look().accessory(), -1);
     EXPECT_EQ(stage.engine.scenes().activeScene().find("Heroine")->getComponent<SpriteRenderer>()->sprite,
               stage.heroine->bodies[0]);
     EXPECT_EQ(layer("Hair").sprite, stage.heroine->hairDesc[0].Sprite());
     EXPECT_EQ(layer("Clothes").sprite, stage.heroine->clothesDesc[1].Sprite());
     EXPECT_EQ(layer("Accessory").sprite, nullptr);
     // The selected mode's icon is full white and larger, the others dimmed.
-    EXPECT_FLOAT_EQ(editor().modeIcons[0]->color.a, 1);
-    EXPECT_FLOAT_EQ(editor().modeIcons[0]->transform().localScale().x, 1.2f);
-    EXPECT_FLOAT_EQ(editor().modeIcons[2]->color.a, 0.8f);
-    EXPECT_TRUE(editor().aplyBtn->activeSelf());
-    EXPECT_FALSE(editor().buyButton->activeSelf());
+    EXPECT_FLOAT_EQ(editor().views().modeIcons[0]->color.a, 1);
+    EXPECT_FLOAT_EQ(editor().views().modeIcons[0]->transform().localScale().x, 1.2f);
+    EXPECT_FLOAT_EQ(editor().views().modeIcons[2]->color.a, 0.8f);
+    EXPECT_TRUE(editor().views().aplyBtn->activeSelf());
+    EXPECT_FALSE(editor().views().buyButton->activeSelf());
 }
 
 TEST_F(SkinEditorTest, StoryClothesChangeOffersExactlyItsNumbersEvenWhenBlocked) {
     stage.manager->editorFlags.offerClothes({12, 15});
     store(1, 2, 15, 1);
     stage.open();
-    EXPECT_EQ(editor().currentMode, SkinEditor::ClothesMode);
-    EXPECT_EQ(editor().clothesNums, (std::vector<int32_t>{12, 15}));
-    EXPECT_EQ(editor().clothesIterator, 1);
-    EXPECT_EQ(editor().clothesNum, 15);
-    EXPECT_EQ(editor().acessNum, 1);
-    EXPECT_EQ(editor().accessIterator, 1);
+    EXPECT_EQ(editor().look().mode(), SkinEditor::ClothesMode);
+    EXPECT_EQ(editor().look().wardrobe().clothesOffered(), (std::vector<int32_t>{12, 15}));
+    EXPECT_EQ(editor().look().wardrobe().clothesPosition(), 1);
+    EXPECT_EQ(editor().look().clothes(), 15);
+    EXPECT_EQ(editor().look().accessory(), 1);
+    EXPECT_EQ(editor().look().wardrobe().accessoryPosition(), 1);
     std::vector<int32_t> seen;
     for (int i = 0; i < 3; ++i) {
         editor().nextTaped(0);
-        seen.push_back(editor().clothesNum);
+        seen.push_back(editor().look().clothes());
     }
     EXPECT_EQ(seen, (std::vector<int32_t>{12, 15, 12}));
 }
@@ -92,10 +92,10 @@ TEST_F(SkinEditorTest, StoryClothesChangeOffersExactlyItsNumbersEvenWhenBlocked)
 TEST_F(SkinEditorTest, StoredNumbersNotOfferedFallBackToTheFirstClothesAndNoAccessory) {
     store(0, 0, 12, 7);
     stage.open();
-    EXPECT_EQ(editor().clothesNum, 11);
-    EXPECT_EQ(editor().clothesIterator, 0);
-    EXPECT_EQ(editor().acessNum, -1);
-    EXPECT_EQ(editor().accessIterator, -1);
+    EXPECT_EQ(editor().look().clothes(), 11);
+    EXPECT_EQ(editor().look().wardrobe().clothesPosition(), 0);
+    EXPECT_EQ(editor().look().accessory(), -1);
+    EXPECT_EQ(editor().look().wardrobe().accessoryPosition(), -1);
 }
 
 struct WrapCase {
@@ -112,15 +112,15 @@ class SkinEditorWrapTest : public SkinEditorTest, public ::testing::WithParamInt
 
 // What the mode's number is after each tap, from the first look of a fresh novel.
 int32_t shownNumber(const SkinEditor& editor) {
-    switch (editor.currentMode) {
+    switch (editor.look().mode()) {
     case SkinEditor::BodyMode:
-        return editor.bodyNum;
+        return editor.look().body();
     case SkinEditor::HairMode:
-        return editor.hairNum;
+        return editor.look().hair();
     case SkinEditor::ClothesMode:
-        return editor.clothesNum;
+        return editor.look().clothes();
     default:
-        return editor.acessNum;
+        return editor.look().accessory();
     }
 }
 
@@ -161,22 +161,22 @@ TEST_F(SkinEditorTest, AccessoryLayerFollowsTheChosenAccessoryAndIsEmptyForNone)
 TEST_F(SkinEditorTest, PriceBadgeComesOnceForALockedItemAndGoesOnceForAFreeOne) {
     stage.social->currentContent->hairs = {"1"};
     stage.open();
-    GameObject& badge = *editor().coinInfo;
+    GameObject& badge = *editor().views().coinInfo;
     Image& badgeBack = *badge.getComponent<Image>();
     editor().modeSelected(SkinEditor::HairMode);
 
     editor().nextTaped(0);
-    EXPECT_EQ(editor().hairNum, 1);
+    EXPECT_EQ(editor().look().hair(), 1);
     EXPECT_EQ(editor().shownPrice(), 0) << "hair 1 costs 30 but is unlocked";
-    EXPECT_TRUE(editor().aplyBtn->activeSelf());
+    EXPECT_TRUE(editor().views().aplyBtn->activeSelf());
     EXPECT_FALSE(badge.activeInHierarchy());
 
     editor().nextTaped(0);
     EXPECT_EQ(editor().shownPrice(), 20);
-    EXPECT_TRUE(editor().diamondShowedd);
-    EXPECT_TRUE(editor().buyButton->activeSelf());
-    EXPECT_FALSE(editor().aplyBtn->activeSelf());
-    EXPECT_EQ(editor().priceOfItem->text(), "20");
+    EXPECT_TRUE(editor().offer().badgeShown());
+    EXPECT_TRUE(editor().views().buyButton->activeSelf());
+    EXPECT_FALSE(editor().views().aplyBtn->activeSelf());
+    EXPECT_EQ(editor().views().priceOfItem->text(), "20");
     stage.engine.runFor(0.5);
     EXPECT_FLOAT_EQ(badgeBack.color.a, 1);
     // Shown already: refreshing the same paid item does not bring the badge in again.
@@ -185,9 +185,9 @@ TEST_F(SkinEditorTest, PriceBadgeComesOnceForALockedItemAndGoesOnceForAFreeOne) 
     EXPECT_FLOAT_EQ(badgeBack.color.a, 1);
 
     editor().nextTaped(0);
-    EXPECT_EQ(editor().hairNum, 0);
-    EXPECT_FALSE(editor().diamondShowedd);
-    EXPECT_TRUE(editor().aplyBtn->activeSelf());
+    EXPECT_EQ(editor().look().hair(), 0);
+    EXPECT_FALSE(editor().offer().badgeShown());
+    EXPECT_TRUE(editor().views().aplyBtn->activeSelf());
     stage.engine.runFor(0.5);
     EXPECT_FALSE(badge.activeSelf());
 }
@@ -215,7 +215,7 @@ TEST_F(SkinEditorTest, BuyingOneItemChargesItOnceTheServerAnswers) {
     EXPECT_EQ(sent["n_n"], "9");
     EXPECT_EQ(stage.social->coinsCount(), 5);
     EXPECT_EQ(editor().shownPrice(), 0) << "the bought hair now shows as free";
-    EXPECT_TRUE(editor().aplyBtn->activeSelf());
+    EXPECT_TRUE(editor().views().aplyBtn->activeSelf());
 
     // Hair 2 costs 20: with 5 crystals left nothing is bought.
     editor().nextTaped(0);
@@ -223,6 +223,26 @@ TEST_F(SkinEditorTest, BuyingOneItemChargesItOnceTheServerAnswers) {
     stage.engine.runFor(0.5);
     EXPECT_EQ(stage.http.postsTo(wire::Endpoint::unlockContent).size(), 1u);
     EXPECT_EQ(stage.social->coinsCount(), 5);
+}
+
+// The server answers a frame or more later: a tap on buy meanwhile, or on done, orders nothing more and
+// charges nothing more.
+TEST_F(SkinEditorTest, TapsWhileAnUnlockIsAnsweredOrderNothingMore) {
+    stage.social->setCoinsCount(100);
+    stage.open();
+    editor().modeSelected(SkinEditor::HairMode);
+    editor().nextTaped(0);
+    ASSERT_EQ(editor().shownPrice(), 30);
+    editor().buyTaped();
+    ASSERT_TRUE(editor().purchase().waiting());
+    editor().buyTaped();
+    editor().completeTAped();
+    stage.engine.runFor(0.5);
+    EXPECT_EQ(stage.http.postsTo(wire::Endpoint::unlockContent).size(), 1u);
+    EXPECT_EQ(stage.social->coinsCount(), 70);
+    EXPECT_FALSE(editor().purchase().waiting());
+    EXPECT_EQ(editor().questions().asked(), SkinEditor::Questions::Asked::None)
+        << "done was tapped while the unlock was waited on";
 }
 
 TEST_F(SkinEditorTest, FinishingWithLockedClothesAndHairPaysTheTotalInTwoOrders) {
@@ -274,12 +294,12 @@ TEST_F(SkinEditorTest, FreeItemsAnswerTakesFreeOnesAndAsksTheLookAgain) {
     finish();
     stage.waitForQuestion();
     stage.answers().variantSelected(1);
-    EXPECT_EQ(editor().hairNum, 0);
+    EXPECT_EQ(editor().look().hair(), 0);
     EXPECT_EQ(layer("Hair").sprite, stage.heroine->hairDesc[0].Sprite());
-    EXPECT_EQ(editor().clothesNum, 11);
-    EXPECT_EQ(editor().clothesIterator, 1);
+    EXPECT_EQ(editor().look().clothes(), 11);
+    EXPECT_EQ(editor().look().wardrobe().clothesPosition(), 1);
     EXPECT_EQ(layer("Clothes").sprite, stage.heroine->clothesDesc[1].Sprite());
-    EXPECT_EQ(editor().acessNum, -1);
+    EXPECT_EQ(editor().look().accessory(), -1);
     EXPECT_EQ(layer("Accessory").sprite, nullptr);
     stage.waitForQuestion();
     EXPECT_EQ(stage.answers().needpay, -1);
@@ -305,7 +325,7 @@ TEST_F(SkinEditorTest, GoingBackFromEitherQuestionResumesEditing) {
     stage.answers().variantSelected(0);
     stage.engine.runFor(1);
     EXPECT_EQ(stage.activeSceneName(), sceneNames::skinEditor);
-    EXPECT_EQ(editor().clothesNum, 12);
+    EXPECT_EQ(editor().look().clothes(), 12);
     EXPECT_EQ(
         stage.engine.scenes().activeScene().find("Heroine")->getComponent<Character_HERO>()->currentEmotion,
         DialogueEmotion::Default);
@@ -351,7 +371,7 @@ TEST_F(SkinEditorTest, TheLooksATapWouldShowNextAreDecodedAheadAndNoOthers) {
     auto decoded = [&](size_t at) {
         return stage.heroine->clothesDesc[at].Sprite()->texture()->surface() != nullptr;
     };
-    EXPECT_EQ(editor().clothesNum, 11);
+    EXPECT_EQ(editor().look().clothes(), 11);
     EXPECT_TRUE(decoded(4)) << "clothes 16, next and previous of 11";
     for (size_t blocked : {0u, 2u, 3u}) EXPECT_FALSE(decoded(blocked)) << blocked;
 }

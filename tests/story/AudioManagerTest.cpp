@@ -314,12 +314,12 @@ TEST_F(AudioManagerTest, MasterSwitchForAdvertisementsIsStepped) {
 
 TEST_F(AudioManagerTest, OnlyOneInstanceLives) {
     startManager();
-    ASSERT_EQ(AudioManager::instance, manager);
     GameObject& second = engine.createObject("second");
-    second.addComponent<AudioManager>();
+    second.createChild("deeper").addComponent<AudioManager>();
     engine.runFrame();
-    EXPECT_EQ(AudioManager::instance, manager);
-    EXPECT_EQ(engine.scenes().activeScene().find("second"), nullptr) << "the newcomer is destroyed";
+    EXPECT_EQ(engine.scenes().activeScene().find("second/deeper"), nullptr) << "the newcomer is destroyed";
+    EXPECT_EQ(object.getComponent<AudioManager>(), manager);
+    masterUp();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/GameObject.h"
 #include "platform/SpriteRenderer.h"
 #include "story/ActionParameter.h"
+#include "support/KeptProgress.h"
 #include "support/LogCapture.h"
 #include "support/TempDataDir.h"
 
@@ -24,6 +25,7 @@ constexpr float viewWidth = 8;
 class BgMoverTest : public ::testing::Test {
 protected:
     testing::TempDataDir dataDir;
+    testing::KeptProgress progress{"n1"};
     Vec2 screenBefore = Canvas::screenSize();
     Engine engine;
     GameObject& background = engine.createObject("background");
@@ -34,13 +36,10 @@ protected:
         Canvas::setScreenSize({800, 1000});
         engine.createObject("camera").addComponent<Camera>().orthographicSize = 5;
         background.transform().setLocalPosition({0, 0, 3});
-        EpisodeData::instance.install(std::make_unique<EpisodeData>("n1"));
-        EpisodeData::instance->loadFastData();
+        progress.kept.loadFastData();
+        mover.progress = &progress;
     }
-    ~BgMoverTest() override {
-        EpisodeData::instance.reset();
-        Canvas::setScreenSize(screenBefore);
-    }
+    ~BgMoverTest() override { Canvas::setScreenSize(screenBefore); }
     // A picture wider than the view by twice the overhang, at one pixel a unit.
     void pictureWithOverhang(float overhang) {
         picture.sprite =
@@ -55,7 +54,7 @@ TEST_F(BgMoverTest, OffsetPlacesByTheOverhangAndRecordsThePanPosition) {
     mover.setBGOffset(0.5f);
     EXPECT_FLOAT_EQ(x(), -1);
     EXPECT_FLOAT_EQ(background.transform().localPosition().z, 3) << "the depth is kept";
-    EXPECT_FLOAT_EQ(EpisodeData::instance->getLastBGposition(), 0.5f);
+    EXPECT_FLOAT_EQ(progress.kept.getLastBGposition(), 0.5f);
 }
 
 TEST_F(BgMoverTest, OverhangIsMeasuredAgainForEveryPicture) {
@@ -133,7 +132,7 @@ TEST_P(Panorama, PansStepByStepWithAPauseBetweenAndRecordsTheLastPosition) {
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(lockedInCallback) << "unlocked just before the callback";
     EXPECT_FALSE(mover.isLocked());
-    EXPECT_FLOAT_EQ(EpisodeData::instance->getLastBGposition(), c.recorded);
+    EXPECT_FLOAT_EQ(progress.kept.getLastBGposition(), c.recorded);
     engine.runFor(1);
     EXPECT_EQ(calls, 1);
 }

@@ -6,6 +6,7 @@
 #include "platform/Engine.h"
 #include "platform/GameObject.h"
 #include "platform/SpriteRenderer.h"
+#include "support/KeptProgress.h"
 #include "support/LogCapture.h"
 #include "support/TempDataDir.h"
 
@@ -334,22 +335,22 @@ struct LookCase {
 class HeroLook : public ::testing::TestWithParam<LookCase> {
 protected:
     testing::TempDataDir dataDir;
-    void TearDown() override { EpisodeData::instance.reset(); }
+    testing::KeptProgress progress{"n1"};
 };
 
 TEST_P(HeroLook, ReadFromTheProgressRecordWithOutOfRangeNumbersFallingBack) {
     const LookCase& c = GetParam();
+    Stage<Character_HERO> stage;
     if (c.hasRecord) {
-        EpisodeData::instance.install(std::make_unique<EpisodeData>("n1"));
-        auto set = [](const char* key, std::optional<int> value) {
-            if (value) EpisodeData::instance->setValueForKey(key, *value);
+        stage.presenter.progress = &progress;
+        auto set = [this](const char* key, std::optional<int> value) {
+            if (value) progress.kept.setValueForKey(key, *value);
         };
         set("bodyNum", c.body);
         set("hairNum", c.hair);
         set("clothesNum", c.clothes);
         set("accessNum", c.accessory);
     }
-    Stage<Character_HERO> stage;
     SpriteRenderer& hair = stage.object.createChild("hair").addComponent<SpriteRenderer>();
     SpriteRenderer& clothes = stage.object.createChild("clothes").addComponent<SpriteRenderer>();
     SpriteRenderer& accessory = stage.object.createChild("accessory").addComponent<SpriteRenderer>();
@@ -381,18 +382,18 @@ INSTANTIATE_TEST_SUITE_P(
 class CharacterHeroTest : public ::testing::Test {
 protected:
     testing::TempDataDir dataDir;
+    testing::KeptProgress progress{"n1"};
     Stage<Character_HERO> stage;
     SpriteRenderer& clothes = stage.object.createChild("clothes").addComponent<SpriteRenderer>();
 
     CharacterHeroTest() {
-        EpisodeData::instance.install(std::make_unique<EpisodeData>("n1"));
+        stage.presenter.progress = &progress;
         stage.presenter.clothSpriteRender = &clothes;
     }
-    ~CharacterHeroTest() override { EpisodeData::instance.reset(); }
 };
 
 TEST_F(CharacterHeroTest, KnownHeroineGetsHerSavedLookAtSceneStart) {
-    EpisodeData::instance->setValueForKey("bodyNum", 2);
+    progress.kept.setValueForKey("bodyNum", 2);
     stage.presenter.myHero = heroine();
     stage.startScene();
     EXPECT_EQ(nameOf(stage.figure.sprite), "body2");
@@ -400,7 +401,7 @@ TEST_F(CharacterHeroTest, KnownHeroineGetsHerSavedLookAtSceneStart) {
 }
 
 TEST_F(CharacterHeroTest, WithoutSkinUpdateTheLookIsNotRead) {
-    EpisodeData::instance->setValueForKey("bodyNum", 2);
+    progress.kept.setValueForKey("bodyNum", 2);
     stage.startScene();
     stage.presenter.UpdateCharacterWithPerson(heroine(), false);
     ASSERT_NE(stage.presenter.myHero, nullptr);
@@ -408,7 +409,7 @@ TEST_F(CharacterHeroTest, WithoutSkinUpdateTheLookIsNotRead) {
 }
 
 TEST_F(CharacterHeroTest, SadHeroineWithBodyTwoShowsFaceFourteen) {
-    EpisodeData::instance->setValueForKey("bodyNum", 2);
+    progress.kept.setValueForKey("bodyNum", 2);
     stage.startScene();
     stage.presenter.UpdateCharacterWithPerson(heroine());
     EXPECT_EQ(nameOf(stage.presenter.getSpriteForEmotion(DialogueEmotion::Sad)), "face14");
@@ -419,7 +420,7 @@ TEST_F(CharacterHeroTest, ChangeClothesShowsThemAndKeepsTheNumber) {
     stage.presenter.UpdateCharacterWithPerson(heroine());
     stage.presenter.changeClothes(2);
     EXPECT_EQ(nameOf(clothes.sprite), "clothes2");
-    EXPECT_EQ(EpisodeData::instance->getValueForKey("clothesNum"), 2);
+    EXPECT_EQ(progress.kept.getValueForKey("clothesNum"), 2);
 
     testing::LogCapture log;
     stage.presenter.changeClothes(7);

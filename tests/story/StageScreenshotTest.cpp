@@ -10,6 +10,7 @@
 #include "platform/GameObject.h"
 #include "platform/SoftwareRenderer.h"
 #include "platform/SpriteRenderer.h"
+#include "support/KeptProgress.h"
 #include "support/TempDataDir.h"
 #include "support/ScreenshotFolder.h"
 
@@ -69,6 +70,7 @@ SpriteRenderer& layer(GameObject& parent, const char* name, Vec3 at, int order) 
 class StageScreenshotTest : public ::testing::Test {
 protected:
     testing::TempDataDir dataDir;
+    testing::KeptProgress progress{"n1"};
     Vec2 screenBefore = Canvas::screenSize();
     Engine engine;
     // 80 pixels a world unit: the view is 5 units wide and 10 high, centred on the origin.
@@ -78,13 +80,9 @@ protected:
         Canvas::setScreenSize({400, 800});
         engine.setRenderer(&renderer);
         engine.createObject("Camera").addComponent<Camera>().orthographicSize = 5;
-        EpisodeData::instance.install(std::make_unique<EpisodeData>("n1"));
-        EpisodeData::instance->loadFastData();
+        progress.kept.loadFastData();
     }
-    ~StageScreenshotTest() override {
-        EpisodeData::instance.reset();
-        Canvas::setScreenSize(screenBefore);
-    }
+    ~StageScreenshotTest() override { Canvas::setScreenSize(screenBefore); }
     static Vec2 screenOf(float x, float y) { return {200 + x * 80, 400 - y * 80}; }
     Color pixelAt(float x, float y) const {
         const Vec2 p = screenOf(x, y);
@@ -96,11 +94,13 @@ TEST_F(StageScreenshotTest, EveryLayerOfTheStageIsDrawnInItsPlace) {
     GameObject& background = engine.createObject("Background");
     background.addComponent<SpriteRenderer>().sprite = twoToneBackground();
     BG_Mover& mover = background.addComponent<BG_Mover>();
+    mover.progress = &progress;
 
     // The heroine on the left: body, then clothes, hair and a necklace over it.
     GameObject& heroObject = engine.createObject("Hero");
     heroObject.transform().setLocalPosition({-4.5f, -1, 0});
     auto& hero = heroObject.addComponent<Character_HERO>();
+    hero.progress = &progress;
     hero.showPosition = {-1.2f, -1, 0};
     hero.spriteRenderer = &heroObject.addComponent<SpriteRenderer>();
     hero.spriteRenderer->sortingOrder = 10;
@@ -114,9 +114,9 @@ TEST_F(StageScreenshotTest, EveryLayerOfTheStageIsDrawnInItsPlace) {
     alice->clothesDesc.emplace_back("", "", block(mint, 1.2f, 1.6f, "clothes0"), "0", 0, false);
     alice->clothesDesc.emplace_back("", "", block(rose, 1.2f, 1.6f, "clothes1"), "1", 0, false);
     alice->accessDesc.emplace_back("", "", block(gold, 0.3f, 0.3f, "necklace"), "2", 0, false);
-    EpisodeData::instance->setValueForKey("bodyNum", 1);
-    EpisodeData::instance->setValueForKey("clothesNum", 1);
-    EpisodeData::instance->setAccessoriesNum(2);
+    progress.kept.setValueForKey("bodyNum", 1);
+    progress.kept.setValueForKey("clothesNum", 1);
+    progress.kept.setAccessoriesNum(2);
 
     // Another person on the right, with a face overlay.
     GameObject& otherObject = engine.createObject("Person");

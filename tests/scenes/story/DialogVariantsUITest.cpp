@@ -8,10 +8,8 @@
 
 #include <gtest/gtest.h>
 
-namespace amorelle {
+namespace amorelle::testing {
 namespace {
-
-using testing::StoryScene;
 
 DialogueCaseVariant option(std::string key, bool paid = false, int price = 0) {
     DialogueCaseVariant variant;
@@ -22,7 +20,7 @@ DialogueCaseVariant option(std::string key, bool paid = false, int price = 0) {
 }
 
 // The choice list of the real story scene: four option buttons and the paid button last.
-class DialogVariantsUITest : public ::testing::Test {
+class DialogVariantsUITest : public StorySceneTest {
 protected:
     void SetUp() override {
         scene.useEpisode(DialogueGraph{}, "tea\tЧай\tTea\ncoffee\tКофе\tCoffee\nwine\tВино\tWine\n");
@@ -36,7 +34,6 @@ protected:
         return on;
     }
 
-    StoryScene scene;
     DialogVariantsUI* list = nullptr;
     int picked = -5;
     std::function<void(int)> pick = [this](int index) { picked = index; };
@@ -172,4 +169,4 @@ TEST_F(DialogVariantsUITest, APickWithNoCallbackOnlyCloses) {
 }
 
 } // namespace
-} // namespace amorelle
+} // namespace amorelle::testing

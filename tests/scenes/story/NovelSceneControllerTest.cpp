@@ -20,23 +20,10 @@
 
 #include <algorithm>
 
-namespace amorelle {
+namespace amorelle::testing {
 namespace {
 
-using testing::action;
-using testing::lines;
-using testing::StoryScene;
-
-const std::string table = "a0\tА ноль\tA zero\n"
-                          "a1\tА один\tA one\n"
-                          "a2\tА два\tA two\n"
-                          "b0\tБэ\tB zero\n"
-                          "q\tКуда?\tWhere to?\n"
-                          "left\tНалево\tLeft\n"
-                          "right\tНаправо\tRight\n"
-                          "love\tЛюбовь\tLove\n";
-
-class NovelSceneControllerTest : public ::testing::Test {
+class NovelSceneControllerTest : public StorySceneTest {
 protected:
     // A line node 1 of three lines by Max, then a line node 2 by the narrator, then the end.
     static DialogueGraph threeLinesThenOne() {
@@ -46,18 +33,10 @@ protected:
         graph.dialogNodes.push_back(lines(2, -1, {"b0"}, -1));
         return graph;
     }
-
-    // Taps until the line changes or the story ends, letting each tap settle.
-    void tapAndSettle() {
-        scene.tap();
-        scene.settle();
-    }
-
-    StoryScene scene;
 };
 
 TEST_F(NovelSceneControllerTest, ThreeLineNodeShowsEachLineThenMovesOn) {
-    scene.useEpisode(threeLinesThenOne(), table);
+    scene.useEpisode(threeLinesThenOne(), storyTexts);
     scene.open();
     EXPECT_EQ(scene.shownLine(), "A zero");
     EXPECT_EQ(scene.progress().getLastNodeIndex(), -1) << "the start node is not a move";
@@ -75,7 +54,7 @@ TEST_F(NovelSceneControllerTest, ThreeLineNodeShowsEachLineThenMovesOn) {
 }
 
 TEST_F(NovelSceneControllerTest, ResumingInsideALineShowsThatLineAgainAfterTheStageIsBuilt) {
-    scene.useEpisode(threeLinesThenOne(), table);
+    scene.useEpisode(threeLinesThenOne(), storyTexts);
     scene.progress().updateLastNodeIndex(1);
     scene.progress().updateLastNode_count(1);
     scene.progress().updateLastBackground("cafe");
@@ -97,7 +76,7 @@ TEST_F(NovelSceneControllerTest, ResumingAtTheClothesChangeAfterTheEditorSkipsIt
     graph.startIndex = 1;
     graph.actionNodes.push_back(action(1, ActionType::ChangeClothes_scene, "2,3", 2));
     graph.dialogNodes.push_back(lines(2, 1, {"b0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.progress().updateLastNodeIndex(1);
     scene.manager->editorFlags.finished();
     scene.open();
@@ -112,7 +91,7 @@ TEST_F(NovelSceneControllerTest, ClothesChangeOpensTheEditorWithTheOfferedClothe
     graph.dialogNodes.push_back(lines(1, 1, {"a0"}, 2));
     graph.actionNodes.push_back(action(2, ActionType::ChangeClothes_scene, "2,3", 3));
     graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.manager->editorFlags.finished();
     scene.open();
     scene.engine.scenes().registerScene("SkinEditorScene", [](Scene&) {});
@@ -136,7 +115,7 @@ class Wardrobe : public NovelSceneControllerTest, public ::testing::WithParamInt
 
 TEST_P(Wardrobe, OffersWhatSheWearsNowBesideTheLastClothesChange) {
     const WardrobeCase& c = GetParam();
-    scene.useEpisode(threeLinesThenOne(), table);
+    scene.useEpisode(threeLinesThenOne(), storyTexts);
     scene.progress().updateLastClothes(c.lastClothes);
     if (c.wearing >= 0) scene.progress().setValueForKey("clothesNum", c.wearing);
     scene.open();
@@ -156,7 +135,7 @@ TEST_F(NovelSceneControllerTest, MusicChangedWhileBlackSurvivesTheRebuild) {
     graph.startIndex = 1;
     graph.actionNodes.push_back(action(1, ActionType::ChangeBGMusic, "storm", 2));
     graph.dialogNodes.push_back(lines(2, 1, {"a0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.progress().updateLastBGMusic("calm");
     scene.open();
     EXPECT_EQ(scene.shownLine(), "A zero");
@@ -169,7 +148,7 @@ TEST_F(NovelSceneControllerTest, BackgroundChangeWhileBlackOnlyRecordsAndRebuild
     graph.startIndex = 1;
     graph.actionNodes.push_back(action(1, ActionType::ChangeBG, "cafe,-0.5", 2));
     graph.dialogNodes.push_back(lines(2, 1, {"a0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.progress().updateLastBackground("street");
     scene.open();
     EXPECT_EQ(scene.shownLine(), "A zero");
@@ -183,7 +162,7 @@ TEST_F(NovelSceneControllerTest, BackgroundChangeWhileClearFadesOutAndIn) {
     graph.dialogNodes.push_back(lines(1, 1, {"a0"}, 2));
     graph.actionNodes.push_back(action(2, ActionType::ChangeBG, "street", 3));
     graph.dialogNodes.push_back(lines(3, 2, {"b0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.progress().updateLastBackground("cafe");
     scene.progress().updateLastBGPosition(0.7f);
     scene.open();
@@ -198,7 +177,7 @@ TEST_F(NovelSceneControllerTest, BackgroundChangeWhileClearFadesOutAndIn) {
 }
 
 TEST_F(NovelSceneControllerTest, TapsWhileAnythingMovesAreIgnored) {
-    scene.useEpisode(threeLinesThenOne(), table);
+    scene.useEpisode(threeLinesThenOne(), storyTexts);
     scene.open();
     struct Busy {
         const char* what;
@@ -234,7 +213,7 @@ TEST_F(NovelSceneControllerTest, FadePauseHoldsBlackThenGoesOn) {
     graph.dialogNodes.push_back(lines(1, 1, {"a0"}, 2));
     graph.actionNodes.push_back(action(2, ActionType::FadeInOut, "1.5", 3));
     graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.open();
     scene.tap();
     EXPECT_TRUE(scene.controller->onPause);
@@ -270,7 +249,7 @@ TEST_F(NovelSceneControllerTest, WhatIsOnScreenFollowsALanguageChange) {
     graph.dialogNodes.push_back(lines(1, 1, {"a0"}, 2));
     graph.caseNodes.push_back(paidChoice(2, 3));
     graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.social->fakeContent();
     Localization::instance().setSelectedIndex(1);
     scene.open();
@@ -300,7 +279,7 @@ TEST_F(NovelSceneControllerTest, ChoicePaidOnceIsFreeTheNextTime) {
     graph.caseNodes.push_back(paidChoice(1, 2));
     graph.caseNodes.push_back(paidChoice(2, 3));
     graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.social->fakeContent();
     scene.open();
     scene.social->setCoinsCount(25);
@@ -336,7 +315,7 @@ TEST_F(NovelSceneControllerTest, ReactionShowsTheDeltaAndAnAddActionTheNewValue)
     graph.caseNodes.push_back(choice);
     graph.actionNodes.push_back(action(2, ActionType::DeltaParamVal, "love,3", 3));
     graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.open();
     scene.progress().setValueForKey("love", 4);
     DialogVariantsUI& list = *scene.bubble().dialogVariantsUI;
@@ -354,7 +333,7 @@ TEST_F(NovelSceneControllerTest, ReactionAloneShowsItsDelta) {
     choice.payVariants = false;
     graph.caseNodes.push_back(choice);
     graph.dialogNodes.push_back(lines(2, 1, {"b0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.open();
     scene.progress().setValueForKey("love", 4);
     scene.bubble().dialogVariantsUI->variantSelected(1);
@@ -366,7 +345,7 @@ TEST_F(NovelSceneControllerTest, AfterTheLastNodeTheEndPanelOpensAndTapsDoNothin
     DialogueGraph graph;
     graph.startIndex = 1;
     graph.dialogNodes.push_back(lines(1, 1, {"a0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.progress().updateLastBackground("cafe");
     scene.open();
     scene.tap();
@@ -392,14 +371,14 @@ TEST_F(NovelSceneControllerTest, BranchFollowsTheStoredParameter) {
     graph.conditionNodes.push_back(branch);
     graph.dialogNodes.push_back(lines(2, 1, {"a0"}, -1));
     graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.progress().setValueForKey("road", 1);
     scene.open();
     EXPECT_EQ(scene.shownLine(), "B zero");
 }
 
 TEST_F(NovelSceneControllerTest, StoredLineIndexPastTheEndMovesOn) {
-    scene.useEpisode(threeLinesThenOne(), table);
+    scene.useEpisode(threeLinesThenOne(), storyTexts);
     scene.progress().updateLastNodeIndex(1);
     scene.progress().updateLastNode_count(7);
     scene.open();
@@ -422,7 +401,7 @@ TEST(NovelSceneControllerContentTest, ParametersThatDoNotParseAreLoggedAndSkippe
         graph.dialogNodes.push_back(lines(1, 1, {"a0"}, 2));
         graph.actionNodes.push_back(action(2, type, parameter, 3));
         graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
-        fresh.useEpisode(graph, table);
+        fresh.useEpisode(graph, storyTexts);
         fresh.open();
         testing::LogCapture log;
         fresh.tap();
@@ -445,7 +424,7 @@ TEST_F(NovelSceneControllerTest, MissingTextTableShowsKeysAndWarns) {
 }
 
 TEST_F(NovelSceneControllerTest, ProblemReportCarriesThePositionOrAsksForANetwork) {
-    scene.useEpisode(threeLinesThenOne(), table);
+    scene.useEpisode(threeLinesThenOne(), storyTexts);
     scene.open();
     scene.tap();
     std::string reportedIn;
@@ -486,7 +465,7 @@ TEST(NovelSceneKeysTest, SpaceTapsAndNumberKeysPressTheOptionsOnScreen) {
     choice.outNodesids = {3, 3};
     graph.caseNodes.push_back(choice);
     graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.open();
     auto press = [&](SDL_Keycode key) {
         SDL_Event event{};
@@ -507,7 +486,7 @@ TEST(NovelSceneKeysTest, SpaceTapsAndNumberKeysPressTheOptionsOnScreen) {
 // Keys belong to the popup on top: Space on an open overlay does not tap the story behind it.
 TEST_F(NovelSceneControllerTest, KeysDoNotReachTheStoryUnderAnOverlay) {
     Input input(scene.engine);
-    scene.useEpisode(threeLinesThenOne(), table);
+    scene.useEpisode(threeLinesThenOne(), storyTexts);
     scene.open();
     scene.engine.scenes().registerScene("settings", [](Scene&) {});
     auto press = [&](SDL_Keycode key) {
@@ -530,7 +509,7 @@ TEST_F(NovelSceneControllerTest, KeysDoNotReachTheStoryUnderAnOverlay) {
 }
 
 TEST_F(NovelSceneControllerTest, HomeEndsTheStoryAndGoesToTheMenu) {
-    scene.useEpisode(threeLinesThenOne(), table);
+    scene.useEpisode(threeLinesThenOne(), storyTexts);
     scene.open();
     scene.engine.scenes().registerScene("LoadEpisode", [](Scene&) {});
     scene.controller->topMenuButtonTaped(1);
@@ -540,12 +519,6 @@ TEST_F(NovelSceneControllerTest, HomeEndsTheStoryAndGoesToTheMenu) {
     scene.engine.runFor(1);
     EXPECT_TRUE(scene.engine.scenes().isLoaded("LoadEpisode"));
 }
-
-} // namespace
-} // namespace amorelle
-
-namespace amorelle {
-namespace {
 
 TEST(PreviewCommandTest, RefusesWhatItCannotPlay) {
     testing::TempDataDir data;
@@ -595,7 +568,7 @@ TEST_F(NovelSceneControllerTest, FacesOfTheLinesAheadAreDecodedBeforeTheyShowAnd
     third.replicas = {{"a1", DialogueEmotion::Default}, {"a2", DialogueEmotion::Sad}};
     third.outNodesids = {-1};
     graph.dialogNodes.push_back(third);
-    scene.useEpisode(std::move(graph), table);
+    scene.useEpisode(std::move(graph), storyTexts);
     scene.open();
     ASSERT_EQ(scene.shownLine(), "A zero");
 
@@ -609,4 +582,4 @@ TEST_F(NovelSceneControllerTest, FacesOfTheLinesAheadAreDecodedBeforeTheyShowAnd
 }
 
 } // namespace
-} // namespace amorelle
+} // namespace amorelle::testing

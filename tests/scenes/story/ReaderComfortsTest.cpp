@@ -13,27 +13,10 @@
 #include <string>
 #include <vector>
 
-namespace amorelle {
+namespace amorelle::testing {
 namespace {
 
-using testing::action;
-using testing::lines;
-using testing::StoryScene;
-
-const std::string table = "a0\tА ноль\tA zero\n"
-                          "a1\tА один\tA one\n"
-                          "a2\tА два\tA two\n"
-                          "b0\tБэ\tB zero\n"
-                          "b1\tБэ один\tB one\n"
-                          "short\tКоротко\tShort\n"
-                          "long\tЭта реплика намного длиннее той, что была перед ней, и читать её дольше\t"
-                          "This line is a good deal longer than the one before it and takes longer to read\n"
-                          "q\tКуда?\tWhere to?\n"
-                          "q2\tА теперь?\tAnd now?\n"
-                          "left\tНалево\tLeft\n"
-                          "right\tНаправо\tRight\n";
-
-class ReaderComfortsTest : public ::testing::Test {
+class ReaderComfortsTest : public StorySceneTest {
 protected:
     void setReader(void (*change)(ReaderSettings&)) {
         ReaderSettings settings = ReaderSettings::load(SettingsStore::shared());
@@ -44,10 +27,6 @@ protected:
     void replay() {
         scene.progress().clearFastData();
         scene.open();
-    }
-    void tapAndSettle() {
-        scene.tap();
-        scene.settle();
     }
     StoryPacer& pacer() { return *scene.controller->pacer; }
     // Frames of game time until the shown line changes, at most `limit` seconds.
@@ -71,8 +50,6 @@ protected:
             words.push_back(text->text());
         for (const auto& child : object.children()) collectWords(*child, words);
     }
-
-    StoryScene scene;
 };
 
 // Lines a0 a1 a2 by Max, then b0 by the narrator.
@@ -85,7 +62,7 @@ DialogueGraph fourLines() {
 }
 
 TEST_F(ReaderComfortsTest, SkipRunsOverReadLinesAndStopsAtTheFirstUnreadOne) {
-    scene.useEpisode(fourLines(), table);
+    scene.useEpisode(fourLines(), storyTexts);
     scene.open();
     tapAndSettle();
     ASSERT_EQ(scene.shownLine(), "A one") << "a0 and a1 have been read";
@@ -120,7 +97,7 @@ TEST_F(ReaderComfortsTest, SkipStopsAtEveryChoice) {
     second.outNodesids = {5, 5};
     graph.caseNodes.push_back(second);
     graph.dialogNodes.push_back(lines(5, -1, {"a2"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.open();
     auto options = [&]() -> DialogVariantsUI& { return *scene.bubble().dialogVariantsUI; };
     // Read everything once.
@@ -158,7 +135,7 @@ TEST_F(ReaderComfortsTest, SkipWaitsForAFade) {
     graph.dialogNodes.push_back(lines(1, 2, {"a0", "a1"}, 2));
     graph.actionNodes.push_back(action(2, ActionType::FadeInOut, "1.5", 3));
     graph.dialogNodes.push_back(lines(3, 2, {"b0", "b1"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.open();
     tapAndSettle();
     tapAndSettle();
@@ -180,7 +157,7 @@ TEST_F(ReaderComfortsTest, AutoWaitsLongerForALongerLine) {
     DialogueGraph graph;
     graph.startIndex = 1;
     graph.dialogNodes.push_back(lines(1, 2, {"short", "long", "a0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.open();
     pacer().setAuto(true);
     const double shortWait = secondsUntilTheLineChanges(20);
@@ -197,7 +174,7 @@ TEST_F(ReaderComfortsTest, AutoWaitsLongerForALongerLine) {
 // Auto taps only when a finger could: not under an overlay, not while the history is open.
 TEST_F(ReaderComfortsTest, AutoWaitsUnderAnOverlayAndTheHistory) {
     scene.engine.scenes().registerScene("settings", [](Scene&) {});
-    scene.useEpisode(fourLines(), table);
+    scene.useEpisode(fourLines(), storyTexts);
     scene.open();
     pacer().setAuto(true);
     scene.controller->topMenuButtonTaped(0);
@@ -221,7 +198,7 @@ TEST_F(ReaderComfortsTest, ATapWhileTheLineIsTypedCompletesItWithoutGoingOn) {
     DialogueGraph graph;
     graph.startIndex = 1;
     graph.dialogNodes.push_back(lines(1, 2, {"long", "a0"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.open();
     const std::string whole = scene.shownLine();
     Text& label = *scene.bubble().text;
@@ -245,7 +222,7 @@ TEST_F(ReaderComfortsTest, TypedLettersKeepTheWholeLinesBreaks) {
     DialogueGraph graph;
     graph.startIndex = 1;
     graph.dialogNodes.push_back(lines(1, 2, {"long"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.open();
     Text& label = *scene.bubble().text;
     std::vector<std::string> wholeLines;
@@ -287,7 +264,7 @@ TEST_F(ReaderComfortsTest, HistoryListsWhatWasShownInOrderAlsoAfterAResume) {
     choice.outNodesids = {3, 3};
     graph.caseNodes.push_back(choice);
     graph.dialogNodes.push_back(lines(3, -1, {"b0", "b1", "a2"}, -1));
-    scene.useEpisode(graph, table);
+    scene.useEpisode(graph, storyTexts);
     scene.open();
     tapAndSettle();
     tapAndSettle();
@@ -327,4 +304,4 @@ TEST_F(ReaderComfortsTest, HistoryListsWhatWasShownInOrderAlsoAfterAResume) {
 }
 
 } // namespace
-} // namespace amorelle
+} // namespace amorelle::testing

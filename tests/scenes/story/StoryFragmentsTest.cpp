@@ -14,21 +14,8 @@
 #include <string>
 #include <vector>
 
-namespace amorelle {
+namespace amorelle::testing {
 namespace {
-
-using testing::StoryScene;
-
-const std::string table = "a0\tА ноль\tA zero\n"
-                          "a1\tА один\tA one\n"
-                          "a2\tА два\tA two\n"
-                          "b0\tБэ\tB zero\n"
-                          "q\tКуда?\tWhere to?\n"
-                          "left\tНалево\tLeft\n"
-                          "right\tНаправо\tRight\n"
-                          "love\tЛюбовь\tLove\n"
-                          "night\tНочь\tNight\n"
-                          "day\tДень\tDay\n";
 
 enum class Ending {
     // The episode is over: counted, and the end panel is up.
@@ -63,7 +50,7 @@ protected:
         Playthrough run;
         if (!graph.ok()) return run;
         scene.engine.scenes().registerScene("LoadEpisode", [](Scene&) {});
-        scene.useEpisode(std::move(*graph), table);
+        scene.useEpisode(std::move(*graph), storyTexts);
         scene.open();
         NovelSceneController& story = *scene.controller;
         DialogVariantsUI& choices = *scene.bubble().dialogVariantsUI;
@@ -163,7 +150,7 @@ TEST(StoryFragmentOptions, EveryOptionOfALongListHasItsOwnButtonAndADeadOneIsNot
         Result<DialogueGraph> graph =
             loadGraphJson(std::string(AMORELLE_FIXTURES_DIR) + "/story/fragments/" + c.file);
         ASSERT_TRUE(graph.ok()) << graph.error();
-        scene.useEpisode(std::move(*graph), table);
+        scene.useEpisode(std::move(*graph), storyTexts);
         scene.open();
         scene.tap();
         scene.settle();
@@ -181,4 +168,4 @@ TEST(StoryFragmentOptions, EveryOptionOfALongListHasItsOwnButtonAndADeadOneIsNot
 }
 
 } // namespace
-} // namespace amorelle
+} // namespace amorelle::testing

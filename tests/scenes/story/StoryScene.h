@@ -95,6 +95,36 @@ public:
     std::shared_ptr<Person> max;
 };
 
+// The texts most of the story scene tests play, by key, in Russian and English.
+inline const std::string storyTexts =
+    "a0\tА ноль\tA zero\n"
+    "a1\tА один\tA one\n"
+    "a2\tА два\tA two\n"
+    "b0\tБэ\tB zero\n"
+    "b1\tБэ один\tB one\n"
+    "short\tКоротко\tShort\n"
+    "long\tЭта реплика намного длиннее той, что была перед ней, и читать её дольше\t"
+    "This line is a good deal longer than the one before it and takes longer to read\n"
+    "q\tКуда?\tWhere to?\n"
+    "q2\tА теперь?\tAnd now?\n"
+    "left\tНалево\tLeft\n"
+    "right\tНаправо\tRight\n"
+    "love\tЛюбовь\tLove\n"
+    "night\tНочь\tNight\n"
+    "day\tДень\tDay\n";
+
+// A test of the story scene: one scene per case, played with taps.
+class StorySceneTest : public ::testing::Test {
+protected:
+    // Taps and lets the tap settle.
+    void tapAndSettle() {
+        scene.tap();
+        scene.settle();
+    }
+
+    StoryScene scene;
+};
+
 // Graph building in a line each.
 inline DialogueInfo lines(int32_t id, int32_t person, std::vector<std::string> keys, int32_t next) {
     DialogueInfo node(person, id);

@@ -23,11 +23,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace amorelle {
+namespace amorelle::testing {
 namespace {
-
-using testing::lines;
-using testing::StoryScene;
 
 const std::filesystem::path art = std::filesystem::path(AMORELLE_SOURCE_DIR) / "novels";
 
@@ -327,4 +324,4 @@ INSTANTIATE_TEST_SUITE_P(BothLanguages, StorySceneScreenshotTest, ::testing::Val
                          [](const auto& info) { return info.param == 0 ? "Russian" : "English"; });
 
 } // namespace
-} // namespace amorelle
+} // namespace amorelle::testing

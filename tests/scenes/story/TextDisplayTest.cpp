@@ -6,13 +6,11 @@
 
 #include <gtest/gtest.h>
 
-namespace amorelle {
+namespace amorelle::testing {
 namespace {
 
-using testing::StoryScene;
-
 // The bubble of the real story scene, with no story walking: the test drives it as the controller would.
-class TextDisplayTest : public ::testing::Test {
+class TextDisplayTest : public StorySceneTest {
 protected:
     void SetUp() override {
         DialogueGraph empty;
@@ -29,7 +27,6 @@ protected:
         display->showTextFrom(direction);
     }
 
-    StoryScene scene;
     TextDisplay* display = nullptr;
 };
 
@@ -163,4 +160,4 @@ TEST_F(TextDisplayTest, ReactionLabelWithoutTextTableShowsTheParameterName) {
 }
 
 } // namespace
-} // namespace amorelle
+} // namespace amorelle::testing
