@@ -168,27 +168,24 @@ void ContentCatalog::load(Selection selection, const std::type_index& cppType, R
 
 void ContentCatalog::loadFromCache(Selection selection, const std::type_index& cppType, RawDone done) {
     typeFor(selection, cppType);
-    // On the worker, where the last index is read and the cached files checked, but ahead of any
-    // download asked for after it: the cache is not kept waiting for the network.
-    auto ticket = std::make_shared<MainThreadQueue::Ticket>(queue_.beginWork());
-    enqueue([this, selection = std::move(selection), done = std::move(done), ticket]() mutable {
-        bool whole = false;
-        if (std::shared_ptr<const CatalogIndex> index = currentIndex()) {
-            const std::vector<const CatalogAsset*> assets = selection.select(*index);
-            const std::vector<std::string> files = filesOf(*index, assets);
-            // Present is enough here: the decoding reads every file and checks it against its hash.
-            whole = !assets.empty() && std::all_of(files.begin(), files.end(), [&](const std::string& file) {
-                return cache_.onDisc(file, index->sizeOf(file));
-            });
-        }
-        queue_.post([this, watch = lifetime_.watch(), whole, selection, done]() {
-            if (!watch.alive()) return;
-            if (whole)
-                decodeAndAnswer(selection, done, Refetch::No);
-            else
-                done(noHandle, std::nullopt);
+    // Present is enough here, as for any load: the decoding reads every file and checks its hash. The
+    // check is made here rather than on the worker, which may be busy with a download, and in a browser
+    // answers a worker's every file call only once a frame.
+    bool whole = false;
+    if (std::shared_ptr<const CatalogIndex> index = currentIndex()) {
+        const std::vector<const CatalogAsset*> assets = selection.select(*index);
+        const std::vector<std::string> files = filesOf(*index, assets);
+        whole = !assets.empty() && std::all_of(files.begin(), files.end(), [&](const std::string& file) {
+            return cache_.onDisc(file, index->sizeOf(file));
         });
-        ticket->release();
+    }
+    if (whole) {
+        decodeAndAnswer(selection, done, Refetch::No);
+        return;
+    }
+    // After the call has returned, as every answer.
+    queue_.post([watch = lifetime_.watch(), done = std::move(done)]() {
+        if (watch.alive()) done(noHandle, std::nullopt);
     });
 }
 
