@@ -59,9 +59,9 @@ public:
                                                    folder / "cache");
         createStoryServices(engine, *catalog);
         manager = MyGameManager::instance;
-        manager->currentNovelName = "n9";
+        manager->novelState().preparing("n9");
         // The story keeps its read lines under the novel's identifier.
-        manager->currentNovelId = "9";
+        manager->novelState().opened("9");
 
         DialogueGraph graph;
         graph.startIndex = 1;

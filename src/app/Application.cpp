@@ -92,8 +92,10 @@ int run(const CommandLine& options, std::optional<int>& restartAt) {
     auto installation = InstallationSettings::load(options, Assets::file("config.json"),
                                                    InstallationSettings::processEnvironment);
     if (!installation) return fail(installation.error(), 2);
-    InstallationLinks::current() = installation->links;
-    CodePopupSettings::current().storeLink = installation->links.storePage;
+    InstallationLinks::installed.install(std::make_unique<InstallationLinks>(installation->links));
+    auto codeSettings = std::make_unique<CodePopupSettings>();
+    codeSettings->storeLink = installation->links.storePage;
+    CodePopupSettings::installed.install(std::move(codeSettings));
 
     std::unique_ptr<GameWindow> window;
     if (windowRequested) {

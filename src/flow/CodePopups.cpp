@@ -37,9 +37,9 @@ GameBusyOverlay gameBusyOverlay;
 
 } // namespace
 
-CodePopupSettings& CodePopupSettings::current() {
-    static CodePopupSettings settings;
-    return settings;
+const CodePopupSettings& CodePopupSettings::current() {
+    static const CodePopupSettings defaults;
+    return installed ? *installed : defaults;
 }
 
 void PopapRedemption::start() {
@@ -89,12 +89,13 @@ std::string PopapReferControl::invitationText(const std::string& referId) {
 void PopapReferControl::start() {
     SocialManager* social = MyGameManager::account();
     if (yourCode)
-        yourCode->setText(Localization::instance().getText("u_cod") + (social ? social->referId : ""));
+        yourCode->setText(Localization::instance().getText("u_cod") +
+                          (social ? social->identity().referId() : ""));
 }
 
 void PopapReferControl::buttonTaped(int code) {
     SocialManager* social = MyGameManager::account();
-    const std::string referId = social ? social->referId : std::string();
+    const std::string referId = social ? social->identity().referId() : std::string();
     switch (code) {
     case 2: {
         DeviceServices::current().shareText(invitationText(referId));

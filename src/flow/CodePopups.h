@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Global.h"
 #include "server/CodeRedemption.h"
 
 #include <memory>
@@ -21,7 +22,9 @@ struct CodePopupSettings {
     // Typed into the code popup, it edits the progress instead of sending a code.
     std::string developerMarker = CodeRedemption::defaultDeveloperMarker;
 
-    static CodePopupSettings& current();
+    static constexpr Global<CodePopupSettings> installed{};
+    // The installed settings; without any, the defaults.
+    static const CodePopupSettings& current();
 };
 
 // The code popup: a referral or redemption code typed by the player.

@@ -21,6 +21,8 @@ public:
     // where the file is all there is.
     using DeviceNotifications = std::function<std::unique_ptr<LocalNotifications>(LocalNotifications& kept)>;
     DeviceNotifications deviceNotifications;
+    // The installation's advertisement units, which the house advertisements are shown for.
+    AdUnits adUnits;
 
     FileLocalNotifications* notifications() const { return notifications_.get(); }
 

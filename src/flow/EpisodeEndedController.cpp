@@ -27,8 +27,9 @@ bool EpisodeEndedController::ratingRequestDue(int nextEpisode) {
 
 void EpisodeEndedController::start() {
     MyGameManager* manager = MyGameManager::instance;
-    if (!manager || !manager->currentlastEpNum) return;
-    if (ratingRequestDue(manager->currentlastEpNum->data()) && rateUS) rateUS();
+    const IntSaveData* counter = manager ? manager->novelState().currentlastEpNum() : nullptr;
+    if (!counter) return;
+    if (ratingRequestDue(counter->data()) && rateUS) rateUS();
 }
 
 void EpisodeEndedController::buttonClicked(int code) {

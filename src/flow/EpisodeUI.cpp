@@ -14,8 +14,8 @@ namespace amorelle {
 
 std::string novelText(const std::string& key) {
     const MyGameManager* manager = MyGameManager::instance;
-    if (!manager || !manager->novelsDescr) return key;
-    return manager->novelsDescr->getTextForKey(key);
+    if (!manager || !manager->novelState().novelsDescr()) return key;
+    return manager->novelState().novelsDescr()->getTextForKey(key);
 }
 
 void coverFrame(Image& picture, float heightFor, float widthFor, Vec2 anchor) {
@@ -62,7 +62,9 @@ void EpisodeUI_BigNovelInfo::prepareWith(std::shared_ptr<SpritedDescriptionNovel
     if (description) description->setText(novelText(novel->Description()));
     if (!currenrSeria) return;
     const MyGameManager* manager = MyGameManager::instance;
-    const int32_t counter = manager && manager->currentlastEpNum ? manager->currentlastEpNum->data() : 1;
+    const int32_t counter = manager && manager->novelState().currentlastEpNum()
+                                ? manager->novelState().currentlastEpNum()->data()
+                                : 1;
     Localization& localization = Localization::instance();
     if (novel->isFinishedAt(counter)) {
         currenrSeria->setText(localization.getText("ЗАВЕРШЕНО"));

@@ -48,8 +48,9 @@ public:
     bool reportProblem(int32_t node, int32_t line) override {
         SocialManager* social = manager_.socialManager;
         if (!social) return false;
-        const int episode = manager_.currentlastEpNum ? manager_.currentlastEpNum->data() : 1;
-        social->postReport(manager_.currentNovelId, std::to_string(episode), std::to_string(node),
+        const NovelState& novel = manager_.novelState();
+        const int episode = novel.currentlastEpNum() ? novel.currentlastEpNum()->data() : 1;
+        social->postReport(novel.currentNovelId(), std::to_string(episode), std::to_string(node),
                            std::to_string(line), [](bool) {});
         return true;
     }
@@ -101,14 +102,13 @@ public:
     }
     bool needsPayment(const std::string& questionKey) const override {
         const SocialManager* social = manager_.socialManager;
-        return social && social->currentContent &&
-               social->currentContent->isNeedPayFor(questionKey, ContentType::DialogType);
+        return social && social->isNeedPayFor(questionKey, ContentType::DialogType);
     }
     void pay(const std::string& questionKey, int32_t price) override {
         SocialManager* social = manager_.socialManager;
         if (!social) return;
         social->setCoinsCount(social->coinsCount() - price);
-        social->ulockContent(manager_.currentNovelId, questionKey, std::to_string(price),
+        social->ulockContent(manager_.novelState().currentNovelId(), questionKey, std::to_string(price),
                              ContentType::DialogType, [](ServerAnswer) {});
     }
     void tooFew(int32_t) override { manager_.notEnoughCrystals(); }

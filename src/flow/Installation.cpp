@@ -2,9 +2,9 @@
 
 namespace amorelle {
 
-InstallationLinks& InstallationLinks::current() {
-    static InstallationLinks links;
-    return links;
+const InstallationLinks& InstallationLinks::current() {
+    static const InstallationLinks none;
+    return installed ? *installed : none;
 }
 
 std::string applicationVersion() {

@@ -22,7 +22,6 @@
 namespace amorelle {
 
 namespace {
-constexpr const char* episodeGroup = "_LastEpisodeIndex";
 constexpr const char* payEpisodeGroup = "_LastPayEpisodeIndex";
 constexpr const char* redemptionRecord = "acRed";
 } // namespace
@@ -81,19 +80,19 @@ void MyGameManager::FillSaveDataFromJsonString(const std::string& saveText) {
 }
 
 std::string MyGameManager::getRedem() {
-    if (!activatedRedemption) {
-        activatedRedemption = DiscSaveable::LoadFromDisc<StringSaveData>(redemptionRecord);
-        if (!activatedRedemption) activatedRedemption.emplace(redemptionRecord);
-        activatedRedemption->loadedPath = redemptionRecord;
+    if (!activatedRedemption_) {
+        activatedRedemption_ = DiscSaveable::LoadFromDisc<StringSaveData>(redemptionRecord);
+        if (!activatedRedemption_) activatedRedemption_.emplace(redemptionRecord);
+        activatedRedemption_->loadedPath = redemptionRecord;
     }
-    return activatedRedemption->text();
+    return activatedRedemption_->text();
 }
 
 void MyGameManager::addRedem(const std::string& code) {
     const std::string used = getRedem();
     if (used.find(code) != std::string::npos) return;
-    activatedRedemption->setData(used + "," + code);
-    activatedRedemption->saveToDisc();
+    activatedRedemption_->setData(used + "," + code);
+    activatedRedemption_->saveToDisc();
 }
 
 void MyGameManager::selectLanguage() {
@@ -111,12 +110,7 @@ void MyGameManager::selectLanguage() {
 }
 
 IntSaveData& MyGameManager::episodeCounter() {
-    if (!currentlastEpNum) {
-        IntSaveData& counter = dataKeeper->getData(currentNovelName, episodeGroup);
-        if (counter.data() == 0) counter.setData(1);
-        currentlastEpNum = &counter;
-    }
-    return *currentlastEpNum;
+    return novelState_.episodeCounter(*dataKeeper);
 }
 
 void MyGameManager::prepareGameForNovel(const std::string& novelName, const std::string& episodeName,
@@ -129,22 +123,22 @@ void MyGameManager::prepareGameForNovel(const std::string& novelName, const std:
         return;
     }
     loadEpisodeDataForNovelName(novelName, restart);
-    prepareResourcesFor(currentNovelName, episodeName, std::move(callback));
+    prepareResourcesFor(novelState_.currentNovelName(), episodeName, std::move(callback));
 }
 
 void MyGameManager::prepareGameForNovel(const SpritedDecription& novel, bool restart,
                                         std::function<void(bool)> callback) {
-    currentNovelId = novel.Id();
+    novelState_.opened(novel.Id());
     SettingsStore& settings = SettingsStore::shared();
-    settings.setString("_LPN", currentNovelId);
+    settings.setString("_LPN", novel.Id());
     settings.save();
-    prepareGameForNovel("n" + currentNovelId, restart, std::move(callback));
+    prepareGameForNovel("n" + novel.Id(), restart, std::move(callback));
 }
 
 void MyGameManager::prepareGameForNovel(const std::string& novelName, bool restart,
                                         std::function<void(bool)> callback) {
     loadEpisodeDataForNovelName(novelName, restart);
-    prepareResourcesFor(currentNovelName, "ep" + std::to_string(episodeCounter().data()),
+    prepareResourcesFor(novelState_.currentNovelName(), "ep" + std::to_string(episodeCounter().data()),
                         std::move(callback));
 }
 
@@ -163,37 +157,30 @@ void MyGameManager::prepareNovelListResources(std::function<void(bool)> callback
 }
 
 void MyGameManager::selectNovelInUI(std::shared_ptr<SpritedDescriptionNovel> novel) {
-    currentNovelInfo = std::move(novel);
-    if (!currentNovelInfo) return;
-    currentNovelName = "n" + currentNovelInfo->Id();
-    currentlastEpNum = nullptr;
-    episodeCounter();
+    novelState_.selected(std::move(novel));
+    if (novelState_.currentNovelInfo()) episodeCounter();
 }
 
 std::string MyGameManager::getLastPlayedNovel() {
     std::string identifier = SettingsStore::shared().getString("_LPN");
     if (identifier.empty()) identifier = "1";
-    IntSaveData& counter = dataKeeper->getData("n" + identifier, episodeGroup);
-    if (counter.data() == 0) counter.setData(1);
-    lastPlayedEpNum = &counter;
+    novelState_.lastPlayed(NovelState::episodeCounterOf(*dataKeeper, "n" + identifier));
     return identifier;
 }
 
 bool MyGameManager::isWaitNewSerias() const {
-    return currentNovelInfo && currentlastEpNum &&
-           currentNovelInfo->episodesAvailable(Localization::instance().selectedIndex()) <
-               currentlastEpNum->data();
+    return novelState_.isWaitNewSerias(Localization::instance().selectedIndex());
 }
 
 bool MyGameManager::needKeyForCurrentEpisodeNovel() {
     const int32_t counter = episodeCounter().data();
-    IntSaveData& paid = dataKeeper->getData(currentNovelName, payEpisodeGroup);
+    IntSaveData& paid = dataKeeper->getData(novelState_.currentNovelName(), payEpisodeGroup);
     if (paid.data() == 0) paid.setData(1);
     return counter != 1 && counter != paid.data();
 }
 
 void MyGameManager::updateLastPayedEpisode() {
-    IntSaveData& paid = dataKeeper->getData(currentNovelName, payEpisodeGroup);
+    IntSaveData& paid = dataKeeper->getData(novelState_.currentNovelName(), payEpisodeGroup);
     paid.setData(episodeCounter().data());
     paid.markDirty();
     paid.saveToDisc();
@@ -247,13 +234,12 @@ void MyGameManager::offerDailyBonusWhenDue() {
 }
 
 void MyGameManager::loadEpisodeDataForNovelName(const std::string& novelName, bool restart) {
-    if (currentNovelName != novelName) currentlastEpNum = nullptr;
+    novelState_.preparing(novelName);
     if (preparedNovelName_ != novelName) {
         // Another novel's first look offers its own clothes (the menu names the novel before this).
         editorFlags.forgetRequest();
         preparedNovelName_ = novelName;
     }
-    currentNovelName = novelName;
     if (restart) {
         createNovSaveData();
         return;
@@ -269,7 +255,7 @@ void MyGameManager::loadEpisodeDataForNovelName(const std::string& novelName, bo
     record->setCurrentNovel(novelName);
     record->loadFastData();
     EpisodeData::instance.install(std::move(record));
-    currentEpisodeData = EpisodeData::instance.get();
+    novelState_.progressInstalled(EpisodeData::instance.get());
 }
 
 void MyGameManager::createNovSaveData() {
@@ -278,14 +264,14 @@ void MyGameManager::createNovSaveData() {
 
 void MyGameManager::createNovSaveData(CounterReset counters) {
     editorFlags.dropClothesOffer();
-    auto record = std::make_unique<EpisodeData>(currentNovelName);
+    auto record = std::make_unique<EpisodeData>(novelState_.currentNovelName());
     record->writeFresh();
     EpisodeData::instance.install(std::move(record));
-    currentEpisodeData = EpisodeData::instance.get();
+    novelState_.progressInstalled(EpisodeData::instance.get());
     IntSaveData& counter = episodeCounter();
     if (counters == CounterReset::Keep) return;
     counter.setData(1);
-    IntSaveData& payCounter = dataKeeper->getData(currentNovelName, payEpisodeGroup);
+    IntSaveData& payCounter = dataKeeper->getData(novelState_.currentNovelName(), payEpisodeGroup);
     payCounter.setData(1);
     counter.markDirty();
     counter.saveToDisc();
@@ -296,19 +282,20 @@ void MyGameManager::createNovSaveData(CounterReset counters) {
 void MyGameManager::prepareResourcesFor(const std::string& novelName, const std::string& episodeName,
                                         std::function<void(bool)> callback) {
     showLoader(true);
-    resLoaded = false;
-    contentLoaded = false;
+    resLoaded_ = false;
+    contentLoaded_ = false;
     cachedResult.hold(std::move(callback));
     if (socialManager) {
-        socialManager->preparePayingContentForEpisode(currentNovelId,
+        socialManager->preparePayingContentForEpisode(novelState_.currentNovelId(),
                                                       guarded(lifetime(), [this](ServerAnswer) {
-                                                          contentLoaded = true;
+                                                          contentLoaded_ = true;
                                                           chekLoadResourcesAndPayingContent();
                                                       }));
     } else {
-        contentLoaded = true;
+        contentLoaded_ = true;
     }
-    if (loader && currentNovelInfo) loader->setImageForBG(currentNovelInfo->Sprite());
+    if (loader && novelState_.currentNovelInfo())
+        loader->setImageForBG(novelState_.currentNovelInfo()->Sprite());
     resourceManager->prepareForNovelEpisode(
         novelName, episodeName,
         guarded(lifetime(),
@@ -322,7 +309,7 @@ void MyGameManager::prepareResourcesFor(const std::string& novelName, const std:
                             episodeUnavailable();
                             return;
                         }
-                        resLoaded = true;
+                        resLoaded_ = true;
                         chekLoadResourcesAndPayingContent();
                     }));
                 }),
@@ -347,17 +334,18 @@ void MyGameManager::episodeUnavailable() {
 }
 
 void MyGameManager::chekLoadResourcesAndPayingContent() {
-    if (!resLoaded || !contentLoaded) return;
+    if (!resLoaded_ || !contentLoaded_) return;
     showLoader(false);
     if (!cachedResult.answer(true)) Log::info("cachedResult = null");
 }
 
 bool MyGameManager::isEndOfCurrentNovel() const {
-    return currentNovelInfo && currentlastEpNum && currentNovelInfo->EndNovel() < currentlastEpNum->data();
+    return novelState_.isEndOfCurrentNovel();
 }
 
 void MyGameManager::loadFirstScene() {
-    if (currentEpisodeData && !currentEpisodeData->keys().empty()) {
+    if (const EpisodeData* progress = novelState_.currentEpisodeData();
+        progress && !progress->keys().empty()) {
         loadSceneName(sceneNames::novel);
         return;
     }
@@ -369,17 +357,18 @@ void MyGameManager::completeCurrentEpisode() {
     showOrHideSimpleLoader(true);
     IntSaveData& counter = episodeCounter();
     // No analytics service on this platform: the two events go to the log.
-    Log::info("event ep_ended_all v=" + currentNovelId + "_" + std::to_string(counter.data()));
-    Log::info("event ep_ended_" + currentNovelId + " v=" + std::to_string(counter.data()));
+    const std::string& novelId = novelState_.currentNovelId();
+    Log::info("event ep_ended_all v=" + novelId + "_" + std::to_string(counter.data()));
+    Log::info("event ep_ended_" + novelId + " v=" + std::to_string(counter.data()));
     counter.setData(counter.data() + 1);
     counter.markDirty();
     counter.saveToDisc();
     if (socialManager)
-        socialManager->saveEpisode(currentNovelId, std::to_string(counter.data()), [](ServerAnswer) {});
+        socialManager->saveEpisode(novelId, std::to_string(counter.data()), [](ServerAnswer) {});
     if (EpisodeData::instance) EpisodeData::instance->curEpisodeEnded();
     if (socialManager && isEndOfCurrentNovel()) {
         socialManager->completeNovel(
-            currentNovelId, guarded(lifetime(), [this](ServerAnswer) { showOrHideSimpleLoader(false); }));
+            novelId, guarded(lifetime(), [this](ServerAnswer) { showOrHideSimpleLoader(false); }));
         return;
     }
     showOrHideSimpleLoader(false);
@@ -439,9 +428,8 @@ void MyGameManager::showOrHideSimpleLoader(bool show) {
 
 void MyGameManager::showUseGetItem(bool useItem, const std::string& itemId,
                                    std::function<void(bool)> callback) {
-    isUseItem = useItem;
     cachedResult.hold(std::move(callback));
-    currentItem = resourceManager->getItemDescriptioForId(itemId);
+    itemOffer.offer(useItem, resourceManager->getItemDescriptioForId(itemId));
     sceneManager->loadSceneAdditive(sceneNames::showItem);
 }
 

@@ -5,7 +5,9 @@
 #include "story/SpritedDecription.h"
 #include "content/SpritedDescriptionNovel.h"
 #include "flow/EditorFlags.h"
+#include "flow/ItemOffer.h"
 #include "flow/MySceneManager.h"
+#include "flow/NovelState.h"
 #include "flow/RunFlags.h"
 #include "persistence/DataKeeper.h"
 #include "persistence/IntSaveData.h"
@@ -54,29 +56,16 @@ public:
     // The full-screen content loader; set in the scene.
     LoaderUI* loader = nullptr;
 
-    // Titles and descriptions of the novels; the menu fills it from "loc_nov_desc".
-    std::shared_ptr<EpisodeLocal> novelsDescr;
+    // The novel being selected or played, its counters and progress, and the novels' texts.
+    NovelState& novelState() { return novelState_; }
+    const NovelState& novelState() const { return novelState_; }
     RunFlags runFlags;
-    EpisodeData* currentEpisodeData = nullptr;
-    // The catalogue record of the selected novel; none until the menu selects one.
-    std::shared_ptr<SpritedDescriptionNovel> currentNovelInfo;
-    std::string currentNovelId;
-    std::string currentNovelName;
     EditorFlags editorFlags;
-    std::shared_ptr<SpritedDecription> currentItem;
-    bool isUseItem = false;
+    // What the item overlay shows.
+    ItemOffer itemOffer;
     // The one pending completion: of an episode preparation or of the item overlay.
     OneShot<bool> cachedResult;
     OneShot<std::string> cachedStringResult;
-    // The selected novel's episode counter, a record of the counter cache; bound to the novel being
-    // prepared when nothing was selected (the preview).
-    IntSaveData* currentlastEpNum = nullptr;
-    // The last played novel's episode counter, for the menu's resume panel.
-    IntSaveData* lastPlayedEpNum = nullptr;
-    // The redemption codes used on this device, read on first use.
-    std::optional<StringSaveData> activatedRedemption;
-    bool resLoaded = false;
-    bool contentLoaded = false;
 
     // Prepares a named episode. With fromResourses the content is taken as already loaded: an empty
     // unlocked-content record is installed, the progress starts over and the callback is called at once.
@@ -97,6 +86,8 @@ public:
     std::string getLastPlayedNovel();
     // The selected novel's next episode is not out yet.
     bool isWaitNewSerias() const;
+    // The last played novel's episode counter, for the menu's resume panel, after getLastPlayedNovel.
+    IntSaveData* lastPlayedEpNum() const { return novelState_.lastPlayedEpNum(); }
     // Opening the selected novel's current episode costs a key: not the first episode, and not one
     // already opened with a key.
     bool needKeyForCurrentEpisodeNovel();
@@ -175,6 +166,12 @@ private:
     void episodeUnavailable();
 
     ContentCatalog& catalog_;
+    NovelState novelState_;
+    // The redemption codes used on this device, read on first use.
+    std::optional<StringSaveData> activatedRedemption_;
+    // The two halves of an episode's preparation: its content loaded, the player's unlocks arrived.
+    bool resLoaded_ = false;
+    bool contentLoaded_ = false;
     std::string sceneWaitingForBlack_;
     // The novel whose first look and clothes list the editor flags are about.
     std::string preparedNovelName_;

@@ -21,8 +21,8 @@ void PreloadSceneController::start() {
 Routine PreloadSceneController::startGame() {
     co_await WaitSeconds{waitSeconds};
     SocialManager* social = MyGameManager::account();
-    if (social && social->adNetwork) {
-        social->adNetwork->setTestDevices(social->adUnits.testDevices);
+    if (social && social->adNetwork()) {
+        social->adNetwork()->setTestDevices(social->adUnits().testDevices);
         Log::info("advertisements: network started");
     } else {
         Log::info("advertisements: no network in this run");

@@ -13,8 +13,8 @@ namespace amorelle {
 
 void ReportController::start() {
     MyGameManager* manager = MyGameManager::instance;
-    if (useID && manager && manager->socialManager && manager->socialManager->serverUID)
-        useID->setText(*manager->socialManager->serverUID);
+    if (useID && manager && manager->socialManager && manager->socialManager->identity().serverUID())
+        useID->setText(*manager->socialManager->identity().serverUID());
 }
 
 void ReportController::buttonTaped(int code) {

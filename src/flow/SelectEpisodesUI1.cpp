@@ -25,8 +25,6 @@
 
 namespace amorelle {
 
-SelectEpisodesUI1* SelectEpisodesUI1::selectEpisodeController = nullptr;
-
 namespace {
 
 std::string localized(const std::string& key) {
@@ -79,7 +77,7 @@ void SelectEpisodesUI1::start() {
         audio->masterVolumeAnimate(false);
     }
     DeviceServices::current().setTargetFrameRate(60);
-    selectEpisodeController = this;
+    selectEpisodeController.attach(*this);
     if (animateImage) {
         flightConnection_ = animateImage->animationCompleted.connect([this] { animationCompleted(); });
         animateImage->gameObject().setActive(false);
@@ -102,7 +100,7 @@ void SelectEpisodesUI1::start() {
 void SelectEpisodesUI1::startWithNetwork() {
     if (SocialManager* manager = MyGameManager::account(); manager && manager->facebookLogin)
         manager->operateFBdata();
-    loginFlow += "net_1!n";
+    readiness_.trace("net_1!n");
     startRoutine(startUp());
 }
 
@@ -116,7 +114,7 @@ Routine SelectEpisodesUI1::waitForNetwork() {
 }
 
 void SelectEpisodesUI1::onDestroy() {
-    if (selectEpisodeController == this) selectEpisodeController = nullptr;
+    selectEpisodeController.detach(*this);
 }
 
 void SelectEpisodesUI1::buildFadeIns() {
@@ -164,7 +162,7 @@ Routine SelectEpisodesUI1::startUp() {
         co_await WaitSeconds{2};
     }
     // Help for a log-in that never answers; the readiness check stops it.
-    loadTimeOuter = startRoutine(loginFlowTimeOUT());
+    readiness_.helpTimerStarted(startRoutine(loginFlowTimeOUT()));
     // The configuration, the log-in and the catalogue do not need one another's answers: all three are
     // asked for at once and the readiness check joins them, so the menu waits for the slowest alone.
     if (SocialManager* manager = MyGameManager::account())
@@ -179,13 +177,13 @@ Routine SelectEpisodesUI1::startUp() {
 void SelectEpisodesUI1::configArrived(const std::optional<ProtoConfig>& config) {
     if (config && isNeedUpdate(*config, installedVersion)) {
         // The menu goes no further, whatever else answers.
-        if (loadTimeOuter) stopRoutine(*std::exchange(loadTimeOuter, std::nullopt));
+        if (auto timer = readiness_.stopHelpTimer()) stopRoutine(*timer);
         alert("Внимание", "vers_available", false,
               [address = storeAddress] { DeviceServices::current().openAddress(address); });
         return;
     }
-    loginFlow += config ? "cf_1!n" : "cf_0!n";
-    configGeted_ = true;
+    readiness_.trace(config ? "cf_1!n" : "cf_0!n");
+    readiness_.configArrived();
     chekAllHandlers();
 }
 
@@ -215,21 +213,21 @@ void SelectEpisodesUI1::loadCatalogue() {
 }
 
 void SelectEpisodesUI1::catalogueDownloaded() {
-    loginFlow += "ls_1!n";
+    readiness_.trace("ls_1!n");
     ContentCatalog& catalog = MyGameManager::instance->catalog();
     // Whatever the download's result: what the cache holds now is what there is.
     catalog.loadAsset<std::string>(
         contentType::text, contentKey::novelDescriptions,
         guarded(lifetime(), [this](ContentCatalog::Handle handle, std::shared_ptr<std::string> text) {
             if (text) descriptionsArrived(handle, *text);
-            localGeted = true;
+            readiness_.textsArrived();
             chekAllHandlers();
         }));
     catalog.loadAsset<AllListsNovelInfo>(
         contentType::catalogue, contentKey::novelCatalogue,
         guarded(lifetime(), [this](ContentCatalog::Handle handle, std::shared_ptr<AllListsNovelInfo> lists) {
             if (lists) catalogueArrived(handle, std::move(lists));
-            listGeted = true;
+            readiness_.catalogueArrived();
             chekAllHandlers();
         }));
 }
@@ -238,12 +236,12 @@ void SelectEpisodesUI1::descriptionsArrived(ContentCatalog::Handle handle, const
     MyGameManager* manager = MyGameManager::instance;
     if (!manager) return;
     manager->catalog().release(handle);
-    localGeted = true;
+    readiness_.textsArrived();
     if (text != descriptionsText_) {
         descriptionsText_ = text;
-        manager->novelsDescr = std::make_shared<EpisodeLocal>(text);
+        manager->novelState().describedBy(std::make_shared<EpisodeLocal>(text));
         // A newer table than the one the ready menu shows.
-        if (handelerOked) updateInterface();
+        if (readiness_.handelerOked()) updateInterface();
     }
     chekAllHandlers();
 }
@@ -253,41 +251,38 @@ void SelectEpisodesUI1::catalogueArrived(ContentCatalog::Handle handle,
     // The catalogue stays in memory for the menu's next entry; one hold on it is enough.
     if (MyGameManager* manager = MyGameManager::instance)
         manager->catalog().release(std::exchange(catalogueHandle_, handle));
-    listGeted = true;
-    if (lists != novelsInfo) {
-        novelsInfo = std::move(lists);
-        if (handelerOked) updateInterface();
+    readiness_.catalogueArrived();
+    if (lists != catalogue_.novelsInfo()) {
+        catalogue_.arrived(std::move(lists));
+        // A newer catalogue than the one the ready menu shows.
+        if (readiness_.handelerOked()) updateInterface();
     }
     chekAllHandlers();
 }
 
 void SelectEpisodesUI1::login() {
-    loginFlow += "l...!n";
+    readiness_.trace("l...!n");
     SocialManager* manager = MyGameManager::account();
     if (!manager || manager->isServerLogined()) {
-        loginNeeded = false;
+        readiness_.loginAnswered();
         chekAllHandlers();
         return;
     }
-    loginNeeded = true;
+    readiness_.loginStarted();
     manager->loginWithCompletion(guarded(lifetime(), [this](ServerAnswer answer) {
-        loginFlow += answer.value_or("") + "!n" + "l_1!n";
-        loginNeeded = false;
+        readiness_.trace(answer.value_or("") + "!n" + "l_1!n");
+        readiness_.loginAnswered();
         if (SocialManager* answered = MyGameManager::account(); answered && answered->isServerLogined())
             chekAllHandlers();
     }));
 }
 
 void SelectEpisodesUI1::chekAllHandlers() {
-    loginFlow += std::string("cah_l:") + (loginNeeded ? "False" : "True") + "n" +
-                 (listGeted ? "True" : "False") + "!n";
-    // A log-in that answered without logging the player in is not done, whichever event comes last:
-    // the menu waits for the help.
+    // A log-in that answered without logging the player in is not done: the menu waits for the help.
     const SocialManager* account = MyGameManager::account();
-    const bool loggedIn = !loginNeeded && (!account || account->isServerLogined());
-    if (!configGeted_ || !loggedIn || !listGeted || !localGeted || handelerOked) return;
+    if (!readiness_.dueToShow(!account || account->isServerLogined())) return;
     updateInterface();
-    if (!hasNovels()) {
+    if (!catalogue_.hasNovels()) {
         // Nothing to show: no blank tiles or a title-less resume panel, and the player is told why.
         if (lastNovelMaskSize) lastNovelMaskSize->setActive(false);
         if (episodeListUI_up)
@@ -295,36 +290,29 @@ void SelectEpisodesUI1::chekAllHandlers() {
         if (MyGameManager* manager = MyGameManager::instance;
             manager && manager->runFlags.firstContentMissing())
             alert("Внимание", "content_missing", false, nullptr);
-        if (loadTimeOuter) stopRoutine(*std::exchange(loadTimeOuter, std::nullopt));
-        handelerOked = true;
+        if (auto timer = readiness_.stopHelpTimer()) stopRoutine(*timer);
+        readiness_.shown();
         if (MyGameManager::instance && MyGameManager::instance->fade)
             MyGameManager::instance->fade->MakeAllBlack(false, nullptr);
         return;
     }
-    if (loadTimeOuter) stopRoutine(*std::exchange(loadTimeOuter, std::nullopt));
-    handelerOked = true;
+    if (auto timer = readiness_.stopHelpTimer()) stopRoutine(*timer);
+    readiness_.shown();
     if (MyGameManager::instance) MyGameManager::instance->showLoginAlert();
     afterReady();
-}
-
-bool SelectEpisodesUI1::hasNovels() const {
-    if (!novelsInfo) return false;
-    for (const auto& list : novelsInfo->AllListsNovels())
-        if (!list.InfoList().empty()) return true;
-    return false;
 }
 
 void SelectEpisodesUI1::afterReady() {
     MyGameManager* manager = MyGameManager::instance;
     SocialManager* account = MyGameManager::account();
     if (!manager) return;
-    if (account && account->isNeedLoadEpisodeFirst() && novelsInfo && !novelsInfo->AllListsNovels().empty() &&
-        !novelsInfo->AllListsNovels().front().InfoList().empty()) {
-        account->episodeWasLoaded = true;
-        currentSelectedInfo = novelsInfo->AllListsNovels().front().InfoList().front();
-        manager->selectNovelInUI(currentSelectedInfo);
+    if (std::shared_ptr<SpritedDescriptionNovel> first = catalogue_.firstNovel();
+        account && account->isNeedLoadEpisodeFirst() && first) {
+        account->identity().firstEpisodeStarted();
+        panel_.chosen(first);
+        manager->selectNovelInUI(first);
         masterVolume(true);
-        auto prepare = guarded(lifetime(), [this, manager, novel = currentSelectedInfo] {
+        auto prepare = guarded(lifetime(), [this, manager, novel = first] {
             manager->prepareGameForNovel(*novel, true, openStoryWhenPrepared());
         });
         if (manager->fade)
@@ -340,34 +328,32 @@ void SelectEpisodesUI1::afterReady() {
 
 Routine SelectEpisodesUI1::loginFlowTimeOUT() {
     co_await WaitSeconds{loginTimeOutSeconds};
-    loadTimeOuter.reset();
+    readiness_.stopHelpTimer();
     showHelp();
 }
 
 void SelectEpisodesUI1::showHelp() {
-    if (handelerOked) return;
+    if (readiness_.handelerOked()) return;
     alert("Неудачно", "login_err", true, guarded(lifetime(), [this] {
-              if (SocialManager* manager = MyGameManager::account()) manager->postReportOnserver(loginFlow);
+              if (SocialManager* manager = MyGameManager::account())
+                  manager->postReportOnserver(readiness_.loginFlow());
           }));
 }
 
 void SelectEpisodesUI1::updateInterface() {
-    if (!novelsInfo || novelsInfo->AllListsNovels().empty()) return;
-    const SpritedDescriptionList& first = novelsInfo->AllListsNovels().front();
-    if (episodeListUI_up) episodeListUI_up->preparewith(first.InfoList());
-    currentNovelList = first.InfoList();
+    const auto* shown = catalogue_.showFirstList();
+    if (!shown) return;
+    if (episodeListUI_up) episodeListUI_up->preparewith(*shown);
     if (MyGameManager::instance) updateLastEpisodeInterface(MyGameManager::instance->getLastPlayedNovel());
 }
 
 void SelectEpisodesUI1::updateLastEpisodeInterface(const std::string& identifier) {
-    auto found = std::find_if(currentNovelList.begin(), currentNovelList.end(),
-                              [&](const auto& novel) { return novel && novel->Id() == identifier; });
-    if (found == currentNovelList.end()) return;
-    lastSelectedInfo = *found;
-    if (lastNovelName) lastNovelName->setText(novelText(lastSelectedInfo->Title()));
+    if (!catalogue_.resumeWith(identifier)) return;
+    const SpritedDescriptionNovel& novel = *catalogue_.lastSelectedInfo();
+    if (lastNovelName) lastNovelName->setText(novelText(novel.Title()));
     const MyGameManager* manager = MyGameManager::instance;
-    const int32_t counter = manager && manager->lastPlayedEpNum ? manager->lastPlayedEpNum->data() : 1;
-    if (lastSelectedInfo->isFinishedAt(counter)) {
+    const int32_t counter = manager && manager->lastPlayedEpNum() ? manager->lastPlayedEpNum()->data() : 1;
+    if (novel.isFinishedAt(counter)) {
         if (lastNovelEpisode) lastNovelEpisode->setText(localized("ЗАВЕРШЕНО"));
         if (lastNovelResumeButton) lastNovelResumeButton->setActive(false);
     } else {
@@ -375,7 +361,7 @@ void SelectEpisodesUI1::updateLastEpisodeInterface(const std::string& identifier
         if (lastNovelResumeButton) lastNovelResumeButton->setActive(true);
     }
     if (lastNovelSprite) {
-        lastNovelSprite->sprite = lastSelectedInfo->HorizPoster();
+        lastNovelSprite->sprite = novel.HorizPoster();
         const auto mask = lastNovelMaskSize ? DrawList::place(*lastNovelMaskSize) : std::nullopt;
         const RectTransform* maskRect = lastNovelMaskSize ? lastNovelMaskSize->rectTransform() : nullptr;
         const Vec2 size = mask ? Vec2{mask->localRect.width, mask->localRect.height}
@@ -385,16 +371,14 @@ void SelectEpisodesUI1::updateLastEpisodeInterface(const std::string& identifier
 }
 
 void SelectEpisodesUI1::SelectEpisode(std::shared_ptr<SpritedDescriptionNovel> novel, Image* sourceTrans) {
-    if (bigImageShowed || !novel) return;
+    if (panel_.bigImageShowed() || !novel) return;
     if (MyGameManager::instance) MyGameManager::instance->selectNovelInUI(novel);
     if (episodeInfo) episodeInfo->gameObject().setActive(true);
     if (animateImage) animateImage->gameObject().setActive(true);
     if (upscsleIcon) upscsleIcon->sprite = novel->Sprite();
-    currentSelectedInfo = novel;
     if (episodeInfo) episodeInfo->prepareWith(novel);
-    lastSelectedImage = sourceTrans;
-    if (lastSelectedImage) lastSelectedImage->gameObject().setActive(false);
-    bigImageShowed = true;
+    panel_.opened(novel, sourceTrans);
+    if (sourceTrans) sourceTrans->gameObject().setActive(false);
     if (infoGameObject) infoGameObject->setActive(false);
     if (closeButton) closeButton->setActive(false);
     if (animateImage)
@@ -405,28 +389,28 @@ void SelectEpisodesUI1::SelectEpisode(std::shared_ptr<SpritedDescriptionNovel> n
 
 void SelectEpisodesUI1::animationCompleted() {
     if (animateImage) animateImage->gameObject().setActive(false);
-    if (bigImageShowed) {
+    if (panel_.bigImageShowed()) {
         engine().tweens().restartById("fadein");
         if (infoGameObject) infoGameObject->setActive(true);
         if (closeButton) closeButton->setActive(true);
         return;
     }
     if (episodeInfo) episodeInfo->gameObject().setActive(false);
-    if (lastSelectedImage) lastSelectedImage->gameObject().setActive(true);
+    if (Image* tile = panel_.lastSelectedImage()) tile->gameObject().setActive(true);
 }
 
 void SelectEpisodesUI1::closeTaped() {
-    if (!bigImageShowed) return;
+    if (!panel_.bigImageShowed()) return;
     if (animateImage) animateImage->gameObject().setActive(true);
     if (infoGameObject) infoGameObject->setActive(false);
     if (closeButton) closeButton->setActive(false);
-    bigImageShowed = false;
+    panel_.closed();
     if (animateImage) animateImage->AnimateToSmall();
     engine().tweens().restartById("2");
 }
 
 void SelectEpisodesUI1::playTaped(bool restart) {
-    currnetRestartMode = restart;
+    panel_.playing(restart);
     MyGameManager* manager = MyGameManager::instance;
     if (!manager) return;
     if (!restart) {
@@ -481,9 +465,9 @@ Routine SelectEpisodesUI1::spendKeyWhenBack() {
 }
 
 void SelectEpisodesUI1::resumeLastTaped() {
-    if (!lastSelectedInfo) return;
-    currentSelectedInfo = lastSelectedInfo;
-    if (MyGameManager::instance) MyGameManager::instance->selectNovelInUI(currentSelectedInfo);
+    if (!catalogue_.lastSelectedInfo()) return;
+    panel_.chosen(catalogue_.lastSelectedInfo());
+    if (MyGameManager::instance) MyGameManager::instance->selectNovelInUI(panel_.currentSelectedInfo());
     playTaped(false);
 }
 
@@ -493,12 +477,12 @@ void SelectEpisodesUI1::startGame() {
         return;
     }
     MyGameManager* manager = MyGameManager::instance;
-    if (!manager || !currentSelectedInfo) return;
+    if (!manager || !panel_.currentSelectedInfo()) return;
     masterVolume(true);
-    auto prepare =
-        guarded(lifetime(), [this, manager, novel = currentSelectedInfo, restart = currnetRestartMode] {
-            manager->prepareGameForNovel(*novel, restart, openStoryWhenPrepared());
-        });
+    auto prepare = guarded(lifetime(), [this, manager, novel = panel_.currentSelectedInfo(),
+                                        restart = panel_.currnetRestartMode()] {
+        manager->prepareGameForNovel(*novel, restart, openStoryWhenPrepared());
+    });
     if (manager->fade)
         manager->fade->MakeAllBlack(true, prepare);
     else
@@ -509,7 +493,7 @@ void SelectEpisodesUI1::scrolledScroll(float offset) {
     if (!lastNovelSprite) return;
     Transform& poster = lastNovelSprite->transform();
     if (offset > 1) {
-        bigImageWasScaled = true;
+        bigImageWasScaled_ = true;
         const RectTransform* posterRect = lastNovelSprite->gameObject().rectTransform();
         const float posterHeight = posterRect ? posterRect->sizeDelta.y : 0;
         const float contentHeight =
@@ -519,9 +503,9 @@ void SelectEpisodesUI1::scrolledScroll(float offset) {
         poster.setLocalScale({scale, scale, 1});
         return;
     }
-    if (bigImageWasScaled) {
+    if (bigImageWasScaled_) {
         poster.setLocalScale({1, 1, 1});
-        bigImageWasScaled = false;
+        bigImageWasScaled_ = false;
     }
 }
 

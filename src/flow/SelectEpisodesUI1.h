@@ -3,8 +3,12 @@
 #include "content/AllListsNovelInfo.h"
 #include "story/SpritedDecription.h"
 #include "flow/Installation.h"
+#include "flow/MenuCatalogue.h"
+#include "flow/MenuReadiness.h"
+#include "flow/SelectedNovelPanel.h"
 #include "platform/Component.h"
 #include "platform/ContentCatalog.h"
+#include "platform/Global.h"
 #include "platform/Routine.h"
 #include "platform/Signal.h"
 
@@ -31,13 +35,10 @@ struct ProtoConfig;
 // whose play and restart buttons hand the novel to the game manager.
 class SelectEpisodesUI1 : public Component {
 public:
-    static SelectEpisodesUI1* selectEpisodeController;
+    // The menu on screen, which the novels' tiles hand a tapped novel to.
+    static constexpr Global<SelectEpisodesUI1> selectEpisodeController{};
 
-    bool handelerOked = false;
-    bool bigImageWasScaled = false;
-    bool currnetRestartMode = false;
     float durat = 0.3f;
-    std::optional<RoutineId> loadTimeOuter;
 
     // Set in the scene.
     SelectEpisodeUI_AnimateImage* animateImage = nullptr;
@@ -61,16 +62,12 @@ public:
     std::string storeAddress;
     std::string installedVersion = applicationVersion();
 
-    std::shared_ptr<AllListsNovelInfo> novelsInfo;
-    bool bigImageShowed = false;
-    bool listGeted = false;
-    bool loginNeeded = false;
-    bool localGeted = false;
-    Image* lastSelectedImage = nullptr;
-    std::shared_ptr<SpritedDescriptionNovel> currentSelectedInfo;
-    std::shared_ptr<SpritedDescriptionNovel> lastSelectedInfo;
-    std::vector<std::shared_ptr<SpritedDescriptionNovel>> currentNovelList;
-    std::string loginFlow;
+    // What the menu waits for, the novels it shows, and the novel it is to play.
+    const MenuReadiness& readiness() const { return readiness_; }
+    const MenuCatalogue& catalogue() const { return catalogue_; }
+    const SelectedNovelPanel& panel() const { return panel_; }
+    // The resume poster is enlarged by a pull past the top.
+    bool bigImageWasScaled() const { return bigImageWasScaled_; }
 
     // How long the menu waits for the log-in before it offers to send a report.
     static constexpr float loginTimeOutSeconds = 55;
@@ -94,11 +91,6 @@ private:
     void spendKeyAndStart();
     Routine spendKeyWhenBack();
     bool waitingForKey_ = false;
-    // The configuration answered and asks for no update.
-    bool configGeted_ = false;
-    // What the menu shows: the description table's text and the hold on the catalogue.
-    std::string descriptionsText_;
-    ContentCatalog::Handle catalogueHandle_ = ContentCatalog::noHandle;
     void startWithNetwork();
     Routine loginFlowTimeOUT();
     void configArrived(const std::optional<ProtoConfig>& config);
@@ -115,9 +107,14 @@ private:
     void startGame();
     std::function<void(bool)> openStoryWhenPrepared();
     bool networkReachable() const;
-    // The catalogue came with at least one novel.
-    bool hasNovels() const;
 
+    MenuReadiness readiness_;
+    MenuCatalogue catalogue_;
+    SelectedNovelPanel panel_;
+    bool bigImageWasScaled_ = false;
+    // What the menu shows: the description table's text and the hold on the catalogue.
+    std::string descriptionsText_;
+    ContentCatalog::Handle catalogueHandle_ = ContentCatalog::noHandle;
     Signal<int>::ScopedConnection languageConnection_;
     Signal<>::ScopedConnection flightConnection_;
 };

@@ -335,7 +335,7 @@ void SkinEditor::updateAccessory() {
 
 bool SkinEditor::isNeedPayFor(const SpritedDecription* item, ContentType kind) const {
     const SocialManager* manager = MyGameManager::account();
-    return item && item->Intfield() > 0 && manager && manager->currentContent &&
+    return item && item->Intfield() > 0 && manager && manager->currentContent() &&
            manager->isNeedPayFor(item->Id(), kind);
 }
 
@@ -362,8 +362,7 @@ void SkinEditor::updateUIwithprice(const SpritedDecription* item, ContentType ki
 
 void SkinEditor::buyTaped() {
     SocialManager* manager = MyGameManager::account();
-    if (!manager || !offer_.item() || !offer_.badgeShown() || questions_.asked() != Questions::Asked::None)
-        return;
+    if (!manager || !offer_.item() || !offer_.badgeShown() || questions_.asking()) return;
     const int32_t price = offer_.price();
     if (manager->coinsCount() < price) {
         MyGameManager::instance->notEnoughCrystals();
@@ -371,8 +370,9 @@ void SkinEditor::buyTaped() {
     }
     if (!purchase_.begin()) return;
     MyGameManager::instance->showOrHideSimpleLoader(true);
-    manager->ulockContent(MyGameManager::instance->currentNovelId, offer_.item()->Id(), std::to_string(price),
-                          offer_.kind(), guarded(lifetime(), [this, price](ServerAnswer) {
+    manager->ulockContent(MyGameManager::instance->novelState().currentNovelId(), offer_.item()->Id(),
+                          std::to_string(price), offer_.kind(),
+                          guarded(lifetime(), [this, price](ServerAnswer) {
                               purchase_.end();
                               SocialManager* paying = MyGameManager::account();
                               if (paying) paying->setCoinsCount(paying->coinsCount() - price);
@@ -383,7 +383,7 @@ void SkinEditor::buyTaped() {
 }
 
 void SkinEditor::completeTAped() {
-    if (purchase_.waiting() || questions_.asked() != Questions::Asked::None) return;
+    if (purchase_.waiting() || questions_.asking()) return;
     engine().tweens().restartById("ed_hide");
     showLookUpDialog();
 }
@@ -392,12 +392,11 @@ void SkinEditor::topButtonTaped(bool leftButton) {
     if (MyGameManager::instance) MyGameManager::instance->topMenuButtonTaped(leftButton ? 1 : 0);
 }
 
-void SkinEditor::askQuestion(Questions::Asked which, const DialogueCaseInfo& question,
-                             std::vector<DialogueCaseVariant> answers, DialogueEmotion emotion,
-                             std::function<void(int)> answered) {
+void SkinEditor::askQuestion(const DialogueCaseInfo& question, std::vector<DialogueCaseVariant> answers,
+                             DialogueEmotion emotion, std::function<void(int)> answered) {
     TextDisplay* display = views_.textDisplay;
     if (!display) return;
-    questions_.ask(which);
+    questions_.ask();
     Localization& localization = Localization::instance();
     display->nextBubleType = BubleType::Talk;
     display->nextDisplayString = localization.getText(question.textInfo);
@@ -438,15 +437,14 @@ void SkinEditor::showLookUpDialog() {
         chekPaingContentAndGo();
         return;
     }
-    askQuestion(Questions::Asked::LookUp, *question, question->caseVariants, DialogueEmotion::Happy,
-                [this](int answer) {
-                    hideQuestion();
-                    if (answer == 1) {
-                        backToEditing();
-                        return;
-                    }
-                    chekPaingContentAndGo();
-                });
+    askQuestion(*question, question->caseVariants, DialogueEmotion::Happy, [this](int answer) {
+        hideQuestion();
+        if (answer == 1) {
+            backToEditing();
+            return;
+        }
+        chekPaingContentAndGo();
+    });
 }
 
 void SkinEditor::chekPaingContentAndGo() {
@@ -473,43 +471,41 @@ void SkinEditor::chekPaingContentAndGo() {
     }
     std::vector<DialogueCaseVariant> answers = question->caseVariants;
     if (answers.size() > 2) answers[2].price = total;
-    askQuestion(Questions::Asked::Paying, *question, std::move(answers), DialogueEmotion::Thinked,
-                [=, this](int answer) {
-                    hideQuestion();
-                    if (answer == 0) {
-                        backToEditing();
-                        return;
-                    }
-                    if (answer == 1) {
-                        takeFreeItems(clothesMarked, accessoryMarked, hairMarked);
-                        showLookUpDialog();
-                        return;
-                    }
-                    if (answer != 2) return;
-                    std::vector<ProtoContentOrder> orders;
-                    if (accessoryMarked)
-                        orders.emplace_back(accessoryItem->Id(), std::to_string(accessoryItem->Intfield()),
-                                            ContentType::AccessType);
-                    if (clothesMarked)
-                        orders.emplace_back(clothesItem->Id(), std::to_string(clothesItem->Intfield()),
-                                            ContentType::ClothesType);
-                    if (hairMarked)
-                        orders.emplace_back(hairItem->Id(), std::to_string(hairItem->Intfield()),
-                                            ContentType::HairType);
-                    SocialManager* manager = MyGameManager::account();
-                    if (!manager) return;
-                    if (manager->coinsCount() < total) {
-                        MyGameManager::instance->notEnoughCrystals();
-                        return;
-                    }
-                    if (!purchase_.begin()) return;
-                    manager->setCoinsCount(manager->coinsCount() - total);
-                    manager->ulockMultiContent(MyGameManager::instance->currentNovelId, orders,
-                                               guarded(lifetime(), [this](ServerAnswer) {
-                                                   purchase_.end();
-                                                   completeEditor();
-                                               }));
-                });
+    askQuestion(*question, std::move(answers), DialogueEmotion::Thinked, [=, this](int answer) {
+        hideQuestion();
+        if (answer == 0) {
+            backToEditing();
+            return;
+        }
+        if (answer == 1) {
+            takeFreeItems(clothesMarked, accessoryMarked, hairMarked);
+            showLookUpDialog();
+            return;
+        }
+        if (answer != 2) return;
+        std::vector<ProtoContentOrder> orders;
+        if (accessoryMarked)
+            orders.emplace_back(accessoryItem->Id(), std::to_string(accessoryItem->Intfield()),
+                                ContentType::AccessType);
+        if (clothesMarked)
+            orders.emplace_back(clothesItem->Id(), std::to_string(clothesItem->Intfield()),
+                                ContentType::ClothesType);
+        if (hairMarked)
+            orders.emplace_back(hairItem->Id(), std::to_string(hairItem->Intfield()), ContentType::HairType);
+        SocialManager* manager = MyGameManager::account();
+        if (!manager) return;
+        if (manager->coinsCount() < total) {
+            MyGameManager::instance->notEnoughCrystals();
+            return;
+        }
+        if (!purchase_.begin()) return;
+        manager->setCoinsCount(manager->coinsCount() - total);
+        manager->ulockMultiContent(MyGameManager::instance->novelState().currentNovelId(), orders,
+                                   guarded(lifetime(), [this](ServerAnswer) {
+                                       purchase_.end();
+                                       completeEditor();
+                                   }));
+    });
 }
 
 void SkinEditor::takeFreeItems(bool clothesMarked, bool accessoryMarked, bool hairMarked) {
@@ -534,7 +530,7 @@ void SkinEditor::completeEditor() {
         progress->setValueForKey("hairNum", look_.hair());
         progress->setValueForKey("clothesNum", look_.clothes());
         progress->setAccessoriesNum(look_.accessory());
-        progress->saveToDisc(manager ? manager->currentNovelName : progress->CurrentNovel());
+        progress->saveToDisc(manager ? manager->novelState().currentNovelName() : progress->CurrentNovel());
     }
     if (!manager) return;
     manager->editorFlags.finished();

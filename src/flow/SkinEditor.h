@@ -57,7 +57,6 @@ public:
         void offer(std::vector<int32_t> clothes, std::vector<int32_t> accessories, int32_t wornClothes,
                    int32_t wornAccessory);
         const std::vector<int32_t>& clothesOffered() const { return clothesNums_; }
-        const std::vector<int32_t>& accessoriesOffered() const { return accessNums_; }
         int32_t clothesPosition() const { return clothesIterator_; }
         // -1: no accessory.
         int32_t accessoryPosition() const { return accessIterator_; }
@@ -92,8 +91,7 @@ public:
         int32_t clothes() const { return wardrobe_.clothes(); }
         int32_t accessory() const { return wardrobe_.accessory(); }
         const Wardrobe& wardrobe() const { return wardrobe_; }
-        // The number of the mode's layer, and the one a number of steps from it would show.
-        int32_t shown() const { return after(0); }
+        // The number of the mode's layer a number of steps from the one on show.
         int32_t after(int32_t steps) const;
 
         // Out-of-range modes go to the nearest.
@@ -131,25 +129,24 @@ public:
         int32_t price_ = 0;
     };
 
-    // The heroine's two questions, the look-up question and the paying check, and which of them waits
-    // for an answer.
+    // The heroine's two questions, the look-up question and the paying check, and whether one of them
+    // waits for an answer: the editing taps are not taken meanwhile.
     class Questions {
     public:
-        enum class Asked { None, LookUp, Paying };
         explicit Questions(DialogueGraph graph = {}) : graph_(std::move(graph)) {}
         // None when the editor's dialogue lacks it.
         const DialogueCaseInfo* lookUp() const { return at(0); }
         const DialogueCaseInfo* paying() const { return at(1); }
-        Asked asked() const { return asked_; }
-        void ask(Asked which) { asked_ = which; }
-        void answered() { asked_ = Asked::None; }
+        bool asking() const { return asking_; }
+        void ask() { asking_ = true; }
+        void answered() { asking_ = false; }
 
     private:
         const DialogueCaseInfo* at(size_t index) const {
             return index < graph_.caseNodes.size() ? &graph_.caseNodes[index] : nullptr;
         }
         DialogueGraph graph_;
-        Asked asked_ = Asked::None;
+        bool asking_ = false;
     };
 
     // The one unlock at a time the editor waits on the server for: taps that would buy or finish are
@@ -211,9 +208,8 @@ private:
     bool isNeedPayFor(const SpritedDecription* item, ContentType kind) const;
     void showLookUpDialog();
     void chekPaingContentAndGo();
-    void askQuestion(Questions::Asked which, const DialogueCaseInfo& question,
-                     std::vector<DialogueCaseVariant> answers, DialogueEmotion emotion,
-                     std::function<void(int)> answered);
+    void askQuestion(const DialogueCaseInfo& question, std::vector<DialogueCaseVariant> answers,
+                     DialogueEmotion emotion, std::function<void(int)> answered);
     void hideQuestion();
     void backToEditing();
     void takeFreeItems(bool clothesMarked, bool accessoryMarked, bool hairMarked);

@@ -42,10 +42,10 @@ void UseItemController::start() {
         }
     }
     MyGameManager* manager = MyGameManager::instance;
-    if (manager && manager->currentItem) {
-        const SpritedDecription& item = *manager->currentItem;
+    if (manager && manager->itemOffer.currentItem()) {
+        const SpritedDecription& item = *manager->itemOffer.currentItem();
         const Localization& texts = Localization::instance();
-        if (text) text->setText(texts.getText(manager->isUseItem ? "Использовать" : "Взять"));
+        if (text) text->setText(texts.getText(manager->itemOffer.isUseItem() ? "Использовать" : "Взять"));
         if (actionText) actionText->setText(texts.selectedIndex() != 0 ? item.Description() : item.Title());
         if (image) {
             image->sprite = item.Sprite();

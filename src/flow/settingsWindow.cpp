@@ -203,7 +203,7 @@ void settingsWindow::volumeSet(int code, float level) {
 
 void settingsWindow::SendEmail() {
     SocialManager* manager = MyGameManager::account();
-    const std::string identifier = manager && manager->serverUID ? *manager->serverUID : "";
+    const std::string identifier = manager ? manager->identity().serverUID().value_or("") : "";
     const std::string body = identifier + " v: " + applicationVersion() + " android";
     openLink(feedbackAddress(InstallationLinks::current().feedbackEmail, body));
 }

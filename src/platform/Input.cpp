@@ -95,13 +95,10 @@ void Input::apply(const SDL_Event& event) {
     }
 }
 
-Input::Target Input::targetAt(Vec2 canvas) {
-    hits_.collect(engine_);
-    const UiElement* hit = hits_.pressTargetAt(canvas);
-    if (!hit) return {};
-    // The top-most target takes the press even when nothing of it reacts, as a veil over a story must.
-    Target target;
-    for (const GameObject* at = hit->object; at; at = at->parent()) {
+Input::PressTarget Input::pressTargetIn(const DrawList& frame, Vec2 canvas) {
+    const UiElement* hit = frame.pressTargetAt(canvas);
+    PressTarget target;
+    for (const GameObject* at = hit ? hit->object : nullptr; at; at = at->parent()) {
         if (!target.button && !target.field && !target.slider) {
             target.slider = liveOn<Slider>(*at);
             target.button = target.slider ? nullptr : liveOn<Button>(*at);
@@ -110,6 +107,13 @@ Input::Target Input::targetAt(Vec2 canvas) {
         if (!target.scroll) target.scroll = liveOn<ScrollRect>(*at);
         if (at->getComponent<Canvas>()) break;
     }
+    return target;
+}
+
+Input::Target Input::targetAt(Vec2 canvas) {
+    hits_.collect(engine_);
+    Target target;
+    static_cast<PressTarget&>(target) = pressTargetIn(hits_, canvas);
     if (target.button) target.buttonLife = target.button->lifetime();
     if (target.field) target.fieldLife = target.field->lifetime();
     if (target.scroll) target.scrollLife = target.scroll->lifetime();

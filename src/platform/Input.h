@@ -49,16 +49,23 @@ public:
     // A finger drawn up the screen, not over a scroll view; the press under it is cancelled.
     Signal<> swipeUp;
 
+    // What a press at a canvas point of this frame reaches: the slider, button or field nearest the
+    // top-most target (its own or a parent's, up to its canvas), and the scroll view around it. The
+    // top-most target takes the press even when nothing of it reacts, as a veil over a story must.
+    struct PressTarget {
+        Button* button = nullptr;
+        InputField* field = nullptr;
+        ScrollRect* scroll = nullptr;
+        Slider* slider = nullptr;
+    };
+    static PressTarget pressTargetIn(const DrawList& frame, Vec2 canvas);
+
     InputField* focusedField() const { return focused_; }
     // Gives the keyboard to a field (nullptr: to nobody); the field that had it ends its edit.
     void setFocusedField(InputField* field);
 
 private:
-    struct Target {
-        Button* button = nullptr;
-        InputField* field = nullptr;
-        ScrollRect* scroll = nullptr;
-        Slider* slider = nullptr;
+    struct Target : PressTarget {
         Lifetime::Watch buttonLife, fieldLife, scrollLife, sliderLife;
     };
     struct Press {

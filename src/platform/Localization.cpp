@@ -11,8 +11,8 @@ namespace amorelle {
 Localization::Localization() : languages_{{"ru", "Русский"}, {"en", "English"}} {}
 
 Localization& Localization::instance() {
-    static Localization localization;
-    return localization;
+    if (!installed) installed.install(std::make_unique<Localization>());
+    return *installed;
 }
 
 void Localization::setSelectedIndex(int index) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Global.h"
 #include "platform/Signal.h"
 #include "platform/TextTable.h"
 
@@ -20,6 +21,9 @@ public:
     };
 
     Localization();
+    // The run's localisation, made on first use. Tests end with installed.reset(), so that every
+    // case starts in Russian with the assets' table.
+    static constexpr Global<Localization> installed{};
     static Localization& instance();
 
     const std::vector<Language>& languages() const { return languages_; }

@@ -9,6 +9,7 @@
 #include "platform/Image.h"
 #include "platform/Input.h"
 #include "platform/InputField.h"
+#include "platform/Slider.h"
 #include "platform/Text.h"
 
 #include <SDL.h>
@@ -42,15 +43,12 @@ bool isBelow(const GameObject& object, const GameObject& ancestor) {
     return false;
 }
 
-// The button or field a press at this point reaches, searched as pointer input searches it.
+// The slider, button or field a press at this point reaches, as pointer input finds it.
 const Component* pressedAt(const DrawList& frame, Vec2 point) {
-    const UiElement* hit = frame.pressTargetAt(point);
-    for (const GameObject* at = hit ? hit->object : nullptr; at; at = at->parent()) {
-        if (const Button* button = liveOn<Button>(*at)) return button;
-        if (const InputField* field = liveOn<InputField>(*at)) return field;
-        if (at->getComponent<Canvas>()) return nullptr;
-    }
-    return nullptr;
+    const Input::PressTarget target = Input::pressTargetIn(frame, point);
+    if (target.slider) return target.slider;
+    if (target.button) return target.button;
+    return target.field;
 }
 
 void splitLines(const std::string& text, std::vector<std::string>& into) {

@@ -71,10 +71,11 @@ Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings
     social.vkLogin = run->vk.get();
     social.facebookLogin = run->facebook.get();
     social.dataKeeper = manager.dataKeeper.get();
-    social.adUnits = settings.adUnits;
     manager.socialManager = &social;
     // The advertisements, the notifications, the report form and the sound switch, once the run starts.
-    account.addComponent<DesktopRewardServices>().deviceNotifications = settings.deviceNotifications;
+    auto& rewards = account.addComponent<DesktopRewardServices>();
+    rewards.adUnits = settings.adUnits;
+    rewards.deviceNotifications = settings.deviceNotifications;
     buildFlowFrame(services);
     engine.scenes().loadScene(sceneNames::preload, LoadMode::Single);
     return run;

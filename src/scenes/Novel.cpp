@@ -606,9 +606,11 @@ void buildNovelScene(Scene& scene) {
     auto& controller = scene.createObject("Story").addComponent<NovelSceneController>();
     // A problem report needs the game server.
     controller.isNetworkReachable = [] { return NetworkReachability::current().isReachable(); };
-    if (const MyGameManager* manager = MyGameManager::instance; manager && !manager->currentNovelId.empty()) {
-        controller.reading = std::make_unique<ReadingRecord>(ReadingRecord::load(manager->currentNovelId));
-        controller.readingEpisode = manager->currentlastEpNum ? manager->currentlastEpNum->data() : 1;
+    if (const MyGameManager* manager = MyGameManager::instance;
+        manager && !manager->novelState().currentNovelId().empty()) {
+        const NovelState& novel = manager->novelState();
+        controller.reading = std::make_unique<ReadingRecord>(ReadingRecord::load(novel.currentNovelId()));
+        controller.readingEpisode = novel.currentlastEpNum() ? novel.currentlastEpNum()->data() : 1;
     }
     buildStoryStage(scene, controller, gameStoryServices());
 }
@@ -650,11 +652,11 @@ Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::s
     registerContentTypes(*catalog);
     createStoryServices(engine, *catalog);
     MyGameManager& manager = *MyGameManager::instance;
-    manager.currentNovelId = std::to_string(target.novel);
+    manager.novelState().opened(std::to_string(target.novel));
     registerPreviewScene(engine.scenes(), target);
     // Appended rather than concatenated: GCC 12 wrongly warns about "literal" + temporary here.
     std::string novelName = "n";
-    novelName += manager.currentNovelId;
+    novelName += manager.novelState().currentNovelId();
     std::string episodeName = "ep";
     episodeName += std::to_string(target.episode);
     auto fail = [&engine, failed = std::move(failed)](const std::string& line) {

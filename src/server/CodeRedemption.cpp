@@ -64,11 +64,11 @@ void CodeRedemption::submit(const std::string& typed) {
         sendRedemtion(typed);
         return;
     }
-    if (social_.vassal) {
+    if (social_.identity().vassal()) {
         errorAlert("referal_dublicate");
         return;
     }
-    if (typed == social_.referId) {
+    if (typed == social_.identity().referId()) {
         errorAlert("referal_self");
         return;
     }
@@ -106,7 +106,7 @@ void CodeRedemption::codeAnswered(const ServerAnswer& answer) {
     if (c > 0 || k > 0) {
         if (vassalMode) {
             vassalMode = false;
-            social_.vassal = true;
+            social_.identity().referralRedeemed();
         }
         social_.setCoinsCount(social_.coinsCount() + c);
         if (k > 0) {

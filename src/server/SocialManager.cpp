@@ -14,7 +14,6 @@
 namespace amorelle {
 namespace {
 
-constexpr const char* uidKey = "u_id";
 // Shorter answers to a log-in are the server's failure texts, not user records.
 constexpr size_t shortestUserRecord = 6;
 // The server's answer to an identifier it does not know.
@@ -34,65 +33,43 @@ void call(ServerResponse& response, ServerAnswer answer) {
 } // namespace
 
 void SocialManager::start() {
-    _coinCount = 0;
-    _keysCount = 0;
-    serverUID.reset();
-    gcUID.reset();
-    vkUID.reset();
-    fbUID.reset();
+    wallet_.emptied();
+    identity_.forgetIdentifiers();
     requests();
     loadLastViewedPopap();
 }
 
 RequestManager& SocialManager::requests() {
-    if (!requestManager) requestManager = gameObject().getComponent<RequestManager>();
-    if (!requestManager) throw std::logic_error("SocialManager needs a RequestManager on its object");
-    return *requestManager;
+    if (!requestManager_) requestManager_ = gameObject().getComponent<RequestManager>();
+    if (!requestManager_) throw std::logic_error("SocialManager needs a RequestManager on its object");
+    return *requestManager_;
 }
 
 std::string SocialManager::uidForRequest() {
     return getServerUID().value_or("");
 }
 
-void SocialManager::setCoinsCount(int32_t value) {
-    _coinCount = value;
-    CoinsUpdated.emit();
-}
-
-void SocialManager::setKeysCount(int32_t value) {
-    _keysCount = value;
-    KeysUpdated.emit();
-}
-
-std::optional<std::string> SocialManager::getServerUID() {
-    if (!serverUID && SettingsStore::shared().hasKey(uidKey))
-        serverUID = SettingsStore::shared().getString(uidKey);
-    return serverUID;
-}
-
 void SocialManager::loginWithCompletion(ServerResponse response) {
-    if (userDataUpdated) {
+    if (identity_.userDataUpdated()) {
         call(response, getServerUID());
         return;
     }
     waitingForLogin_.push_back(std::move(response));
     if (waitingForLogin_.size() > 1) return;
-    const std::optional<std::string> stored = getServerUID();
-    if (!stored || stored->empty()) _noviyUser = true;
     loginMyServerWithCompletion();
 }
 
 void SocialManager::loginMyServerWithCompletion() {
     const std::optional<std::string> uid = getServerUID();
-    const bool anonymous = !uid || uid->empty() || *uid == "-1";
-    if (anonymous) _noviyUser = true;
+    const bool anonymous = !AccountIdentity::isUsable(uid);
+    if (anonymous) identity_.startedAsNewPlayer();
     startRoutine(requests().loginWithID(uid.value_or("-1"), [this, anonymous](ServerAnswer answer) {
         if (!answer && !anonymous && requests().answerStatus == unknownAccountStatus) {
             loginAfreshForLostAccount();
             return;
         }
         if (isUserRecordLength(answer) && loginCompletedWithUser(*answer, false))
-            answerLogins(serverUID);
+            answerLogins(identity_.serverUID());
         else
             answerLogins(answer);
     }));
@@ -114,7 +91,7 @@ void SocialManager::loginAfreshForLostAccount() {
             const Localization& texts = Localization::instance();
             alerts->showAlert(texts.getText("Внимание"), texts.getText("acc_lost"), false, true, nullptr);
         }
-        answerLogins(serverUID);
+        answerLogins(identity_.serverUID());
     }));
 }
 
@@ -139,24 +116,9 @@ std::optional<UserClass> SocialManager::loginCompletedWithUser(const std::string
         else
             Log::error("log-in: no counter cache to merge the saved episodes into");
     }
-    userDataUpdated = true;
-    vassal = user.s;
-    referId = user.m;
+    identity_.applyUser(user, needRewriteUID, replacingLostAccount_);
     setCoinsCount(user.c);
     setKeysCount(user.k);
-    gcLogined = user.g;
-    vkLogined = user.v;
-    fbLogined = user.f;
-
-    const bool restoredAccount = needRewriteUID && user.n > 0;
-    const std::optional<std::string> stored = getServerUID();
-    const bool noValidIdentifier = !stored || stored->empty() || *stored == "-1";
-    // An empty identifier is never adopted: it would make the next run a new player again.
-    if ((restoredAccount || noValidIdentifier || replacingLostAccount_) && !user.u_id.empty()) {
-        serverUID = user.u_id;
-        SettingsStore::shared().setString(uidKey, user.u_id);
-        SettingsStore::shared().save();
-    }
 
     rewardTimers.applyUser(user);
     chekFreeKey();
@@ -190,31 +152,29 @@ void SocialManager::UserAfterLoginAndAlerts(const ServerAnswer& userJson) {
 void SocialManager::login_VK_WithCompletion(ServerResponse response) {
     showBusy(true);
     if (vkLogin && vkLogin->isLoggedIn()) {
-        vkLogined = true;
-        vkUID = vkLogin->currentToken().userId;
-        continueVkLogin(vkUID, std::move(response));
+        identity_.vkLoggedIn(vkLogin->currentToken().userId);
+        continueVkLogin(identity_.vkUID(), std::move(response));
         return;
     }
-    cachedAction = [this, response = std::move(response)](std::optional<std::string> identifier) mutable {
+    cachedAction_ = [this, response = std::move(response)](std::optional<std::string> identifier) mutable {
         continueVkLogin(std::move(identifier), std::move(response));
     };
     if (!vkLogin) {
         Log::warning("VK log-in: no VK service on this device");
-        std::exchange(cachedAction, nullptr)(std::nullopt);
+        std::exchange(cachedAction_, nullptr)(std::nullopt);
         return;
     }
     vkLogin->setForceWebAuthorisation(false);
     vkLoggedIn_ = vkLogin->LoggedIn.connect([this] {
         vkLoggedIn_ = {};
         vkLoginFailed_ = {};
-        vkLogined = true;
-        vkUID = vkLogin->currentToken().userId;
-        if (cachedAction) std::exchange(cachedAction, nullptr)(vkUID);
+        identity_.vkLoggedIn(vkLogin->currentToken().userId);
+        if (cachedAction_) std::exchange(cachedAction_, nullptr)(identity_.vkUID());
     });
     vkLoginFailed_ = vkLogin->LoginFailed.connect([this] {
         vkLoggedIn_ = {};
         vkLoginFailed_ = {};
-        if (cachedAction) std::exchange(cachedAction, nullptr)(std::nullopt);
+        if (cachedAction_) std::exchange(cachedAction_, nullptr)(std::nullopt);
     });
     vkLogin->startLogin();
 }
@@ -236,23 +196,22 @@ void SocialManager::continueVkLogin(std::optional<std::string> vkIdentifier, Ser
 }
 
 bool SocialManager::isLogined_FB() const {
-    return (facebookLogin && facebookLogin->isLoggedIn()) || fbLogined;
+    return (facebookLogin && facebookLogin->isLoggedIn()) || identity_.fbLogined();
 }
 
 void SocialManager::login_FB_WithCompletion(ServerResponse response) {
     showBusy(true);
     if (facebookLogin && facebookLogin->isLoggedIn()) {
-        fbLogined = true;
-        fbUID = facebookLogin->currentUser().userId;
-        continueFacebookLogin(fbUID, std::move(response));
+        identity_.facebookLoggedIn(facebookLogin->currentUser().userId);
+        continueFacebookLogin(identity_.fbUID(), std::move(response));
         return;
     }
-    cachedAction = [this, response = std::move(response)](std::optional<std::string> identifier) mutable {
+    cachedAction_ = [this, response = std::move(response)](std::optional<std::string> identifier) mutable {
         continueFacebookLogin(std::move(identifier), std::move(response));
     };
     if (!facebookLogin) {
         Log::warning("Facebook log-in: no Facebook service on this device");
-        std::exchange(cachedAction, nullptr)(std::nullopt);
+        std::exchange(cachedAction_, nullptr)(std::nullopt);
         return;
     }
     facebookLogin->logInWithReadPermissions(
@@ -263,16 +222,15 @@ void SocialManager::login_FB_WithCompletion(ServerResponse response) {
 void SocialManager::FBLoginHandle(const std::optional<FacebookLoginResult>& result) {
     std::optional<std::string> identifier;
     if (result && result->error.empty() && !result->cancelled && !result->rawResult.empty()) {
-        fbLogined = true;
+        std::optional<std::string> userId;
         if (result->resultDictionary) {
             const auto found = result->resultDictionary->find("user_id");
-            fbUID = found != result->resultDictionary->end() ? found->second : std::string();
-            SettingsStore::shared().setString("fbid", *fbUID);
-            SettingsStore::shared().save();
+            userId = found != result->resultDictionary->end() ? found->second : std::string();
         }
-        identifier = fbUID;
+        identity_.facebookAnswered(std::move(userId));
+        identifier = identity_.fbUID();
     }
-    if (cachedAction) std::exchange(cachedAction, nullptr)(identifier);
+    if (cachedAction_) std::exchange(cachedAction_, nullptr)(identifier);
 }
 
 void SocialManager::continueFacebookLogin(std::optional<std::string> facebookIdentifier,
@@ -293,17 +251,18 @@ void SocialManager::continueFacebookLogin(std::optional<std::string> facebookIde
 }
 
 void SocialManager::operateFBdata() {
-    if (facebookLogin && facebookLogin->isLoggedIn()) fbUID = facebookLogin->currentUser().userId;
+    if (facebookLogin && facebookLogin->isLoggedIn())
+        identity_.facebookUserKnown(facebookLogin->currentUser().userId);
 }
 
 void SocialManager::spendKey(std::function<void(bool)> confirmed) {
-    setKeysCount(_keysCount - 1);
+    setKeysCount(keysCount() - 1);
     keyWasChanged();
     startRoutine(
         requests().spendKey(uidForRequest(), [this, confirmed = std::move(confirmed)](ServerAnswer got) {
             // A key the server did not take is the player's again: the next log-in would give it back anyway,
             // and the episode it was for must not open on it.
-            if (!got) setKeysCount(_keysCount + 1);
+            if (!got) setKeysCount(keysCount() + 1);
             if (confirmed) confirmed(got.has_value());
         }));
 }
@@ -311,15 +270,13 @@ void SocialManager::spendKey(std::function<void(bool)> confirmed) {
 void SocialManager::preparePayingContentForEpisode(std::string novel, ServerResponse response) {
     startRoutine(requests().getContent(std::move(novel), uidForRequest(),
                                        [this, response = std::move(response)](ServerAnswer answer) mutable {
-                                           if (!currentContent)
-                                               currentContent = std::make_unique<UnlockedContentKeeper>();
-                                           currentContent->InitWithJsonString(answer);
+                                           wallet_.contentArrived(answer);
                                            call(response, std::move(answer));
                                        }));
 }
 
 void SocialManager::fakeContent() {
-    currentContent = std::make_unique<UnlockedContentKeeper>();
+    wallet_.contentWithoutServer();
 }
 
 void SocialManager::showVideoIntersitial(std::function<void(bool)> response) {
@@ -327,13 +284,13 @@ void SocialManager::showVideoIntersitial(std::function<void(bool)> response) {
 }
 
 bool SocialManager::isNeedPayFor(const std::string& idishnik, ContentType contentType) const {
-    return currentContent && currentContent->isNeedPayFor(idishnik, contentType);
+    return wallet_.isNeedPayFor(idishnik, contentType);
 }
 
 void SocialManager::ulockContent(std::string novel, std::string idishnik, std::string price,
                                  ContentType contentType, ServerResponse response) {
     std::string key = ProtoContentOrder::getKeyForContentType(contentType);
-    if (currentContent) currentContent->unlockContent(idishnik, contentType);
+    wallet_.unlocked(idishnik, contentType);
     startRoutine(requests().unlockContent(std::move(novel), uidForRequest(), std::move(key),
                                           std::move(idishnik), std::move(price), std::move(response)));
 }
@@ -342,7 +299,7 @@ void SocialManager::ulockMultiContent(std::string novel, const std::vector<Proto
                                       ServerResponse response) {
     nlohmann::ordered_json items = nlohmann::ordered_json::array();
     for (const ProtoContentOrder& order : orders) {
-        if (currentContent) currentContent->unlockContent(order.idishnik, order.contentType);
+        wallet_.unlocked(order.idishnik, order.contentType);
         nlohmann::ordered_json item = nlohmann::ordered_json::object();
         item[wire::key::item] = order.idishnik;
         item[wire::key::price] = order.price;

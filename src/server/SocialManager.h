@@ -2,6 +2,7 @@
 
 #include "platform/Component.h"
 #include "platform/Signal.h"
+#include "server/AccountIdentity.h"
 #include "server/ContentType.h"
 #include "server/LocalNotifications.h"
 #include "server/ProtoContentOrder.h"
@@ -12,6 +13,7 @@
 #include "server/RewardTimers.h"
 #include "server/SocialLogin.h"
 #include "server/UnlockedContentKeeper.h"
+#include "server/Wallet.h"
 #include "server/wire/WireRecords.h"
 
 #include <cstdint>
@@ -43,30 +45,14 @@ public:
     // The game manager's counter cache, into which the server's episode counters are merged.
     DataKeeper* dataKeeper = nullptr;
 
-    std::unique_ptr<UnlockedContentKeeper> currentContent;
-    RequestManager* requestManager = nullptr;
-    // The one social log-in waiting for its network's user identifier.
-    std::function<void(std::optional<std::string>)> cachedAction;
-    bool userDataUpdated = false;
-    bool vassal = false;
-    std::string referId;
-    std::optional<std::string> serverUID;
-    std::optional<std::string> gcUID;
-    std::optional<std::string> vkUID;
-    std::optional<std::string> fbUID;
-    bool vkLogined = false;
-    bool gcLogined = false;
-    bool fbLogined = false;
     Signal<> CoinsUpdated;
     Signal<> KeysUpdated;
-    bool episodeWasLoaded = false;
-    bool _noviyUser = false;
 
-    // Timed rewards. Set in the scene: the advertisement network, its units, and the device's local
-    // notifications; the presenter is made from them on first use.
-    AdNetwork* adNetwork = nullptr;
-    AdUnits adUnits;
-    std::unique_ptr<RewardManager> rewardManager;
+    // Timed rewards. Set in the scene: the advertisement network with its units (useAdvertisements),
+    // and the device's local notifications; the presenter is made from the network on first use.
+    void useAdvertisements(AdNetwork& network, AdUnits units);
+    AdNetwork* adNetwork() const { return adNetwork_; }
+    const AdUnits& adUnits() const { return adUnits_; }
     // The timed rewards' clocks; the user record of a log-in and the rewards taken move them.
     RewardTimers rewardTimers;
     LocalNotifications* notificationManger = nullptr;
@@ -76,26 +62,35 @@ public:
     // Set in the scene: the game manager's report form, which answers the typed text ("" for none).
     std::function<void(std::function<void(std::string)>)> showBugReport;
 
+    // Who the player is: the server identifier, the social identities, the new player's state.
+    AccountIdentity& identity() { return identity_; }
+    const AccountIdentity& identity() const { return identity_; }
+
+    // The balances and the unlocked content.
+    Wallet& wallet() { return wallet_; }
+    const Wallet& wallet() const { return wallet_; }
     // The balances; setting one raises its event.
-    int32_t coinsCount() const { return _coinCount; }
-    void setCoinsCount(int32_t value);
-    int32_t keysCount() const { return _keysCount; }
-    void setKeysCount(int32_t value);
+    int32_t coinsCount() const { return wallet_.coinsCount(); }
+    void setCoinsCount(int32_t value) { wallet_.setCoinsCount(value); }
+    int32_t keysCount() const { return wallet_.keysCount(); }
+    void setKeysCount(int32_t value) { wallet_.setKeysCount(value); }
+    // The prepared novel's unlocked content; none until one is prepared.
+    const UnlockedContentKeeper* currentContent() const { return wallet_.currentContent(); }
     int32_t DaylyDayCount() const { return rewardTimers.DaylyDayCount(); }
 
     // Account and log-in.
-    std::optional<std::string> getServerUID();
+    std::optional<std::string> getServerUID() { return identity_.getServerUID(); }
     // Answers the identifier, or the server's short failure text (or nothing) unchanged.
     void loginWithCompletion(ServerResponse response);
     // Both answer nothing, always; the outcome is shown in an alert.
     void login_VK_WithCompletion(ServerResponse response);
     void login_FB_WithCompletion(ServerResponse response);
     void operateFBdata();
-    bool isServerLogined() const { return userDataUpdated && serverUID.has_value(); }
+    bool isServerLogined() const { return identity_.isServerLogined(); }
     bool isLogined_FB() const;
-    bool isLogined_VK() const { return vkUID.has_value() || vkLogined; }
-    bool isLogined_GC() const { return gcUID.has_value() || gcLogined; }
-    bool isNeedLoadEpisodeFirst() const { return _noviyUser && !episodeWasLoaded; }
+    bool isLogined_VK() const { return identity_.isLogined_VK(); }
+    bool isLogined_GC() const { return identity_.isLogined_GC(); }
+    bool isNeedLoadEpisodeFirst() const { return identity_.isNeedLoadEpisodeFirst(); }
     // Applies a user record; nothing when the text is not one (then nothing changes).
     std::optional<UserClass> loginCompletedWithUser(const std::string& json, bool needRewriteUID);
 
@@ -163,8 +158,14 @@ private:
     void loadLastViewedPopap();
     int64_t now() const;
 
-    int32_t _coinCount = 0;
-    int32_t _keysCount = 0;
+    RequestManager* requestManager_ = nullptr;
+    AdNetwork* adNetwork_ = nullptr;
+    AdUnits adUnits_;
+    AccountIdentity identity_;
+    Wallet wallet_{CoinsUpdated, KeysUpdated};
+    std::unique_ptr<RewardManager> rewardManager_;
+    // The one social log-in waiting for its network's user identifier.
+    std::function<void(std::optional<std::string>)> cachedAction_;
     // Callers of loginWithCompletion while a log-in is out all get its answer; only one is sent.
     std::vector<ServerResponse> waitingForLogin_;
     // A new identifier replaces the stored one that the server no longer knows.

@@ -34,7 +34,7 @@ std::string text(const char* key) {
 } // namespace
 
 int64_t SocialManager::now() const {
-    return requestManager ? requestManager->ServerTimeStamp() : 0;
+    return requestManager_ ? requestManager_->ServerTimeStamp() : 0;
 }
 
 int32_t SocialManager::dailyRewardForDay(int32_t day) {
@@ -43,8 +43,8 @@ int32_t SocialManager::dailyRewardForDay(int32_t day) {
 }
 
 void SocialManager::chekFreeKey() {
-    if (!requestManager || !isServerLogined()) return;
-    const int32_t need = freeKeyLimit - _keysCount;
+    if (!requestManager_ || !isServerLogined()) return;
+    const int32_t need = freeKeyLimit - keysCount();
     if (need <= 0) return;
     const int64_t remaining = rewardTimers.lastKeyGetedTimestamp() + keyTimerSeconds - now();
     int32_t granted = 0;
@@ -54,8 +54,8 @@ void SocialManager::chekFreeKey() {
         granted = 1;
     if (granted == 0) return;
     // Granted whatever the server answers: its figures replace ours at the next log-in anyway.
-    startRoutine(requestManager->getFreeKey(*serverUID, [this, granted](ServerAnswer) {
-        setKeysCount(_keysCount + granted);
+    startRoutine(requestManager_->getFreeKey(*identity_.serverUID(), [this, granted](ServerAnswer) {
+        setKeysCount(keysCount() + granted);
         rewardTimers.keyTimerRestarted(now());
     }));
 }
@@ -73,13 +73,20 @@ bool SocialManager::canGetRewardWithType(RewardEnum type) {
     return rewardTimers.canGetReward(type, configuration.confaDic(), now());
 }
 
+void SocialManager::useAdvertisements(AdNetwork& network, AdUnits units) {
+    adNetwork_ = &network;
+    adUnits_ = std::move(units);
+    // A presenter made before shows on the network it was made with: the next one is made anew.
+    rewardManager_.reset();
+}
+
 RewardManager& SocialManager::rewards() {
-    if (!rewardManager) {
-        if (!adNetwork) throw std::logic_error("SocialManager needs an advertisement network");
-        rewardManager =
-            std::make_unique<RewardManager>(*adNetwork, adUnits, [this] { return uidForRequest(); });
+    if (!rewardManager_) {
+        if (!adNetwork_) throw std::logic_error("SocialManager needs an advertisement network");
+        rewardManager_ =
+            std::make_unique<RewardManager>(*adNetwork_, adUnits_, [this] { return uidForRequest(); });
     }
-    return *rewardManager;
+    return *rewardManager_;
 }
 
 bool SocialManager::getRewardWithType(RewardEnum type, std::function<void(bool)> response) {
@@ -115,16 +122,16 @@ void SocialManager::rewardShown(RewardEnum type, int32_t code, std::function<voi
     switch (type) {
     case RewardEnum::TwoCrystalls:
         rewardTimers.advertisementWatched(type, now());
-        setCoinsCount(_coinCount + code);
+        setCoinsCount(coinsCount() + code);
         break;
     case RewardEnum::KeysForAd:
         rewardTimers.advertisementWatched(type, now());
-        setKeysCount(_keysCount + 1);
+        setKeysCount(keysCount() + 1);
         break;
     case RewardEnum::EpisodeEnded:
         // The server credited the panel's "crystals for a video" through the ad network; the balance
         // shows it at once, as for the other rewarded advertisements, not only at the next log-in.
-        setCoinsCount(_coinCount + code);
+        setCoinsCount(coinsCount() + code);
         break;
     case RewardEnum::Intersitial:
         break;
@@ -137,7 +144,7 @@ void SocialManager::rewardShown(RewardEnum type, int32_t code, std::function<voi
                     if (response) response(false);
                     return;
                 }
-                setCoinsCount(_coinCount + dailyRewardForDay(rewardTimers.DaylyDayCount()));
+                setCoinsCount(coinsCount() + dailyRewardForDay(rewardTimers.DaylyDayCount()));
                 rewardTimers.dailyBonusTaken(now());
                 CreateLocalNotification();
                 if (response) response(true);
@@ -163,11 +170,11 @@ void SocialManager::CreateLocalNotification() {
         SettingsStore::shared().setInt(pushIteratorKey, iterator + 1);
     }
 
-    if (_keysCount < freeKeyLimit) {
+    if (keysCount() < freeKeyLimit) {
         const int64_t toFull = rewardTimers.lastKeyGetedTimestamp() + keyTimerSeconds - now();
         if (toFull > keyNotificationLeastSeconds) {
             int64_t delay = toFull;
-            if (_keysCount == 1 && toFull - halfKeyTimerSeconds >= keyNotificationLeastSeconds + 1)
+            if (keysCount() == 1 && toFull - halfKeyTimerSeconds >= keyNotificationLeastSeconds + 1)
                 delay = toFull - halfKeyTimerSeconds;
             notificationManger->schedule(text("not_title_2"), text("not_text_freeKey"), delay);
         }

@@ -17,7 +17,7 @@ void SocialUI::start() {
 }
 
 void SocialUI::loginHandler() {
-    if (!socialManager->gcUID && !socialManager->gcLogined && alerts)
+    if (!socialManager->isLogined_GC() && alerts)
         alerts->showAlert(
             "Внимание",
             "Вы не вошли через сервисы. Если вы переустановите приложение, ваш прогресс не будет "

@@ -51,8 +51,8 @@ GameRun::GameRun(const GameServerProcess& server, const std::filesystem::path& d
     social->alerts = AlertManager::instance;
     social->dataKeeper = manager->dataKeeper.get();
     ads = std::make_unique<HouseAdNetwork>(*services->getComponent<RequestManager>(), adScreen,
-                                           social->adUnits);
-    social->adNetwork = ads.get();
+                                           social->adUnits());
+    social->useAdvertisements(*ads, social->adUnits());
     auto reachability = std::make_unique<ScriptedReachability>();
     network = reachability.get();
     NetworkReachability::install(std::move(reachability));

@@ -200,7 +200,7 @@ TEST_F(NewPlayerPath, FirstStartEditorFirstEpisodeEndMenuAndTheSecondEpisodeWith
     ASSERT_TRUE(game.runUntilScene("SkinEditorScene")) << game.screen();
     game.engine.runFor(2);
     ASSERT_TRUE(game.social->isServerLogined());
-    const std::string uid = *game.social->serverUID;
+    const std::string uid = *game.social->identity().serverUID();
     EXPECT_EQ(game.social->coinsCount(), startCrystals);
     const int startKeys = game.social->keysCount();
     game.snapshot("editor");

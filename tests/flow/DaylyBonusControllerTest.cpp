@@ -47,7 +47,7 @@ protected:
         GameObject& services = createStoryServices(engine, *catalog);
         services.addComponent<RequestManager>(http, ServerSettings{"https://game.test/", "AB"});
         social = &services.addComponent<SocialManager>();
-        social->adNetwork = &ads;
+        social->useAdvertisements(ads, {});
         social->notificationManger = &notifications;
         MyGameManager::instance->socialManager = social;
         registerRewardOverlayScenes(engine.scenes());

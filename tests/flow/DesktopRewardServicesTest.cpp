@@ -52,7 +52,7 @@ TEST(DesktopRewardServicesTest, GreetsWithDueNotificationsAndShowsHouseAdvertise
     EXPECT_TRUE(log.contains("alert: Keys: A key is waiting"));
     EXPECT_FALSE(log.contains("alert: Later: Not yet"));
     EXPECT_EQ(social.notificationManger, desktop.notifications());
-    ASSERT_NE(social.adNetwork, nullptr);
+    ASSERT_NE(social.adNetwork(), nullptr);
 
     // The episode-end advertisement is one the server starts and credits.
     http.answerText(wire::Endpoint::houseAdStart, R"({"id":"ad1","d":5})");

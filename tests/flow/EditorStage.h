@@ -76,9 +76,12 @@ inline std::shared_ptr<Sprite> heroinePicture(const std::string& file) {
 // 12 for 50 (blocked), 15 (blocked), 16 for 40; accessories 0 free, 1 for 25, 2.
 class EditorStage : public NovelServices<RecordingHttp> {
 public:
+    // Whether the player's unlocked content has arrived, as it has once an episode was prepared.
+    enum class UnlockedContent { Empty, NotArrived };
+
     // In Russian.
-    EditorStage() : NovelServices(0) {
-        social->currentContent = std::make_unique<UnlockedContentKeeper>();
+    explicit EditorStage(UnlockedContent unlocked = UnlockedContent::Empty) : NovelServices(0) {
+        if (unlocked == UnlockedContent::Empty) social->fakeContent();
 
         heroine = std::make_shared<HeroPerson>("Лина", "Lina");
         heroine->personId = 1;

@@ -53,7 +53,7 @@ std::string longestInterfaceText(int language) {
 class LayoutTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override { Localization::instance().setSelectedIndex(GetParam()); }
-    void TearDown() override { Localization::instance().setSelectedIndex(0); }
+    void TearDown() override { Localization::installed.reset(); }
 };
 
 TEST_P(LayoutTest, TheOverlaysKeepEveryTextInItsPlace) {
@@ -68,9 +68,10 @@ TEST_P(LayoutTest, TheOverlaysKeepEveryTextInItsPlace) {
     Localization::instance().setSelectedIndex(GetParam());
     auto key = Sprite::loadBuiltIn("ui/rewards/gift.png");
     ASSERT_TRUE(key);
-    manager.currentItem = std::make_shared<SpritedDecription>("Подарок Лины, завёрнутый в бумагу с ленточкой",
-                                                              "Lina's gift, wrapped in paper with a ribbon",
-                                                              key.value(), "k", 0, false);
+    manager.itemOffer.offer(
+        false, std::make_shared<SpritedDecription>("Подарок Лины, завёрнутый в бумагу с ленточкой",
+                                                   "Lina's gift, wrapped in paper with a ribbon", key.value(),
+                                                   "k", 0, false));
     for (const char* overlay : {sceneNames::settings, sceneNames::report, sceneNames::loginAlert,
                                 sceneNames::showItem, sceneNames::episodeEnded, sceneNames::dailyBonus,
                                 sceneNames::bonusFor(Localization::instance().selectedIndex()),

@@ -54,7 +54,7 @@ protected:
     }
     void TearDown() override {
         stage.reset();
-        Localization::instance().setSelectedIndex(0);
+        Localization::installed.reset();
     }
     std::string language() const { return GetParam() == 0 ? "ru" : "en"; }
     void shoot(const std::string& name) {
@@ -150,7 +150,7 @@ TEST_P(EditorScreenshotTest, ModeWithAPaidItemShowsItsPrice) {
 // the screenshot folder in both languages.
 class EditorQuestionTest : public ::testing::TestWithParam<int> {
 protected:
-    void TearDown() override { Localization::instance().setSelectedIndex(0); }
+    void TearDown() override { Localization::installed.reset(); }
 };
 
 TEST_P(EditorQuestionTest, TheQuestionBubbleLeavesTheFaceInView) {

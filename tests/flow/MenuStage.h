@@ -110,14 +110,14 @@ public:
     // Loads the menu and runs until it is ready.
     bool openReady() {
         load();
-        return engine.runUntil([this] { return menu->handelerOked; }, answerWait);
+        return engine.runUntil([this] { return menu->readiness().handelerOked(); }, answerWait);
     }
     // Logs the player in as an existing one who has played before.
     bool logInExistingPlayer() {
         bool answered = false;
         social->loginWithCompletion([&answered](ServerAnswer) { answered = true; });
         engine.runUntil([&answered] { return answered; }, answerWait);
-        social->episodeWasLoaded = true;
+        social->identity().firstEpisodeStarted();
         return social->isServerLogined();
     }
     bool runUntilScene(const std::string& name) {

@@ -65,7 +65,6 @@ protected:
         object.addComponent<RequestManager>(http, ServerSettings{"https://127.0.0.1:1/", ""});
         SocialManager& social = object.addComponent<SocialManager>();
         social.dataKeeper = manager->dataKeeper.get();
-        social.serverUID = "77";
         manager->socialManager = &social;
         engine.runFrame();
         return social;
@@ -134,9 +133,9 @@ TEST_F(MyGameManagerFlowTest, ARestartPreparesTheFirstEpisodeAndSetsBothCounters
     manager->dataKeeper->getData("n3", "_LastEpisodeIndex").setData(4);
     manager->dataKeeper->getData("n3", "_LastPayEpisodeIndex").setData(4);
     manager->selectNovelInUI(novel("3", 6, 10, 6));
-    manager->prepareGameForNovel(*manager->currentNovelInfo, true, [](bool) {});
+    manager->prepareGameForNovel(*manager->novelState().currentNovelInfo(), true, [](bool) {});
     EXPECT_EQ(manager->resourceManager->currentTag, "n3_ep1");
-    EXPECT_EQ(manager->currentlastEpNum->data(), 1);
+    EXPECT_EQ(manager->novelState().currentlastEpNum()->data(), 1);
     DataKeeper stored;
     EXPECT_EQ(stored.getData("n3", "_LastEpisodeIndex").data(), 1);
     EXPECT_EQ(stored.getData("n3", "_LastPayEpisodeIndex").data(), 1);
@@ -205,9 +204,9 @@ TEST_F(MyGameManagerFlowTest, TheLastEpisodeSendsTheSaveAndTheNovelCompletion) {
     startRun();
     addSocial();
     manager->selectNovelInUI(novel("1", 10, 10, 10));
-    manager->currentNovelId = "1";
+    manager->novelState().opened("1");
     manager->loadEpisodeDataForNovelName("n1", false);
-    manager->currentlastEpNum->setData(10);
+    manager->novelState().currentlastEpNum()->setData(10);
     EXPECT_FALSE(manager->isEndOfCurrentNovel());
     testing::LogCapture log;
     manager->completeCurrentEpisode();
@@ -302,8 +301,6 @@ TEST_F(MyGameManagerFlowTest, ThePreparationWaitsForBothHalvesInEitherOrder) {
     int answers = 0;
     manager->cachedResult.hold([&](bool ok) { answers += ok ? 1 : 100; });
     manager->loader->gameObject().setActive(true);
-    manager->contentLoaded = true;
-    manager->resLoaded = false;
     manager->closeAdditiveScene("loginAlert");
     EXPECT_EQ(answers, 0);
     manager->closeAdditiveScene("ShowItem");
@@ -325,7 +322,7 @@ TEST_F(MyGameManagerFlowTest, TheLoginSuggestionComesFromTheSecondRunOn) {
 
     manager->runFlags.newRun();
     SocialManager& social = addSocial();
-    social.fbLogined = true;
+    social.identity().facebookAnswered(std::nullopt);
     manager->showLoginAlert();
     EXPECT_FALSE(isOpen("loginAlert")) << "logged in with a social network";
 }

@@ -68,7 +68,7 @@ TEST_F(MyGameManagerTest, FirstStartStoresTheDefaultsAndTheLanguage) {
 TEST_F(MyGameManagerTest, TheItemOverlayCallsBackWhenItIsClosed) {
     int calls = 0;
     manager->showUseGetItem(true, "letter", [&](bool done) { calls += done ? 1 : 100; });
-    EXPECT_TRUE(manager->isUseItem);
+    EXPECT_TRUE(manager->itemOffer.isUseItem());
     EXPECT_TRUE(isOpen("ShowItem"));
     EXPECT_EQ(calls, 0);
     manager->closeAdditiveScene("ShowItem");
@@ -81,11 +81,11 @@ TEST_F(MyGameManagerTest, TheItemOverlayCallsBackWhenItIsClosed) {
 TEST_F(MyGameManagerTest, CompletingAnEpisodeCountsItAndClearsTheResumePoint) {
     manager->loadEpisodeDataForNovelName("n4", false);
     ASSERT_NE(EpisodeData::instance, nullptr);
-    EXPECT_EQ(manager->currentlastEpNum->data(), 1) << "a fresh novel starts at episode 1";
+    EXPECT_EQ(manager->novelState().currentlastEpNum()->data(), 1) << "a fresh novel starts at episode 1";
     EpisodeData::instance->updateLastNodeIndex(12);
     EpisodeData::instance->updateLastBackground("cafe");
     manager->completeCurrentEpisode();
-    EXPECT_EQ(manager->currentlastEpNum->data(), 2);
+    EXPECT_EQ(manager->novelState().currentlastEpNum()->data(), 2);
     EXPECT_EQ(EpisodeData::instance->getLastNodeIndex(), -1);
     EXPECT_EQ(EpisodeData::instance->getLastBG(), "");
     EXPECT_FALSE(isOpen("simpleLoader")) << "closed again with no server to wait for";
@@ -161,7 +161,7 @@ TEST_F(MyGameManagerTest, PreparingFromResourcesStartsOverAndAnswersAtOnce) {
         "n5", "ep2", false, [&](bool ok) { answered = ok; }, true);
     EXPECT_TRUE(answered);
     EXPECT_EQ(EpisodeData::instance->getValueForKey("love"), 0);
-    EXPECT_EQ(manager->currentNovelName, "n5");
+    EXPECT_EQ(manager->novelState().currentNovelName(), "n5");
 }
 
 TEST_F(MyGameManagerTest, SwitchingWhileBlackLoadsAtOnceAndWhileClearFadesFirst) {

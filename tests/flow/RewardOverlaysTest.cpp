@@ -55,7 +55,7 @@ protected:
         folder = testing::screenshotFolder("rewards");
     }
     void TearDown() override {
-        Localization::instance().setSelectedIndex(0);
+        Localization::installed.reset();
         EpisodeData::instance.reset();
     }
 
@@ -89,9 +89,8 @@ TEST_P(RewardOverlaysTest, TheItemOverlayFadesInAndHandsTheStoryBack) {
     for (bool use : {true, false}) {
         auto key = Sprite::loadBuiltIn("ui/rewards/gift.png");
         ASSERT_TRUE(key);
-        manager->currentItem =
-            std::make_shared<SpritedDecription>("Подарок Лины", "Lina's gift", key.value(), "k", 0, false);
-        manager->isUseItem = use;
+        manager->itemOffer.offer(use, std::make_shared<SpritedDecription>("Подарок Лины", "Lina's gift",
+                                                                          key.value(), "k", 0, false));
         int continued = 0;
         manager->cachedResult.hold([&](bool) { ++continued; });
         open(sceneNames::showItem);

@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override {
         DataDirectory::forgetWriteFailures();
-        Localization::instance().setSelectedIndex(0);
+        Localization::installed.reset();
     }
 
     // A record written where no folder can be: under a plain file, as a folder that cannot be written

@@ -72,12 +72,13 @@ protected:
     }
     void TearDown() override {
         stage.reset();
-        Localization::instance().setSelectedIndex(0);
+        InstallationLinks::installed.reset();
+        Localization::installed.reset();
     }
     // An existing player's menu, ready.
     void openForExistingPlayer() {
         ASSERT_TRUE(stage->logInExistingPlayer());
-        ASSERT_TRUE(stage->openReady()) << stage->menu->loginFlow;
+        ASSERT_TRUE(stage->openReady()) << stage->menu->readiness().loginFlow();
     }
     // A returning player's next start: the content cache the menu has just filled, the content from
     // the given place, the loader of the played game.
@@ -100,7 +101,7 @@ protected:
         return stage->engine.runUntil(
             [&] {
                 loaderShown = loaderShown || stage->manager->loader->gameObject().activeSelf();
-                return stage->menu->handelerOked;
+                return stage->menu->readiness().handelerOked();
             },
             MenuStage::answerWait);
     }
@@ -124,8 +125,8 @@ TEST_F(SelectEpisodesUI1Test, NewPlayerGoesStraightIntoTheFirstNovelsEditor) {
         },
         MenuStage::answerWait));
     EXPECT_FALSE(menuUncovered) << "the menu was shown to a new player";
-    EXPECT_EQ(stage->manager->currentNovelId, "1");
-    EXPECT_TRUE(stage->social->episodeWasLoaded);
+    EXPECT_EQ(stage->manager->novelState().currentNovelId(), "1");
+    EXPECT_TRUE(stage->social->identity().episodeWasLoaded());
     EXPECT_TRUE(stage->manager->editorFlags.SkinEditorFirstChoises());
     EXPECT_EQ(SettingsStore::shared().getString("_LPN"), "1");
 }
@@ -135,19 +136,21 @@ TEST_F(SelectEpisodesUI1Test, StartUpTraceAndReadyMenuForAnExistingPlayer) {
     SelectEpisodesUI1& menu = *stage->menu;
     // The configuration, the log-in and the catalogue are asked for together; the trace has their
     // answers in the order they came.
-    EXPECT_TRUE(menu.loginFlow.starts_with("net_1!nl...!n")) << menu.loginFlow;
-    EXPECT_NE(menu.loginFlow.find("cf_1!n"), std::string::npos) << menu.loginFlow;
-    EXPECT_NE(menu.loginFlow.find("ls_1!n"), std::string::npos);
-    EXPECT_NE(menu.loginFlow.find("cah_l:TruenTrue!n"), std::string::npos) << menu.loginFlow;
-    EXPECT_FALSE(menu.loadTimeOuter.has_value()) << "the log-in help is not due once ready";
+    EXPECT_TRUE(menu.readiness().loginFlow().starts_with("net_1!nl...!n")) << menu.readiness().loginFlow();
+    EXPECT_NE(menu.readiness().loginFlow().find("cf_1!n"), std::string::npos) << menu.readiness().loginFlow();
+    EXPECT_NE(menu.readiness().loginFlow().find("ls_1!n"), std::string::npos);
+    EXPECT_NE(menu.readiness().loginFlow().find("cah_l:TruenTrue!n"), std::string::npos)
+        << menu.readiness().loginFlow();
+    EXPECT_FALSE(menu.readiness().helpTimerRunning()) << "the log-in help is not due once ready";
     EXPECT_EQ(SettingsStore::shared().getInt("cCache"), 1);
-    ASSERT_EQ(menu.currentNovelList.size(), 3u);
-    EXPECT_EQ(stage->tile(0).nameOfNovel->text(), stage->manager->novelsDescr->getTextForKey("n1_title"));
+    ASSERT_EQ(menu.catalogue().currentNovelList().size(), 3u);
+    EXPECT_EQ(stage->tile(0).nameOfNovel->text(),
+              stage->manager->novelState().novelsDescr()->getTextForKey("n1_title"));
     EXPECT_TRUE(stage->tile(1).shildicNov->activeSelf()) << "novel 3 carries the badge";
     EXPECT_FALSE(stage->tile(0).shildicNov->activeSelf());
     // The resume panel shows the last played novel, 1 when none was played.
-    ASSERT_TRUE(menu.lastSelectedInfo);
-    EXPECT_EQ(menu.lastSelectedInfo->Id(), "1");
+    ASSERT_TRUE(menu.catalogue().lastSelectedInfo());
+    EXPECT_EQ(menu.catalogue().lastSelectedInfo()->Id(), "1");
     EXPECT_EQ(menu.lastNovelEpisode->text(), text("глава") + " 1");
     EXPECT_TRUE(menu.lastNovelResumeButton->activeSelf());
     stage->engine.runFor(1);
@@ -161,10 +164,11 @@ TEST_F(SelectEpisodesUI1Test, AReturningPlayersMenuComesFromTheCacheWithoutTheCo
     restartWithTheCacheFrom("http://127.0.0.1:9/content/");
     ASSERT_TRUE(stage->logInExistingPlayer());
     bool loaderShown = false;
-    ASSERT_TRUE(openReadyWatchingTheLoader(loaderShown)) << stage->menu->loginFlow;
-    ASSERT_EQ(stage->menu->currentNovelList.size(), 3u);
-    ASSERT_TRUE(stage->manager->novelsDescr) << "the titles from the cache too";
-    EXPECT_EQ(stage->tile(0).nameOfNovel->text(), stage->manager->novelsDescr->getTextForKey("n1_title"));
+    ASSERT_TRUE(openReadyWatchingTheLoader(loaderShown)) << stage->menu->readiness().loginFlow();
+    ASSERT_EQ(stage->menu->catalogue().currentNovelList().size(), 3u);
+    ASSERT_TRUE(stage->manager->novelState().novelsDescr()) << "the titles from the cache too";
+    EXPECT_EQ(stage->tile(0).nameOfNovel->text(),
+              stage->manager->novelState().novelsDescr()->getTextForKey("n1_title"));
     EXPECT_FALSE(loaderShown);
 }
 
@@ -176,11 +180,11 @@ TEST_F(SelectEpisodesUI1Test, TheCachedCatalogueGivesWayToTheNewerOneWhenItArriv
     restartWithTheCacheFrom(published.path() / "content");
     ASSERT_TRUE(stage->logInExistingPlayer());
     bool loaderShown = false;
-    ASSERT_TRUE(openReadyWatchingTheLoader(loaderShown)) << stage->menu->loginFlow;
+    ASSERT_TRUE(openReadyWatchingTheLoader(loaderShown)) << stage->menu->readiness().loginFlow();
     EXPECT_TRUE(stage->engine.runUntil([&] { return stage->tile(0).nameOfNovel->text() == "Дожди к удаче"; },
                                        MenuStage::answerWait))
         << stage->tile(0).nameOfNovel->text();
-    EXPECT_NE(stage->menu->loginFlow.find("ls_1!n"), std::string::npos);
+    EXPECT_NE(stage->menu->readiness().loginFlow().find("ls_1!n"), std::string::npos);
     EXPECT_FALSE(loaderShown);
 }
 
@@ -188,7 +192,7 @@ TEST_F(SelectEpisodesUI1Test, ResumePanelOfAFinishedNovelHasNoResumeButton) {
     SettingsStore::shared().setString("_LPN", "3");
     counter("n3").setData(2);
     openForExistingPlayer();
-    EXPECT_EQ(stage->menu->lastSelectedInfo->Id(), "3");
+    EXPECT_EQ(stage->menu->catalogue().lastSelectedInfo()->Id(), "3");
     EXPECT_EQ(stage->menu->lastNovelEpisode->text(), text("ЗАВЕРШЕНО"));
     EXPECT_FALSE(stage->menu->lastNovelResumeButton->activeSelf());
 }
@@ -201,14 +205,14 @@ TEST(SelectEpisodesUI1OfflineTest, CacheIsClearedOnceWithALongerWait) {
     // First entry of the installation: 2 s before the start-up goes on.
     SelectEpisodesUI1& first = stage.load();
     stage.engine.runFor(1.5);
-    EXPECT_FALSE(first.loadTimeOuter.has_value());
+    EXPECT_FALSE(first.readiness().helpTimerRunning());
     stage.engine.runFor(1);
-    EXPECT_TRUE(first.loadTimeOuter.has_value());
+    EXPECT_TRUE(first.readiness().helpTimerRunning());
     EXPECT_EQ(SettingsStore::shared().getInt("cCache"), 1);
     // Any later entry goes on at once.
     SelectEpisodesUI1& later = stage.load();
     stage.engine.runFrames(2);
-    EXPECT_TRUE(later.loadTimeOuter.has_value());
+    EXPECT_TRUE(later.readiness().helpTimerRunning());
 }
 
 TEST_F(SelectEpisodesUI1Test, EnglishHidesTheUntranslatedNovel) {
@@ -251,7 +255,7 @@ TEST_P(EpisodeLineTest, DetailLineShowsTheEpisodeReachedOfTheReleased) {
     stage->engine.runFrame();
     auto novel = novelRecord("7", 10, 20, 7);
     stage->manager->selectNovelInUI(novel);
-    stage->manager->currentlastEpNum->setData(GetParam().counter);
+    stage->manager->novelState().currentlastEpNum()->setData(GetParam().counter);
     menu.episodeInfo->prepareWith(novel);
     std::string expected = GetParam().expected;
     if (expected == "ЗАВЕРШЕНО") {
@@ -277,13 +281,14 @@ TEST_F(SelectEpisodesUI1Test, NoNetworkAtEntryShowsTheInternetAlertAndTheMenuCom
     menu.isNetworkReachable = [&network] { return network.isReachable(); };
     stage->engine.runFor(3);
     EXPECT_TRUE(stage->logged(AlertManager::internetText()));
-    EXPECT_TRUE(menu.loginFlow.empty());
-    EXPECT_FALSE(menu.handelerOked);
+    EXPECT_TRUE(menu.readiness().loginFlow().empty());
+    EXPECT_FALSE(menu.readiness().handelerOked());
     EXPECT_FALSE(stage->social->isServerLogined());
     EXPECT_FALSE(stage->manager->fade->Faded()) << "the alert shows over the menu, not over black";
 
     network.reachable = true;
-    ASSERT_TRUE(stage->engine.runUntil([&] { return menu.handelerOked; }, MenuStage::answerWait));
+    ASSERT_TRUE(
+        stage->engine.runUntil([&] { return menu.readiness().handelerOked(); }, MenuStage::answerWait));
     EXPECT_TRUE(stage->social->isServerLogined());
 }
 
@@ -293,7 +298,8 @@ TEST_F(SelectEpisodesUI1Test, EmptyContentShowsNoBlankTilesAndSaysWhyOnce) {
     stage.reset();
     stage = std::make_unique<MenuStage>(*server, empty.path());
     SelectEpisodesUI1& menu = stage->load();
-    ASSERT_TRUE(stage->engine.runUntil([&] { return menu.handelerOked; }, MenuStage::answerWait));
+    ASSERT_TRUE(
+        stage->engine.runUntil([&] { return menu.readiness().handelerOked(); }, MenuStage::answerWait));
     stage->engine.runFor(1);
     EXPECT_TRUE(stage->logged(text("content_missing")));
     EXPECT_FALSE(menu.lastNovelMaskSize->activeSelf()) << "no title-less resume panel";
@@ -302,7 +308,9 @@ TEST_F(SelectEpisodesUI1Test, EmptyContentShowsNoBlankTilesAndSaysWhyOnce) {
 }
 
 TEST_F(SelectEpisodesUI1Test, UpdateAlertBlocksTheMenuAndItsOkOpensTheStorePage) {
-    InstallationLinks::current().storePage = "https://store.example.org/amorelle";
+    auto links = std::make_unique<InstallationLinks>();
+    links->storePage = "https://store.example.org/amorelle";
+    InstallationLinks::installed.install(std::move(links));
     SelectEpisodesUI1& menu = stage->load();
     EXPECT_EQ(menu.storeAddress, "https://store.example.org/amorelle") << "the installation's store page";
     menu.installedVersion = "0.9";
@@ -310,15 +318,14 @@ TEST_F(SelectEpisodesUI1Test, UpdateAlertBlocksTheMenuAndItsOkOpensTheStorePage)
     stage->engine.runFor(2);
     EXPECT_TRUE(stage->logged(text("vers_available")));
     // The log-in went out beside the configuration, but whatever answers, the menu stays shut.
-    EXPECT_FALSE(menu.handelerOked);
-    EXPECT_EQ(menu.loginFlow.find("cf_"), std::string::npos) << menu.loginFlow;
+    EXPECT_FALSE(menu.readiness().handelerOked());
+    EXPECT_EQ(menu.readiness().loginFlow().find("cf_"), std::string::npos) << menu.readiness().loginFlow();
     EXPECT_TRUE(stage->manager->fade->Faded()) << "nothing of the menu is shown";
     DeviceServices::install(nullptr);
     ASSERT_NE(AlertManager::instance, nullptr);
     AlertManager::instance->presbuttonOK();
     const auto& opened = dynamic_cast<HeadlessDeviceServices&>(DeviceServices::current()).openedAddresses();
     EXPECT_EQ(opened, std::vector<std::string>{"https://store.example.org/amorelle"});
-    InstallationLinks::current().storePage.clear();
 }
 
 TEST_F(SelectEpisodesUI1Test, SecondTileTapWhileThePanelOpensIsIgnored) {
@@ -326,7 +333,7 @@ TEST_F(SelectEpisodesUI1Test, SecondTileTapWhileThePanelOpensIsIgnored) {
     SelectEpisodesUI1& menu = *stage->menu;
     menu.SelectEpisode(stage->tile(0).CurrentNovel(), stage->tile(0).EpisodeIcon());
     menu.SelectEpisode(stage->tile(1).CurrentNovel(), stage->tile(1).EpisodeIcon());
-    EXPECT_EQ(menu.currentSelectedInfo->Id(), "1");
+    EXPECT_EQ(menu.panel().currentSelectedInfo()->Id(), "1");
     EXPECT_FALSE(stage->tile(0).EpisodeIcon()->gameObject().activeSelf());
     EXPECT_TRUE(stage->tile(1).EpisodeIcon()->gameObject().activeSelf());
     stage->engine.runFor(1);
@@ -339,7 +346,7 @@ TEST_F(SelectEpisodesUI1Test, SecondTileTapWhileThePanelOpensIsIgnored) {
     EXPECT_TRUE(stage->tile(0).EpisodeIcon()->gameObject().activeSelf());
     // Closed: the next tap opens the other novel.
     menu.SelectEpisode(stage->tile(1).CurrentNovel(), stage->tile(1).EpisodeIcon());
-    EXPECT_EQ(menu.currentSelectedInfo->Id(), "3");
+    EXPECT_EQ(menu.panel().currentSelectedInfo()->Id(), "3");
 }
 
 TEST_F(SelectEpisodesUI1Test, PullingPastTheTopEnlargesTheResumePoster) {
@@ -354,7 +361,7 @@ TEST_F(SelectEpisodesUI1Test, PullingPastTheTopEnlargesTheResumePoster) {
     EXPECT_FLOAT_EQ(menu.lastNovelSprite->transform().localScale().z, 1);
     menu.scrolledScroll(1);
     EXPECT_FLOAT_EQ(menu.lastNovelSprite->transform().localScale().x, 1);
-    EXPECT_FALSE(menu.bigImageWasScaled);
+    EXPECT_FALSE(menu.bigImageWasScaled());
 }
 
 TEST_F(SelectEpisodesUI1Test, RestartOfAFinishedNovelStartsEpisodeOneWithoutAlertOrKey) {
@@ -438,12 +445,12 @@ TEST(SelectEpisodesUI1OfflineTest, LogInHelpOffersTheTraceAfterTheTimeOut) {
     stage.engine.runFor(30);
     EXPECT_EQ(stage.activeSceneName(), sceneNames::loadEpisode);
     EXPECT_FALSE(stage.logged(text("login_err")));
-    EXPECT_TRUE(menu.loadTimeOuter.has_value());
+    EXPECT_TRUE(menu.readiness().helpTimerRunning());
     stage.engine.runUntil([&] { return stage.logged(text("login_err")); }, 40);
     EXPECT_TRUE(stage.logged(text("login_err")));
-    EXPECT_FALSE(menu.handelerOked);
-    EXPECT_NE(menu.loginFlow.find("cf_0!n"), std::string::npos) << menu.loginFlow;
-    EXPECT_NE(menu.loginFlow.find("l_1!n"), std::string::npos) << menu.loginFlow;
+    EXPECT_FALSE(menu.readiness().handelerOked());
+    EXPECT_NE(menu.readiness().loginFlow().find("cf_0!n"), std::string::npos) << menu.readiness().loginFlow();
+    EXPECT_NE(menu.readiness().loginFlow().find("l_1!n"), std::string::npos) << menu.readiness().loginFlow();
     // OK sends the trace as a report.
     ASSERT_TRUE(AlertManager::instance->pressOK);
 }

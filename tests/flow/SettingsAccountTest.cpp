@@ -35,7 +35,7 @@ struct AccountCase {
 
 class SettingsAccountTest : public ::testing::TestWithParam<std::tuple<int, AccountCase>> {
 protected:
-    void TearDown() override { Localization::instance().setSelectedIndex(0); }
+    void TearDown() override { Localization::installed.reset(); }
 };
 
 TEST_P(SettingsAccountTest, TheVkPlaceTellsTheAccountsEmail) {
@@ -50,7 +50,7 @@ TEST_P(SettingsAccountTest, TheVkPlaceTellsTheAccountsEmail) {
     stage.social->vkLogin = &vk;
     if (c.loggedIn) {
         vk.startLogin();
-        stage.social->vkLogined = true;
+        stage.social->identity().vkLoggedIn("501");
     }
     manager.fade->MakeAllBlack(false, nullptr);
     manager.sceneManager->loadSceneAdditive(sceneNames::settings);

@@ -159,7 +159,7 @@ TEST_F(SkinEditorTest, AccessoryLayerFollowsTheChosenAccessoryAndIsEmptyForNone)
 }
 
 TEST_F(SkinEditorTest, PriceBadgeComesOnceForALockedItemAndGoesOnceForAFreeOne) {
-    stage.social->currentContent->hairs = {"1"};
+    stage.social->wallet().contentArrived(R"({"h":"1"})");
     stage.open();
     GameObject& badge = *editor().views().coinInfo;
     Image& badgeBack = *badge.getComponent<Image>();
@@ -192,12 +192,12 @@ TEST_F(SkinEditorTest, PriceBadgeComesOnceForALockedItemAndGoesOnceForAFreeOne) 
     EXPECT_FALSE(badge.activeSelf());
 }
 
-TEST_F(SkinEditorTest, WithoutAnUnlockedContentRecordNothingIsCharged) {
-    stage.social->currentContent.reset();
+TEST(SkinEditorWithoutUnlockedContentTest, NothingIsCharged) {
+    EditorStage stage(EditorStage::UnlockedContent::NotArrived);
     stage.open();
-    editor().modeSelected(SkinEditor::HairMode);
-    editor().nextTaped(0);
-    EXPECT_EQ(editor().shownPrice(), 0);
+    stage.editor->modeSelected(SkinEditor::HairMode);
+    stage.editor->nextTaped(0);
+    EXPECT_EQ(stage.editor->shownPrice(), 0);
 }
 
 TEST_F(SkinEditorTest, BuyingOneItemChargesItOnceTheServerAnswers) {
@@ -241,8 +241,7 @@ TEST_F(SkinEditorTest, TapsWhileAnUnlockIsAnsweredOrderNothingMore) {
     EXPECT_EQ(stage.http.postsTo(wire::Endpoint::unlockContent).size(), 1u);
     EXPECT_EQ(stage.social->coinsCount(), 70);
     EXPECT_FALSE(editor().purchase().waiting());
-    EXPECT_EQ(editor().questions().asked(), SkinEditor::Questions::Asked::None)
-        << "done was tapped while the unlock was waited on";
+    EXPECT_FALSE(editor().questions().asking()) << "done was tapped while the unlock was waited on";
 }
 
 TEST_F(SkinEditorTest, FinishingWithLockedClothesAndHairPaysTheTotalInTwoOrders) {

@@ -49,7 +49,8 @@ protected:
     }
     void TearDown() override {
         EpisodeData::instance.reset();
-        Localization::instance().setSelectedIndex(0);
+        InstallationLinks::installed.reset();
+        Localization::installed.reset();
     }
 
     testing::TempDataDir data;
@@ -117,15 +118,16 @@ TEST_F(FlowWindowsTest, TheFeedbackMailCarriesTheEscapedIdentifierAndVersion) {
 
 TEST_F(FlowWindowsTest, TheButtonsOpenTheInstallationsAddresses) {
     ASSERT_NE(devices, nullptr);
-    InstallationLinks::current().termsOfUse = "https://example.org/terms";
-    InstallationLinks::current().feedbackEmail = "help@example.org";
+    auto links = std::make_unique<InstallationLinks>();
+    links->termsOfUse = "https://example.org/terms";
+    links->feedbackEmail = "help@example.org";
+    InstallationLinks::installed.install(std::move(links));
     window->buttonTaped(4);
     window->buttonTaped(12);
     ASSERT_GE(devices->openedAddresses().size(), 2u);
     EXPECT_EQ(devices->openedAddresses()[devices->openedAddresses().size() - 2], "https://example.org/terms");
     EXPECT_TRUE(
         devices->openedAddresses().back().starts_with("mailto:help@example.org?subject=&body=%20v%3A%20"));
-    InstallationLinks::current() = {};
 }
 
 TEST_F(FlowWindowsTest, CloseAndReferralGoThroughTheManager) {

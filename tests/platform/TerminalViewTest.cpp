@@ -8,6 +8,7 @@
 #include "platform/Input.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
+#include "platform/Slider.h"
 #include "platform/Text.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +169,20 @@ TEST_F(TerminalViewTest, NumberPressesThatButtonThroughPointerInput) {
     canvas->find("First")->destroy();
     engine.runFrame();
     EXPECT_FALSE(view.press(1, input));
+}
+
+// The view lists what a press would reach as pointer input finds it: a slider over the middle of a row
+// takes the press there, so the row is no button to list.
+TEST_F(TerminalViewTest, ARowWhoseMiddleASliderTakesIsNotListed) {
+    Button& row = button(*canvas, "Row", 100, "Volume");
+    GameObject& track = row.gameObject().createChild("Track");
+    track.addRectTransform().placeAt({0.5f, 0.5f}, {300, 60}, {});
+    track.addComponent<Image>();
+    Slider& slider = track.addComponent<Slider>();
+    button(*canvas, "Done", 300, "Done");
+    EXPECT_EQ(read(), (Lines{"Volume", "[1] Done"}));
+    slider.setEnabled(false);
+    EXPECT_EQ(read(), (Lines{"[1] Volume", "[2] Done"}));
 }
 
 } // namespace

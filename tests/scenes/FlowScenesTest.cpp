@@ -68,7 +68,6 @@ protected:
         GameObject& socialObject = services.createChild("Social");
         socialObject.addComponent<RequestManager>(http, ServerSettings{"https://127.0.0.1:1/", "00"});
         social = &socialObject.addComponent<SocialManager>();
-        social->serverUID = "5081";
         manager->socialManager = social;
         registerFlowScenes(engine.scenes());
         engine.scenes().registerScene("LoadEpisode", [](Scene&) {});
@@ -76,7 +75,9 @@ protected:
         // The run's fade starts black and is drawn over every scene; overlays open on a clear screen.
         manager->fade->MakeAllBlack(false, nullptr);
         engine.runFor(1);
-        social->serverUID = "5081";
+        // The player's identifier, as a run finds it stored.
+        SettingsStore::shared().setString("u_id", "5081");
+        social->getServerUID();
         folder = testing::screenshotFolder("flow");
     }
     void TearDown() override { EpisodeData::instance.reset(); }

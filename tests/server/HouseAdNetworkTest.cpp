@@ -51,8 +51,8 @@ protected:
     SocialManager& startRun() {
         SocialManager& social =
             client.startRun(http, ServerSettings{server->baseAddress(), server->pinnedKey()});
-        house = std::make_unique<HouseAdNetwork>(*client.requests, presenter, social.adUnits);
-        social.adNetwork = house.get();
+        house = std::make_unique<HouseAdNetwork>(*client.requests, presenter, social.adUnits());
+        social.useAdvertisements(*house, social.adUnits());
         return social;
     }
     void logIn(SocialManager& social) {

@@ -168,7 +168,7 @@ class CodeRuleTest : public ConfigTest, public ::testing::WithParamInterface<Cod
 
 TEST_P(CodeRuleTest, RefusesWithoutARequest) {
     logIn();
-    social->vassal = GetParam().vassal;
+    if (GetParam().vassal) social->identity().referralRedeemed();
     CodeRedemption codes(*social, &client.alerts, &client.busy);
     codes.submit(GetParam().typed);
     client.settle();
@@ -224,7 +224,7 @@ TEST_F(ConfigTest, AReferralCodeMakesThePlayerAVassal) {
     CodeRedemption codes(*social, &client.alerts, &client.busy);
     codes.submit("friend7");
     client.settle();
-    EXPECT_TRUE(social->vassal);
+    EXPECT_TRUE(social->identity().vassal());
     EXPECT_EQ(social->coinsCount(), 50);
     ASSERT_EQ(client.alerts.shown.size(), 1u);
     EXPECT_EQ(client.alerts.shown[0].text,

@@ -32,7 +32,7 @@ protected:
         clock = manual.get();
         client.engine.setWallClock(std::move(manual));
         social = &client.startRun(http, ServerSettings{"https://game.test/", "AB"});
-        social->adNetwork = &ads;
+        social->useAdvertisements(ads, {});
         social->notificationManger = &notifications;
     }
 
@@ -140,6 +140,26 @@ TEST_F(RewardsTest, CrystalAdvertisementsKeepTheirGapAndTheirDayWindow) {
         << "a new window starts with the first of it";
 }
 
+TEST_F(RewardsTest, AnAdvertisementAfterTheNetworkIsReplacedShowsOnTheNewOne) {
+    applyUser({{"k", 2}});
+    configure(3, 3);
+    social->rewards();
+    const size_t shownOnTheFirst = ads.created.size();
+    ScriptedAdNetwork replacement;
+    AdUnits units;
+    units.freeKey = "keys-2";
+    social->useAdvertisements(replacement, units);
+    replacement.script(Outcome::Reward, 1);
+    Answers answers;
+    ASSERT_TRUE(social->getRewardWithType(RewardEnum::KeysForAd, answers.callback()));
+    EXPECT_EQ(ads.created.size(), shownOnTheFirst);
+    ASSERT_FALSE(replacement.created.empty());
+    EXPECT_EQ(replacement.created.back().adUnit, "keys-2");
+    EXPECT_EQ(social->keysCount(), 3);
+    // The replacement goes before the account manager does.
+    social->useAdvertisements(ads, {});
+}
+
 TEST_F(RewardsTest, AKeyAdvertisementGivesAKey) {
     applyUser({{"k", 2}});
     configure(3, 1);
@@ -148,7 +168,7 @@ TEST_F(RewardsTest, AKeyAdvertisementGivesAKey) {
     ASSERT_TRUE(social->getRewardWithType(RewardEnum::KeysForAd, answers.callback()));
     EXPECT_EQ(social->keysCount(), 3);
     EXPECT_EQ(social->rewardTimers.adkey_count(), 1);
-    EXPECT_EQ(ads.created.back().adUnit, social->adUnits.freeKey);
+    EXPECT_EQ(ads.created.back().adUnit, social->adUnits().freeKey);
     EXPECT_EQ(ads.created.back().userId, "u-1");
     clock->advance(60);
     EXPECT_FALSE(social->canGetRewardWithType(RewardEnum::KeysForAd)) << "one a day";

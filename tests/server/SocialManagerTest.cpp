@@ -55,8 +55,8 @@ TEST_F(SocialManagerServerTest, AFirstRunStoresTheNewIdentifier) {
     ASSERT_TRUE(answer && *answer);
     const std::string uid = **answer;
     EXPECT_NE(uid, "-1");
-    EXPECT_EQ(social.serverUID, uid);
-    EXPECT_TRUE(social._noviyUser);
+    EXPECT_EQ(social.identity().serverUID(), uid);
+    EXPECT_TRUE(social.identity()._noviyUser());
     EXPECT_TRUE(social.isNeedLoadEpisodeFirst());
     EXPECT_TRUE(social.isServerLogined());
     EXPECT_EQ(social.coinsCount(), 10);
@@ -71,7 +71,7 @@ TEST_F(SocialManagerServerTest, AStoredMinusOneIsReplaced) {
     auto answer = logIn(social);
     ASSERT_TRUE(answer && *answer);
     EXPECT_NE(**answer, "-1");
-    EXPECT_TRUE(social._noviyUser);
+    EXPECT_TRUE(social.identity()._noviyUser());
     EXPECT_EQ(SettingsStore::shared().getString("u_id"), **answer);
 }
 
@@ -141,7 +141,7 @@ TEST_F(SocialManagerServerTest, AfterAPurchaseAndANewLogInTheBalancesAreTheServe
     EXPECT_EQ(nextRun.coinsCount(), 5);
     EXPECT_EQ(nextRun.keysCount(), 1);
     EXPECT_EQ(coinEvents, 1);
-    EXPECT_FALSE(nextRun._noviyUser);
+    EXPECT_FALSE(nextRun.identity()._noviyUser());
 
     auto refilled = client.await(
         [&](ServerResponse done) { nextRun.preparePayingContentForEpisode("3", std::move(done)); });
@@ -194,7 +194,7 @@ TEST_F(SocialManagerServerTest, AVkIdentityTheServerCannotConfirmChangesNothing)
     EXPECT_FALSE(answer->has_value());
     ASSERT_EQ(client.alerts.shown.size(), 1u);
     EXPECT_EQ(client.alerts.shown[0].text, text("soc_err"));
-    EXPECT_EQ(social.serverUID, **uid);
+    EXPECT_EQ(social.identity().serverUID(), **uid);
     EXPECT_FALSE(client.busy.showing());
 }
 
@@ -221,7 +221,7 @@ TEST_F(SocialManagerScriptedTest, AnotherIdentifierInTheAnswerDoesNotReplaceAVal
     EXPECT_EQ(**answer, "57");
     EXPECT_EQ(SettingsStore::shared().getString("u_id"), "57");
     EXPECT_EQ(social.coinsCount(), 12);
-    EXPECT_FALSE(social._noviyUser);
+    EXPECT_FALSE(social.identity()._noviyUser());
     EXPECT_EQ(http.bodiesTo(wire::Endpoint::login), std::vector<std::string>{R"({"u_id":"57","u_gc":"-1"})"});
 }
 
@@ -232,7 +232,7 @@ TEST_F(SocialManagerScriptedTest, AShortAnswerReachesTheCallerUnchanged) {
     auto answer = logIn(social);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, ServerAnswer("err"));
-    EXPECT_FALSE(social.userDataUpdated);
+    EXPECT_FALSE(social.identity().userDataUpdated());
     EXPECT_EQ(social.coinsCount(), 4);
     EXPECT_FALSE(SettingsStore::shared().hasKey("u_id"));
 }
@@ -244,7 +244,7 @@ TEST_F(SocialManagerScriptedTest, AnAnswerThatIsNoRecordAppliesNothing) {
     auto answer = logIn(social);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, ServerAnswer("<html>gateway</html>"));
-    EXPECT_FALSE(social.userDataUpdated);
+    EXPECT_FALSE(social.identity().userDataUpdated());
     EXPECT_EQ(social.coinsCount(), 4);
 }
 
@@ -301,7 +301,7 @@ TEST_P(LostAccount, IsReplacedOnlyWhenTheServerSaysItIsUnknown) {
     ASSERT_TRUE(answer.has_value()) << "the caller always hears back";
     EXPECT_EQ(SettingsStore::shared().getString("u_id"), c.uidAfter);
     EXPECT_EQ(client.alerts.shown.size(), c.alerts);
-    EXPECT_FALSE(social._noviyUser);
+    EXPECT_FALSE(social.identity()._noviyUser());
     std::vector<std::string> expected = {R"({"u_id":"57","u_gc":"-1"})"};
     if (c.firstStatus == 404) expected.push_back(R"({"u_id":"-1","u_gc":"-1"})");
     EXPECT_EQ(http.bodiesTo(wire::Endpoint::login), expected);
@@ -340,7 +340,7 @@ TEST_P(SocialRecords, VkLogInShowsWhatHappenedToTheAccount) {
     ASSERT_EQ(client.alerts.shown.size(), 1u);
     EXPECT_EQ(client.alerts.shown[0].title, text("успешно"));
     EXPECT_EQ(client.alerts.shown[0].text, text(GetParam().expectedText));
-    EXPECT_EQ(social.serverUID, GetParam().expectedUid);
+    EXPECT_EQ(social.identity().serverUID(), GetParam().expectedUid);
     EXPECT_EQ(SettingsStore::shared().getString("u_id"), GetParam().expectedUid);
     EXPECT_TRUE(social.isLogined_VK());
     EXPECT_EQ(client.busy.calls, (std::vector<bool>{true, false}));
@@ -359,7 +359,7 @@ TEST_P(SocialRecords, FacebookLogInShowsWhatHappenedToTheAccount) {
               std::vector<std::string>{R"({"u_id":"57","u_fb":"222","u_fb_t":"fb-token","u_gc":"-1"})"});
     ASSERT_EQ(client.alerts.shown.size(), 1u);
     EXPECT_EQ(client.alerts.shown[0].text, text(GetParam().expectedText));
-    EXPECT_EQ(social.serverUID, GetParam().expectedUid);
+    EXPECT_EQ(social.identity().serverUID(), GetParam().expectedUid);
     EXPECT_EQ(SettingsStore::shared().getString("fbid"), "222");
     EXPECT_TRUE(social.isLogined_FB());
 }
@@ -400,7 +400,7 @@ TEST_F(SocialManagerScriptedTest, ASocialLogInWhoseRequestFailsShowsTheErrorAndA
     social.vkLogin = &vk;
     auto answer = client.await([&](ServerResponse done) { social.login_VK_WithCompletion(std::move(done)); });
     ASSERT_TRUE(answer.has_value());
-    EXPECT_FALSE(social.userDataUpdated);
+    EXPECT_FALSE(social.identity().userDataUpdated());
     ASSERT_EQ(client.alerts.shown.size(), 1u);
     EXPECT_EQ(client.alerts.shown[0].text, text("soc_err"));
     EXPECT_FALSE(client.busy.showing());
@@ -449,7 +449,7 @@ TEST_F(SocialManagerScriptedTest, UnlockingTwiceRecordsTwiceAndSendsTwice) {
     social.fakeContent();
     social.ulockContent("3", "15", "50", ContentType::ClothesType, nullptr);
     social.ulockContent("3", "15", "50", ContentType::ClothesType, nullptr);
-    EXPECT_EQ(social.currentContent->clothes, (std::vector<std::string>{"15", "15"}));
+    EXPECT_EQ(social.currentContent()->clothes, (std::vector<std::string>{"15", "15"}));
     EXPECT_EQ(http.bodiesTo(wire::Endpoint::unlockContent).size(), 2u);
 }
 

@@ -36,8 +36,8 @@ public:
         social = &services->addComponent<SocialManager>();
         manager = services->getComponent<MyGameManager>();
         manager->socialManager = social;
-        manager->currentNovelId = "9";
-        manager->currentNovelName = novel;
+        manager->novelState().opened("9");
+        manager->novelState().preparing(novel);
         engine.runFrame();
         // Whatever the machine's language: the first start has just picked the device's.
         Localization::instance().setSelectedIndex(language);
@@ -45,7 +45,7 @@ public:
         auto record = std::make_unique<EpisodeData>(novel);
         record->clearFastData();
         EpisodeData::instance.install(std::move(record));
-        manager->currentEpisodeData = EpisodeData::instance.get();
+        manager->novelState().progressInstalled(EpisodeData::instance.get());
         manager->resourceManager->loadedNovelName = novel;
     }
     ~NovelServices() { EpisodeData::instance.reset(); }

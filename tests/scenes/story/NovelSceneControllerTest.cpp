@@ -8,6 +8,7 @@
 #include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
 #include "platform/WorkerPool.h"
+#include "story/AudioManager.h"
 #include "story/BG_Mover.h"
 #include "story/CharacterControl.h"
 #include "story/DialogVariantsUI.h"
@@ -141,6 +142,36 @@ TEST_F(NovelSceneControllerTest, MusicChangedWhileBlackSurvivesTheRebuild) {
     EXPECT_EQ(scene.shownLine(), "A zero");
     EXPECT_EQ(scene.progress().getLastBGMusic(), "storm");
     EXPECT_FALSE(scene.controller->cMusic) << "used up by the rebuild";
+}
+
+// What the story asks of the sound, in order.
+class HeardSound final : public StorySound {
+public:
+    void playEpisodeMusic() override { asked.emplace_back("episode music"); }
+    void masterVolumeAnimate(bool toLow) override { asked.emplace_back(toLow ? "down" : "up"); }
+    void playBGMusic(std::string_view name) override { asked.push_back("music " + std::string(name)); }
+    void playSoundWithName(std::string_view name) override { asked.push_back("effect " + std::string(name)); }
+    std::vector<std::string> asked;
+};
+
+TEST_F(NovelSceneControllerTest, EffectsAndMusicOfTheEpisodeAreAskedOfItsSound) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.dialogNodes.push_back(lines(1, 2, {"a0"}, 2));
+    graph.actionNodes.push_back(action(2, ActionType::MakeSound, "Door", 3));
+    graph.actionNodes.push_back(action(3, ActionType::ChangeBGMusic, "storm", 4));
+    graph.dialogNodes.push_back(lines(4, 2, {"b0"}, -1));
+    scene.useEpisode(graph, storyTexts);
+    scene.open();
+    ASSERT_EQ(scene.shownLine(), "A zero");
+    ASSERT_EQ(scene.controller->services.sound, scene.services->getComponent<AudioManager>())
+        << "the game hands the story the run's audio manager";
+    HeardSound sound;
+    scene.controller->services.sound = &sound;
+    tapAndSettle();
+    EXPECT_EQ(scene.shownLine(), "B zero");
+    EXPECT_EQ(sound.asked, (std::vector<std::string>{"effect Door", "music storm"}));
+    EXPECT_EQ(scene.progress().getLastBGMusic(), "storm");
 }
 
 TEST_F(NovelSceneControllerTest, BackgroundChangeWhileBlackOnlyRecordsAndRebuilds) {
@@ -352,7 +383,7 @@ TEST_F(NovelSceneControllerTest, AfterTheLastNodeTheEndPanelOpensAndTapsDoNothin
     EXPECT_TRUE(scene.controller->ended);
     const auto& open = scene.manager->sceneManager->addedScenes;
     EXPECT_NE(std::find(open.begin(), open.end(), "EpisodeEnded"), open.end());
-    EXPECT_EQ(scene.manager->currentlastEpNum->data(), 2) << "the episode is counted";
+    EXPECT_EQ(scene.manager->novelState().currentlastEpNum()->data(), 2) << "the episode is counted";
     EXPECT_EQ(scene.progress().getLastBG(), "") << "the resume point is cleared";
     EXPECT_TRUE(std::any_of(scene.http.urls.begin(), scene.http.urls.end(), [](const std::string& url) {
         return url.ends_with(wire::fileOf(wire::Endpoint::saveEpisode));

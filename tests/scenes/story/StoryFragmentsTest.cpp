@@ -92,7 +92,9 @@ protected:
     static void expectEnding(StoryScene& scene) {
         const auto& open = scene.manager->sceneManager->addedScenes;
         const bool panel = std::find(open.begin(), open.end(), "EpisodeEnded") != open.end();
-        const int counted = scene.manager->currentlastEpNum ? scene.manager->currentlastEpNum->data() : 1;
+        const int counted = scene.manager->novelState().currentlastEpNum()
+                                ? scene.manager->novelState().currentlastEpNum()->data()
+                                : 1;
         if (GetParam().ending == Ending::Finished) {
             EXPECT_TRUE(panel) << "the end panel is up";
             EXPECT_EQ(counted, 2) << "the episode is counted";
