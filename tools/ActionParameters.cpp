@@ -36,4 +36,14 @@ ActionReference referenceOf(ActionType type, std::string_view parameter) {
     return {};
 }
 
+std::optional<ParameterSet> parameterSetBy(ActionType type, std::string_view parameter) {
+    const ActionTypeInfo* info = actionTypeInfo(type);
+    if (!info ||
+        (info->form != ParameterForm::ParameterValue && info->form != ParameterForm::ParameterChange))
+        return std::nullopt;
+    const Result<ActionArguments> read = readActionParameter(type, parameter);
+    if (!read) return std::nullopt;
+    return ParameterSet{read->name, read->whole.front(), info->form == ParameterForm::ParameterChange};
+}
+
 } // namespace amorelle::tool

@@ -2,6 +2,7 @@
 
 #include "story/DialogueActionInfo.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,15 @@ std::optional<std::string> checkActionParameter(ActionType type, std::string_vie
 
 // The background, sound or item an action names (a background without its ".png"), if any.
 ActionReference referenceOf(ActionType type, std::string_view parameter);
+
+// The story parameter an action sets or changes, read as playback reads it.
+struct ParameterSet {
+    std::string name;
+    int32_t number = 0;
+    // The number is added to the parameter's value rather than put in its place.
+    bool change = false;
+};
+// None for an action of a type that sets no parameter, or whose parameter playback skips.
+std::optional<ParameterSet> parameterSetBy(ActionType type, std::string_view parameter);
 
 } // namespace amorelle::tool

@@ -703,15 +703,13 @@ private:
                       "write it as the table in docs/content-format.md shows");
                 continue;
             }
-            if (node.actionType == ActionType::SetParamVal || node.actionType == ActionType::DeltaParamVal) {
-                const std::string parameter = splitActionParameter(node.StringParametr).front();
-                parametersSet_.insert(parameter);
+            if (const std::optional<ParameterSet> set =
+                    parameterSetBy(node.actionType, node.StringParametr)) {
+                parametersSet_.insert(set->name);
                 // The change is shown with the parameter's caption.
-                if (node.actionType == ActionType::DeltaParamVal) {
-                    textKey(parameter, "caption", parameterAt);
-                    fits(parameter, textPlace::reaction, "the change's chip",
-                         signedChange(
-                             parseActionInteger(splitActionParameter(node.StringParametr)[1]).value_or(0)));
+                if (set->change) {
+                    textKey(set->name, "caption", parameterAt);
+                    fits(set->name, textPlace::reaction, "the change's chip", signedChange(set->number));
                 }
             }
             const ActionReference reference = referenceOf(node.actionType, node.StringParametr);

@@ -1,5 +1,6 @@
 #include "StoryWalk.h"
 
+#include "ActionParameters.h"
 #include "JsonPositions.h"
 
 #include "platform/FileIO.h"
@@ -83,16 +84,8 @@ std::vector<Step> stepsFrom(const BaseNodeInfo& node, const StoryParameters& par
     case NodeKind::Action: {
         const auto& action = static_cast<const DialogueActionInfo&>(node);
         StoryParameters next = parameters;
-        if (action.actionType == ActionType::SetParamVal || action.actionType == ActionType::DeltaParamVal) {
-            const std::vector<std::string> parts = splitActionParameter(action.StringParametr);
-            const std::optional<int32_t> number =
-                parts.size() == 2 ? parseActionInteger(parts[1]) : std::nullopt;
-            if (number) {
-                const int32_t base =
-                    action.actionType == ActionType::DeltaParamVal ? valueOf(next, parts[0]) : 0;
-                setValue(next, parts[0], base + *number, read);
-            }
-        }
+        if (const std::optional<ParameterSet> set = parameterSetBy(action.actionType, action.StringParametr))
+            setValue(next, set->name, (set->change ? valueOf(next, set->name) : 0) + set->number, read);
         return {along(0, std::move(next))};
     }
     }
@@ -363,17 +356,12 @@ ReadParameters parametersRead(const std::vector<const DialogueGraph*>& graphs) {
             }
         }
         for (const auto& action : graph->actionNodes) {
-            if (action.actionType != ActionType::SetParamVal &&
-                action.actionType != ActionType::DeltaParamVal)
-                continue;
-            const std::vector<std::string> parts = splitActionParameter(action.StringParametr);
-            const std::optional<int32_t> number =
-                parts.size() == 2 ? parseActionInteger(parts[1]) : std::nullopt;
-            if (!number) continue;
-            if (action.actionType == ActionType::SetParamVal)
-                uses[parts[0]].value(*number);
+            const std::optional<ParameterSet> set = parameterSetBy(action.actionType, action.StringParametr);
+            if (!set) continue;
+            if (set->change)
+                uses[set->name].change(set->number);
             else
-                uses[parts[0]].change(*number);
+                uses[set->name].value(set->number);
         }
     }
     ReadParameters read;

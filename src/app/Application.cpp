@@ -78,7 +78,7 @@ std::unique_ptr<AudioDevice> openAudio(bool windowed) {
 
 // A preview with --watch ends its run when the content is built again; restartAt is then the node
 // to play the rebuilt episode from (below 0 when the story had not reached one).
-int run(const CommandLine& options, std::optional<int>& restartAt) {
+int run(const CommandLine& options, std::optional<int>& restartAt, const FrameHook* afterFrame) {
     const bool terminal = options.display == CommandLine::Display::Terminal;
     if (terminal && options.screenshot)
         return fail("--screenshot needs pictures; the terminal player has none", 2);
@@ -143,6 +143,7 @@ int run(const CommandLine& options, std::optional<int>& restartAt) {
         target.node = options.preview->node.value_or(-1);
         target.parameters = options.preview->parameters;
         if (options.preview->fromSave) target.savedData = *options.preview->fromSave;
+        if (options.preview->crystals) target.crystals = *options.preview->crystals;
         auto opened =
             openPreview(engine, options.preview->novel, std::move(target), options.content.value_or(""),
                         [&previewFailure](const std::string& line) { previewFailure = line; });
@@ -166,14 +167,16 @@ int run(const CommandLine& options, std::optional<int>& restartAt) {
         engine.scenes().loadScene(scene, LoadMode::Single);
     }
 
-    std::unique_ptr<ContentWatch> watch;
     if (options.preview && options.preview->watch)
-        watch = std::make_unique<ContentWatch>(engine.mainThread(), *options.content, [&engine, &restartAt] {
-            GameObject* story = engine.scenes().activeScene().find("Story");
-            const SceneController* preview = story ? story->getComponent<SceneController>() : nullptr;
-            restartAt = preview && preview->currentINfo ? preview->currentINfo->nodeId : -1;
-            engine.requestQuit();
-        });
+        engine.scenes()
+            .persistentScene()
+            .createObject("ContentWatch")
+            .addComponent<ContentWatch>(*options.content, [&engine, &restartAt] {
+                GameObject* story = engine.scenes().activeScene().find("Story");
+                const SceneController* preview = story ? story->getComponent<SceneController>() : nullptr;
+                restartAt = preview && preview->currentINfo ? preview->currentINfo->nodeId : -1;
+                engine.requestQuit();
+            });
 
     if (options.language) {
         // As if picked in the settings window: this run shows it, and later runs keep it.
@@ -188,13 +191,13 @@ int run(const CommandLine& options, std::optional<int>& restartAt) {
         window->run(engine, options.frames);
     else if (player)
         player->run(engine, STDIN_FILENO, options.frames);
-    else if (options.frames)
-        engine.runFrames(*options.frames);
     else
-        while (!engine.quitRequested()) engine.runFrame();
+        for (int frame = 0; options.frames ? frame < *options.frames : !engine.quitRequested(); ++frame) {
+            engine.runFrame();
+            if (afterFrame) (*afterFrame)(engine);
+        }
     DurableWriter::shared().flush();
 
-    watch.reset();
     if (restartAt) return 0;
     if (previewFailure) return fail(*previewFailure);
     if (options.screenshot) {
@@ -208,7 +211,7 @@ int run(const CommandLine& options, std::optional<int>& restartAt) {
 
 } // namespace
 
-int runApplication(int argc, char** argv) {
+int runApplication(int argc, char** argv, const FrameHook* afterFrame) {
     auto options = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!options) {
         std::fprintf(stderr, "amorelle: %s\n", options.error().c_str());
@@ -232,7 +235,7 @@ int runApplication(int argc, char** argv) {
     CommandLine current = *options;
     for (;;) {
         std::optional<int> restartAt;
-        const int code = run(current, restartAt);
+        const int code = run(current, restartAt, afterFrame);
         if (!restartAt) return code;
         if (*restartAt >= 0) current.preview->node = *restartAt;
         Log::info("the content was built again; the preview reloads the episode");

@@ -21,7 +21,7 @@ std::string CommandLine::usage() {
     return "usage: amorelle [--headless | --tty] [--data-dir DIR] [--config FILE] [--server URL] [--pin HEX]\n"
            "                [--content URL|DIR] [--scene NAME]\n"
            "                [--preview NOVEL EPISODE [--node ID] [--param NAME=VALUE]... [--from-save DIR]\n"
-           "                 [--watch]]\n"
+           "                 [--crystals N] [--watch]]\n"
            "                [--screenshot FILE --frames N] [--lang ru|en]\n"
            "\n"
            "  --headless          run without window or sound, on the virtual clock\n"
@@ -35,8 +35,9 @@ std::string CommandLine::usage() {
            "  --preview N E       play episode E of novel N (n1 2) straight away; --node ID starts at a node\n"
            "                      with the stage the way there leaves; --param NAME=VALUE (repeatable)\n"
            "                      sets a story parameter before the start; --from-save DIR takes the\n"
-           "                      others from a player's data folder; --watch plays it again from the\n"
-           "                      node on screen whenever the content folder is built again\n"
+           "                      others from a player's data folder; --crystals N is the balance paid\n"
+           "                      options are paid from (1000 unless given); --watch plays it again from\n"
+           "                      the node on screen whenever the content folder is built again\n"
            "  --screenshot FILE   write the last frame as a PNG (with --frames)\n"
            "  --frames N          run N frames and exit\n"
            "  --lang ru|en        the interface language\n";
@@ -104,7 +105,9 @@ Result<CommandLine> CommandLine::parse(const std::vector<std::string>& arguments
             const std::optional<int> episode = parseCount(arguments[i + 2]);
             if (!episode || *episode < 1)
                 return Error{"--preview takes an episode number from 1, not " + arguments[i + 2]};
-            options.preview = Preview{arguments[i + 1], *episode, std::nullopt, {}, std::nullopt, false};
+            options.preview = Preview{};
+            options.preview->novel = arguments[i + 1];
+            options.preview->episode = *episode;
             i += 2;
         } else if (flag == "--node") {
             auto text = value("a node id");
@@ -122,6 +125,17 @@ Result<CommandLine> CommandLine::parse(const std::vector<std::string>& arguments
                 step = Error{"--watch goes with --preview"};
             else
                 options.preview->watch = true;
+        } else if (flag == "--crystals") {
+            auto text = value("a number of crystals");
+            const std::optional<int> crystals = text ? parseCount(*text) : std::nullopt;
+            if (!text)
+                step = Error{text.error()};
+            else if (!options.preview)
+                step = Error{"--crystals goes with --preview"};
+            else if (!crystals || *crystals < 0)
+                step = Error{"--crystals takes a number from 0, not " + *text};
+            else
+                options.preview->crystals = *crystals;
         } else if (flag == "--from-save") {
             auto text = value("a player's data folder");
             if (!text)

@@ -31,6 +31,8 @@ struct CommandLine {
         std::optional<std::string> fromSave;
         // Play the episode again, at the node on screen, whenever the content folder is built again.
         bool watch = false;
+        // The crystals paid options are paid from; none: the preview's own plenty.
+        std::optional<int32_t> crystals;
     };
     std::optional<Preview> preview;
     std::optional<std::string> screenshot;

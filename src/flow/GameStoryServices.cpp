@@ -112,6 +112,9 @@ public:
                              ContentType::DialogType, [](ServerAnswer) {});
     }
     void tooFew(int32_t) override { manager_.notEnoughCrystals(); }
+    Signal<>* balanceChanged() override {
+        return manager_.socialManager ? &manager_.socialManager->CoinsUpdated : nullptr;
+    }
 
 private:
     MyGameManager& manager_;

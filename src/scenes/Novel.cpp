@@ -1,5 +1,6 @@
 #include "scenes/Novel.h"
 #include "scenes/FlowLayout.h"
+#include "scenes/FlowScenes.h"
 #include "scenes/StageGeometry.h"
 
 #include "content/ContentTypes.h"
@@ -7,6 +8,7 @@
 #include "flow/GameStoryServices.h"
 #include "flow/SaveFailureAlert.h"
 #include "flow/MyGameManager.h"
+#include "flow/PreviewWallet.h"
 #include "flow/SceneNames.h"
 #include "flow/widgets/AdditiveClear.h"
 #include "persistence/EpisodeData.h"
@@ -123,7 +125,27 @@ GameObject& iconButton(GameObject& bar, const char* name, const char* icon, floa
     return button;
 }
 
-void buildTopBar(GameObject& canvas, NovelSceneController& controller) {
+// A chip's count following the wallet the story spends from.
+class WalletCount : public Component {
+public:
+    WalletCount(StoryWallet& wallet, Text& count) : wallet_(wallet), count_(count) {}
+
+protected:
+    void start() override {
+        show();
+        if (Signal<>* changed = wallet_.balanceChanged()) changed_ = changed->connect([this] { show(); });
+    }
+    void onDestroy() override { changed_ = {}; }
+
+private:
+    void show() { count_.setText(std::to_string(wallet_.balance())); }
+
+    StoryWallet& wallet_;
+    Text& count_;
+    Signal<>::ScopedConnection changed_;
+};
+
+void buildTopBar(GameObject& canvas, NovelSceneController& controller, StoryWallet* wallet) {
     GameObject& bar = flowLayout::topBar(canvas);
     auto tapped = [&controller](int code) {
         return [&controller, code] { controller.topMenuButtonTaped(code); };
@@ -133,7 +155,7 @@ void buildTopBar(GameObject& canvas, NovelSceneController& controller) {
     labelled(iconButton(bar, "Report", "icon_flag", 248, tapped(6)), "btn_report");
     labelled(iconButton(bar, "Settings", "icon_gear", 828 - 32 - 88, tapped(0)), "btn_settings");
 
-    buildCrystalChip(bar, "Crystals", {0, 0.5f}, {200, 64}, {440, 0}, tapped(7));
+    buildCrystalChip(bar, "Crystals", {0, 0.5f}, {200, 64}, {440, 0}, tapped(7), wallet);
 }
 
 void buildReaction(GameObject& canvas, TextDisplay& display) {
@@ -163,11 +185,11 @@ void buildReaction(GameObject& canvas, TextDisplay& display) {
         .onComplete([&chip] { chip.setActive(false); });
 }
 
-void buildChoices(GameObject& canvas, TextDisplay& display) {
+void buildChoices(GameObject& canvas, TextDisplay& display, StoryWallet* wallet) {
     // The veil covers the lower part only, so the question stays readable above the options.
     DialogVariantsUI& variants = buildChoiceList(canvas, display, ChoiceListShape{0.56f, 0.84f, 4});
     GameObject& list = variants.gameObject();
-    Image& coinsBack = buildCrystalChip(list, "CoinInfo", {0.5f, 0.84f}, {320, 64}, {0, 48});
+    Image& coinsBack = buildCrystalChip(list, "CoinInfo", {0.5f, 0.84f}, {320, 64}, {0, 48}, {}, wallet);
     GameObject& coins = coinsBack.gameObject();
     coins.setActive(false);
     variants.coinInfo = &coins;
@@ -406,7 +428,7 @@ private:
 } // namespace
 
 Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset,
-                        std::function<void()> onTap) {
+                        std::function<void()> onTap, StoryWallet* wallet) {
     GameObject& chip = parent.createChild(name);
     chip.addRectTransform().placeAt(anchor, size, offset);
     Image& back = addImage(chip, picture("chip_gold"));
@@ -417,9 +439,13 @@ Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 
     count.addRectTransform().stretch(76, 0, 16, 0);
     Text& countText = addText(count, 30, ink, FontStyle::Bold);
     countText.setText("0");
-    auto& observer = chip.addComponent<KeyDiamondCountObserver>();
-    observer.socialManager = MyGameManager::account();
-    observer.diamonds = [&countText](const std::string& value) { countText.setText(value); };
+    if (wallet) {
+        chip.addComponent<WalletCount>(*wallet, countText);
+    } else {
+        auto& observer = chip.addComponent<KeyDiamondCountObserver>();
+        observer.socialManager = MyGameManager::account();
+        observer.diamonds = [&countText](const std::string& value) { countText.setText(value); };
+    }
     auto& balance = chip.addComponent<flowLayout::BalanceLabel>();
     balance.unitKey = "crystals";
     balance.count = &countText;
@@ -592,10 +618,10 @@ void buildStoryStage(Scene& scene, NovelSceneController& controller, const Story
     buildReaction(canvas, display);
     HistoryPanel& history = buildHistoryPanel(canvas, controller);
     buildReadingBar(canvas, pacer, history);
-    buildChoices(canvas, display);
+    buildChoices(canvas, display, services.wallet);
     display.services = services;
     display.dialogVariantsUI->services = services;
-    buildTopBar(canvas, controller);
+    buildTopBar(canvas, controller, services.wallet);
     // Over everything else of the story.
     history.gameObject().setAsLastSibling();
     keys.addComponent<StoryKeys>(controller, *display.dialogVariantsUI, history);
@@ -619,14 +645,16 @@ void registerNovelScene(SceneSystem& scenes) {
     scenes.registerScene(sceneNames::novel, buildNovelScene);
 }
 
-void registerPreviewScene(SceneSystem& scenes, PreviewTarget target) {
-    scenes.registerScene(sceneNames::preview, [target](Scene& scene) {
+void registerPreviewScene(SceneSystem& scenes, PreviewTarget target, StoryWallet& wallet) {
+    scenes.registerScene(sceneNames::preview, [target, &wallet](Scene& scene) {
         auto& controller = scene.createObject("Story").addComponent<SceneController>();
         controller.Novel = target.novel;
         controller.Episod = target.episode;
         controller.startIndex = target.node;
         controller.parameters = target.parameters;
-        buildStoryStage(scene, controller, gameStoryServices());
+        StoryServices services = gameStoryServices();
+        services.wallet = &wallet;
+        buildStoryStage(scene, controller, services);
         buildPreviewLabels(*scene.find("Canvas"), controller);
     });
 }
@@ -650,10 +678,13 @@ Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::s
 
     auto catalog = std::make_unique<ContentCatalog>(engine.mainThread(), content);
     registerContentTypes(*catalog);
-    createStoryServices(engine, *catalog);
+    GameObject& services = createStoryServices(engine, *catalog);
+    // Not enough crystals is told on the alert card, as in the game.
+    buildFlowFrame(services);
+    auto& wallet = services.addComponent<PreviewWallet>(target.crystals);
     MyGameManager& manager = *MyGameManager::instance;
     manager.novelState().opened(std::to_string(target.novel));
-    registerPreviewScene(engine.scenes(), target);
+    registerPreviewScene(engine.scenes(), target, wallet);
     // Appended rather than concatenated: GCC 12 wrongly warns about "literal" + temporary here.
     std::string novelName = "n";
     novelName += manager.novelState().currentNovelId();

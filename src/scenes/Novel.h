@@ -42,6 +42,8 @@ struct PreviewTarget {
     // A player's data folder whose record of the novel gives the parameters (and the look) that
     // parameters does not name.
     std::optional<std::filesystem::path> savedData;
+    // The crystals the preview's paid options are paid from: plenty unless a writer asks otherwise.
+    int32_t crystals = 1000;
 };
 
 // The objects that live through the whole run and that the story needs: the game manager with the
@@ -60,10 +62,11 @@ inline constexpr float storyBubbleRest = 292;
 // The speech bubble of the story, with its pictures, under the given canvas; the editor asks its
 // questions in the same bubble, resting lower, under the heroine's face.
 void buildSpeechBubble(GameObject& canvas, TextDisplay& display, float restFromTop = storyBubbleRest);
-// The player's crystals on a gold chip, kept up to date from the account; its background picture. With
-// a tap action the chip is a button (the top bars' way to the bonus screen).
+// The player's crystals on a gold chip, kept up to date from the wallet when one is given (the story's)
+// or else from the account; its background picture. With a tap action the chip is a button (the top
+// bars' way to the bonus screen).
 Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 size, Vec2 offset = {},
-                        std::function<void()> onTap = {});
+                        std::function<void()> onTap = {}, StoryWallet* wallet = nullptr);
 // Where the choice list sits: its veil covers the screen up to `height` (a share of it from the
 // bottom), the first answer hangs from `top` (a share of the veil), and a paid answer follows the free ones.
 struct ChoiceListShape {
@@ -76,10 +79,12 @@ struct ChoiceListShape {
 DialogVariantsUI& buildChoiceList(GameObject& canvas, TextDisplay& display, const ChoiceListShape& shape);
 void buildNovelScene(Scene& scene);
 void registerNovelScene(SceneSystem& scenes);
-void registerPreviewScene(SceneSystem& scenes, PreviewTarget target);
+// The preview's story pays from the wallet, which lives through the run.
+void registerPreviewScene(SceneSystem& scenes, PreviewTarget target, StoryWallet& wallet);
 
 // The preview command: reads the novel's number from its name ("n3" or "3"), opens the content catalogue,
-// makes the run's services, downloads and loads the episode and only then opens the preview scene.
+// makes the run's services (with the alert, and a wallet of the target's crystals in place of the
+// account's), downloads and loads the episode and only then opens the preview scene.
 // The catalogue must outlive the engine's last frame. An episode that cannot be had, or a node it does
 // not have, ends the run: failed hears one line saying which, before the engine is asked to quit.
 Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::string& novel,

@@ -55,6 +55,33 @@ enum class ParameterForm {
     ParameterChange,
 };
 
+// What an action leaves on the stage for the nodes after it, which a story started further on (a
+// preview's --node) rebuilds from the actions on the way.
+enum class StagePart {
+    Nothing,
+    // The background named, at the pan position given with it (0 without one).
+    Background,
+    // The pan position the background comes to rest at: the last one given.
+    Pan,
+    // The music named (none: silence). Met behind a black screen, it is not replaced by the stored
+    // music when the stage is rebuilt.
+    Music,
+    // The clothes the heroine wears: the number given, if any.
+    Clothes,
+};
+
+// What an action does when the story comes to it with the screen black (a resumed episode, or the
+// actions right after a background change behind the fade).
+enum class WhileBlack {
+    // Plays behind the black; the screen clears at the first node that shows something.
+    PlaysBehind,
+    // Shows something on the stage, so the black is lifted first.
+    LiftsTheBlack,
+    // Opens the appearance editor, which comes back to this node with the screen black: back from the
+    // editor it is done, and the story goes on past it.
+    DoneBackFromTheEditor,
+};
+
 // The story's playback of each action type (NovelSceneController.cpp). Each one goes on to the next
 // node when its action is done.
 struct ActionPlayback {
@@ -79,28 +106,31 @@ struct ActionTypeInfo {
     const char* name;
     ParameterForm form;
     ActionPlayback::Handler play;
-    // The action shows something on the stage, so a black screen is lifted before it plays.
-    bool needsStage = false;
+    WhileBlack whileBlack = WhileBlack::PlaysBehind;
+    StagePart leaves = StagePart::Nothing;
 };
 
-// Every action type, in the order of their numbers. The graph loader, playback, the script compiler and
-// the content check all read this table.
+// Every action type, in the order of their numbers. The graph loader, playback, the stage a preview
+// rebuilds, the script compiler, the content check and the story walk all read this table, and
+// nothing else names a type: a new one is its value above, its row here and its handler.
 inline constexpr std::array actionTypeTable{
     ActionTypeInfo{ActionType::GO_TO, "GO_TO", ParameterForm::None, &ActionPlayback::goOn},
     ActionTypeInfo{ActionType::ChangeBG, "ChangeBG", ParameterForm::BackgroundAndPan,
-                   &ActionPlayback::changeBackground},
+                   &ActionPlayback::changeBackground, WhileBlack::PlaysBehind, StagePart::Background},
     ActionTypeInfo{ActionType::LoadScene, "LoadScene", ParameterForm::None, &ActionPlayback::goOn},
     ActionTypeInfo{ActionType::ChangeClothes_scene, "ChangeClothes_scene", ParameterForm::ClothesList,
-                   &ActionPlayback::openClothesEditor},
+                   &ActionPlayback::openClothesEditor, WhileBlack::DoneBackFromTheEditor},
     ActionTypeInfo{ActionType::StartClothes, "StartClothes", ParameterForm::OptionalClothes,
-                   &ActionPlayback::putOnClothes},
+                   &ActionPlayback::putOnClothes, WhileBlack::PlaysBehind, StagePart::Clothes},
     ActionTypeInfo{ActionType::MakeSound, "MakeSound", ParameterForm::Sound, &ActionPlayback::playSound},
     ActionTypeInfo{ActionType::ChangeBGMusic, "ChangeBGMusic", ParameterForm::OptionalMusic,
-                   &ActionPlayback::changeMusic},
+                   &ActionPlayback::changeMusic, WhileBlack::PlaysBehind, StagePart::Music},
     ActionTypeInfo{ActionType::PanoramaTo, "PanoramaTo", ParameterForm::Positions, &ActionPlayback::pan,
-                   true},
-    ActionTypeInfo{ActionType::UseItem, "UseItem", ParameterForm::Item, &ActionPlayback::showItem, true},
-    ActionTypeInfo{ActionType::GetItem, "GetItem", ParameterForm::Item, &ActionPlayback::showItem, true},
+                   WhileBlack::LiftsTheBlack, StagePart::Pan},
+    ActionTypeInfo{ActionType::UseItem, "UseItem", ParameterForm::Item, &ActionPlayback::showItem,
+                   WhileBlack::LiftsTheBlack},
+    ActionTypeInfo{ActionType::GetItem, "GetItem", ParameterForm::Item, &ActionPlayback::showItem,
+                   WhileBlack::LiftsTheBlack},
     ActionTypeInfo{ActionType::FadeInOut, "FadeInOut", ParameterForm::OptionalSeconds,
                    &ActionPlayback::fadePause},
     ActionTypeInfo{ActionType::ShowAd, "ShowAd", ParameterForm::None, &ActionPlayback::showAd},

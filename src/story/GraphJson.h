@@ -31,9 +31,8 @@
 //   condition  {key (int), cond}
 //
 // Enumerations are written as their number or their name: emotion Default, Happy, Sad, Surprised,
-// Fear, Angry, Thinked; actionType GO_TO, ChangeBG, LoadScene, ChangeClothes_scene, StartClothes,
-// MakeSound, ChangeBGMusic, PanoramaTo, UseItem, GetItem, FadeInOut, ShowAd, SetParamVal,
-// DeltaParamVal; cond equal, larger, less (any other number is kept and never holds).
+// Fear, Angry, Thinked; actionType the names of actionTypeTable (story/ActionTypes.h); cond equal,
+// larger, less (any other number is kept and never holds).
 // A field left out takes 0, false, "" or an empty list; integers are 32-bit. A field the graph does
 // not have, a value of the wrong type or an unknown enumeration name is an error, so a typo never
 // passes unnoticed. Faults in the graph's shape (repeated ids, outs naming no node) do not stop the

@@ -117,19 +117,21 @@ void NovelSceneController::makeActionForCurrentInfo() {
             unfadeAndStart();
             return;
         }
-        if (action) {
-            const ActionTypeInfo* info = actionTypeInfo(action->actionType);
-            if (info && info->needsStage) {
+        if (const ActionTypeInfo* info = action ? actionTypeInfo(action->actionType) : nullptr) {
+            switch (info->whileBlack) {
+            case WhileBlack::LiftsTheBlack:
                 unfadeAndStart();
                 return;
+            case WhileBlack::DoneBackFromTheEditor:
+                if (services.host && services.host->clothesEditorDone()) {
+                    getNextInfo(0);
+                    return;
+                }
+                break;
+            case WhileBlack::PlaysBehind:
+                break;
             }
-            // Back from the editor this node opened: it is done.
-            if (action->actionType == ActionType::ChangeClothes_scene && services.host &&
-                services.host->clothesEditorDone()) {
-                getNextInfo(0);
-                return;
-            }
-            if (action->actionType == ActionType::ChangeBGMusic) cMusic = true;
+            if (info->leaves == StagePart::Music) cMusic = true;
         }
     }
     switch (currentINfo->kind()) {

@@ -28,27 +28,25 @@ std::optional<StageOnPath> stageOnPathTo(DialogueGraph& graph, int32_t node) {
         const BaseNodeInfo* step = graph.findNode(id);
         if (step->kind() != NodeKind::Action) continue;
         const auto& action = static_cast<const DialogueActionInfo&>(*step);
-        const std::vector<std::string> parts = splitActionParameter(action.StringParametr);
-        switch (action.actionType) {
-        case ActionType::ChangeBG:
-            stage.background = parts[0];
-            stage.pan = parts.size() > 1 ? parseActionNumber(parts[1]).value_or(0) : 0;
+        const ActionTypeInfo* info = actionTypeInfo(action.actionType);
+        // Read as playback reads it: what playback skips leaves nothing on the stage.
+        const Result<ActionArguments> read = readActionParameter(action.actionType, action.StringParametr);
+        if (!info || !read) continue;
+        switch (info->leaves) {
+        case StagePart::Nothing:
             break;
-        case ActionType::PanoramaTo: {
-            const char separator = action.StringParametr.find(';') != std::string::npos ? ';' : ',';
-            const std::vector<std::string> positions = splitActionParameter(action.StringParametr, separator);
-            if (!action.StringParametr.empty())
-                if (const std::optional<float> last = parseActionNumber(positions.back())) stage.pan = *last;
+        case StagePart::Background:
+            stage.background = read->name;
+            stage.pan = read->numbers.empty() ? 0 : read->numbers.front();
             break;
-        }
-        case ActionType::ChangeBGMusic:
-            stage.music = action.StringParametr;
+        case StagePart::Pan:
+            if (!read->numbers.empty()) stage.pan = read->numbers.back();
             break;
-        case ActionType::StartClothes:
-            if (const std::optional<int32_t> clothes = parseActionInteger(action.StringParametr))
-                stage.clothes = clothes;
+        case StagePart::Music:
+            stage.music = read->name;
             break;
-        default:
+        case StagePart::Clothes:
+            if (!read->whole.empty()) stage.clothes = read->whole.front();
             break;
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Signal.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +45,8 @@ public:
     virtual void pay(const std::string& questionKey, int32_t price) = 0;
     // The balance is below a price the player chose: the game's prompt to get more.
     virtual void tooFew(int32_t price) = 0;
+    // Raised after every change of the balance, so its displays follow; none while there is no balance.
+    virtual Signal<>* balanceChanged() = 0;
 };
 
 // The game around the story: the screen's fade, the scenes it leads to and the overlays it opens.

@@ -26,6 +26,8 @@ TEST(CommandLine, ReadsEveryOptionOfAScriptedRun) {
                                        "met=-1",
                                        "--from-save",
                                        "/tmp/p",
+                                       "--crystals",
+                                       "15",
                                        "--screenshot",
                                        "shot.png",
                                        "--frames",
@@ -40,6 +42,7 @@ TEST(CommandLine, ReadsEveryOptionOfAScriptedRun) {
     EXPECT_EQ(options->preview->node, 15);
     EXPECT_EQ(options->preview->parameters, (std::map<std::string, int32_t>{{"trust", 3}, {"met", -1}}));
     EXPECT_EQ(options->preview->fromSave, "/tmp/p");
+    EXPECT_EQ(options->preview->crystals, 15);
     EXPECT_EQ(options->frames, 90);
     EXPECT_EQ(options->language, "en");
 }
@@ -79,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "--param takes NAME=VALUE with a whole number, not =3"},
         BadCase{{"--preview", "n1", "1", "--param", "trust=high"},
                 "--param takes NAME=VALUE with a whole number, not trust=high"},
+        BadCase{{"--crystals", "5"}, "--crystals goes with --preview"},
+        BadCase{{"--preview", "n1", "1", "--crystals", "-5"}, "--crystals takes a number from 0, not -5"},
+        BadCase{{"--preview", "n1", "1", "--crystals", "many"}, "--crystals takes a number from 0, not many"},
         BadCase{{"--lang", "de"}, "--lang takes ru or en, not de"}));
 
 } // namespace

@@ -2,44 +2,39 @@
 
 #include "support/TempDataDir.h"
 
+#include "platform/Engine.h"
 #include "platform/FileIO.h"
+#include "platform/GameObject.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <filesystem>
 
 namespace amorelle {
 namespace {
 
-using namespace std::chrono_literals;
-
-// Drains the queue until the count reaches the wanted one, for at most the given real time while the
-// watch's thread looks at the disc.
-bool drainUntil(MainThreadQueue& queue, const int& count, int wanted, std::chrono::milliseconds most = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + most;
-    while (std::chrono::steady_clock::now() < deadline) {
-        queue.drain();
-        if (count >= wanted) return true;
-        queue.waitForOutstandingWork(2ms);
-    }
-    return false;
-}
-
+// The watch looks every half second of game time, and a frame waits for the look's answer, so on the
+// virtual clock each change is told at the same frame every run.
 TEST(ContentWatch, EachNewCatalogueIsToldOnceAndAnUnchangedOneNever) {
     testing::TempDataDir dir;
-    ASSERT_TRUE(writeFileAtomically(dir.path() / "catalog.json", "{}").ok());
-    MainThreadQueue queue;
+    const std::filesystem::path catalog = dir.path() / "catalog.json";
+    ASSERT_TRUE(writeFileAtomically(catalog, "{}").ok());
+    Engine engine;
     int changes = 0;
-    ContentWatch watch(
-        queue, dir.path(), [&changes] { ++changes; }, 5ms);
+    engine.createObject("Watch").addComponent<ContentWatch>(dir.path(), [&changes] { ++changes; });
 
-    // A build under way removes nothing the watch minds; the catalogue written at its end is one change.
-    ASSERT_TRUE(writeFileAtomically(dir.path() / "catalog.json", R"({"assets": []})").ok());
-    EXPECT_TRUE(drainUntil(queue, changes, 1));
-    // Forty looks at the unchanged catalogue.
-    EXPECT_FALSE(drainUntil(queue, changes, 2, 200ms)) << "the same catalogue again";
-    ASSERT_TRUE(writeFileAtomically(dir.path() / "catalog.json", R"({"assets": [], "files": {}})").ok());
-    EXPECT_TRUE(drainUntil(queue, changes, 2));
+    ASSERT_TRUE(writeFileAtomically(catalog, R"({"assets": []})").ok());
+    engine.runFor(0.6);
+    EXPECT_EQ(changes, 1);
+    engine.runFor(2);
+    EXPECT_EQ(changes, 1) << "four looks at the same catalogue";
+    // A build under way has no catalogue yet; the one it writes at its end is one change.
+    std::filesystem::remove(catalog);
+    engine.runFor(1);
+    EXPECT_EQ(changes, 1);
+    ASSERT_TRUE(writeFileAtomically(catalog, R"({"assets": [], "files": {}})").ok());
+    engine.runFor(0.6);
+    EXPECT_EQ(changes, 2);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ using namespace amorelle;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     // The first byte picks the action type, a few past the known ones included.
-    const auto type = static_cast<ActionType>(data[0] % 16);
+    const auto type = static_cast<ActionType>(data[0] % (actionTypeTable.size() + 2));
     const std::string_view parameter(reinterpret_cast<const char*>(data + 1), size - 1);
     const Result<ActionArguments> read = readActionParameter(type, parameter);
     if (!read) {
@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!std::isfinite(number)) std::abort();
     const std::string& name = read->name;
     if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) std::abort();
-    if ((type == ActionType::SetParamVal || type == ActionType::DeltaParamVal) &&
+    const ParameterForm form = actionTypeInfo(type)->form;
+    if ((form == ParameterForm::ParameterValue || form == ParameterForm::ParameterChange) &&
         (name.empty() || read->whole.size() != 1))
         std::abort();
     return 0;

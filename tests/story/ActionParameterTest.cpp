@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{ActionType::MakeSound, " door ", true, "door"},
         ReadingCase{ActionType::MakeSound, " ", false}, ReadingCase{ActionType::UseItem, "", false},
         ReadingCase{ActionType::ChangeBGMusic, "", true}, ReadingCase{ActionType::ShowAd, "anything", true},
-        ReadingCase{static_cast<ActionType>(14), "", false}));
+        ReadingCase{static_cast<ActionType>(actionTypeTable.size()), "", false}));
 
 } // namespace
 } // namespace amorelle

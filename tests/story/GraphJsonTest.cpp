@@ -128,11 +128,11 @@ TEST(GraphJson, UnknownActionAndEmotionNumbersLoadAsTheyStand) {
     Result<DialogueGraph> loaded = parseGraphJson(
         "{\"startIndex\": 0, \"dialogNodes\": [{\"nodeId\": 0, \"outNodesids\": [1], \"personId\": 1, "
         "\"replicas\": [{\"replicaTex\": \"a\", \"emotion\": 9}]}], \"actionNodes\": [{\"nodeId\": 1, "
-        "\"outNodesids\": [], \"actionType\": 14}]}",
+        "\"outNodesids\": [], \"actionType\": 99}]}",
         "n1_ep1.json");
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     EXPECT_EQ(static_cast<int32_t>(loaded->dialogNodes[0].replicas[0].emotion), 9);
-    EXPECT_EQ(static_cast<int32_t>(loaded->actionNodes[0].actionType), 14);
+    EXPECT_EQ(static_cast<int32_t>(loaded->actionNodes[0].actionType), 99);
 }
 
 // Repeated ids and outs naming no node are for the content check to report; the graph still loads.

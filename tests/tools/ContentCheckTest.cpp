@@ -177,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"choice node 3 has no options", "; give it"}},
         BrokenNovel{"StartNamingNoNode", "start-naming-no-node", {}, graph, 2, error,
                     {"the start node 40 does not exist", "; set startIndex"}},
-        BrokenNovel{"UnknownActionType", "unknown-action-type", {}, graph, 6, error, {"14", "GO_TO"}},
+        BrokenNovel{"UnknownActionType", "unknown-action-type", {}, graph, 6, error, {"99", "GO_TO"}},
         BrokenNovel{"GraphNotJson", "graph-not-json", {}, graph, 11, error, {"not JSON"}},
         // Mistakes made by one small edit.
         BrokenNovel{"OutNamingNoNode", "", {{graph, R"("outNodesids": [8], "actionType")",

@@ -4,6 +4,7 @@
 #include "support/LogCapture.h"
 #include "support/TempDataDir.h"
 
+#include "flow/AlertManager.h"
 #include "flow/MyGameManager.h"
 #include "persistence/EpisodeData.h"
 #include "persistence/Nrbf.h"
@@ -14,7 +15,9 @@
 #include "platform/Localization.h"
 #include "platform/SettingsStore.h"
 #include "platform/SpriteRenderer.h"
+#include "platform/Text.h"
 #include "scenes/Novel.h"
+#include "story/DialogVariantsUI.h"
 #include "story/SceneController.h"
 #include "story/TextDisplay.h"
 
@@ -31,15 +34,16 @@ using namespace std::chrono_literals;
 const fs::path fixtures = AMORELLE_FIXTURES_DIR;
 
 // The fixture novel with an episode 2 that opens in the room and branches on the drink picked in
-// episode 1, built into a content folder the way an author builds theirs, and previewed from it.
+// episode 1 (or another overlay of fixtures/tools over it), built into a content folder the way an
+// author builds theirs, and previewed from it.
 class PreviewRun {
 public:
-    PreviewRun() {
+    explicit PreviewRun(const char* overlay = "preview") {
         Canvas::setScreenSize({828, 1792});
         SettingsStore::reopenShared();
         const fs::path sources = data.path() / "sources";
         fs::copy(fixtures / "content" / "novel", sources, fs::copy_options::recursive);
-        fs::copy(fixtures / "tools" / "preview", sources,
+        fs::copy(fixtures / "tools" / overlay, sources,
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         const tool::ContentCheck check = tool::checkContent(sources);
         EXPECT_TRUE(check.findings.empty());
@@ -139,6 +143,58 @@ TEST(Preview, ASaveThatCannotBeReadIsRefusedBeforeAnythingStarts) {
     ASSERT_FALSE(opened.ok());
     EXPECT_NE(opened.error().find("--from-save: "), std::string::npos) << opened.error();
     EXPECT_NE(opened.error().find("n1.dat cannot be read"), std::string::npos) << opened.error();
+}
+
+struct PaidCase {
+    const char* name;
+    int32_t crystals;
+    // What the story shows after the paid option is taken: the line behind it, or the question still.
+    const char* shown;
+    int32_t balanceAfter;
+    const char* alert;
+};
+
+// The paid option shows its price and is paid from the preview's crystals; too few leave the choice
+// open and the alert says how to start with more. No account or game server takes part.
+TEST(Preview, APaidOptionIsPricedAndPaidFromThePreviewsCrystals) {
+    for (const PaidCase& paid :
+         {PaidCase{"enough", 100, "Free!", 70, ""}, PaidCase{"exactly the price", 30, "Free!", 0, ""},
+          PaidCase{"too few", 10, "How to get out?", 10,
+                   "The preview has 10 crystals and the option costs 30. Start the preview with --crystals N "
+                   "for more."}}) {
+        SCOPED_TRACE(paid.name);
+        PreviewRun run("preview-paid");
+        PreviewTarget target;
+        target.crystals = paid.crystals;
+        SceneController* story = run.open(target);
+        ASSERT_NE(story, nullptr) << run.failure.value_or("");
+        ASSERT_EQ(MyGameManager::account(), nullptr);
+        Text& topBarCount =
+            *run.engine.scenes().activeScene().find("Canvas/TopBar/Crystals/Count")->getComponent<Text>();
+        EXPECT_EQ(topBarCount.text(), std::to_string(paid.crystals));
+
+        story->screen_taped();
+        DialogVariantsUI& list = *story->textDisplay->dialogVariantsUI;
+        ASSERT_TRUE(run.engine.runUntil([&] { return list.gameObject().activeInHierarchy(); }, 5));
+        ASSERT_EQ(list.needpay, 1);
+        EXPECT_EQ(list.texts[list.texts.size() - 2]->text(), "Climb out of the window");
+        EXPECT_EQ(list.texts.back()->text(), "30");
+
+        list.variantSelected(-1);
+        run.engine.runFor(1);
+        EXPECT_EQ(story->textDisplay->nextDisplayString, paid.shown);
+        EXPECT_EQ(topBarCount.text(), std::to_string(paid.balanceAfter));
+        AlertManager& alerts = *AlertManager::instance;
+        EXPECT_EQ(alerts.alertView->activeSelf(), *paid.alert != '\0');
+        if (*paid.alert) {
+            EXPECT_EQ(alerts.alertTitle->text(), "Not enough crystals");
+            EXPECT_EQ(alerts.alertText->text(), paid.alert);
+            EXPECT_TRUE(list.gameObject().activeInHierarchy()) << "the choice stays open";
+            list.variantSelected(0);
+            run.engine.runFor(1);
+            EXPECT_EQ(story->textDisplay->nextDisplayString, "Nobody hears.");
+        }
+    }
 }
 
 struct Missing {
