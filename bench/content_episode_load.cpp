@@ -7,7 +7,8 @@
 // same run, is reading every file the episode needs from the cache, which any load must do.
 // The player's whole way is timed too, on the demo episode: from opening the built content as the
 // preview command does (catalogue, the run's services, the episode found in the warm cache, loaded, the
-// story scene built) to the first frame whose bubble shows the first line, against the same floor.
+// story scene built, every frame drawn at the window's size) to the first frame that shows the first
+// line in its bubble over the background, against the same floor.
 #include "DemoContent.h"
 #include "PicturePreparation.h"
 #include "content/ContentTypes.h"
@@ -17,12 +18,16 @@
 #include "platform/DataDirectory.h"
 #include "platform/Engine.h"
 #include "platform/FileIO.h"
+#include "platform/GameWindow.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
 #include "platform/SettingsStore.h"
+#include "platform/SoftwareRenderer.h"
 #include "platform/Sha256.h"
+#include "platform/Image.h"
+#include "platform/SpriteRenderer.h"
 #include "platform/Text.h"
 #include "scenes/Novel.h"
 #include "story/NovelSceneController.h"
@@ -223,12 +228,21 @@ void BM_DemoEpisodeOne(benchmark::State& state) {
 void BM_GeneratedEpisode(benchmark::State& state) {
     prepareAndLoadCachedEpisode<GeneratedEpisode>(state);
 }
-// The story's bubble holds the first line's text.
+bool drawnWithPixels(const Sprite* sprite) {
+    return sprite && sprite->texture()->surface();
+}
+
+// The frame just drawn shows the first line: the bubble holds its text, and the bubble's and the
+// background's pixels were there to draw (pictures decoded on workers arrive a frame or so after they
+// are wanted, and a frame without them is not the line on screen).
 bool firstLineShown(Engine& engine) {
     GameObject* story = engine.scenes().activeScene().find("Story");
     auto* controller = story ? story->getComponent<NovelSceneController>() : nullptr;
-    const Text* text = controller && controller->textDisplay ? controller->textDisplay->text : nullptr;
-    return text && text->isActiveAndEnabled() && !text->text().empty();
+    const TextDisplay* display = controller ? controller->textDisplay : nullptr;
+    const Text* text = display ? display->text : nullptr;
+    return text && text->isActiveAndEnabled() && !text->text().empty() && display->bubleImage &&
+           drawnWithPixels(display->bubleImage->sprite.get()) && controller->bgSprite &&
+           drawnWithPixels(controller->bgSprite->sprite.get());
 }
 
 void BM_DemoEpisodeOneToTheFirstLineOnScreen(benchmark::State& state) {
@@ -237,12 +251,15 @@ void BM_DemoEpisodeOneToTheFirstLineOnScreen(benchmark::State& state) {
     const fs::path data = benchFolder("data");
     DataDirectory::setPath(data);
     SettingsStore::reopenShared();
-    Canvas::setScreenSize({828, 1792});
     // One start of the preview up to the first line; false when the line never showed.
     auto toTheFirstLine = [&](double& longestFrameMs) {
-        std::unique_ptr<ContentCatalog> catalog; // outlives the engine's last frame
         Engine engine;
+        // Gone before the engine, as in the game: its threads hand their work to the engine's queue.
+        std::unique_ptr<ContentCatalog> catalog;
         engine.setWorkWaitLimit(std::chrono::milliseconds(0));
+        // Every frame is drawn, as the window's are, at the window's size at start.
+        SoftwareRenderer renderer(GameWindow::startWidth, GameWindow::startHeight);
+        engine.setRenderer(&renderer);
         bool failed = false;
         auto opened = openPreview(engine, "n1", PreviewTarget{}, episode.built().string(),
                                   [&failed](const std::string&) { failed = true; });

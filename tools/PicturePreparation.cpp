@@ -4,7 +4,10 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
 #include <zlib.h>
+
+#include <csetjmp>
 
 #include <cstdint>
 #include <memory>
@@ -21,29 +24,47 @@ void appendBigEndian(std::string& out, uint32_t value) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xff));
 }
 
-// SDL writes the PNG through a stream; this one appends to a string.
-size_t appendToString(SDL_RWops* stream, const void* data, size_t size, size_t count) {
-    static_cast<std::string*>(stream->hidden.unknown.data1)
-        ->append(static_cast<const char*>(data), size * count);
-    return count;
+void appendToString(png_structp png, png_bytep data, png_size_t size) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
 }
 
-Result<std::string> encodePng(SDL_Surface* surface, const std::string& name) {
+// libpng reports a failure by jumping back to where the write began; nothing with a destructor lives
+// between the two. False when the picture could not be written.
+bool writePng(const SDL_Surface* surface, std::string* out, const char** failure) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        *failure = "out of memory";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        *failure = "libpng failed";
+        return false;
+    }
+    png_set_write_fn(png, out, appendToString, nullptr);
+    const bool alpha = surface->format->BytesPerPixel == 4;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(surface->w), static_cast<png_uint_32>(surface->h), 8,
+                 alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Rows stored as they are: undoing the predicting filters is much of a PNG's decoding time, and
+    // the strongest compression wins back most of what they saved.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    for (int y = 0; y < surface->h; ++y)
+        png_write_row(png, static_cast<png_const_bytep>(surface->pixels) + y * surface->pitch);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// 32-bit RGBA or 24-bit RGB pixels as a PNG that decodes fast.
+Result<std::string> encodePng(const SDL_Surface* surface, const std::string& name) {
     std::string png;
-    SDL_RWops* stream = SDL_AllocRW();
-    if (!stream) return Error{"cannot encode picture " + name + ": " + SDL_GetError()};
-    stream->type = SDL_RWOPS_UNKNOWN;
-    stream->hidden.unknown.data1 = &png;
-    stream->write = appendToString;
-    stream->size = [](SDL_RWops*) -> Sint64 { return -1; };
-    stream->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
-    stream->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    stream->close = [](SDL_RWops* self) {
-        SDL_FreeRW(self);
-        return 0;
-    };
-    if (IMG_SavePNG_RW(surface, stream, 1) != 0)
-        return Error{"cannot encode picture " + name + ": " + IMG_GetError()};
+    const char* failure = nullptr;
+    if (!writePng(surface, &png, &failure)) return Error{"cannot encode picture " + name + ": " + failure};
     return png;
 }
 
@@ -61,6 +82,18 @@ std::string withBoxChunk(std::string png, const PictureBox& box) {
     return png;
 }
 
+// A big opaque picture (a background) is stored again without row filters when that costs little
+// in size: it then decodes in well under half the time. Small ones and palette pictures stay as drawn.
+Result<std::string> opaqueForFastDecoding(const SDL_Surface* decoded, const std::string& unchanged,
+                                          const std::string& name) {
+    constexpr int bigPixels = 256 * 256;
+    if (decoded->format->format != SDL_PIXELFORMAT_RGB24 || decoded->w * decoded->h < bigPixels)
+        return unchanged;
+    Result<std::string> png = encodePng(decoded, name);
+    if (!png) return png;
+    return png->size() <= unchanged.size() + unchanged.size() / 4 ? *png : unchanged;
+}
+
 } // namespace
 
 Result<std::string> preparePicture(std::string_view encodedBytes, const std::string& name) {
@@ -71,7 +104,8 @@ Result<std::string> preparePicture(std::string_view encodedBytes, const std::str
     SDL_RWops* stream = SDL_RWFromConstMem(encodedBytes.data(), static_cast<int>(encodedBytes.size()));
     SurfacePtr decoded(stream ? IMG_Load_RW(stream, 1) : nullptr);
     if (!decoded) return Error{"cannot decode picture " + name + ": " + IMG_GetError()};
-    if (decoded->format->Amask == 0 && !SDL_HasColorKey(decoded.get())) return unchanged;
+    if (decoded->format->Amask == 0 && !SDL_HasColorKey(decoded.get()))
+        return opaqueForFastDecoding(decoded.get(), unchanged, name);
     SurfacePtr rgba(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_RGBA32, 0));
     if (!rgba) return Error{"cannot convert picture " + name + ": " + SDL_GetError()};
 

@@ -65,12 +65,14 @@ auto withShippedPictures(const ContentCatalog::AssetData& data, const Read& read
     });
 }
 
-// A person's figure stands on stage whenever the person does; faces and the heroine's wardrobe show
-// one at a time, and most of them never in one playing.
-bool notTheFigure(const PictureReference& reference) {
-    return reference.where != "sprite";
+// An episode's pictures (figures, faces, the heroine's wardrobe, items) wait until the story wants
+// them, a few lines ahead of where they show, or until they are first drawn: most of them never show
+// in one playing, and the load hands the episode over without decoding any.
+bool always(const PictureReference&) {
+    return true;
 }
 
+// The catalogue's pictures are all on the menu's first screen.
 bool never(const PictureReference&) {
     return false;
 }
@@ -89,12 +91,12 @@ void registerContentTypes(ContentCatalog& catalog) {
             [&](const PictureResolver& pictures) {
                 return readPersonDocument(data.bytes, data.asset.name, pictures);
             },
-            notTheFigure);
+            always);
     });
     catalog.registerType<SpritedDecription>(contentType::item, [](const ContentCatalog::AssetData& data) {
         return withShippedPictures(
             data, [&](const PictureResolver& pictures) { return readItemDocument(data.bytes, pictures); },
-            never);
+            always);
     });
     catalog.registerType<AllListsNovelInfo>(
         contentType::catalogue, [](const ContentCatalog::AssetData& data) {

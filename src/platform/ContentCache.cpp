@@ -83,28 +83,54 @@ Result<std::string> ContentCache::read(const std::string& hash) const {
     return bytes;
 }
 
-Result<std::unique_ptr<ContentCache::Incoming>> ContentCache::incoming(const std::string& hash) const {
-    const std::filesystem::path path = fileFor(hash);
+Result<std::unique_ptr<ContentCache::Incoming>> ContentCache::incoming(const std::string& hash,
+                                                                       uint64_t expectedSize) const {
+    std::filesystem::path path = fileFor(hash);
     if (path.empty()) return Error{"'" + hash + "' is not a content file name"};
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
-    Result<AtomicFileWriter> file = AtomicFileWriter::open(path);
-    if (!file) return Error{file.error()};
-    return std::make_unique<Incoming>(*this, hash, std::move(*file));
+    return std::make_unique<Incoming>(*this, hash, std::move(path), takeBuffer(expectedSize));
+}
+
+std::string ContentCache::takeBuffer(uint64_t size) const {
+    std::string buffer;
+    {
+        std::lock_guard lock(buffersMutex_);
+        if (!buffers_.empty()) {
+            buffer = std::move(buffers_.back());
+            buffers_.pop_back();
+        }
+    }
+    buffer.clear();
+    buffer.reserve(static_cast<size_t>(size));
+    return buffer;
+}
+
+void ContentCache::giveBack(std::string buffer) const {
+    // As many as the downloads and checks running at once use; a very large one is let go.
+    constexpr size_t keptBuffers = 16;
+    constexpr size_t largestKept = 8 << 20;
+    if (buffer.capacity() > largestKept) return;
+    std::lock_guard lock(buffersMutex_);
+    if (buffers_.size() < keptBuffers) buffers_.push_back(std::move(buffer));
+}
+
+ContentCache::Incoming::~Incoming() {
+    cache_.giveBack(std::move(bytes_));
 }
 
 Result<void> ContentCache::Incoming::write(std::string_view bytes) {
-    digest_.update(bytes);
-    return file_.append(bytes);
+    bytes_.append(bytes);
+    return {};
 }
 
 Result<void> ContentCache::Incoming::finish() {
-    if (digest_.finishHex() != hash_) {
+    if (sha256Hex(bytes_) != hash_) {
         damaged_ = true;
         return Error{"content file " + hash_ + " does not match its hash"};
     }
     // A torn file fails its hash when next checked, is deleted and comes down again.
-    Result<void> written = file_.commit(Durability::Unflushed);
+    Result<void> written = writeFileAtomically(path_, bytes_, Durability::Unflushed);
     if (written) cache_.markChecked(hash_, true);
     return written;
 }

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace amorelle {
 
@@ -35,13 +36,17 @@ public:
     // The file's bytes once they match their hash; a file that does not is deleted and no longer
     // counts as present.
     Result<std::string> read(const std::string& hash) const;
-    // A content file written as it arrives: hashed on the way, and in the cache only once finish finds
-    // the bytes match the name. Dropped unfinished, nothing of it stays.
+    // A content file as it arrives, held in a buffer the cache reuses from file to file; finish hashes
+    // it and writes it in one piece, and it is in the cache only once the bytes match the name. finish
+    // may run on another thread than the one the bytes came on. Dropped unfinished, nothing of it stays.
     class Incoming : public ContentSource::Sink {
     public:
         // Made by incoming, which names the file.
-        Incoming(const ContentCache& cache, std::string hash, AtomicFileWriter file)
-            : cache_(cache), hash_(std::move(hash)), file_(std::move(file)) {}
+        Incoming(const ContentCache& cache, std::string hash, std::filesystem::path path, std::string buffer)
+            : cache_(cache), hash_(std::move(hash)), path_(std::move(path)), bytes_(std::move(buffer)) {}
+        ~Incoming() override;
+        Incoming(const Incoming&) = delete;
+        Incoming& operator=(const Incoming&) = delete;
         Result<void> write(std::string_view bytes) override;
         Result<void> finish();
         // The bytes arrived but are not the ones the hash names: the file is damaged, not missing.
@@ -50,11 +55,12 @@ public:
     private:
         const ContentCache& cache_;
         std::string hash_;
-        AtomicFileWriter file_;
-        Sha256 digest_;
+        std::filesystem::path path_;
+        std::string bytes_;
         bool damaged_ = false;
     };
-    Result<std::unique_ptr<Incoming>> incoming(const std::string& hash) const;
+    // expectedSize: what the index says, so the buffer need not grow on the way.
+    Result<std::unique_ptr<Incoming>> incoming(const std::string& hash, uint64_t expectedSize = 0) const;
 
     Result<std::string> readIndex() const;
     Result<void> storeIndex(std::string_view text) const;
@@ -69,9 +75,16 @@ private:
     bool onDiscWithSize(const std::filesystem::path& path, uint64_t size) const;
     void markChecked(const std::string& hash, bool checked) const;
 
+    std::string takeBuffer(uint64_t size) const;
+    void giveBack(std::string buffer) const;
+
     std::filesystem::path folder_;
     mutable std::mutex checkedMutex_;
     mutable std::set<std::string> checked_;
+    // Buffers of files already written, kept for the next ones: fresh memory for every file costs a
+    // page fault every 4 KiB.
+    mutable std::mutex buffersMutex_;
+    mutable std::vector<std::string> buffers_;
 };
 
 } // namespace amorelle

@@ -9,6 +9,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <set>
 
 namespace amorelle {
@@ -88,6 +91,8 @@ std::shared_ptr<const ContentDownload> ContentCatalog::downloadDependencies(cons
             else
                 ok = fetchInto(*progress, *index, dependencies->second);
         }
+        // A download is done once the index it came with is kept too.
+        if (indexStored_.valid()) indexStored_.wait();
         queue_.post([watch = lifetime_.watch(), progress, ok, done = std::move(done)]() mutable {
             if (!watch.alive()) return;
             progress->done_ = true;
@@ -354,8 +359,14 @@ std::shared_ptr<const CatalogIndex> ContentCatalog::ensureIndex() {
         Result<CatalogIndex> parsed = parseCatalogIndex(*text);
         if (parsed) {
             indexFetched_ = true;
-            if (Result<void> stored = cache_.storeIndex(*text); !stored)
-                Log::warning("content index not cached: " + stored.error());
+            // Kept for playing offline later, made durable beside the download rather than before it.
+            auto stored = std::make_shared<std::promise<void>>();
+            indexStored_ = stored->get_future().share();
+            decoders_.run([this, stored, text = std::move(*text)] {
+                if (Result<void> written = cache_.storeIndex(text); !written)
+                    Log::warning("content index not cached: " + written.error());
+                stored->set_value();
+            });
             setIndex(std::make_shared<const CatalogIndex>(std::move(*parsed)));
             return currentIndex();
         }
@@ -386,29 +397,59 @@ bool ContentCatalog::fetchInto(ContentDownload& progress, const CatalogIndex& in
     progress.verifiedBytes_ = cached;
     progress.sized_ = true;
 
-    int failures = 0;
-    // Straight into the cache file, hashed on the way: a large answer is never held in memory.
+    // Each file that arrives is hashed and written on the decoding threads, several at once, while
+    // this thread goes on receiving the others. Arrivals wait while the files not yet written hold a
+    // lot of memory.
+    constexpr uint64_t mostBytesWaiting = 64 << 20;
+    struct Checking {
+        std::mutex mutex;
+        std::condition_variable changed;
+        int running = 0;
+        uint64_t bytes = 0;
+        int failures = 0;
+    } checking;
+    auto failed = [&](const ContentSource::Wanted& file, const std::string& why, bool damaged) {
+        Log::error("content file " + file.file + " failed to download: " + why);
+        if (damaged) progress.damaged_ = true;
+        std::lock_guard lock(checking.mutex);
+        ++checking.failures;
+    };
     source_->fetchFiles(
         wanted,
         [this](const ContentSource::Wanted& file) -> Result<std::unique_ptr<ContentSource::Sink>> {
-            Result<std::unique_ptr<ContentCache::Incoming>> incoming = cache_.incoming(file.file);
+            Result<std::unique_ptr<ContentCache::Incoming>> incoming = cache_.incoming(file.file, file.size);
             if (!incoming) return Error{incoming.error()};
             return std::unique_ptr<ContentSource::Sink>(std::move(*incoming));
         },
         [&](const ContentSource::Wanted& file, std::unique_ptr<ContentSource::Sink> sink,
             Result<void> fetched) {
-            Result<void> stored = fetched ? static_cast<ContentCache::Incoming&>(*sink).finish() : fetched;
-            if (!stored) {
-                Log::error("content file " + file.file + " failed to download: " + stored.error());
-                if (fetched && static_cast<ContentCache::Incoming&>(*sink).damaged())
-                    progress.damaged_ = true;
-                ++failures;
-                return;
+            if (!fetched) return failed(file, fetched.error(), false);
+            std::shared_ptr<ContentCache::Incoming> incoming(
+                static_cast<ContentCache::Incoming*>(sink.release()));
+            {
+                std::unique_lock lock(checking.mutex);
+                checking.changed.wait(
+                    lock, [&] { return checking.running == 0 || checking.bytes < mostBytesWaiting; });
+                ++checking.running;
+                checking.bytes += file.size;
             }
-            progress.verifiedBytes_ += file.size;
+            decoders_.run([&, file, incoming] {
+                if (Result<void> stored = incoming->finish(); !stored)
+                    failed(file, stored.error(), incoming->damaged());
+                else
+                    progress.verifiedBytes_ += file.size;
+                {
+                    std::lock_guard lock(checking.mutex);
+                    --checking.running;
+                    checking.bytes -= file.size;
+                }
+                checking.changed.notify_all();
+            });
         },
         [&](uint64_t delta) { progress.receivedBytes_ += delta; }, stopping_);
-    return failures == 0;
+    std::unique_lock lock(checking.mutex);
+    checking.changed.wait(lock, [&] { return checking.running == 0; });
+    return checking.failures == 0;
 }
 
 } // namespace amorelle

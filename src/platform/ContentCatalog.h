@@ -14,6 +14,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -177,7 +178,8 @@ private:
 
     std::mutex indexMutex_;
     std::shared_ptr<const CatalogIndex> index_;
-    bool indexFetched_ = false; // worker only
+    bool indexFetched_ = false;            // worker only
+    std::shared_future<void> indexStored_; // worker only
 
     std::mutex jobsMutex_;
     std::condition_variable jobsChanged_;

@@ -23,7 +23,7 @@ public:
         std::string file;
         uint64_t size = 0;
     };
-    // Where one file's bytes go as they arrive, so no file is ever held whole in memory.
+    // Where one file's bytes go as they arrive (the cache holds them in a reused buffer, written once).
     class Sink {
     public:
         virtual ~Sink() = default;

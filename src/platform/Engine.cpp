@@ -4,6 +4,8 @@
 #include "platform/GameObject.h"
 #include "platform/Global.h"
 #include "platform/Log.h"
+#include "platform/Sprite.h"
+#include "platform/WorkerPool.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -32,6 +34,15 @@ Engine::~Engine() {
         for (const auto& root : scene->roots()) destroyLater(*root);
     processDestroys();
     currentEngine.detach(*this);
+}
+
+std::shared_ptr<PictureDecoding> Engine::builtInPictures() {
+    requireMainThread("a built-in picture was asked for");
+    if (!builtInPictures_) {
+        pictureThreads_ = std::make_unique<WorkerPool>(WorkerPool::defaultThreads());
+        builtInPictures_ = std::make_shared<PictureDecoding>(*pictureThreads_, mainThread_);
+    }
+    return builtInPictures_;
 }
 
 Engine& Engine::current() {

@@ -20,6 +20,8 @@ namespace amorelle {
 
 class Component;
 class GameObject;
+class PictureDecoding;
+class WorkerPool;
 
 // Draws a finished frame; the SDL backend plugs in here, headless runs have none.
 class FrameRenderer {
@@ -74,6 +76,10 @@ public:
     // How long a virtual-clock frame waits for work still out with a worker before it starts anyway.
     void setWorkWaitLimit(std::chrono::milliseconds limit) { workWaitLimit_ = limit; }
 
+    // Built-in pictures (the interface's) decode on threads of the engine's own, started with the first
+    // one asked for, and hand their pixels back through the main thread's queue. Main thread.
+    std::shared_ptr<PictureDecoding> builtInPictures();
+
     // Tells every live component; the game pauses timers and saves on losing focus.
     void setApplicationFocus(bool focused);
     bool hasFocus() const { return focused_; }
@@ -110,6 +116,9 @@ private:
     FrameClock clock_;
     std::unique_ptr<WallClock> wallClock_;
     MainThreadQueue mainThread_;
+    // After the queue, so the threads are gone before the queue they post to.
+    std::unique_ptr<WorkerPool> pictureThreads_;
+    std::shared_ptr<PictureDecoding> builtInPictures_;
     double time_ = 0;
     double deltaTime_ = 0;
     std::uint64_t frame_ = 0;

@@ -1,6 +1,7 @@
 #include "platform/Sprite.h"
 
 #include "platform/Assets.h"
+#include "platform/Engine.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 #include "platform/MainThreadQueue.h"
@@ -129,7 +130,14 @@ std::shared_ptr<Sprite> Sprite::whole(std::shared_ptr<Texture> texture) {
 Result<std::shared_ptr<Sprite>> Sprite::loadBuiltIn(std::string_view relativePath) {
     auto bytes = readWholeFile(Assets::file(relativePath));
     if (!bytes) return Error{bytes.error()};
-    return decode(*bytes, std::string(relativePath));
+    // A scene's pictures decode on the engine's threads from the moment it is built, side by side, so
+    // building a scene never waits for them; they are drawn from the frame their pixels arrive in.
+    auto texture =
+        Texture::decodeWhenWanted(std::move(*bytes), std::string(relativePath),
+                                  Engine::exists() ? Engine::current().builtInPictures() : nullptr);
+    if (!texture) return Error{texture.error()};
+    (*texture)->wantPixels();
+    return whole(std::move(*texture));
 }
 
 } // namespace amorelle

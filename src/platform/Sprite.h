@@ -100,7 +100,8 @@ public:
     // The whole picture, pivot in its centre.
     static Result<std::shared_ptr<Sprite>> decode(std::string_view encodedBytes, std::string name);
     static std::shared_ptr<Sprite> whole(std::shared_ptr<Texture> texture);
-    // A built-in picture by its path below the assets folder ("check/orb.png").
+    // A built-in picture by its path below the assets folder ("check/orb.png"). Its size is there at
+    // once; a PNG's pixels follow from a worker a frame or so later while an engine runs.
     static Result<std::shared_ptr<Sprite>> loadBuiltIn(std::string_view relativePath);
 
     const std::shared_ptr<Texture>& texture() const { return texture_; }

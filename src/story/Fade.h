@@ -30,6 +30,8 @@ public:
     void MakeAllBlack(bool allBlack, std::function<void()> response, float seconds);
     // Black, or fading either way.
     bool Faded() const { return faded; }
+    // On the way from black to clear: what is behind is already in place.
+    bool clearing() const { return faded && !fadeDirectionToBlack; }
 
 protected:
     void start() override { prepare(); }

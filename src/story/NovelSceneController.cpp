@@ -26,6 +26,11 @@ bool NovelSceneController::screenIsBlack() const {
     return black && black->Faded();
 }
 
+bool NovelSceneController::stageHidden() const {
+    const class fade* black = screenFade();
+    return black && black->Faded() && !black->clearing();
+}
+
 std::function<void()> NovelSceneController::goOn() {
     return guarded(lifetime(), [this] { getNextInfo(0); });
 }
@@ -111,10 +116,10 @@ void NovelSceneController::makeActionForCurrentInfo() {
     const auto* action = currentINfo->kind() == NodeKind::Action
                              ? static_cast<const DialogueActionInfo*>(currentINfo)
                              : nullptr;
-    if (screenIsBlack()) {
+    if (stageHidden()) {
         const NodeKind kind = currentINfo->kind();
         if (kind == NodeKind::Line || kind == NodeKind::Choice) {
-            unfadeAndStart();
+            unfadeAndShow();
             return;
         }
         if (const ActionTypeInfo* info = action ? actionTypeInfo(action->actionType) : nullptr) {
@@ -133,7 +138,26 @@ void NovelSceneController::makeActionForCurrentInfo() {
             }
             if (info->leaves == StagePart::Music) cMusic = true;
         }
+    } else if (screenIsBlack() && action) {
+        // The stage is fading in: an action that works it waits until it is all there.
+        const ActionTypeInfo* info = actionTypeInfo(action->actionType);
+        if (info && info->whileBlack == WhileBlack::LiftsTheBlack) {
+            startRoutine(dispatchOnceClear());
+            return;
+        }
     }
+    dispatchCurrentNode();
+}
+
+Routine NovelSceneController::dispatchOnceClear() {
+    while (screenIsBlack()) co_await NextFrame{};
+    makeActionForCurrentInfo();
+}
+
+void NovelSceneController::dispatchCurrentNode() {
+    const auto* action = currentINfo->kind() == NodeKind::Action
+                             ? static_cast<const DialogueActionInfo*>(currentINfo)
+                             : nullptr;
     switch (currentINfo->kind()) {
     case NodeKind::Action:
         makeAction(*action);
@@ -164,12 +188,12 @@ void NovelSceneController::showNextLine(const DialogueInfo& line) {
     noteShown({ShownLine::Kind::Line, line.nodeId, currentIndexInfo});
     if (progress()) progress()->updateLastNode_count(currentIndexInfo);
     ++currentIndexInfo;
-    wantFacesAhead();
+    wantPicturesAhead();
 }
 
-// Faces are decoded when first wanted: the line just shown and the next few down every path from it
-// ask for theirs now, so each is decoded before its line shows and no tap waits for one.
-void NovelSceneController::wantFacesAhead() {
+// Figures and faces are decoded when first wanted: the line just shown and the next few down every
+// path from it ask for theirs now, so each is decoded before its line shows and no tap waits for one.
+void NovelSceneController::wantPicturesAhead() {
     constexpr int linesAhead = 8;
     if (!services.content) return;
     int budget = linesAhead;
@@ -183,6 +207,7 @@ void NovelSceneController::wantFacesAhead() {
             const std::shared_ptr<Person> person =
                 line.personId < 0 ? nullptr : services.content->person(line.personId);
             const CharacterControl* presenter = line.personId >= 2 ? RightChar : LeftChar;
+            if (person && person->sprite) person->sprite->texture()->wantPixels();
             for (size_t i = firstLine; i < line.replicas.size() && budget > 0; ++i, --budget)
                 if (person && presenter && line.replicas[i].emotion != DialogueEmotion::Default)
                     if (auto face = presenter->faceFor(*person, line.replicas[i].emotion))
@@ -301,14 +326,16 @@ void ActionPlayback::changeParameter(NovelSceneController& story, const Dialogue
 void NovelSceneController::changeBackground(const std::string& name, float position) {
     hidePersons();
     class fade* black = screenFade();
-    if (screenIsBlack()) {
-        // Nothing is seen yet: record it, and the rebuild puts it up.
+    if (stageHidden()) {
+        // Nothing is seen yet: record it, and the rebuild puts it up; the story goes on as it fades in.
         if (progress()) {
             progress()->updateLastBackground(name);
             progress()->updateLastBGPosition(position);
         }
-        updateCharacterBGAndMusic(
-            guarded(lifetime(), [this, black](bool) { black->MakeAllBlack(false, goOn()); }));
+        updateCharacterBGAndMusic(guarded(lifetime(), [this, black](bool) {
+            black->MakeAllBlack(false, nullptr);
+            getNextInfo(0);
+        }));
         return;
     }
     if (!black) {
@@ -513,6 +540,15 @@ void NovelSceneController::updateCharacterBGAndMusic(std::function<void(bool)> d
     const std::string name = progress() ? progress()->getLastBG() : "";
     const float position = progress() ? progress()->getLastBGposition() : 0;
     changeBg(name, position, [done = std::move(done)] { done(true); });
+}
+
+// A line or a choice comes in with the stage while it fades in, so the player reads from the first
+// frame the stage shows rather than half a second later; taps wait for the fade as always.
+void NovelSceneController::unfadeAndShow() {
+    updateCharacterBGAndMusic(guarded(lifetime(), [this](bool) {
+        screenFade()->MakeAllBlack(false, nullptr);
+        if (!ended && currentINfo) dispatchCurrentNode();
+    }));
 }
 
 void NovelSceneController::unfadeAndStart() {

@@ -84,6 +84,8 @@ protected:
     void start() override { startEpisode(); }
 
     void makeActionForCurrentInfo();
+    // The current node's own step, whatever the screen shows.
+    void dispatchCurrentNode();
 
 private:
     // Each action type's playback works the stage through the controller.
@@ -94,7 +96,7 @@ private:
     void variantPicked(const DialogueCaseInfo& choice, bool needPay, int index);
     void showReplica(int32_t personId, const std::string& textKey, DialogueEmotion emotion);
     void showNextLine(const DialogueInfo& line);
-    void wantFacesAhead();
+    void wantPicturesAhead();
     // A line of the episode's text table in the interface language.
     std::string lineText(const std::string& textKey) const;
     // The line or question on screen again in the newly chosen language.
@@ -104,12 +106,14 @@ private:
     void changeBg(const std::string& name, float position, std::function<void()> done);
     void updateCharacterBGAndMusic(std::function<void(bool)> done);
     void unfadeAndStart();
+    void unfadeAndShow();
     void reportProblem();
     // Opens the editor offering these clothes (all, when none are named), keeping the list as given.
     void showClothesChange(const std::string& parameter, std::vector<int32_t> clothes);
     void changeBackground(const std::string& name, float position);
     void fadePause(float holdSeconds);
     Routine holdThenClear(float holdSeconds);
+    Routine dispatchOnceClear();
     // A continuation that only runs while this controller is alive.
     std::function<void()> goOn();
     // A parameter that does not parse is a content error: logged with its node, and the action is
@@ -129,6 +133,8 @@ protected:
         return services.host ? services.host->screenFade() : nullptr;
     }
     bool screenIsBlack() const;
+    // Black and not yet on the way back: the stage is not in place.
+    bool stageHidden() const;
 };
 
 } // namespace amorelle

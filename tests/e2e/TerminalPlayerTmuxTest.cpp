@@ -359,10 +359,10 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
     EXPECT_EQ(rowStarting(after, "~ background: "), rowStarting(before, "~ background: "));
     terminal.waitForText(rowStarting(before, "~ music: "), stepLimit);
     EXPECT_EQ(rowStarting(terminal.lastScreen(), "~ music: "), rowStarting(before, "~ music: "));
-    // The balance the game shows is the server's.
+    // The balance the game shows is the server's; its button is there to press once the stage is in.
     const std::vector<std::string> crystals = serverCrystals();
     ASSERT_EQ(crystals.size(), 1u);
-    EXPECT_NE(terminal.lastScreen().find("] " + crystals.front() + " crystal(s)\n"), std::string::npos)
+    EXPECT_TRUE(terminal.waitForText("] " + crystals.front() + " crystal(s)\n", stepLimit))
         << crystals.front() << "\n"
         << terminal.lastScreen();
     terminal.keys({"C-c"});

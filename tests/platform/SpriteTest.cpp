@@ -1,5 +1,6 @@
 #include "platform/Sprite.h"
 
+#include "platform/Engine.h"
 #include "platform/FileIO.h"
 #include "platform/MainThreadQueue.h"
 #include "platform/SoftwareRenderer.h"
@@ -124,6 +125,24 @@ TEST(TextureTest, PictureDecodedWhenWantedHasItsSizeAtOnceAndItsPixelsOnceDrawn)
     EXPECT_EQ((*texture)->keptTop(), 186);
     renderer.drawSprite(*sprite, whole, {1, 1, 1, 1});
     EXPECT_EQ(renderer.readPixel(25, 25), (Color{0, 0, 1, 1}));
+}
+
+// A scene's built-in pictures are decoded on the engine's threads: building it never waits for them,
+// and the next frame has them. Without an engine there is nobody to hand them over, so they decode at once.
+TEST(TextureTest, BuiltInPictureArrivesFromTheEnginesThreadsByTheNextFrame) {
+    {
+        Engine engine;
+        auto sprite = Sprite::loadBuiltIn("check/orb.png");
+        ASSERT_TRUE(sprite) << sprite.error();
+        const Texture& orb = *(*sprite)->texture();
+        EXPECT_GT(orb.width(), 0) << "its size at once";
+        EXPECT_EQ(orb.surface(), nullptr) << "its pixels through the main thread's queue";
+        engine.runFrame();
+        EXPECT_NE(orb.surface(), nullptr);
+    }
+    auto sprite = Sprite::loadBuiltIn("check/orb.png");
+    ASSERT_TRUE(sprite) << sprite.error();
+    EXPECT_NE((*sprite)->texture()->surface(), nullptr);
 }
 
 TEST(TextureTest, PictureWantedThatCannotBeDecodedStaysEmptyAndIsNotAskedForAgain) {

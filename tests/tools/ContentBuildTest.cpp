@@ -202,7 +202,7 @@ TEST_F(ContentBuildTest, GameReadsWhatTheToolBuilt) {
 }
 
 // A person's figure is on stage with the person; faces and the heroine's looks wait until wanted.
-TEST_F(ContentBuildTest, GameDecodesAFiguresPixelsAtOnceAndFacesAndLooksWhenWanted) {
+TEST_F(ContentBuildTest, GameDecodesAnEpisodesPicturesOnlyWhenWanted) {
     build(fixtureNovel);
     MainThreadQueue queue;
     ContentCatalog catalog(queue, output().string(), dir.path() / "cache");
@@ -221,9 +221,8 @@ TEST_F(ContentBuildTest, GameDecodesAFiguresPixelsAtOnceAndFacesAndLooksWhenWant
     auto heroine = std::dynamic_pointer_cast<HeroPerson>(persons->at(0));
     ASSERT_TRUE(heroine && heroine->sprite && !heroine->emotions.empty() && !heroine->bodies.empty());
 
-    EXPECT_NE(heroine->sprite->texture()->surface(), nullptr);
-    for (const auto& later : {heroine->emotions[0], heroine->bodies[0], heroine->clothesDesc.at(0).Sprite(),
-                              heroine->hairDesc.at(0).Sprite()})
+    for (const auto& later : {heroine->sprite, heroine->emotions[0], heroine->bodies[0],
+                              heroine->clothesDesc.at(0).Sprite(), heroine->hairDesc.at(0).Sprite()})
         EXPECT_EQ(later->texture()->surface(), nullptr) << later->name();
 
     const Texture& face = *heroine->emotions[0]->texture();

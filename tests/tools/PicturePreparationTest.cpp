@@ -45,7 +45,8 @@ Uint32 pixelAt(const Texture& texture, int x, int y) {
 struct PreparationCase {
     const char* name;
     std::function<std::string()> source;
-    bool trimmed;
+    // Shipped as other bytes than the source's.
+    bool rewritten;
 };
 
 class PreparedPicture : public ::testing::TestWithParam<PreparationCase> {};
@@ -55,7 +56,7 @@ TEST_P(PreparedPicture, DrawsExactlyAsTheSource) {
     const std::string source = GetParam().source();
     Result<std::string> prepared = preparePicture(source, "picture.png");
     ASSERT_TRUE(prepared.ok()) << prepared.error();
-    EXPECT_EQ(*prepared != source, GetParam().trimmed);
+    EXPECT_EQ(*prepared != source, GetParam().rewritten);
     EXPECT_EQ(preparePicture(*prepared, "picture.png").value(), *prepared)
         << "preparing twice changes nothing more";
 
@@ -70,8 +71,8 @@ TEST_P(PreparedPicture, DrawsExactlyAsTheSource) {
     EXPECT_EQ(a.keptTop(), b.keptTop());
     EXPECT_EQ(a.surface()->w, b.surface()->w);
     EXPECT_EQ(a.surface()->h, b.surface()->h);
-    // A trimmed file holds only the kept box, so that is all the game decodes.
-    if (GetParam().trimmed) {
+    // A rewritten file holds only the kept box, so that is all the game decodes.
+    if (GetParam().rewritten) {
         SDL_RWops* stream = SDL_RWFromConstMem(prepared->data(), static_cast<int>(prepared->size()));
         SDL_Surface* stored = IMG_Load_RW(stream, 1);
         ASSERT_NE(stored, nullptr);
@@ -110,10 +111,33 @@ INSTANTIATE_TEST_SUITE_P(
                                           });
                                       },
                                       false},
-                      PreparationCase{"OpaqueBackgroundStaysAsItIs",
+                      PreparationCase{"SmallOpaquePictureStaysAsItIs",
                                       [] {
                                           return pngOf(30, 20, SDL_PIXELFORMAT_RGB888, [](SDL_Surface* s) {
                                               fill(s, {5, 5, 4, 4}, 200, 100, 50, 255);
+                                          });
+                                      },
+                                      false},
+                      // Stored again without row filters, which decodes faster, for about the same size.
+                      PreparationCase{"BigOpaqueBackgroundIsStoredToDecodeFast",
+                                      [] {
+                                          return pngOf(400, 300, SDL_PIXELFORMAT_RGB888, [](SDL_Surface* s) {
+                                              for (int y = 0; y < 300; y += 20)
+                                                  fill(s, {0, y, 400, 10}, static_cast<Uint8>(y / 2), 120,
+                                                       static_cast<Uint8>(255 - y / 2), 255);
+                                              fill(s, {37, 41, 90, 70}, 250, 240, 10, 255);
+                                          });
+                                      },
+                                      true},
+                      // A picture whose rows filters shrink a lot (a smooth gradient) keeps its filters.
+                      PreparationCase{"OpaqueGradientKeepsItsFilters",
+                                      [] {
+                                          return pngOf(400, 300, SDL_PIXELFORMAT_RGB888, [](SDL_Surface* s) {
+                                              for (int y = 0; y < 300; ++y)
+                                                  for (int x = 0; x < 400; ++x)
+                                                      fill(s, {x, y, 1, 1}, static_cast<Uint8>(x * 7 + y),
+                                                           static_cast<Uint8>(x ^ y),
+                                                           static_cast<Uint8>(x * 3 + y * 5), 255);
                                           });
                                       },
                                       false},

@@ -72,6 +72,64 @@ TEST_F(NovelSceneControllerTest, ResumingInsideALineShowsThatLineAgainAfterTheSt
     EXPECT_EQ(scene.progress().getLastBGMusic(), "theme");
 }
 
+// The story's opening: the first line comes in with the stage while it fades in, not half a second
+// after; an action that works the stage (a panorama) still waits until the stage is all there.
+struct OpeningCase {
+    const char* name;
+    bool backgroundFirst;
+};
+
+class StoryOpening : public NovelSceneControllerTest, public ::testing::WithParamInterface<OpeningCase> {};
+
+TEST_P(StoryOpening, TheFirstLineShowsWhileTheStageFadesIn) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    if (GetParam().backgroundFirst)
+        graph.actionNodes.push_back(action(1, ActionType::ChangeBG, "cafe,0.5", 2));
+    graph.dialogNodes.push_back(lines(GetParam().backgroundFirst ? 2 : 1, 1, {"a0", "a1"}, -1));
+    scene.useEpisode(graph, storyTexts);
+    scene.engine.scenes().registerScene(sceneNames::novel, buildNovelScene);
+    scene.engine.scenes().loadScene(sceneNames::novel, LoadMode::Single);
+    // A tenth of a second into the half-second fade.
+    scene.engine.runFrames(6);
+    scene.controller =
+        scene.engine.scenes().activeScene().find("Story")->getComponent<NovelSceneController>();
+    EXPECT_TRUE(scene.screenFade().Faded()) << "still fading in";
+    EXPECT_EQ(scene.shownLine(), "A zero");
+    if (GetParam().backgroundFirst) {
+        EXPECT_EQ(scene.progress().getLastBG(), "cafe");
+    }
+    scene.tap();
+    EXPECT_EQ(scene.shownLine(), "A zero") << "taps wait for the fade as always";
+    scene.settle();
+    EXPECT_FALSE(scene.screenFade().Faded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Openings, StoryOpening,
+                         ::testing::Values(OpeningCase{"OnALine", false}, OpeningCase{"OnABackground", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NovelSceneControllerTest, APanoramaAfterTheOpeningBackgroundWaitsForTheStage) {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.actionNodes.push_back(action(1, ActionType::ChangeBG, "cafe", 2));
+    graph.actionNodes.push_back(action(2, ActionType::PanoramaTo, "1; -1; +0.4", 3));
+    graph.dialogNodes.push_back(lines(3, 1, {"a0"}, -1));
+    scene.useEpisode(graph, storyTexts);
+    scene.engine.scenes().registerScene(sceneNames::novel, buildNovelScene);
+    scene.engine.scenes().loadScene(sceneNames::novel, LoadMode::Single);
+    scene.engine.runFrames(6);
+    scene.controller =
+        scene.engine.scenes().activeScene().find("Story")->getComponent<NovelSceneController>();
+    ASSERT_TRUE(scene.screenFade().Faded());
+    EXPECT_FALSE(scene.controller->bgMover->isLocked()) << "no pan while the stage fades in";
+    scene.engine.runUntil([&] { return !scene.screenFade().Faded(); }, 2);
+    scene.engine.runFrames(2);
+    EXPECT_TRUE(scene.controller->bgMover->isLocked()) << "the pan runs once the stage is in";
+    scene.settle();
+    EXPECT_EQ(scene.shownLine(), "A zero");
+}
+
 TEST_F(NovelSceneControllerTest, ResumingAtTheClothesChangeAfterTheEditorSkipsIt) {
     DialogueGraph graph;
     graph.startIndex = 1;
@@ -582,12 +640,14 @@ facesDecodedWhenWanted(const std::shared_ptr<PictureDecoding>& decoding) {
     return faces;
 }
 
-// The faces of the lines just ahead, down every path, are decoded before their lines show; a face no
-// line asks for is never decoded.
-TEST_F(NovelSceneControllerTest, FacesOfTheLinesAheadAreDecodedBeforeTheyShowAndNoOthers) {
+// The figure and the faces of the lines just ahead, down every path, are decoded before their lines
+// show; a face no line asks for is never decoded.
+TEST_F(NovelSceneControllerTest, FiguresAndFacesOfTheLinesAheadAreDecodedBeforeTheyShowAndNoOthers) {
     WorkerPool pool(2);
     auto decoding = std::make_shared<PictureDecoding>(pool, scene.engine.mainThread());
     scene.max->emotions = facesDecodedWhenWanted(decoding);
+    const std::shared_ptr<Sprite> figure = scene.max->sprite;
+    scene.max->sprite = facesDecodedWhenWanted(decoding).front();
     DialogueGraph graph;
     graph.startIndex = 1;
     DialogueInfo first(2, 1);
@@ -609,7 +669,9 @@ TEST_F(NovelSceneControllerTest, FacesOfTheLinesAheadAreDecodedBeforeTheyShowAnd
     EXPECT_TRUE(decoded(3)) << "happy, the line shown";
     EXPECT_TRUE(decoded(2)) << "sad, two nodes and three lines ahead";
     for (int face : {0, 1, 4, 5}) EXPECT_FALSE(decoded(face)) << face;
+    EXPECT_NE(scene.max->sprite->texture()->surface(), nullptr) << "Max's figure";
     scene.max->emotions.clear();
+    scene.max->sprite = figure;
 }
 
 } // namespace
