@@ -52,7 +52,7 @@ public:
             std::filesystem::temp_directory_path() / ("amorelle-story-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder / "content");
         DataDirectory::setPath(folder / "data");
-        SettingsStore::reopenShared();
+        SettingsStore::installed.reset();
         Log::setEchoToStderr(false);
         Canvas::setScreenSize({828, 1792});
         catalog = std::make_unique<ContentCatalog>(engine.mainThread(), (folder / "content").string(),

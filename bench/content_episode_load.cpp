@@ -250,7 +250,7 @@ void BM_DemoEpisodeOneToTheFirstLineOnScreen(benchmark::State& state) {
     bench::DemoEpisode episode;
     const fs::path data = benchFolder("data");
     DataDirectory::setPath(data);
-    SettingsStore::reopenShared();
+    SettingsStore::installed.reset();
     // One start of the preview up to the first line; false when the line never showed.
     auto toTheFirstLine = [&](double& longestFrameMs) {
         Engine engine;

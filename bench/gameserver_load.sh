@@ -35,7 +35,8 @@ else
     client_cpus=$(IFS=,; echo "${usable[*]:server_count}")
     client_count=$(( ${#usable[@]} - server_count ))
 fi
-on_server_cores() { taskset -c "$server_cpus" "$@"; }
+# The servers start with taskset itself in the background, not through a function: a function run
+# with & is a subshell of its own, and $! would name it rather than the server the stop must reach.
 on_client_cores() { taskset -c "$client_cpus" "$@"; }
 wrk_threads=$(( client_count > 8 ? 8 : client_count ))
 # ab runs on one thread and spends about as long on each handshake as the server does, so several
@@ -63,8 +64,10 @@ nginx_pid=""
 pg_data=""
 as_pg=()
 cleanup() {
-    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null || true
-    [ -n "$nginx_pid" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
+    local pid
+    for pid in "$server_pid" "$nginx_pid"; do
+        if [ -n "$pid" ] && kill "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null || true; fi
+    done
     if [ -n "$pg_data" ]; then
         "${as_pg[@]}" /usr/lib/postgresql/15/bin/pg_ctl -D "$pg_data" -m immediate stop >/dev/null 2>&1 || true
     fi
@@ -85,7 +88,7 @@ start_server() {
     for limit in accounts_per_address_hour paying_per_second; do
         "$server_binary" admin --data-dir "$work/$name" --db "$db" config set "limit.$limit" 0 >/dev/null
     done
-    on_server_cores "$server_binary" --data-dir "$work/$name" --db "$db" --listen "127.0.0.1:$port" --threads 64 --db-connections 64 \
+    taskset -c "$server_cpus" "$server_binary" --data-dir "$work/$name" --db "$db" --listen "127.0.0.1:$port" --threads 64 --db-connections 64 \
         --connections-per-address 0 "$@" \
         >"$work/$name.out" 2>"$work/$name.err" &
     server_pid=$!
@@ -194,7 +197,7 @@ held_connections() {
         out=$(on_client_cores python3 "$connections_tool" player "$port" 500 "$work/uids")
         wait "$holder"
         most=$(grep -o 'open: [0-9]*' "$work/$mode.log" | awk '{print $2}' | sort -n | tail -1)
-        echo "   $mode: at most $most open at once; $(grep -E "open: $most[ ,]" "$work/$mode.log" | tail -1)"
+        echo "   $mode: at most $most open at once; $(grep -E "open: ${most}[ ,]" "$work/$mode.log" | tail -1)"
         echo "   $out"
         p99=$(sed -n 's/.*p99 \([0-9.]*\) ms.*/\1/p' <<<"$out")
         check "player log-in p99 (ms) beside $held $mode connections" "$p99" "<=" 50
@@ -236,15 +239,15 @@ http {
     }
 }
 CONF
-    on_server_cores nginx -p "$work" -c "$work/nginx.conf" -e "$work/nginx-error.log" &
+    taskset -c "$server_cpus" nginx -p "$work" -c "$work/nginx.conf" -e "$work/nginx-error.log" &
     nginx_pid=$!
     for _ in $(seq 1 100); do curl -sf "http://127.0.0.1:$plain_port/two" >/dev/null && break; sleep 0.1; done
 
     # Other work on the machine moves both figures, so each is measured twice, in turns, and the
     # better of each pair counts.
-    local theirs=0 ours=0 round
+    local theirs=0 ours=0
     start_server cmp-plain "sqlite:$work/cmp.db" --plain-http
-    for round in 1 2; do
+    for _ in 1 2; do
         run_wrk "nginx: a 2-byte file, reused connections" "http://127.0.0.1:$plain_port/two"
         theirs=$(( last_rate > theirs ? last_rate : theirs ))
         run_wrk "server: GET /Vesperine/ping, reused connections" "$server_address/Vesperine/ping"
@@ -257,7 +260,7 @@ CONF
     cp "$work/nginx-tls"/server-*.pem "$work/cmp-tls/"
     theirs=0 ours=0
     start_server cmp-tls "sqlite:$work/cmp.db"
-    for round in 1 2; do
+    for _ in 1 2; do
         run_ab "nginx: a 2-byte file, a new TLS connection each" "https://127.0.0.1:$tls_port/two"
         theirs=$(( last_rate > theirs ? last_rate : theirs ))
         run_ab "server: GET /Vesperine/ping, a new TLS connection each" "$server_address/Vesperine/ping"

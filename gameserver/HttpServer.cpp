@@ -13,6 +13,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,11 +23,14 @@
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace amorelle::gameserver {
@@ -71,7 +77,57 @@ int usableCores() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-using ReusePort = net::detail::socket_option::boolean<SOL_SOCKET, SO_REUSEPORT>;
+// What waits for a reply of the storage: a connection, answered on its own network thread.
+class ReplyTarget {
+public:
+    virtual ~ReplyTarget() = default;
+    virtual void answer(Reply reply) = 0;
+};
+
+class Mailbox;
+
+// A request on its way to the storage, and its reply on the way back.
+struct StorageRequest {
+    std::shared_ptr<ReplyTarget> target;
+    std::function<Reply()> work;
+    Mailbox& mailbox;
+    net::executor_work_guard<net::io_context::executor_type> guard; // the loop's run() waits for it
+    Reply reply{};
+};
+
+// The replies for one network thread, gathered: a writer that answers a whole group wakes each
+// network thread once, not once a request. The requests end on that thread, with their work and
+// their connections, so the storage's threads free nothing the network threads made.
+class Mailbox {
+public:
+    explicit Mailbox(net::io_context& io) : io_(io) {}
+
+    // From any thread.
+    void deliver(std::shared_ptr<StorageRequest> request) {
+        bool first;
+        {
+            std::lock_guard lock(mutex_);
+            first = waiting_.empty();
+            waiting_.push_back(std::move(request));
+        }
+        if (first) net::post(io_, [this] { open(); });
+    }
+
+private:
+    void open() {
+        {
+            std::lock_guard lock(mutex_);
+            std::swap(opened_, waiting_);
+        }
+        for (auto& request : opened_) request->target->answer(std::move(request->reply));
+        opened_.clear();
+    }
+
+    net::io_context& io_;
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<StorageRequest>> waiting_;
+    std::vector<std::shared_ptr<StorageRequest>> opened_; // the network thread's alone
+};
 
 // The storage's requests, run off the network threads so that none of them waits on a
 // transaction: on the storage's own writer where it has one and the request waits on nothing
@@ -84,32 +140,32 @@ public:
     }
     ~StorageQueue() { finish(); }
 
-    // Runs work and hands its reply to deliver, on the thread that ran it; false when the queue is full.
-    bool push(std::function<Reply()> work, std::function<void(Reply)> deliver, bool waitsOnNetwork) {
-        auto request = std::make_shared<Request>(Request{std::move(work), std::move(deliver), {}});
+    // Runs the request's work and hands it to its mailbox; false when the queue is full.
+    bool push(const std::shared_ptr<StorageRequest>& request, bool waitsOnNetwork) {
         if (!waitsOnNetwork) {
             if (onWriter_.fetch_add(1) >= limit_) {
                 onWriter_.fetch_sub(1);
                 return false;
             }
-            // A reply is heard only once the group that wrote it is on disk.
-            bool taken = database_.runOnWriter(
-                [request] { request->reply = request->work(); },
-                [this, request](bool committed) {
-                    onWriter_.fetch_sub(1);
-                    // The writer outlives the server, and the delivery lets the server stop: nothing
-                    // of the request, its connection least of all, may be left here after it.
-                    request->work = nullptr;
-                    auto deliver = std::move(request->deliver);
-                    deliver(committed ? std::move(request->reply) : storageFailed("a group's commit failed"));
-                });
+            // A reply is heard only once the group that wrote it is on disk. The writer outlives
+            // the server, and the delivery lets the server stop: nothing of the request, its
+            // connection least of all, may be left with the writer after it.
+            StorageRequest* running = request.get(); // held by the delivery until then
+            bool taken = database_.runOnWriter([running] { running->reply = running->work(); },
+                                               [this, request](bool committed) mutable {
+                                                   onWriter_.fetch_sub(1);
+                                                   if (!committed)
+                                                       request->reply =
+                                                           storageFailed("a group's commit failed");
+                                                   request->mailbox.deliver(std::move(request));
+                                               });
             if (taken) return true;
             onWriter_.fetch_sub(1);
         }
         {
             std::lock_guard lock(mutex_);
             if (finishing_ || tasks_.size() >= limit_) return false;
-            tasks_.push_back([request] { request->deliver(request->work()); });
+            tasks_.push_back(request);
         }
         ready_.notify_one();
         return true;
@@ -129,30 +185,25 @@ public:
 private:
     void work() {
         for (;;) {
-            std::function<void()> task;
+            std::shared_ptr<StorageRequest> request;
             {
                 std::unique_lock lock(mutex_);
                 ready_.wait(lock, [&] { return finishing_ || !tasks_.empty(); });
                 if (tasks_.empty()) return;
-                task = std::move(tasks_.front());
+                request = std::move(tasks_.front());
                 tasks_.pop_front();
             }
-            task();
+            request->reply = request->work();
+            request->mailbox.deliver(std::move(request));
         }
     }
-
-    struct Request {
-        std::function<Reply()> work;
-        std::function<void(Reply)> deliver;
-        Reply reply;
-    };
 
     Database& database_;
     const size_t limit_;
     std::atomic<size_t> onWriter_{0};
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<std::function<void()>> tasks_;
+    std::deque<std::shared_ptr<StorageRequest>> tasks_;
     bool finishing_ = false;
     std::vector<std::thread> workers_;
 };
@@ -270,9 +321,8 @@ std::string httpDate(int64_t unixSeconds) {
 // content and the counts behind the connection caps.
 class HttpServer::Core {
 public:
-    class Connection : public std::enable_shared_from_this<Connection> {
+    class Connection : public ReplyTarget, public std::enable_shared_from_this<Connection> {
     public:
-        virtual ~Connection() = default;
         // Closes the connection unless a request of it is being answered; on the connection's thread.
         virtual void closeUnlessAnswering() = 0;
         virtual net::any_io_executor executor() = 0;
@@ -285,6 +335,12 @@ public:
         net::steady_timer acceptPause{io};
         net::steady_timer logTimer{io};
         std::string logLines;
+        Mailbox mailbox{io};
+        // OpenSSL keeps its algorithms, and the counts and locks of their use, in a library
+        // context; with one for the whole process every handshake on every thread takes them in
+        // turns. Each network thread has its own, and its own TLS context in it.
+        std::unique_ptr<OSSL_LIB_CTX, void (*)(OSSL_LIB_CTX*)> crypto{nullptr, OSSL_LIB_CTX_free};
+        std::optional<net::ssl::context> tls;
     };
 
     Core(Endpoints& endpoints, Database& database, const ServerClock& clock, HttpOptions options)
@@ -306,7 +362,6 @@ public:
     const ServerClock& clock;
     const HttpOptions options;
     std::vector<std::unique_ptr<Loop>> loops;
-    std::optional<net::ssl::context> tls;
     std::optional<ContentFiles> content;
     std::optional<WebFiles> web;
     std::unique_ptr<AccessLog> accessLog;
@@ -334,7 +389,7 @@ namespace {
 template <typename Stream> class Session final : public HttpServer::Core::Connection {
 public:
     Session(HttpServer::Core& core, HttpServer::Core::Loop& loop, tcp::socket socket, std::string address)
-        : core_(core), loop_(loop), stream_(makeStream(core, std::move(socket))),
+        : core_(core), loop_(loop), stream_(makeStream(loop, std::move(socket))),
           address_(std::move(address)) {}
     ~Session() override { core_.leave(this, address_); }
 
@@ -359,9 +414,9 @@ public:
 private:
     static constexpr bool isTls = !std::is_same_v<Stream, beast::tcp_stream>;
 
-    static Stream makeStream(HttpServer::Core& core, tcp::socket socket) {
+    static Stream makeStream(HttpServer::Core::Loop& loop, tcp::socket socket) {
         if constexpr (isTls)
-            return Stream(std::move(socket), *core.tls);
+            return Stream(std::move(socket), *loop.tls);
         else
             return Stream(std::move(socket));
     }
@@ -456,15 +511,20 @@ private:
                     fields->merge(*posted);
             }
             if (!fields) return answer(Reply::refuse(status::badRequest));
+            if (name == wire::adCallback)
+                return toStorage(
+                    [fields = std::move(*fields), client = clientRequest()](Endpoints& endpoints, Database&) {
+                        return endpoints.adCallback(fields, client);
+                    });
+            // Read and checked here, so that the storage's threads only run it.
             auto data = fields->find(wire::formField);
-            bool waitsOnNetwork = data != fields->end() && core_.endpoints.waitsOnNetwork(name, data->second);
+            auto prepared =
+                core_.endpoints.prepare(name, data == fields->end() ? "{}" : data->second, clientRequest());
+            if (auto* refused = std::get_if<Reply>(&prepared)) return answer(std::move(*refused));
+            auto& call = std::get<EndpointCall>(prepared);
+            bool waitsOnNetwork = call.waitsOnNetwork();
             return toStorage(
-                [name, fields = std::move(*fields), client = clientRequest()](Endpoints& endpoints,
-                                                                              Database&) {
-                    if (name == wire::adCallback) return endpoints.adCallback(fields, client);
-                    auto data = fields.find(wire::formField);
-                    return endpoints.handle(name, data == fields.end() ? "{}" : data->second, client);
-                },
+                [call = std::move(call)](Endpoints& endpoints, Database&) { return endpoints.run(call); },
                 waitsOnNetwork);
         }
         if (path == "/health" && method == http::verb::get) {
@@ -507,30 +567,22 @@ private:
     // Runs the work on the storage's threads and answers on this connection's thread; a full
     // queue is answered 503 at once.
     void toStorage(std::function<Reply(Endpoints&, Database&)> work, bool waitsOnNetwork = false) {
-        auto guard = net::make_work_guard(loop_.io); // run() waits for the answer
-        bool queued = core_.storage->push(
-            [self = self(), work = std::move(work)]() {
-                try {
-                    return work(self->core_.endpoints, self->core_.database);
-                } catch (const std::exception&) {
-                    Log::error("request failed: " + self->path_);
-                    return Reply::refuse(status::storageFailed);
-                }
-            },
-            [self = self(), guard](Reply reply) mutable {
-                // The connection goes with the answer, so that once the guard is gone no other
-                // thread holds it.
-                auto executor = self->executor();
-                net::post(executor, [self = std::move(self), reply = std::move(reply)]() mutable {
-                    self->answer(std::move(reply));
-                });
-                guard.reset();
-            },
-            waitsOnNetwork);
-        if (!queued) answer(Reply::refuse(status::unavailable));
+        auto request = std::make_shared<StorageRequest>(
+            StorageRequest{self(),
+                           [this, work = std::move(work)]() {
+                               try {
+                                   return work(core_.endpoints, core_.database);
+                               } catch (const std::exception&) {
+                                   Log::error("request failed: " + path_);
+                                   return Reply::refuse(status::storageFailed);
+                               }
+                           },
+                           loop_.mailbox, net::make_work_guard(loop_.io)});
+        if (!core_.storage->push(request, waitsOnNetwork)) answer(Reply::refuse(status::unavailable));
     }
 
-    void answer(Reply reply) {
+    void answer(Reply reply) override {
+        reply.render();
         text_ = std::move(reply.body);
         send(reply.status, reply.contentType, text_, false, false);
     }
@@ -690,7 +742,7 @@ void HttpServer::Core::accept(Loop& loop) {
             socket.close(ignored);
         } else {
             socket.set_option(tcp::no_delay(true), ignored);
-            if (tls)
+            if (loop.tls)
                 open<beast::ssl_stream<beast::tcp_stream>>(loop, std::move(socket), std::move(address));
             else
                 open<beast::tcp_stream>(loop, std::move(socket), std::move(address));
@@ -699,18 +751,41 @@ void HttpServer::Core::accept(Loop& loop) {
     });
 }
 
+// A TLS context for one network thread, in a library context of its own. Every thread's contexts
+// share one set of session-ticket keys, so a client resumes on whichever thread it reaches.
+static Result<void> setUpTls(HttpServer::Core::Loop& loop, const CertificateFiles& certificate,
+                             const unsigned char (&ticketKeys)[80]) {
+    loop.crypto.reset(OSSL_LIB_CTX_new());
+    SSL_CTX* context =
+        loop.crypto ? SSL_CTX_new_ex(loop.crypto.get(), nullptr, TLS_server_method()) : nullptr;
+    if (!context) return Error{"cannot set up TLS"};
+    loop.tls.emplace(context);
+    SSL_CTX_set_options(context, SSL_OP_NO_COMPRESSION);
+    beast::error_code error;
+    loop.tls->use_certificate_chain_file(certificate.certificate.string(), error);
+    if (!error)
+        loop.tls->use_private_key_file(certificate.privateKey.string(), net::ssl::context::pem, error);
+    if (error) return Error{"cannot load the certificate (run amorelle-server init)"};
+    SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    // No shared session cache, whose one lock every handshake on every thread would take; a
+    // returning client resumes with a session ticket, which needs no server state.
+    SSL_CTX_set_session_cache_mode(context, SSL_SESS_CACHE_OFF);
+    if (SSL_CTX_set_tlsext_ticket_keys(context, const_cast<unsigned char*>(ticketKeys), sizeof ticketKeys) !=
+        1)
+        return Error{"cannot set up TLS session tickets"};
+    return {};
+}
+
 Result<int> HttpServer::Core::bind() {
+    int threads = options.networkThreads > 0 ? options.networkThreads : usableCores();
+    for (int i = 0; i < threads; ++i) loops.push_back(std::make_unique<Loop>());
     if (!options.plainHttp) {
-        tls.emplace(net::ssl::context::tls_server);
-        beast::error_code error;
-        tls->use_certificate_chain_file(options.certificate.certificate.string(), error);
-        if (!error)
-            tls->use_private_key_file(options.certificate.privateKey.string(), net::ssl::context::pem, error);
-        if (error) return Error{"cannot load the certificate (run amorelle-server init)"};
-        SSL_CTX_set_min_proto_version(tls->native_handle(), TLS1_2_VERSION);
-        // No shared session cache, whose one lock every handshake on every thread would take; a
-        // returning client resumes with a session ticket, which needs no server state.
-        SSL_CTX_set_session_cache_mode(tls->native_handle(), SSL_SESS_CACHE_OFF);
+        unsigned char ticketKeys[80];
+        if (RAND_bytes(ticketKeys, sizeof ticketKeys) != 1) return Error{"no secure random source"};
+        for (auto& loop : loops)
+            if (auto ready = setUpTls(*loop, options.certificate, ticketKeys); !ready)
+                return Error{ready.error()};
+        OPENSSL_cleanse(ticketKeys, sizeof ticketKeys);
     }
     if (options.contentDir) {
         auto loaded = ContentFiles::load(*options.contentDir);
@@ -737,8 +812,6 @@ Result<int> HttpServer::Core::bind() {
     connectionLimit_ = static_cast<int>(std::min<rlim_t>(available, 1'000'000));
     if (options.maxConnections > 0) connectionLimit_ = std::min(connectionLimit_, options.maxConnections);
 
-    int threads = options.networkThreads > 0 ? options.networkThreads : usableCores();
-    for (int i = 0; i < threads; ++i) loops.push_back(std::make_unique<Loop>());
     beast::error_code error;
     tcp::resolver resolver(loops.front()->io);
     auto found = resolver.resolve(options.host, std::to_string(options.port),
@@ -746,16 +819,19 @@ Result<int> HttpServer::Core::bind() {
     std::string where = options.host + ":" + std::to_string(options.port);
     if (error || found.empty()) return Error{"cannot listen on " + where};
     tcp::endpoint endpoint = found.begin()->endpoint();
-    for (auto& loop : loops) {
-        tcp::acceptor& acceptor = loop->acceptor;
-        acceptor.open(endpoint.protocol(), error);
-        if (!error) acceptor.set_option(net::socket_base::reuse_address(true), error);
-        if (!error) acceptor.set_option(ReusePort(true), error);
-        if (!error) acceptor.bind(endpoint, error);
-        if (!error) acceptor.listen(net::socket_base::max_listen_connections, error);
+    tcp::acceptor& first = loops.front()->acceptor;
+    first.open(endpoint.protocol(), error);
+    if (!error) first.set_option(net::socket_base::reuse_address(true), error);
+    if (!error) first.bind(endpoint, error);
+    if (!error) first.listen(net::socket_base::max_listen_connections, error);
+    if (error) return Error{"cannot listen on " + where};
+    for (size_t i = 1; i < loops.size(); ++i) {
+        int shared = ::dup(first.native_handle());
+        if (shared < 0) return Error{"cannot listen on " + where};
+        loops[i]->acceptor.assign(endpoint.protocol(), shared, error);
         if (error) return Error{"cannot listen on " + where};
-        endpoint.port(acceptor.local_endpoint().port()); // the others share the port the first was given
     }
+    endpoint.port(first.local_endpoint().port());
     storage = std::make_unique<StorageQueue>(database, options.threads,
                                              static_cast<size_t>(std::max(1, options.queueLimit)));
     return static_cast<int>(endpoint.port());

@@ -74,22 +74,33 @@ bool Endpoints::knows(std::string_view name) const {
     return wire::endpointNamed(name).has_value();
 }
 
-bool Endpoints::waitsOnNetwork(std::string_view name, std::string_view data) const {
-    if (wire::endpointNamed(name) != wire::Endpoint::login) return false;
-    auto body = RequestBody::parse(data);
-    return body && endpoint::namesSocialIdentity(*body);
+bool EndpointCall::waitsOnNetwork() const {
+    return endpoint == wire::Endpoint::login && endpoint::namesSocialIdentity(body);
 }
 
-Reply Endpoints::handle(std::string_view name, std::string_view data, const ClientRequest& client) {
+std::variant<EndpointCall, Reply> Endpoints::prepare(std::string_view name, std::string_view data,
+                                                     ClientRequest client) const {
     const auto endpoint = wire::endpointNamed(name);
     if (!endpoint) return Reply::refuse(status::notFound);
     if (data.size() > RequestBody::largestBody) return Reply::refuse(status::tooLarge);
     auto body = RequestBody::parse(data);
     if (!body) return Reply::refuse(status::badRequest);
-    body->client = client;
-    if (wire::contractOf(*endpoint).paying)
-        if (auto refused = admitPaying(context_, *body)) return *refused;
-    return handlerOf(*endpoint)(context_, *body);
+    body->client = std::move(client);
+    return EndpointCall{*endpoint, std::move(*body)};
+}
+
+Reply Endpoints::run(const EndpointCall& call) {
+    if (wire::contractOf(call.endpoint).paying)
+        if (auto refused = admitPaying(context_, call.body)) return *refused;
+    return handlerOf(call.endpoint)(context_, call.body);
+}
+
+Reply Endpoints::handle(std::string_view name, std::string_view data, const ClientRequest& client) {
+    auto prepared = prepare(name, data, client);
+    Reply reply = std::holds_alternative<Reply>(prepared) ? std::get<Reply>(std::move(prepared))
+                                                          : run(std::get<EndpointCall>(prepared));
+    reply.render();
+    return reply;
 }
 
 std::optional<std::string> accountUid(const RequestBody& body) {

@@ -6,11 +6,13 @@
 #include "ServerClock.h"
 #include "SocialVerifier.h"
 #include "endpoints/Request.h"
+#include "server/wire/WireEndpoints.h"
 #include "storage/Database.h"
 
 #include <map>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace amorelle::gameserver {
 
@@ -24,6 +26,17 @@ struct EndpointContext {
     std::string adCallbackSecret; // empty: the ad network's callback is refused
 };
 
+// A request to one of the game's endpoints, read and checked: its form field "data" parsed, and
+// the caller as the HTTP layer saw it.
+struct EndpointCall {
+    wire::Endpoint endpoint;
+    RequestBody body;
+
+    // True for a request whose answer waits on another service besides the storage (a social
+    // network confirming a log-in), which must not hold up the storage's own thread.
+    bool waitsOnNetwork() const;
+};
+
 // The game's endpoints by file name, each taking the text of the form field "data", and the ad
 // network's signed callback. Safe to call from many threads at once.
 class Endpoints {
@@ -32,10 +45,14 @@ public:
 
     // False for a name that is not one of ours.
     bool knows(std::string_view name) const;
+    // Reads and checks a request without the storage, so that the HTTP layer does it on the
+    // connection's thread: the call to run, or the refusal to answer at once.
+    std::variant<EndpointCall, Reply> prepare(std::string_view name, std::string_view data,
+                                              ClientRequest client) const;
+    // Runs a prepared call against the storage. A JSON answer's body is made by its render().
+    Reply run(const EndpointCall& call);
+    // Both in one, the body made.
     Reply handle(std::string_view name, std::string_view data, const ClientRequest& client = {});
-    // True for a request whose answer waits on another service besides the storage (a social
-    // network confirming a log-in), which must not hold up the storage's own thread.
-    bool waitsOnNetwork(std::string_view name, std::string_view data) const;
     Reply adCallback(const std::multimap<std::string, std::string>& query, const ClientRequest& client = {});
 
 private:

@@ -19,6 +19,17 @@ Reply saveEpisode(EndpointContext& context, const RequestBody& body) {
     auto novelId = field::decimal(*novel, 0, largestNovel);
     auto counter = field::decimal(*episode, 0, largestCounter);
     if (!novelId || !counter) return Reply::refuse(status::badRequest);
+    // A novel's first episode needs no key: the everyday save is one statement, and the rest
+    // below runs only when it changed nothing (an unknown account, or a counter not higher).
+    if (*counter <= 2) {
+        auto saved = context.database.executeAlone(
+            "INSERT INTO episodes (account_id, novel, episode) SELECT id, ?, ? FROM accounts WHERE uid = ? "
+            "ON CONFLICT (account_id, novel) DO UPDATE SET episode = excluded.episode "
+            "WHERE episodes.episode < excluded.episode",
+            {*novelId, *counter, *uid});
+        if (!saved) return storageFailed(saved.error());
+        if (*saved == 1) return Reply::text("ok");
+    }
     return inTransaction(context, [&](SqlSession& sql) {
         auto account = accountIdByUid(sql, *uid);
         if (!account) return Reply::refuse(status::notFound);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,13 +17,27 @@ namespace amorelle::gameserver {
 struct Reply {
     int status = 200;
     std::string body;
-    std::string contentType = "text/plain; charset=utf-8";
+    std::string_view contentType = "text/plain; charset=utf-8"; // always a literal
+    // A JSON body is made from its record only when the answer is written (render): on SQLite one
+    // thread runs every request's transactions, and it should spend no time on answers.
+    std::function<std::string()> makeBody{};
 
     static Reply text(std::string body) { return {200, std::move(body)}; }
-    static Reply json(const nlohmann::json& value) { return {200, value.dump(), "application/json"}; }
+    template <typename Record> static Reply json(Record record) {
+        Reply reply{200, {}, "application/json"};
+        reply.makeBody = [record = std::move(record)] { return nlohmann::json(record).dump(); };
+        return reply;
+    }
     // The body of a refusal stays under six characters, which the game reads as a failure text
     // where it looks at the body at all.
     static Reply refuse(int status) { return {status, "err"}; }
+
+    // Makes the body now if it waits to be made.
+    void render() {
+        if (!makeBody) return;
+        body = makeBody();
+        makeBody = nullptr;
+    }
 };
 
 // What the HTTP layer knows of the caller besides the form: the peer's address as the socket

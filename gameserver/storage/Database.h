@@ -67,6 +67,18 @@ public:
             return Commit::No;
         });
     }
+    // One statement as a transaction of its own, answering how many rows it changed. A statement
+    // stands or falls whole by itself, so engines run it without the round trips or the
+    // savepoint a transaction's body needs.
+    virtual Result<int64_t> executeAlone(std::string_view sql, std::initializer_list<SqlValue> params) {
+        int64_t changed = 0;
+        auto outcome = transact([&](SqlSession& session) {
+            changed = session.execute(sql, params);
+            return Commit::Yes;
+        });
+        if (!outcome) return Error{outcome.error()};
+        return changed;
+    }
     // An engine that runs every transaction on one thread of its own may run a request's whole
     // work there: its transactions join the group being written, so no thread waits for them,
     // and done hears, on that thread, whether the group is on disk (true) or was lost (false).

@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
 
 namespace amorelle::gameserver {
 namespace {
@@ -81,19 +82,29 @@ public:
     void reconnect() {
         PQreset(connection_);
         statements_.clear(); // a new backend knows none of the prepared statements
+        beginPending_ = false;
+    }
+
+    // Starts a transaction. Its BEGIN goes out with its first statement, in one round trip: on
+    // loopback a round trip costs the server more than the statement does.
+    void begin() { beginPending_ = true; }
+    // Ends the transaction begun; one that ran no statement was never sent.
+    void end(Commit commit) {
+        if (std::exchange(beginPending_, false)) return;
+        script(commit == Commit::Yes ? "COMMIT" : "ROLLBACK");
     }
 
 private:
     PGresult* run(std::string_view sql, std::initializer_list<SqlValue> params) {
-        std::string key(sql);
-        auto it = statements_.find(key);
+        auto it = statements_.find(sql);
         if (it == statements_.end()) {
-            std::string name = "s" + std::to_string(statements_.size());
+            std::string name("s");
+            name += std::to_string(statements_.size());
             PGresult* prepared =
                 PQprepare(connection_, name.c_str(), numberPlaceholders(sql).c_str(), 0, nullptr);
             check(prepared);
             PQclear(prepared);
-            it = statements_.emplace(std::move(key), std::move(name)).first;
+            it = statements_.emplace(std::string(sql), std::move(name)).first;
         }
         std::vector<std::string> texts;
         std::vector<const char*> values;
@@ -111,9 +122,46 @@ private:
             values.push_back(std::holds_alternative<std::nullptr_t>(value) ? nullptr : texts[index].c_str());
             ++index;
         }
+        if (std::exchange(beginPending_, false))
+            return beginAndExecute(it->second.c_str(), static_cast<int>(values.size()), values.data());
         PGresult* result = PQexecPrepared(connection_, it->second.c_str(), static_cast<int>(values.size()),
                                           values.data(), nullptr, nullptr, 0);
         check(result);
+        return result;
+    }
+
+    // BEGIN and the transaction's first statement in one pipeline: sent together, answered together.
+    PGresult* beginAndExecute(const char* name, int count, const char* const* values) {
+        if (PQenterPipelineMode(connection_) != 1) throw PostgresError(PQerrorMessage(connection_), "");
+        bool sent = PQsendQueryParams(connection_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1 &&
+                    PQsendQueryPrepared(connection_, name, count, values, nullptr, nullptr, 0) == 1 &&
+                    PQpipelineSync(connection_) == 1;
+        PGresult* begun = sent ? nextResult() : nullptr;
+        PGresult* result = begun ? nextResult() : nullptr;
+        PGresult* sync = result ? PQgetResult(connection_) : nullptr;
+        bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+        if (PQexitPipelineMode(connection_) != 1 || !synced) {
+            // The connection broke on the way, or answered out of turn: it starts afresh.
+            std::string message = PQerrorMessage(connection_);
+            PQclear(begun);
+            PQclear(result);
+            reconnect();
+            throw PostgresError(message.empty() ? "the connection broke" : message, "");
+        }
+        if (PQresultStatus(begun) != PGRES_COMMAND_OK) {
+            PQclear(result); // aborted with the pipeline
+            check(begun);
+        }
+        PQclear(begun);
+        check(result);
+        return result;
+    }
+
+    // A pipelined query's result, and the end of its results read.
+    PGresult* nextResult() {
+        PGresult* result = PQgetResult(connection_);
+        if (result) PQclear(PQgetResult(connection_)); // nothing: the query's results are done
         return result;
     }
 
@@ -128,8 +176,15 @@ private:
         throw PostgresError(message, code);
     }
 
+    // Found by the statement's text without copying it.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
     PGconn* connection_;
-    std::unordered_map<std::string, std::string> statements_;
+    std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> statements_;
+    bool beginPending_ = false;
 };
 
 class PostgresDatabase final : public Database {
@@ -163,6 +218,21 @@ public:
         return outcome;
     }
 
+    // Without BEGIN and COMMIT: PostgreSQL runs a lone statement as its own transaction, in one
+    // round trip.
+    Result<int64_t> executeAlone(std::string_view sql, std::initializer_list<SqlValue> params) override {
+        PostgresSession* session = borrow();
+        Result<int64_t> outcome = int64_t{0};
+        try {
+            if (!session->healthy()) session->reconnect();
+            outcome = session->execute(sql, params);
+        } catch (const std::exception& error) {
+            outcome = Error{error.what()};
+        }
+        giveBack(session);
+        return outcome;
+    }
+
 private:
     Result<void> runWithRetries(PostgresSession& session, const std::function<Commit(SqlSession&)>& body) {
         // Two requests touching the same two accounts in opposite order can deadlock; the loser
@@ -172,9 +242,8 @@ private:
         for (int attempt = 0; attempt < attempts; ++attempt) {
             if (!session.healthy()) session.reconnect();
             try {
-                session.script("BEGIN");
-                Commit commit = body(session);
-                session.script(commit == Commit::Yes ? "COMMIT" : "ROLLBACK");
+                session.begin();
+                session.end(body(session));
                 return {};
             } catch (const PostgresError& error) {
                 rollback(session);
@@ -191,7 +260,7 @@ private:
 
     static void rollback(PostgresSession& session) {
         try {
-            session.script("ROLLBACK");
+            session.end(Commit::No);
         } catch (const SqlError&) {
             // A broken connection has no transaction left to roll back; the next use reconnects.
         }

@@ -300,6 +300,22 @@ public:
         return run(job);
     }
 
+    // Inside a group the statement needs no savepoint: one that fails changes nothing, unless it
+    // took the group's transaction with it.
+    Result<int64_t> executeAlone(std::string_view sql, std::initializer_list<SqlValue> params) override {
+        if (writingGroup != this) return Database::executeAlone(sql, params);
+        if (groupLost_) return Error{"the transaction was rolled back"};
+        try {
+            return writer_->execute(sql, params);
+        } catch (const std::exception& error) {
+            if (!writer_->inTransaction()) {
+                writer_->abandon();
+                groupLost_ = true;
+            }
+            return Error{error.what()};
+        }
+    }
+
     // The work runs in its turn inside the writer's group, so a request costs no thread that
     // waits for its group, and no wake-up of one.
     bool runOnWriter(std::function<void()> work, std::function<void(bool committed)> done) override {

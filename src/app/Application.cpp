@@ -61,9 +61,9 @@ int fail(const std::string& line, int code = 1) {
 // The services go back to the headless ones when the run ends, before SDL is shut down.
 struct ServicesForRun {
     explicit ServicesForRun(std::unique_ptr<DeviceServices> services) {
-        DeviceServices::install(std::move(services));
+        DeviceServices::installed.install(std::move(services));
     }
-    ~ServicesForRun() { DeviceServices::install(nullptr); }
+    ~ServicesForRun() { DeviceServices::installed.reset(); }
 };
 
 std::unique_ptr<AudioDevice> openAudio(bool windowed) {

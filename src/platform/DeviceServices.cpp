@@ -1,15 +1,12 @@
 #include "platform/DeviceServices.h"
 
 #include "platform/Canvas.h"
-#include "platform/Global.h"
 #include "platform/HeadlessDeviceServices.h"
 
 #include <cctype>
 
 namespace amorelle {
 namespace {
-
-constexpr Global<DeviceServices> installed{};
 
 // An address's part: everything but the unreserved characters as %XX.
 std::string percentEncoded(const std::string& text) {
@@ -37,10 +34,6 @@ bool DeviceServices::shareText(const std::string& text) {
 DeviceServices& DeviceServices::current() {
     if (!installed) installed.install(std::make_unique<HeadlessDeviceServices>());
     return *installed;
-}
-
-void DeviceServices::install(std::unique_ptr<DeviceServices> services) {
-    installed.install(std::move(services));
 }
 
 Vec2 DeviceServices::screenSize() const {

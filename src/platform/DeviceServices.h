@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Global.h"
 #include "platform/Math.h"
 
 #include <memory>
@@ -15,9 +16,10 @@ class DeviceServices {
 public:
     virtual ~DeviceServices() = default;
 
+    // The run's services: installed.install(...) hands them over for the rest of the run, and
+    // installed.reset() (the end of a run, of a test) goes back to the headless ones.
+    static constexpr Global<DeviceServices> installed{};
     static DeviceServices& current();
-    // Takes the services for the rest of the run; nullptr goes back to the headless ones.
-    static void install(std::unique_ptr<DeviceServices> services);
 
     virtual bool openAddress(const std::string& address) = 0;
     // Offers the text to the device's share sheet. A desktop has none: its mail program opens with the

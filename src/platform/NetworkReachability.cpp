@@ -1,7 +1,5 @@
 #include "platform/NetworkReachability.h"
 
-#include "platform/Global.h"
-
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
@@ -18,8 +16,6 @@ class AlwaysReachable final : public NetworkReachability {
 public:
     bool isReachable() const override { return true; }
 };
-
-constexpr Global<NetworkReachability> installed{};
 
 bool connectsTo(const addrinfo& address, std::chrono::milliseconds timeout) {
     const int socketFd =
@@ -43,10 +39,6 @@ bool connectsTo(const addrinfo& address, std::chrono::milliseconds timeout) {
 NetworkReachability& NetworkReachability::current() {
     if (!installed) installed.install(std::make_unique<AlwaysReachable>());
     return *installed;
-}
-
-void NetworkReachability::install(std::unique_ptr<NetworkReachability> service) {
-    installed.install(std::move(service));
 }
 
 std::optional<NetworkEndpoint> endpointOf(const std::string& address) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Global.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -18,9 +20,10 @@ class NetworkReachability {
 public:
     virtual ~NetworkReachability() = default;
 
+    // The run's service: installed.install(...) hands it over for the rest of the run, and
+    // installed.reset() goes back to "always reachable".
+    static constexpr Global<NetworkReachability> installed{};
     static NetworkReachability& current();
-    // Takes the service for the rest of the run; nullptr goes back to "always reachable".
-    static void install(std::unique_ptr<NetworkReachability> service);
 
     virtual bool isReachable() const = 0;
 };

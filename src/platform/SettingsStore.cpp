@@ -9,15 +9,6 @@
 #include <memory>
 
 namespace amorelle {
-namespace {
-
-std::unique_ptr<SettingsStore>& sharedStore() {
-    static std::unique_ptr<SettingsStore> store;
-    return store;
-}
-
-} // namespace
-
 SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {
     if (!std::filesystem::exists(file_)) return;
     auto bytes = readWholeFile(file_);
@@ -41,12 +32,8 @@ SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)
 }
 
 SettingsStore& SettingsStore::shared() {
-    if (!sharedStore()) reopenShared();
-    return *sharedStore();
-}
-
-void SettingsStore::reopenShared() {
-    sharedStore() = std::make_unique<SettingsStore>(DataDirectory::file("settings.json"));
+    if (!installed) installed.install(std::make_unique<SettingsStore>(DataDirectory::file("settings.json")));
+    return *installed;
 }
 
 bool SettingsStore::hasKey(const std::string& key) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Global.h"
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -15,10 +17,11 @@ public:
     // Reads the file when it exists; a file that cannot be read is logged and the store starts empty.
     explicit SettingsStore(std::filesystem::path file);
 
-    // The store of the game, "settings.json" in the data directory, opened on first use.
+    // The store of the game, "settings.json" in the data directory, opened on first use. After
+    // installed.reset() the next use opens it again from the data directory as it is then (a test's
+    // fresh folder, a run that reads back what the last one kept).
+    static constexpr Global<SettingsStore> installed{};
     static SettingsStore& shared();
-    // Opens the shared store again from the data directory as it is now (tests, --data-dir).
-    static void reopenShared();
 
     bool hasKey(const std::string& key) const;
     int getInt(const std::string& key, int fallback = 0) const;

@@ -37,7 +37,7 @@ public:
 } // namespace
 
 GameRun::~GameRun() {
-    NetworkReachability::install(nullptr);
+    NetworkReachability::installed.reset();
 }
 
 Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings& settings) {
@@ -51,10 +51,10 @@ Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings
     registerContentTypes(*run->catalog);
     // The menu and the story ask whether the game server can be reached before they go to it.
 #ifdef __EMSCRIPTEN__
-    NetworkReachability::install(std::make_unique<BrowserReachability>());
+    NetworkReachability::installed.install(std::make_unique<BrowserReachability>());
 #else
     if (auto endpoint = endpointOf(settings.server))
-        NetworkReachability::install(std::make_unique<ServerReachability>(*endpoint));
+        NetworkReachability::installed.install(std::make_unique<ServerReachability>(*endpoint));
 #endif
     run->http = HttpClient::forThisPlatform(engine.mainThread());
     run->busy = std::make_unique<ManagerBusyOverlay>();

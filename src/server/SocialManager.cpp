@@ -120,7 +120,7 @@ std::optional<UserClass> SocialManager::loginCompletedWithUser(const std::string
     setCoinsCount(user.c);
     setKeysCount(user.k);
 
-    rewardTimers.applyUser(user);
+    rewardTimers_.applyUser(user);
     chekFreeKey();
     CreateLocalNotification();
     return user;

@@ -54,11 +54,13 @@ public:
     AdNetwork* adNetwork() const { return adNetwork_; }
     const AdUnits& adUnits() const { return adUnits_; }
     // The timed rewards' clocks; the user record of a log-in and the rewards taken move them.
-    RewardTimers rewardTimers;
+    RewardTimers& rewardTimers() { return rewardTimers_; }
+    const RewardTimers& rewardTimers() const { return rewardTimers_; }
     LocalNotifications* notificationManger = nullptr;
 
     // The remote configuration: nothing until fetched, and nothing for the run when that failed.
-    RemoteConfiguration configuration;
+    RemoteConfiguration& configuration() { return configuration_; }
+    const RemoteConfiguration& configuration() const { return configuration_; }
     // Set in the scene: the game manager's report form, which answers the typed text ("" for none).
     std::function<void(std::function<void(std::string)>)> showBugReport;
 
@@ -76,7 +78,7 @@ public:
     void setKeysCount(int32_t value) { wallet_.setKeysCount(value); }
     // The prepared novel's unlocked content; none until one is prepared.
     const UnlockedContentKeeper* currentContent() const { return wallet_.currentContent(); }
-    int32_t DaylyDayCount() const { return rewardTimers.DaylyDayCount(); }
+    int32_t DaylyDayCount() const { return rewardTimers_.DaylyDayCount(); }
 
     // Account and log-in.
     std::optional<std::string> getServerUID() { return identity_.getServerUID(); }
@@ -163,6 +165,8 @@ private:
     AdUnits adUnits_;
     AccountIdentity identity_;
     Wallet wallet_{CoinsUpdated, KeysUpdated};
+    RewardTimers rewardTimers_;
+    RemoteConfiguration configuration_;
     std::unique_ptr<RewardManager> rewardManager_;
     // The one social log-in waiting for its network's user identifier.
     std::function<void(std::optional<std::string>)> cachedAction_;

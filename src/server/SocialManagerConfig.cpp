@@ -18,8 +18,8 @@ constexpr const char* lastViewedPopapKey = "lViewPop";
 } // namespace
 
 void SocialManager::getConfig(std::function<void(const std::optional<ProtoConfig>&)> response) {
-    if (configuration.confGetted()) {
-        if (response) response(configuration.confaDic());
+    if (configuration_.confGetted()) {
+        if (response) response(configuration_.confaDic());
         return;
     }
     startRoutine(requests().getConf([this, response = std::move(response)](ServerAnswer answer) {
@@ -32,8 +32,8 @@ void SocialManager::getConfig(std::function<void(const std::optional<ProtoConfig
             else
                 Log::warning("configuration: the answer is not a configuration record");
         }
-        configuration.fetched(std::move(config));
-        if (response) response(configuration.confaDic());
+        configuration_.fetched(std::move(config));
+        if (response) response(configuration_.confaDic());
     }));
 }
 
@@ -77,30 +77,30 @@ void SocialManager::postReportOnserver(std::string obj) {
 }
 
 void SocialManager::loadLastViewedPopap() {
-    configuration.announcementClosedAt(
+    configuration_.announcementClosedAt(
         std::strtoll(SettingsStore::shared().getString(lastViewedPopapKey, "0").c_str(), nullptr, 10));
 }
 
 int64_t SocialManager::getTimeStampToKonkurs() const {
-    return configuration.secondsToContest(now());
+    return configuration_.secondsToContest(now());
 }
 
 int32_t SocialManager::codeForPlaskaKonkurs() const {
-    return configuration.contestStrip(now());
+    return configuration_.contestStrip(now());
 }
 
 bool SocialManager::isNeedPopapForKonkurs() const {
-    return configuration.announcementDue(now());
+    return configuration_.announcementDue(now());
 }
 
 void SocialManager::KonkursPopapViewed() {
-    configuration.announcementClosedAt(now());
-    SettingsStore::shared().setString(lastViewedPopapKey, std::to_string(configuration.lastViewedPopap()));
+    configuration_.announcementClosedAt(now());
+    SettingsStore::shared().setString(lastViewedPopapKey, std::to_string(configuration_.lastViewedPopap()));
     SettingsStore::shared().save();
 }
 
 bool SocialManager::openKonkursLinkFromPlashka(bool isPlashka) const {
-    const std::optional<std::string> address = configuration.contestAddress(isPlashka, now());
+    const std::optional<std::string> address = configuration_.contestAddress(isPlashka, now());
     return address && DeviceServices::current().openAddress(*address);
 }
 

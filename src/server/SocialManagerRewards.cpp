@@ -46,7 +46,7 @@ void SocialManager::chekFreeKey() {
     if (!requestManager_ || !isServerLogined()) return;
     const int32_t need = freeKeyLimit - keysCount();
     if (need <= 0) return;
-    const int64_t remaining = rewardTimers.lastKeyGetedTimestamp() + keyTimerSeconds - now();
+    const int64_t remaining = rewardTimers_.lastKeyGetedTimestamp() + keyTimerSeconds - now();
     int32_t granted = 0;
     if (remaining <= 0)
         granted = need;
@@ -56,21 +56,21 @@ void SocialManager::chekFreeKey() {
     // Granted whatever the server answers: its figures replace ours at the next log-in anyway.
     startRoutine(requestManager_->getFreeKey(*identity_.serverUID(), [this, granted](ServerAnswer) {
         setKeysCount(keysCount() + granted);
-        rewardTimers.keyTimerRestarted(now());
+        rewardTimers_.keyTimerRestarted(now());
     }));
 }
 
 void SocialManager::keyWasChanged() {
-    rewardTimers.keyTimerRestarted(now());
+    rewardTimers_.keyTimerRestarted(now());
     CreateLocalNotification();
 }
 
 int64_t SocialManager::secondsToRewardWithType(RewardEnum type) const {
-    return rewardTimers.secondsToReward(type, configuration.confaDic(), now());
+    return rewardTimers_.secondsToReward(type, configuration_.confaDic(), now());
 }
 
 bool SocialManager::canGetRewardWithType(RewardEnum type) {
-    return rewardTimers.canGetReward(type, configuration.confaDic(), now());
+    return rewardTimers_.canGetReward(type, configuration_.confaDic(), now());
 }
 
 void SocialManager::useAdvertisements(AdNetwork& network, AdUnits units) {
@@ -121,11 +121,11 @@ void SocialManager::rewardShown(RewardEnum type, int32_t code, std::function<voi
     }
     switch (type) {
     case RewardEnum::TwoCrystalls:
-        rewardTimers.advertisementWatched(type, now());
+        rewardTimers_.advertisementWatched(type, now());
         setCoinsCount(coinsCount() + code);
         break;
     case RewardEnum::KeysForAd:
-        rewardTimers.advertisementWatched(type, now());
+        rewardTimers_.advertisementWatched(type, now());
         setKeysCount(keysCount() + 1);
         break;
     case RewardEnum::EpisodeEnded:
@@ -144,8 +144,8 @@ void SocialManager::rewardShown(RewardEnum type, int32_t code, std::function<voi
                     if (response) response(false);
                     return;
                 }
-                setCoinsCount(coinsCount() + dailyRewardForDay(rewardTimers.DaylyDayCount()));
-                rewardTimers.dailyBonusTaken(now());
+                setCoinsCount(coinsCount() + dailyRewardForDay(rewardTimers_.DaylyDayCount()));
+                rewardTimers_.dailyBonusTaken(now());
                 CreateLocalNotification();
                 if (response) response(true);
             }));
@@ -161,7 +161,7 @@ void SocialManager::CreateLocalNotification() {
     if (!isServerLogined()) return;
 
     const int64_t crystalDelay =
-        rewardTimers.lastAdverDayTimestamp() + RewardTimers::dayWindowSeconds - now();
+        rewardTimers_.lastAdverDayTimestamp() + RewardTimers::dayWindowSeconds - now();
     if (crystalDelay > crystalNotificationLeastSeconds) {
         int iterator = SettingsStore::shared().getInt(pushIteratorKey, 0);
         if (iterator < 0 || iterator >= static_cast<int>(crystalPushTexts.size())) iterator = 0;
@@ -171,7 +171,7 @@ void SocialManager::CreateLocalNotification() {
     }
 
     if (keysCount() < freeKeyLimit) {
-        const int64_t toFull = rewardTimers.lastKeyGetedTimestamp() + keyTimerSeconds - now();
+        const int64_t toFull = rewardTimers_.lastKeyGetedTimestamp() + keyTimerSeconds - now();
         if (toFull > keyNotificationLeastSeconds) {
             int64_t delay = toFull;
             if (keysCount() == 1 && toFull - halfKeyTimerSeconds >= keyNotificationLeastSeconds + 1)

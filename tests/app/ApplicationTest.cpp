@@ -90,11 +90,10 @@ TEST(Application, PreviewOfAnEpisodeTheContentLacksIsOneLineAndABadExit) {
 TEST(Application, LangChoosesTheLanguageAndKeepsIt) {
     for (const auto& [option, index] : {std::pair{"ru", 0}, std::pair{"en", 1}}) {
         testing::TempDataDir dir;
-        SettingsStore::reopenShared();
         ASSERT_EQ(
             runWith({"--headless", "--data-dir", dir.path().string(), "--lang", option, "--frames", "1"}), 0);
         EXPECT_EQ(Localization::instance().selectedIndex(), index) << option;
-        SettingsStore::reopenShared();
+        SettingsStore::installed.reset();
         EXPECT_EQ(SettingsStore::shared().getInt("lang", -1), index) << option;
     }
 }

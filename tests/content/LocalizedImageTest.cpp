@@ -21,7 +21,7 @@ struct LanguageCase {
 
 class LocalizedImageTest : public ::testing::TestWithParam<LanguageCase> {
 protected:
-    ~LocalizedImageTest() override { Localization::instance().setSelectedIndex(0); }
+    void TearDown() override { Localization::installed.reset(); }
 };
 
 TEST_P(LocalizedImageTest, EnglishPictureReplacesTheSceneOneOnlyOutsideRussian) {

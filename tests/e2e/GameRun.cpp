@@ -31,7 +31,7 @@ GameRun::GameRun(const GameServerProcess& server, const std::filesystem::path& d
           [] { return Engine::exists() ? Engine::current().time() : 0.0; })),
       renderer(414, 896) {
     DataDirectory::setPath(dataDir);
-    SettingsStore::reopenShared();
+    SettingsStore::installed.reset();
     Canvas::setScreenSize({414, 896});
     describeGameForTerminal(view);
     catalog = std::make_unique<ContentCatalog>(
@@ -55,14 +55,15 @@ GameRun::GameRun(const GameServerProcess& server, const std::filesystem::path& d
     social->useAdvertisements(*ads, social->adUnits());
     auto reachability = std::make_unique<ScriptedReachability>();
     network = reachability.get();
-    NetworkReachability::install(std::move(reachability));
+    NetworkReachability::installed.install(std::move(reachability));
     social->notificationManger = &notifications;
     registerBuiltInScenes(engine.scenes());
 }
 
 GameRun::~GameRun() {
     EpisodeData::instance.reset();
-    NetworkReachability::install(nullptr);
+    NetworkReachability::installed.reset();
+    Localization::installed.reset();
 }
 
 void GameRun::start(const std::string& firstScene) {

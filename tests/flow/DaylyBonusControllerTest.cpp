@@ -37,7 +37,6 @@ std::string text(const char* key) {
 class RewardWidgetsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SettingsStore::reopenShared();
         auto manual = std::make_unique<ManualWallClock>();
         clock = manual.get();
         engine.setWallClock(std::move(manual));
@@ -113,7 +112,7 @@ TEST_F(RewardWidgetsTest, TheRewardButtonTellsOfItsRewardWhenTheGameIsBack) {
     logIn(0, 0);
     ProtoConfig config;
     config.adc = 3;
-    social->configuration.fetched(config);
+    social->configuration().fetched(config);
     ads.script(ScriptedAdNetwork::Outcome::Reward, 2);
     GameObject& object = engine.scenes().activeScene().createObject("Crystals");
     auto& button = object.addComponent<FREE_COINS_UI>();
@@ -148,8 +147,8 @@ TEST_F(RewardWidgetsTest, TheContestIsAnnouncedInRussianOnly) {
     ProtoConfig config;
     config.ka = true;
     config.k = clock->unixSeconds() + 3600;
-    social->configuration.fetched(config);
-    social->configuration.announcementClosedAt(clock->unixSeconds() - 25 * 3600);
+    social->configuration().fetched(config);
+    social->configuration().announcementClosedAt(clock->unixSeconds() - 25 * 3600);
     MyGameManager& manager = *MyGameManager::instance;
     for (int language : {1, 0}) {
         Localization::instance().setSelectedIndex(language);
@@ -161,15 +160,15 @@ TEST_F(RewardWidgetsTest, TheContestIsAnnouncedInRussianOnly) {
     auto* popup =
         engine.scenes().find(sceneNames::contest)->find("konkursPop")->getComponent<KonkursPopapView>();
     auto& device = dynamic_cast<HeadlessDeviceServices&>(DeviceServices::current());
-    ProtoConfig moved = *social->configuration.confaDic();
+    ProtoConfig moved = *social->configuration().confaDic();
     moved.l = "https://contest.test/page";
-    social->configuration.fetched(moved);
+    social->configuration().fetched(moved);
     popup->buttonTaped(1);
     engine.runFrames(2);
     EXPECT_EQ(device.openedAddresses().back(), "https://contest.test/page");
     EXPECT_TRUE(log.contains("analytics event konkurs_tap"));
     EXPECT_FALSE(manager.sceneManager->isAdded(sceneNames::contest));
-    EXPECT_EQ(social->configuration.lastViewedPopap(), clock->unixSeconds());
+    EXPECT_EQ(social->configuration().lastViewedPopap(), clock->unixSeconds());
     EXPECT_FALSE(social->isNeedPopapForKonkurs());
 }
 

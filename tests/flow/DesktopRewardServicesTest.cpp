@@ -25,7 +25,6 @@ namespace amorelle {
 namespace {
 
 TEST(DesktopRewardServicesTest, GreetsWithDueNotificationsAndShowsHouseAdvertisements) {
-    SettingsStore::reopenShared();
     testing::TempDataDir data;
     testing::LogCapture log;
     Engine engine;

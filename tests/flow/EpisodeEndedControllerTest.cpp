@@ -10,7 +10,6 @@ namespace {
 
 class EpisodeEndedControllerTest : public ::testing::Test {
 protected:
-    EpisodeEndedControllerTest() { SettingsStore::reopenShared(); }
     testing::TempDataDir data;
 };
 

@@ -77,7 +77,6 @@ public:
     MenuStage(const std::string& serverAddress, const std::string& pinnedKey,
               const std::filesystem::path& content = builtDemoNovels()) {
         Canvas::setScreenSize({828, 1792});
-        SettingsStore::reopenShared();
         catalog =
             std::make_unique<ContentCatalog>(engine.mainThread(), content.string(), data.path() / "cache");
         registerContentTypes(*catalog);

@@ -40,7 +40,6 @@ using testing::RecordingHttp;
 
 class MyGameManagerFlowTest : public ::testing::Test {
 protected:
-    void SetUp() override { SettingsStore::reopenShared(); }
     void TearDown() override { EpisodeData::instance.reset(); }
 
     // The run's services, as a start of the game makes them.

@@ -24,7 +24,6 @@ namespace {
 class MyGameManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SettingsStore::reopenShared();
         std::filesystem::create_directories(data.path() / "content");
         catalog = std::make_unique<ContentCatalog>(engine.mainThread(), (data.path() / "content").string(),
                                                    data.path() / "cache");

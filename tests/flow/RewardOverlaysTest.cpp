@@ -37,7 +37,6 @@ namespace {
 class RewardOverlaysTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        SettingsStore::reopenShared();
         std::filesystem::create_directories(data.path() / "content");
         catalog = std::make_unique<ContentCatalog>(engine.mainThread(), (data.path() / "content").string(),
                                                    data.path() / "cache");

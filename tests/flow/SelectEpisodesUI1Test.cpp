@@ -67,7 +67,6 @@ protected:
     static void TearDownTestSuite() { server.reset(); }
     void SetUp() override {
         ASSERT_TRUE(server) << "the game server did not start";
-        Localization::instance().setSelectedIndex(0);
         stage = std::make_unique<MenuStage>(*server);
     }
     void TearDown() override {
@@ -197,10 +196,18 @@ TEST_F(SelectEpisodesUI1Test, ResumePanelOfAFinishedNovelHasNoResumeButton) {
     EXPECT_FALSE(stage->menu->lastNovelResumeButton->activeSelf());
 }
 
+// Each case makes its own menu against a server where nothing answers.
+class SelectEpisodesUI1OfflineTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        InstallationLinks::installed.reset();
+        Localization::installed.reset();
+    }
+};
+
 // Against a server that never answers, so that nothing becomes ready and the start-up's progress shows
 // in the log-in help's routine, which starts right after the wait.
-TEST(SelectEpisodesUI1OfflineTest, CacheIsClearedOnceWithALongerWait) {
-    Localization::instance().setSelectedIndex(0);
+TEST_F(SelectEpisodesUI1OfflineTest, CacheIsClearedOnceWithALongerWait) {
     MenuStage stage("https://127.0.0.1:9/", "");
     // First entry of the installation: 2 s before the start-up goes on.
     SelectEpisodesUI1& first = stage.load();
@@ -321,7 +328,7 @@ TEST_F(SelectEpisodesUI1Test, UpdateAlertBlocksTheMenuAndItsOkOpensTheStorePage)
     EXPECT_FALSE(menu.readiness().handelerOked());
     EXPECT_EQ(menu.readiness().loginFlow().find("cf_"), std::string::npos) << menu.readiness().loginFlow();
     EXPECT_TRUE(stage->manager->fade->Faded()) << "nothing of the menu is shown";
-    DeviceServices::install(nullptr);
+    DeviceServices::installed.reset();
     ASSERT_NE(AlertManager::instance, nullptr);
     AlertManager::instance->presbuttonOK();
     const auto& opened = dynamic_cast<HeadlessDeviceServices&>(DeviceServices::current()).openedAddresses();
@@ -437,8 +444,7 @@ TEST_F(SelectEpisodesUI1Test, KeyDueWithNoKeyDoesNothingAndWithOneSpendsItOnce) 
 
 // A server that never answers: the log-in fails, the menu waits, and after 55 s the help offers to send
 // the start-up trace.
-TEST(SelectEpisodesUI1OfflineTest, LogInHelpOffersTheTraceAfterTheTimeOut) {
-    Localization::instance().setSelectedIndex(0);
+TEST_F(SelectEpisodesUI1OfflineTest, LogInHelpOffersTheTraceAfterTheTimeOut) {
     // Port 9 on loopback: nothing listens there.
     MenuStage stage("https://127.0.0.1:9/", "");
     SelectEpisodesUI1& menu = stage.load();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -60,6 +61,73 @@ TEST_P(DatabaseTest, AStatementErrorIsAFailureNotACrash) {
     EXPECT_FALSE(database->read([](SqlSession& sql) { sql.query("SELECT nothing FROM nowhere"); }).ok());
     EXPECT_TRUE(database->read([](SqlSession& sql) { sql.query("SELECT 1"); }).ok())
         << "and the storage goes on";
+}
+
+// A transaction that fails at its start, or runs nothing, leaves its connection ready for the next
+// one: PostgreSQL sends a transaction's BEGIN together with its first statement.
+TEST_P(DatabaseTest, ATransactionFailingAtItsStartLeavesTheConnectionSound) {
+    struct Case {
+        const char* name;
+        std::function<Commit(SqlSession&)> body;
+        bool succeeds;
+    };
+    auto insert = [](SqlSession& sql, const char* name) {
+        sql.execute("INSERT INTO settings (name, value) VALUES (?, 'x')", {std::string(name)});
+    };
+    const Case cases[] = {
+        {"the first statement breaks a key",
+         [&](SqlSession& sql) {
+             insert(sql, "taken");
+             return Commit::Yes;
+         },
+         false},
+        {"the body throws before any statement",
+         [](SqlSession&) -> Commit { throw SqlError("refused early"); }, false},
+        {"the body runs no statement", [](SqlSession&) { return Commit::Yes; }, true},
+        {"the second statement breaks a key",
+         [&](SqlSession& sql) {
+             insert(sql, "second");
+             insert(sql, "taken");
+             return Commit::Yes;
+         },
+         false},
+        {"the first statement is refused after it ran",
+         [&](SqlSession& sql) {
+             insert(sql, "refused");
+             return Commit::No;
+         },
+         true},
+    };
+    TempDir dir;
+    auto database = openBackend(GetParam(), dir);
+    ASSERT_TRUE(database
+                    ->transact([&](SqlSession& sql) {
+                        insert(sql, "taken");
+                        return Commit::Yes;
+                    })
+                    .ok());
+    for (int round = 0; round < 2; ++round) { // the second time with every statement prepared
+        for (const Case& c : cases) {
+            EXPECT_EQ(database->transact(c.body).ok(), c.succeeds) << c.name;
+            std::string name = "after " + std::to_string(round) + " " + c.name;
+            EXPECT_TRUE(database
+                            ->transact([&](SqlSession& sql) {
+                                sql.execute("INSERT INTO settings (name, value) VALUES (?, 'x')", {name});
+                                return Commit::Yes;
+                            })
+                            .ok())
+                << "after " << c.name;
+        }
+    }
+    int64_t kept = -1;
+    ASSERT_TRUE(database
+                    ->read([&](SqlSession& sql) {
+                        kept = sql.query("SELECT COUNT(*) FROM settings WHERE name IN ('second', 'refused')")
+                                   .at(0)
+                                   .integer(0);
+                    })
+                    .ok());
+    EXPECT_EQ(kept, 0) << "a failed or refused transaction kept its first statement";
 }
 
 TEST(SqliteDatabase, ReopeningKeepsTheSchemaVersion) {
@@ -119,8 +187,17 @@ int64_t committedSettings(const std::filesystem::path& file) {
 }
 
 // A work run on the writer, and what its own transaction does.
-// A refused transaction succeeds without leaving its writes; a throwing one fails alone.
-enum class Step { Writes, Refuses, Throws, ReadsWhatCameBefore, EndsTheTransaction };
+// A refused transaction succeeds without leaving its writes; a throwing one fails alone. A lone
+// statement runs without a transaction of its own: one breaking a key fails alone too.
+enum class Step {
+    Writes,
+    Refuses,
+    Throws,
+    ReadsWhatCameBefore,
+    EndsTheTransaction,
+    WritesAlone,
+    BreaksAKeyAlone
+};
 
 struct WriterCase {
     const char* name;
@@ -160,6 +237,12 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
         Heard& mine = heard[i];
         auto work = [&database, &mine, step, i] {
             std::string key = "key" + std::to_string(i);
+            if (step == Step::WritesAlone || step == Step::BreaksAKeyAlone) {
+                auto changed = database.executeAlone("INSERT INTO settings (name, value) VALUES (?, 'x')",
+                                                     {step == Step::WritesAlone ? key : std::string("key0")});
+                mine.ownOutcome = changed.ok() && *changed == 1;
+                return;
+            }
             if (step == Step::ReadsWhatCameBefore) {
                 int64_t rows = -1;
                 mine.ownOutcome = database
@@ -196,7 +279,8 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
         EXPECT_EQ(heard[i].onDiskWhenHeard, test.rowsKept)
             << "work " << i << " heard before its group was on disk";
         if (test.committed) {
-            EXPECT_EQ(heard[i].ownOutcome, step != Step::Throws) << "work " << i;
+            EXPECT_EQ(heard[i].ownOutcome, step != Step::Throws && step != Step::BreaksAKeyAlone)
+                << "work " << i;
         }
     }
     EXPECT_EQ(committedSettings(file), test.rowsKept);
@@ -204,18 +288,18 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
     EXPECT_TRUE(database.read([](SqlSession& sql) { sql.query("SELECT 1"); }).ok());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, WorkOnTheWriter,
-                         ::testing::Values(WriterCase{"EachStandsOrFallsAlone",
-                                                      {Step::Writes, Step::Refuses, Step::Throws,
-                                                       Step::ReadsWhatCameBefore, Step::Writes},
-                                                      true,
-                                                      2},
-                                           WriterCase{"ATransactionEndedUnderTheGroupLosesItWhole",
-                                                      {Step::Writes, Step::Writes, Step::EndsTheTransaction,
-                                                       Step::Writes},
-                                                      false,
-                                                      0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sqlite, WorkOnTheWriter,
+    ::testing::Values(WriterCase{"EachStandsOrFallsAlone",
+                                 {Step::Writes, Step::Refuses, Step::Throws, Step::ReadsWhatCameBefore,
+                                  Step::Writes, Step::WritesAlone, Step::BreaksAKeyAlone},
+                                 true,
+                                 3},
+                      WriterCase{"ATransactionEndedUnderTheGroupLosesItWhole",
+                                 {Step::Writes, Step::Writes, Step::EndsTheTransaction, Step::Writes},
+                                 false,
+                                 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, DatabaseTest, ::testing::Values(Backend::Sqlite));
 INSTANTIATE_TEST_SUITE_P(Postgres, DatabaseTest, ::testing::Values(Backend::Postgres));

@@ -480,5 +480,42 @@ TEST(HttpsServer, PresentsThePinnedKeyAndAnswersOverTls) {
     EXPECT_TRUE(!refused || refused->status != 200) << "plain HTTP on the TLS port";
 }
 
+// A session the server handed out resumes on whichever network thread the next connection reaches:
+// each thread has its own TLS context, and they share their session-ticket keys.
+TEST(HttpsServer, AReturningClientResumesOnEveryNetworkThread) {
+    RunningServer running(false, [](HttpOptions& options) { options.networkThreads = 4; });
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_SESSION* session = nullptr;
+    // One request over a new connection, offering the session when there is one; answers whether
+    // the server took it up.
+    auto visit = [&]() -> std::optional<bool> {
+        int sock = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(running.port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::optional<bool> resumed;
+        SSL* ssl = SSL_new(context);
+        SSL_set_fd(ssl, sock);
+        if (session) SSL_set_session(ssl, session);
+        char answer[512];
+        if (connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            SSL_connect(ssl) == 1 && SSL_write(ssl, ping.data(), static_cast<int>(ping.size())) > 0 &&
+            SSL_read(ssl, answer, sizeof answer) > 0) { // the server's tickets come before the answer
+            resumed = SSL_session_reused(ssl) == 1;
+            if (!session) session = SSL_get1_session(ssl);
+        }
+        SSL_shutdown(ssl);
+        SSL_free(ssl);
+        close(sock);
+        return resumed;
+    };
+    ASSERT_EQ(visit(), std::optional<bool>(false));
+    ASSERT_NE(session, nullptr);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(visit(), std::optional<bool>(true)) << "connection " << i;
+    SSL_SESSION_free(session);
+    SSL_CTX_free(context);
+}
+
 } // namespace
 } // namespace amorelle::gameserver::testing

@@ -9,7 +9,7 @@ namespace amorelle {
 namespace {
 
 TEST(DeviceServices, HeadlessServicesRecordWhatWasAsked) {
-    DeviceServices::install(nullptr);
+    DeviceServices::installed.reset();
     auto& services = dynamic_cast<HeadlessDeviceServices&>(DeviceServices::current());
     EXPECT_TRUE(services.openAddress("mailto:help@example.org?subject=%20"));
     services.setClipboardText("REF-КОД");

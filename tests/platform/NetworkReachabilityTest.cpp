@@ -79,13 +79,13 @@ TEST(NetworkReachability, AServerThatListensIsReachableAndOneThatStoppedIsNot) {
 }
 
 TEST(NetworkReachability, WithNothingInstalledTheNetworkCountsAsThere) {
-    NetworkReachability::install(nullptr);
+    NetworkReachability::installed.reset();
     EXPECT_TRUE(NetworkReachability::current().isReachable());
     auto scripted = std::make_unique<ScriptedReachability>();
     scripted->reachable = false;
-    NetworkReachability::install(std::move(scripted));
+    NetworkReachability::installed.install(std::move(scripted));
     EXPECT_FALSE(NetworkReachability::current().isReachable());
-    NetworkReachability::install(nullptr);
+    NetworkReachability::installed.reset();
     EXPECT_TRUE(NetworkReachability::current().isReachable());
 }
 

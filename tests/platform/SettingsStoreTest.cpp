@@ -38,6 +38,27 @@ TEST_F(SettingsStoreTest, ValuesSurviveOnlyAnExplicitSave) {
     EXPECT_EQ(reopened.getInt("sound", 1), 1);
 }
 
+// The game's store opens from the data directory of its first use after a reset: a reset reads back
+// what was saved, and a test's fresh folder starts with nothing an earlier test kept.
+TEST(SharedSettingsStore, OpensFromTheDataDirectoryOfItsFirstUse) {
+    {
+        testing::TempDataDir first;
+        SettingsStore::shared().setInt("lang", 1);
+        SettingsStore::shared().setInt("sound", 0);
+        ASSERT_TRUE(SettingsStore::shared().save());
+        SettingsStore::shared().setInt("FX", 0); // never saved
+        SettingsStore::installed.reset();
+        EXPECT_EQ(SettingsStore::shared().getInt("lang", -1), 1);
+        EXPECT_EQ(SettingsStore::shared().getInt("sound", -1), 0);
+        EXPECT_FALSE(SettingsStore::shared().hasKey("FX"));
+    }
+    testing::TempDataDir second;
+    EXPECT_FALSE(SettingsStore::shared().hasKey("lang"));
+    SettingsStore::shared().setInt("lang", 0);
+    ASSERT_TRUE(SettingsStore::shared().save());
+    EXPECT_TRUE(std::filesystem::exists(second.path() / "settings.json"));
+}
+
 TEST_F(SettingsStoreTest, KindsDoNotMix) {
     SettingsStore store(file);
     store.setString("FX", "1");

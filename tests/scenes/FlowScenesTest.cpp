@@ -56,7 +56,6 @@ class FlowScenesTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         Canvas::setScreenSize({828, 1792});
-        SettingsStore::reopenShared();
         SettingsStore::shared().setInt("firstStart", 1);
         SettingsStore::shared().setInt("lang", GetParam());
         std::filesystem::create_directories(data.path() / "content");

@@ -24,7 +24,6 @@ struct AdoptionCase {
 
 class AccountIdentityAdoption : public ::testing::TestWithParam<AdoptionCase> {
 protected:
-    AccountIdentityAdoption() { SettingsStore::reopenShared(); }
     testing::TempDataDir dataDir;
 };
 
@@ -41,7 +40,7 @@ TEST_P(AccountIdentityAdoption, KeepsTheRightIdentifierOnTheDevice) {
     identity.applyUser(user, c.restoring, c.replacing);
 
     EXPECT_EQ(identity.getServerUID(), c.kept);
-    SettingsStore::reopenShared();
+    SettingsStore::installed.reset();
     if (c.kept)
         EXPECT_EQ(SettingsStore::shared().getString("u_id"), *c.kept) << "stored for the next run";
     else

@@ -98,7 +98,7 @@ TEST_F(RewardsServerTest, ADailyBonusClaimedTwiceInADayIsGrantedOnce) {
     EXPECT_EQ(social.coinsCount(), 15);
     // A client that believes a day has passed (its last bonus at time 0) is refused by the server's own
     // clock.
-    social.rewardTimers.dailyBonusTaken(0);
+    social.rewardTimers().dailyBonusTaken(0);
     ASSERT_TRUE(social.getRewardWithType(RewardEnum::DailyReward, [&](bool taken) { got.push_back(taken); }));
     client.settle();
     EXPECT_EQ(got.size(), 2u);
@@ -139,7 +139,7 @@ TEST_F(RewardsServerTest, AHouseAdvertisementIsCreditedOnceEvenWhenItsEndComesTw
     client.settle();
     EXPECT_EQ(got, std::vector<bool>{true});
     EXPECT_EQ(social.coinsCount(), 12);
-    EXPECT_EQ(social.rewardTimers.ad_count(), 1);
+    EXPECT_EQ(social.rewardTimers().ad_count(), 1);
     EXPECT_EQ(serverBalances().first, 12);
 }
 

@@ -65,7 +65,7 @@ protected:
         config.k = clock->unixSeconds() + endsIn;
         config.l = "https://contest.test/page";
         config.r = "https://contest.test/results";
-        social->configuration.fetched(config);
+        social->configuration().fetched(config);
     }
     void logIn() {
         ASSERT_TRUE(social->loginCompletedWithUser(R"({"u_id":"u-1","c":10,"k":0,"m":"own42","lkey":)" +
@@ -98,14 +98,14 @@ TEST_F(ConfigTest, TheConfigurationIsReadByFieldName) {
     EXPECT_EQ(got->v, "1.4.2");
     EXPECT_EQ(got->adc, 3);
     EXPECT_EQ(got->adk, 1);
-    EXPECT_TRUE(social->configuration.confaDic());
+    EXPECT_TRUE(social->configuration().confaDic());
 }
 
 TEST_F(ConfigTest, TheAnnouncementIsDueADayAfterItWasClosed) {
     contest(hour);
-    social->configuration.announcementClosedAt(clock->unixSeconds() - 25 * hour);
+    social->configuration().announcementClosedAt(clock->unixSeconds() - 25 * hour);
     EXPECT_TRUE(social->isNeedPopapForKonkurs());
-    social->configuration.announcementClosedAt(clock->unixSeconds() - 23 * hour);
+    social->configuration().announcementClosedAt(clock->unixSeconds() - 23 * hour);
     EXPECT_FALSE(social->isNeedPopapForKonkurs());
 
     social->KonkursPopapViewed();
@@ -128,11 +128,11 @@ TEST_F(ConfigTest, AnEndedContestLinksItsResultsFromThePanelOnly) {
 
     contest(hour);
     EXPECT_EQ(social->codeForPlaskaKonkurs(), 1);
-    ProtoConfig ended = *social->configuration.confaDic();
+    ProtoConfig ended = *social->configuration().confaDic();
     ended.ka = false;
-    social->configuration.fetched(ended);
+    social->configuration().fetched(ended);
     EXPECT_EQ(social->codeForPlaskaKonkurs(), -1);
-    social->configuration.fetched(std::nullopt);
+    social->configuration().fetched(std::nullopt);
     EXPECT_EQ(social->getTimeStampToKonkurs(), -1);
     EXPECT_FALSE(social->openKonkursLinkFromPlashka(false));
 }
@@ -197,7 +197,7 @@ TEST_F(ConfigTest, KeysFromACodeRestartTheKeyTimer) {
     client.settle();
     EXPECT_EQ(social->keysCount(), 2);
     EXPECT_EQ(social->coinsCount(), 10);
-    EXPECT_EQ(social->rewardTimers.lastKeyGetedTimestamp(), clock->unixSeconds());
+    EXPECT_EQ(social->rewardTimers().lastKeyGetedTimestamp(), clock->unixSeconds());
     ASSERT_EQ(client.alerts.shown.size(), 1u);
     EXPECT_EQ(client.alerts.shown[0].title, text("успешно"));
     EXPECT_EQ(client.alerts.shown[0].text, text("code_activ") + "2" + text("keys"));

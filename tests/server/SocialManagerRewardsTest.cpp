@@ -47,7 +47,7 @@ protected:
         ProtoConfig config;
         config.adc = adc;
         config.adk = adk;
-        social->configuration.fetched(config);
+        social->configuration().fetched(config);
     }
     int64_t now() const { return clock->unixSeconds(); }
 
@@ -83,7 +83,7 @@ TEST_P(FreeKeyTest, GrantsByTheTimeSinceTheLastKeyEvent) {
     EXPECT_EQ(social->keysCount(), c.keys + c.granted);
     EXPECT_EQ(http.bodiesTo(wire::Endpoint::freeKey).size(), c.granted > 0 ? 1u : 0u);
     if (c.granted > 0) {
-        EXPECT_EQ(social->rewardTimers.lastKeyGetedTimestamp(), now());
+        EXPECT_EQ(social->rewardTimers().lastKeyGetedTimestamp(), now());
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(RewardsTest, AFailedFreeKeyRequestGrantsAllTheSame) {
 
 TEST_F(RewardsTest, NoFreeKeyBeforeALogIn) {
     social->setKeysCount(0);
-    social->rewardTimers.keyTimerRestarted(now() - 9 * hour);
+    social->rewardTimers().keyTimerRestarted(now() - 9 * hour);
     social->chekFreeKey();
     client.settle();
     EXPECT_EQ(social->keysCount(), 0);
@@ -127,16 +127,16 @@ TEST_F(RewardsTest, CrystalAdvertisementsKeepTheirGapAndTheirDayWindow) {
     ASSERT_TRUE(social->getRewardWithType(RewardEnum::TwoCrystalls, answers.callback()));
     EXPECT_EQ(answers.got, (std::vector<bool>{true, false, true, true}));
     EXPECT_EQ(social->coinsCount(), 6);
-    EXPECT_EQ(social->rewardTimers.ad_count(), 3);
+    EXPECT_EQ(social->rewardTimers().ad_count(), 3);
 
     clock->advance(10);
     EXPECT_FALSE(social->canGetRewardWithType(RewardEnum::TwoCrystalls));
     EXPECT_EQ(social->secondsToRewardWithType(RewardEnum::TwoCrystalls), windowStart + 86400 - now());
     clock->set(windowStart + 86400 - 4);
     EXPECT_TRUE(social->canGetRewardWithType(RewardEnum::TwoCrystalls));
-    EXPECT_EQ(social->rewardTimers.ad_count(), 0);
+    EXPECT_EQ(social->rewardTimers().ad_count(), 0);
     ASSERT_TRUE(social->getRewardWithType(RewardEnum::TwoCrystalls, answers.callback()));
-    EXPECT_EQ(social->rewardTimers.lastAdverDayTimestamp(), now())
+    EXPECT_EQ(social->rewardTimers().lastAdverDayTimestamp(), now())
         << "a new window starts with the first of it";
 }
 
@@ -167,7 +167,7 @@ TEST_F(RewardsTest, AKeyAdvertisementGivesAKey) {
     Answers answers;
     ASSERT_TRUE(social->getRewardWithType(RewardEnum::KeysForAd, answers.callback()));
     EXPECT_EQ(social->keysCount(), 3);
-    EXPECT_EQ(social->rewardTimers.adkey_count(), 1);
+    EXPECT_EQ(social->rewardTimers().adkey_count(), 1);
     EXPECT_EQ(ads.created.back().adUnit, social->adUnits().freeKey);
     EXPECT_EQ(ads.created.back().userId, "u-1");
     clock->advance(60);
@@ -198,7 +198,7 @@ TEST_P(AdOutcomeTest, ACallerIsAnsweredFalseOnceAndNothingChanges) {
     EXPECT_TRUE(social->getRewardWithType(RewardEnum::TwoCrystalls, answers.callback()));
     EXPECT_EQ(answers.got, std::vector<bool>{false});
     EXPECT_EQ(social->coinsCount(), 10);
-    EXPECT_EQ(social->rewardTimers.ad_count(), 0);
+    EXPECT_EQ(social->rewardTimers().ad_count(), 0);
     if (c.alertKey) {
         ASSERT_EQ(client.alerts.shown.size(), 1u);
         EXPECT_EQ(client.alerts.shown[0].title, text("Внимание"));
@@ -278,7 +278,7 @@ TEST_F(RewardsTest, AFailedDailyBonusChangesNothing) {
     EXPECT_EQ(answers.got, std::vector<bool>{false});
     EXPECT_EQ(social->coinsCount(), 0);
     EXPECT_EQ(social->DaylyDayCount(), 2);
-    EXPECT_EQ(social->rewardTimers.lastDaylyTimestamp(), last);
+    EXPECT_EQ(social->rewardTimers().lastDaylyTimestamp(), last);
 }
 
 TEST_F(RewardsTest, CrystalNotificationTextsCycle) {
@@ -326,7 +326,7 @@ TEST_F(RewardsTest, ASpentKeyRestartsTheKeyTimer) {
     applyUser({{"k", 2}, {"lkey", now() - 5 * hour}, {"dad", now()}});
     clock->advance(100);
     social->spendKey();
-    EXPECT_EQ(social->rewardTimers.lastKeyGetedTimestamp(), now());
+    EXPECT_EQ(social->rewardTimers().lastKeyGetedTimestamp(), now());
     ASSERT_EQ(notifications.scheduled.size(), 3u);
     EXPECT_EQ(notifications.scheduled[1].delaySeconds, 4 * hour);
 }

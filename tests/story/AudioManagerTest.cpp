@@ -32,7 +32,6 @@ protected:
     std::shared_ptr<AudioClip> songB = silentClip("songB", 30);
 
     void SetUp() override {
-        SettingsStore::reopenShared();
         SettingsStore::shared().setInt("sound", 1);
         SettingsStore::shared().setInt("FX", 1);
     }

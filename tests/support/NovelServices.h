@@ -27,7 +27,6 @@ public:
 
     explicit NovelServices(int language) {
         Canvas::setScreenSize({828, 1792});
-        SettingsStore::reopenShared();
         std::filesystem::create_directories(data.path() / "content");
         catalog = std::make_unique<ContentCatalog>(engine.mainThread(), (data.path() / "content").string(),
                                                    data.path() / "cache");

@@ -2,6 +2,7 @@
 
 #include "platform/DataDirectory.h"
 #include "platform/DurableWriter.h"
+#include "platform/SettingsStore.h"
 
 #include <cstdlib>
 #include <stdexcept>
@@ -16,11 +17,14 @@ TempDataDir::TempDataDir() {
     DataDirectory::setPath(path_);
     // A fresh folder has failed no write yet, whatever an earlier test's folder did.
     DataDirectory::forgetWriteFailures();
+    // The game's settings open from this folder on first use, not from the one before.
+    SettingsStore::installed.reset();
 }
 
 TempDataDir::~TempDataDir() {
     // Records the test saved land before their folder goes.
     if (DurableWriter* writer = DurableWriter::sharedIfStarted()) writer->flush();
+    SettingsStore::installed.reset();
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
 }

@@ -4,7 +4,8 @@
 
 namespace amorelle::testing {
 
-// A fresh data directory for one test, removed afterwards; the game's data directory points at it.
+// A fresh data directory for one test, removed afterwards; the game's data directory points at it
+// and the game's settings store opens from it.
 class TempDataDir {
 public:
     TempDataDir();

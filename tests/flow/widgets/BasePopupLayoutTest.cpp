@@ -61,7 +61,6 @@ TEST(BasePopupLayoutTest, EveryFrameSizesItsOwnRectangle) {
 
 TEST(AdditiveClearTest, TheListedObjectsComeBackWhenTheLastOverlayCloses) {
     testing::TempDataDir data;
-    SettingsStore::reopenShared();
     Engine engine;
     std::filesystem::create_directories(data.path() / "content");
     ContentCatalog catalog(engine.mainThread(), (data.path() / "content").string(), data.path() / "cache");

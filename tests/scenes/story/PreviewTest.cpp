@@ -40,7 +40,6 @@ class PreviewRun {
 public:
     explicit PreviewRun(const char* overlay = "preview") {
         Canvas::setScreenSize({828, 1792});
-        SettingsStore::reopenShared();
         const fs::path sources = data.path() / "sources";
         fs::copy(fixtures / "content" / "novel", sources, fs::copy_options::recursive);
         fs::copy(fixtures / "tools" / overlay, sources,

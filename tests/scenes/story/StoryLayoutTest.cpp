@@ -94,7 +94,10 @@ DemoChoices longestDemoChoices() {
     return found;
 }
 
-class StoryLayoutTest : public ::testing::TestWithParam<int> {};
+class StoryLayoutTest : public ::testing::TestWithParam<int> {
+protected:
+    void TearDown() override { Localization::installed.reset(); }
+};
 
 // The longest question over the longest options, one of them dimmed, and the longest paid option with
 // its price: every text keeps inside its pill or bubble.
@@ -137,7 +140,6 @@ TEST_P(StoryLayoutTest, TheLongestChoiceKeepsEveryTextInItsPlace) {
     ASSERT_EQ(list.needpay, 3);
     ASSERT_EQ(list.texts[0]->text(), demo.options[GetParam()][0]);
     EXPECT_EQ(layoutFaults(scene.engine), std::vector<std::string>{});
-    Localization::instance().setSelectedIndex(0);
 }
 
 TEST_P(StoryLayoutTest, TheLongestLineKeepsInsideItsBubble) {
@@ -161,7 +163,6 @@ TEST_P(StoryLayoutTest, TheLongestLineKeepsInsideItsBubble) {
     scene.settle();
     scene.engine.runFor(1);
     EXPECT_EQ(layoutFaults(scene.engine), std::vector<std::string>{}) << "the second line";
-    Localization::instance().setSelectedIndex(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, StoryLayoutTest, ::testing::Values(0, 1),

@@ -45,8 +45,6 @@ public:
     // Bounded: a request never outlives the client's own time-outs, this is only a back-stop.
     static constexpr double answerWaitGameSeconds = 600;
 
-    ClientSide() { SettingsStore::reopenShared(); }
-
     // A run of the game: a new account manager object, as after a restart (the data directory stays).
     SocialManager& startRun(HttpClient& client, ServerSettings settings) {
         GameObject& object = engine.createObject("social");
