@@ -57,7 +57,7 @@ protected:
 TEST_P(GameRunNotifications, TheLogInSchedulesTheRemindersOnTheRunsService) {
     testing::TempDataDir data;
     testing::GameServerProcess server;
-    SettingsStore::reopenShared();
+    SettingsStore::installed.reset();
     std::filesystem::create_directories(data.path() / "content");
     RecordingNotifications device;
     GameRunSettings settings{
