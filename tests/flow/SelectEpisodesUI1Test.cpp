@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace amorelle {
 namespace {
 
@@ -82,14 +84,17 @@ protected:
     // A returning player's next start: the content cache the menu has just filled, the content from
     // the given place, the loader of the played game.
     void restartWithTheCacheFrom(const std::filesystem::path& content) {
-        testing::TempDataDir kept;
-        std::filesystem::copy(stage->data.path() / "cache", kept.path() / "cache",
-                              std::filesystem::copy_options::recursive);
+        // A plain folder: a second data directory would take the game's settings with it.
+        const auto kept =
+            std::filesystem::temp_directory_path() / ("amorelle-kept-cache-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(kept);
+        std::filesystem::copy(stage->data.path() / "cache", kept, std::filesystem::copy_options::recursive);
         stage.reset();
         stage = std::make_unique<MenuStage>(*server, content);
-        std::filesystem::copy(kept.path() / "cache", stage->data.path() / "cache",
+        std::filesystem::copy(kept, stage->data.path() / "cache",
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove_all(kept);
         SettingsStore::shared().setInt("cCache", 1);
         buildFlowFrame(*stage->services);
         ASSERT_NE(stage->manager->loader, nullptr);
@@ -174,9 +179,11 @@ TEST_F(SelectEpisodesUI1Test, AReturningPlayersMenuComesFromTheCacheWithoutTheCo
 // A newer catalogue on the content server replaces the cached one on the menu once it has come.
 TEST_F(SelectEpisodesUI1Test, TheCachedCatalogueGivesWayToTheNewerOneWhenItArrives) {
     openForExistingPlayer();
-    testing::TempDataDir published;
-    publishWithFirstTitle(published.path() / "content", "Дожди к удаче");
-    restartWithTheCacheFrom(published.path() / "content");
+    const auto published =
+        std::filesystem::temp_directory_path() / ("amorelle-published-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(published);
+    publishWithFirstTitle(published, "Дожди к удаче");
+    restartWithTheCacheFrom(published);
     ASSERT_TRUE(stage->logInExistingPlayer());
     bool loaderShown = false;
     ASSERT_TRUE(openReadyWatchingTheLoader(loaderShown)) << stage->menu->readiness().loginFlow();
@@ -185,6 +192,8 @@ TEST_F(SelectEpisodesUI1Test, TheCachedCatalogueGivesWayToTheNewerOneWhenItArriv
         << stage->tile(0).nameOfNovel->text();
     EXPECT_NE(stage->menu->readiness().loginFlow().find("ls_1!n"), std::string::npos);
     EXPECT_FALSE(loaderShown);
+    stage.reset();
+    std::filesystem::remove_all(published);
 }
 
 TEST_F(SelectEpisodesUI1Test, ResumePanelOfAFinishedNovelHasNoResumeButton) {
