@@ -2,8 +2,8 @@
 # Times the game's start from process start to the catalogue menu with cached content and a local
 # game server, and measures the peak memory of playing episode 1 of the demo novel to its end panel.
 #
-# The start runs headless on its virtual clock, so the fixed waits of the start (a second in the first
-# scene, a tenth in the menu) cost frames, not wall time. The episode is played in the terminal player
+# The start runs headless on its virtual clock, so the fixed waits of the start (the first scene's
+# half second) cost frames, not wall time. The episode is played in the terminal player
 # as a player would: a tap whenever a line shows, the first offered button whenever a choice or the
 # wardrobe asks, until "To the menu" shows. Goals: start at most 400 ms wall time, peak memory over the
 # episode at most 90 MB; its floor, in the same run, is the peak of the same program started and left
@@ -42,8 +42,8 @@ for _ in $(seq 1 100); do listening "$port" && break; sleep 0.1; done
 
 game=("$build/src/app/amorelle" --headless --data-dir "$work/game" --server "https://127.0.0.1:$port/Vesperine/"
       --pin "$key" --content "$work/content")
-# 1.5 s of game time: the first scene's second, the menu's start-up and its tenth.
-frames=90
+# 1 s of game time: the first scene's half second and the menu's start-up.
+frames=60
 # A first run fills the content cache, given the time the download takes; the timed runs start with it.
 "${game[@]}" --frames 900 >/dev/null 2>&1
 

@@ -11,6 +11,8 @@ const opts = b.options(process.argv);
 const goals = { firstMenuSeconds: 1.5, downloadMegabytes: 6, storyFrameMilliseconds: 8 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const menuReady = (v) => v.scene === 'LoadEpisode' && v.buttons.length > 0;
+// Once the menu's fade-in has ended, a tap reaches its buttons.
+const menuTakesTaps = (v) => menuReady(v) && !v.covered;
 
 let download = 0;
 for (const name of fs.readdirSync(opts.web))
@@ -23,6 +25,7 @@ const origin = await server.start();
 const browser = await b.openBrowser(opts.work);
 const page = await b.openPhonePage(browser);
 let firstMenu = [];
+let tapsTaken = [];
 let frame = NaN;
 try {
   // A first visit fills the caches and makes the player a returning one (the editor, then the story).
@@ -46,17 +49,19 @@ try {
     await page.evaluate(() => Module.amorelleWritesKept());
     const started = Date.now();
     await page.reload();
-    await b.waitFor(page, menuReady, 'the menu', 60);
+    await b.waitFor(page, menuReady, 'the menu', 60, 20);
     firstMenu.push((Date.now() - started) / 1000);
+    await b.waitFor(page, menuTakesTaps, 'the menu taking taps', 60, 20);
+    tapsTaken.push((Date.now() - started) / 1000);
   }
 } finally {
   await browser.close();
   await server.stop();
 }
-firstMenu.sort((x, y) => x - y);
-const median = firstMenu[Math.floor(firstMenu.length / 2)];
+const median = (list) => [...list].sort((x, y) => x - y)[Math.floor(list.length / 2)];
 const row = (what, value, unit, goal) =>
   console.log(`${what.padEnd(44)} ${value.toFixed(2).padStart(8)} ${unit.padEnd(3)} goal <= ${goal} ${value <= goal ? 'met' : 'MISSED'}`);
-row('first interactive menu frame, warm (median)', median, 's', goals.firstMenuSeconds);
+row('first interactive menu frame, warm (median)', median(firstMenu), 's', goals.firstMenuSeconds);
+console.log(`${'  the menu takes taps (its fade-in ended)'.padEnd(44)} ${median(tapsTaken).toFixed(2).padStart(8)} s   runs ${firstMenu.map((x) => x.toFixed(2)).join(', ')}`);
 row('download: .wasm + .js + .data, gzip', download / 1e6, 'MB', goals.downloadMegabytes);
 row('story frame (mean of the last 60)', frame, 'ms', goals.storyFrameMilliseconds);

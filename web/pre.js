@@ -71,6 +71,67 @@
     });
   };
 
+  // The browser's notifications of rewards that come due while the page is open but out of sight
+  // (src/server/web/BrowserNotifications.cpp); the game schedules them all again at every log-in. A
+  // closed page cannot wake itself: the game's own file greets the player at the next start instead.
+  Module['amorelleNotifications'] = (function () {
+    var timers = [], scheduled = [], asking = false;
+    var taps = ['touchend', 'mousedown', 'keydown'];
+    // A timer holds at most 2^31 - 1 ms (about 24 days); a later one is armed again in steps.
+    var longest = 0x7fffffff;
+    function supported() {
+      return typeof Notification !== 'undefined';
+    }
+    function show(title, text) {
+      // A player looking at the game sees what is due in the game itself.
+      if (!supported() || Notification.permission !== 'granted' || document.visibilityState === 'visible') return;
+      try {
+        new Notification(title, { body: text });
+      } catch (error) {
+        // Phones' browsers show notifications only through a service worker's registration.
+        if (navigator.serviceWorker && navigator.serviceWorker.getRegistration)
+          navigator.serviceWorker.getRegistration().then(function (registration) {
+            if (registration) registration.showNotification(title, { body: text });
+          });
+      }
+    }
+    function arm(title, text, at) {
+      var left = at - Date.now();
+      timers.push(setTimeout(left > longest ? function () { arm(title, text, at); } : function () { show(title, text); },
+                             Math.max(0, Math.min(left, longest))));
+    }
+    // A page may ask for the permission only from a tap: the first tap after a notification was
+    // scheduled asks, once a page load.
+    function askOnNextTap() {
+      if (asking || !supported() || Notification.permission !== 'default' || !Notification.requestPermission) return;
+      asking = true;
+      function ask() {
+        taps.forEach(function (name) { document.removeEventListener(name, ask, true); });
+        try {
+          Promise.resolve(Notification.requestPermission()).catch(function () {});
+        } catch (error) {
+          // An older browser's requestPermission takes a callback and returns nothing; refusing is an answer.
+        }
+      }
+      taps.forEach(function (name) { document.addEventListener(name, ask, true); });
+    }
+    return {
+      schedule: function (title, text, seconds) {
+        var at = Date.now() + seconds * 1000;
+        scheduled.push({ title: title, text: text, at: at });
+        askOnNextTap();
+        arm(title, text, at);
+      },
+      cancelAll: function () {
+        timers.forEach(clearTimeout);
+        timers = [];
+        scheduled = [];
+      },
+      // What is waiting, for the page (the browser test reads it).
+      scheduled: function () { return scheduled.slice(); }
+    };
+  })();
+
   // For the page (and the browser test, before it reloads): resolves once every write the game has made
   // so far is kept in IndexedDB, true; false when the browser refused to keep one.
   Module['amorelleWritesKept'] = function () {

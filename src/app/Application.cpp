@@ -38,6 +38,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include "platform/web/WebDeviceServices.h"
+#include "server/web/BrowserNotifications.h"
 
 #include <emscripten.h>
 #endif
@@ -150,8 +151,14 @@ int run(const CommandLine& options, std::optional<int>& restartAt, const FrameHo
         previewContent = std::move(opened.value());
     } else if (!options.scene && !installation->content.empty()) {
         // The game itself: its services pointed at the installation's server and content.
-        auto started = startGame(engine, {installation->server, installation->pinnedKey,
-                                          installation->content, installation->adUnits});
+        GameRunSettings settings{installation->server, installation->pinnedKey, installation->content,
+                                 installation->adUnits, nullptr};
+#ifdef __EMSCRIPTEN__
+        settings.deviceNotifications = [](LocalNotifications& kept) {
+            return std::make_unique<BrowserNotifications>(kept);
+        };
+#endif
+        auto started = startGame(engine, settings);
         if (!started) return fail(started.error(), 2);
         gameRun = std::move(started.value());
     } else {

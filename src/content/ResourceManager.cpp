@@ -30,11 +30,16 @@ void ResourceManager::prepare(const std::string& key, BoolCallback result, Compo
                               ProgressCallback progress) {
     loadResult = std::move(result);
     damaged_ = false;
-    download_ = catalog_.downloadDependencies(key, guarded(lifetime_.watch(), [this](bool complete) {
-                                                  damaged_ = !complete && download_ && download_->damaged();
-                                                  if (auto callback = std::exchange(loadResult, nullptr))
-                                                      callback(complete);
-                                              }));
+    // A preparation asked for while another is out replaces it: the older download's end (the menu's
+    // look for a newer catalogue when a novel is opened) must not answer the newer caller.
+    const uint64_t preparation = ++preparation_;
+    download_ =
+        catalog_.downloadDependencies(key, guarded(lifetime_.watch(), [this, preparation](bool complete) {
+                                          if (preparation != preparation_) return;
+                                          damaged_ = !complete && download_ && download_->damaged();
+                                          if (auto callback = std::exchange(loadResult, nullptr))
+                                              callback(complete);
+                                      }));
     routineHost.startRoutine(reportProgress(download_, std::move(progress)));
 }
 

@@ -96,6 +96,8 @@ private:
 
     ContentCatalog& catalog_;
     std::shared_ptr<const ContentDownload> download_;
+    // Counts preparations, so that only the latest one answers.
+    uint64_t preparation_ = 0;
     bool damaged_ = false;
     ContentCatalog::Handle graphHandle_ = ContentCatalog::noHandle;
     ContentCatalog::Handle backgroundHandle_ = ContentCatalog::noHandle;

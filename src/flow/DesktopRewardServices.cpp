@@ -25,9 +25,10 @@ void DesktopRewardServices::start() {
         Log::warning("rewards: no account manager with a request layer to serve");
         return;
     }
-    network_ = std::make_unique<HouseAdNetwork>(*requests, screen_, social->adUnits());
-    social->useAdvertisements(*network_, social->adUnits());
-    social->notificationManger = notifications_.get();
+    network_ = std::make_unique<HouseAdNetwork>(*requests, screen_, adUnits);
+    social->useAdvertisements(*network_, adUnits);
+    if (deviceNotifications) deviceNotifications_ = deviceNotifications(*notifications_);
+    social->notificationManger = deviceNotifications_ ? deviceNotifications_.get() : notifications_.get();
     social->rewards().cwitchMasterSound = [](bool on) {
         if (AudioManager* audio = MyGameManager::audio()) audio->cwitchMasterSound(on);
     };

@@ -9,9 +9,10 @@
 
 namespace amorelle {
 
-// What the catalogue menu waits for before it shows itself: the catalogue, the novels' texts and the
-// log-in, answering in any order; the help timer for a log-in that never answers; and the start-up's
-// trace, which the help sends as a report. Once shown, the menu is not shown again.
+// What the catalogue menu waits for before it shows itself: the configuration (asking for no update),
+// the catalogue, the novels' texts and the log-in, answering in any order; the help timer for a log-in that
+// never answers; and the start-up's trace, which the help sends as a report. Once shown, the menu is not
+// shown again.
 class MenuReadiness {
 public:
     bool listGeted() const { return listGeted_; }
@@ -22,6 +23,7 @@ public:
     const std::string& loginFlow() const { return loginFlow_; }
 
     void trace(std::string_view step) { loginFlow_ += step; }
+    void configArrived() { configGeted_ = true; }
     void catalogueArrived() { listGeted_ = true; }
     void textsArrived() { localGeted_ = true; }
     void loginStarted() { loginNeeded_ = true; }
@@ -38,6 +40,7 @@ public:
     std::optional<RoutineId> stopHelpTimer() { return std::exchange(helpTimer_, std::nullopt); }
 
 private:
+    bool configGeted_ = false;
     bool listGeted_ = false;
     bool localGeted_ = false;
     bool loginNeeded_ = false;

@@ -142,15 +142,18 @@ void MyGameManager::prepareGameForNovel(const std::string& novelName, bool resta
                         std::move(callback));
 }
 
-void MyGameManager::prepareNovelListResources(std::function<void(bool)> callback) {
-    showLoader(true);
+void MyGameManager::prepareNovelListResources(std::function<void(bool)> callback, Loader loader) {
+    const bool shown = loader == Loader::Shown;
+    if (shown) showLoader(true);
     resourceManager->prepareListsOfNovels(guarded(lifetime(),
-                                                  [this, callback = std::move(callback)](bool ok) {
-                                                      showLoader(false);
+                                                  [this, shown, callback = std::move(callback)](bool ok) {
+                                                      if (shown) showLoader(false);
                                                       callback(ok);
                                                   }),
                                           *this,
-                                          guarded(lifetime(), [this](float p) { setLoaderProcent(p); }));
+                                          shown ? ResourceManager::ProgressCallback(guarded(
+                                                      lifetime(), [this](float p) { setLoaderProcent(p); }))
+                                                : nullptr);
 }
 
 void MyGameManager::selectNovelInUI(std::shared_ptr<SpritedDescriptionNovel> novel) {

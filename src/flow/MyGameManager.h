@@ -76,8 +76,10 @@ public:
     void prepareGameForNovel(const SpritedDecription& novel, bool restart,
                              std::function<void(bool)> callback);
     void prepareGameForNovel(const std::string& novelName, bool restart, std::function<void(bool)> callback);
-    // Downloads the catalogue's content; the callback gets whether all of it could be had.
-    void prepareNovelListResources(std::function<void(bool)> callback);
+    // Downloads the catalogue's content; the callback gets whether all of it could be had. With the
+    // catalogue already cached (a returning player) it looks for a newer one without the loader.
+    enum class Loader { Shown, Hidden };
+    void prepareNovelListResources(std::function<void(bool)> callback, Loader loader = Loader::Shown);
     // Makes the novel the one the menu's rules apply to.
     void selectNovelInUI(std::shared_ptr<SpritedDescriptionNovel> novel);
     // The identifier of the last prepared novel ("1" when none); loads its counter into lastPlayedEpNum.

@@ -12,9 +12,9 @@
 namespace amorelle {
 
 void PreloadSceneController::start() {
-    // The run's fade starts black; the logo is what a player sees while the game starts.
+    // The run's fade starts black; the logo is the game's first frame.
     if (MyGameManager::instance && MyGameManager::instance->fade)
-        MyGameManager::instance->fade->MakeAllBlack(false, nullptr);
+        MyGameManager::instance->fade->MakeAllBlack(false, nullptr, 0);
     startRoutine(startGame());
 }
 
@@ -30,10 +30,11 @@ Routine PreloadSceneController::startGame() {
     // The menu comes behind black, as every switch does, and uncovers itself once it is ready.
     MyGameManager* manager = MyGameManager::instance;
     if (manager && manager->fade) {
-        manager->fade->MakeAllBlack(true, guarded(lifetime(), [this] {
-                                        engine().scenes().loadScene(sceneNames::loadEpisode,
-                                                                    LoadMode::Single);
-                                    }));
+        manager->fade->MakeAllBlack(
+            true,
+            guarded(lifetime(),
+                    [this] { engine().scenes().loadScene(sceneNames::loadEpisode, LoadMode::Single); }),
+            toBlackSeconds);
         co_return;
     }
     engine().scenes().loadScene(sceneNames::loadEpisode, LoadMode::Single);

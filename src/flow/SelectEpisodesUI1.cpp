@@ -160,53 +160,104 @@ Routine SelectEpisodesUI1::startUp() {
         settings.save();
         if (MyGameManager::instance) MyGameManager::instance->resourceManager->clearCache();
         co_await WaitSeconds{2};
-    } else {
-        co_await WaitSeconds{0.1f};
     }
     // Help for a log-in that never answers; the readiness check stops it.
     readiness_.helpTimerStarted(startRoutine(loginFlowTimeOUT()));
-    SocialManager* manager = MyGameManager::account();
-    if (!manager) {
+    // The configuration, the log-in and the catalogue do not need one another's answers: all three are
+    // asked for at once and the readiness check joins them, so the menu waits for the slowest alone.
+    if (SocialManager* manager = MyGameManager::account())
+        manager->getConfig(
+            guarded(lifetime(), [this](const std::optional<ProtoConfig>& config) { configArrived(config); }));
+    else
         configArrived(std::nullopt);
-        co_return;
-    }
-    manager->getConfig(
-        guarded(lifetime(), [this](const std::optional<ProtoConfig>& config) { configArrived(config); }));
+    login();
+    loadCatalogue();
 }
 
 void SelectEpisodesUI1::configArrived(const std::optional<ProtoConfig>& config) {
     if (config && isNeedUpdate(*config, installedVersion)) {
+        // The menu goes no further, whatever else answers.
         if (auto timer = readiness_.stopHelpTimer()) stopRoutine(*timer);
         alert("Внимание", "vers_available", false,
               [address = storeAddress] { DeviceServices::current().openAddress(address); });
         return;
     }
     readiness_.trace(config ? "cf_1!n" : "cf_0!n");
+    readiness_.configArrived();
+    chekAllHandlers();
+}
+
+void SelectEpisodesUI1::loadCatalogue() {
     MyGameManager* manager = MyGameManager::instance;
     if (!manager) return;
-    login();
-    manager->prepareNovelListResources(guarded(lifetime(), [this, manager](bool) {
-        readiness_.trace("ls_1!n");
-        ContentCatalog& catalog = manager->catalog();
-        catalog.loadAsset<std::string>(
-            contentType::text, contentKey::novelDescriptions,
-            guarded(lifetime(), [this, &catalog](ContentCatalog::Handle handle,
-                                                 std::shared_ptr<std::string> text) {
-                if (text && MyGameManager::instance) {
-                    MyGameManager::instance->novelState().describedBy(std::make_shared<EpisodeLocal>(*text));
-                    catalog.release(handle);
-                }
-                readiness_.textsArrived();
-                chekAllHandlers();
-            }));
-        catalog.loadAsset<AllListsNovelInfo>(
-            contentType::catalogue, contentKey::novelCatalogue,
-            guarded(lifetime(), [this](ContentCatalog::Handle, std::shared_ptr<AllListsNovelInfo> lists) {
-                catalogue_.arrived(std::move(lists));
-                readiness_.catalogueArrived();
-                chekAllHandlers();
-            }));
-    }));
+    // A returning player's catalogue is in the cache: the menu shows it at once, and the download that
+    // asks the content server for a newer one goes on behind it, without the loader. Only a catalogue
+    // the cache does not hold is waited for behind the loader.
+    ContentCatalog& catalog = manager->catalog();
+    catalog.loadCachedAsset<std::string>(
+        contentType::text, contentKey::novelDescriptions,
+        guarded(lifetime(), [this](ContentCatalog::Handle handle, std::shared_ptr<std::string> text) {
+            if (text) descriptionsArrived(handle, *text);
+        }));
+    catalog.loadCachedAsset<AllListsNovelInfo>(
+        contentType::catalogue, contentKey::novelCatalogue,
+        guarded(lifetime(), [this](ContentCatalog::Handle handle, std::shared_ptr<AllListsNovelInfo> lists) {
+            const bool cached = lists != nullptr;
+            if (cached) catalogueArrived(handle, std::move(lists));
+            MyGameManager* manager = MyGameManager::instance;
+            if (!manager) return;
+            manager->prepareNovelListResources(guarded(lifetime(), [this](bool) { catalogueDownloaded(); }),
+                                               cached ? MyGameManager::Loader::Hidden
+                                                      : MyGameManager::Loader::Shown);
+        }));
+}
+
+void SelectEpisodesUI1::catalogueDownloaded() {
+    readiness_.trace("ls_1!n");
+    ContentCatalog& catalog = MyGameManager::instance->catalog();
+    // Whatever the download's result: what the cache holds now is what there is.
+    catalog.loadAsset<std::string>(
+        contentType::text, contentKey::novelDescriptions,
+        guarded(lifetime(), [this](ContentCatalog::Handle handle, std::shared_ptr<std::string> text) {
+            if (text) descriptionsArrived(handle, *text);
+            readiness_.textsArrived();
+            chekAllHandlers();
+        }));
+    catalog.loadAsset<AllListsNovelInfo>(
+        contentType::catalogue, contentKey::novelCatalogue,
+        guarded(lifetime(), [this](ContentCatalog::Handle handle, std::shared_ptr<AllListsNovelInfo> lists) {
+            if (lists) catalogueArrived(handle, std::move(lists));
+            readiness_.catalogueArrived();
+            chekAllHandlers();
+        }));
+}
+
+void SelectEpisodesUI1::descriptionsArrived(ContentCatalog::Handle handle, const std::string& text) {
+    MyGameManager* manager = MyGameManager::instance;
+    if (!manager) return;
+    manager->catalog().release(handle);
+    readiness_.textsArrived();
+    if (text != descriptionsText_) {
+        descriptionsText_ = text;
+        manager->novelState().describedBy(std::make_shared<EpisodeLocal>(text));
+        // A newer table than the one the ready menu shows.
+        if (readiness_.handelerOked()) updateInterface();
+    }
+    chekAllHandlers();
+}
+
+void SelectEpisodesUI1::catalogueArrived(ContentCatalog::Handle handle,
+                                         std::shared_ptr<AllListsNovelInfo> lists) {
+    // The catalogue stays in memory for the menu's next entry; one hold on it is enough.
+    if (MyGameManager* manager = MyGameManager::instance)
+        manager->catalog().release(std::exchange(catalogueHandle_, handle));
+    readiness_.catalogueArrived();
+    if (lists != catalogue_.novelsInfo()) {
+        catalogue_.arrived(std::move(lists));
+        // A newer catalogue than the one the ready menu shows.
+        if (readiness_.handelerOked()) updateInterface();
+    }
+    chekAllHandlers();
 }
 
 void SelectEpisodesUI1::login() {

@@ -7,6 +7,7 @@
 #include "flow/MenuReadiness.h"
 #include "flow/SelectedNovelPanel.h"
 #include "platform/Component.h"
+#include "platform/ContentCatalog.h"
 #include "platform/Global.h"
 #include "platform/Routine.h"
 #include "platform/Signal.h"
@@ -93,6 +94,10 @@ private:
     void startWithNetwork();
     Routine loginFlowTimeOUT();
     void configArrived(const std::optional<ProtoConfig>& config);
+    void loadCatalogue();
+    void catalogueDownloaded();
+    void descriptionsArrived(ContentCatalog::Handle handle, const std::string& text);
+    void catalogueArrived(ContentCatalog::Handle handle, std::shared_ptr<AllListsNovelInfo> lists);
     void login();
     void chekAllHandlers();
     void afterReady();
@@ -107,6 +112,9 @@ private:
     MenuCatalogue catalogue_;
     SelectedNovelPanel panel_;
     bool bigImageWasScaled_ = false;
+    // What the menu shows: the description table's text and the hold on the catalogue.
+    std::string descriptionsText_;
+    ContentCatalog::Handle catalogueHandle_ = ContentCatalog::noHandle;
     Signal<int>::ScopedConnection languageConnection_;
     Signal<>::ScopedConnection flightConnection_;
 };

@@ -4,6 +4,7 @@
 #include "platform/Sha256.h"
 
 #include <fstream>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace amorelle {
@@ -21,9 +22,10 @@ std::filesystem::path ContentCache::fileFor(const std::string& hash) const {
 }
 
 bool ContentCache::onDiscWithSize(const std::filesystem::path& path, uint64_t size) const {
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_regular_file(path, error) &&
-           std::filesystem::file_size(path, error) == size && !error;
+    // One call: in a browser each one a worker makes waits for the page's thread.
+    struct stat status {};
+    return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           static_cast<uint64_t>(status.st_size) == size;
 }
 
 void ContentCache::markChecked(const std::string& hash, bool checked) const {

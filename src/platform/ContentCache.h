@@ -28,6 +28,8 @@ public:
 
     // Present with the size the index gives, and checked in this run. Reads no file's bytes.
     bool has(const std::string& hash, uint64_t size) const;
+    // Present with the size the index gives, checked or not: a read then checks it. Reads no bytes.
+    bool onDisc(const std::string& hash, uint64_t size) const { return onDiscWithSize(fileFor(hash), size); }
     // Checks a file left by an earlier run against its hash and size; one that does not match is
     // deleted. Reads the whole file, so it belongs on a worker thread.
     bool verify(const std::string& hash, uint64_t size) const;

@@ -140,11 +140,25 @@ bool ContentCatalog::allCached(const CatalogIndex& index, const std::vector<std:
                        [&](const std::string& file) { return cache_.has(file, index.sizeOf(file)); });
 }
 
-void ContentCatalog::load(Selection selection, const std::type_index& cppType, RawDone done) {
+ContentCatalog::Selection ContentCatalog::oneAsset(const std::string& type, const std::string& key) {
+    return Selection{type, "the key '" + key + "'", true, [type, key](const CatalogIndex& index) {
+                         std::vector<const CatalogAsset*> found;
+                         if (const CatalogAsset* asset = index.find(type, key)) found.push_back(asset);
+                         return found;
+                     }};
+}
+
+const ContentCatalog::TypeEntry& ContentCatalog::typeFor(const Selection& selection,
+                                                         const std::type_index& cppType) const {
     auto entry = types_.find(selection.type);
     if (entry == types_.end() || entry->second.cppType != cppType)
         throw std::logic_error("content type '" + selection.type +
                                "' is not registered for this record type");
+    return entry->second;
+}
+
+void ContentCatalog::load(Selection selection, const std::type_index& cppType, RawDone done) {
+    typeFor(selection, cppType);
 
     // The usual case (everything prepared beforehand) decodes at once; anything missing is fetched first.
     if (std::shared_ptr<const CatalogIndex> index = currentIndex()) {
@@ -155,6 +169,29 @@ void ContentCatalog::load(Selection selection, const std::type_index& cppType, R
         }
     }
     fetchThenAnswer(std::move(selection), std::move(done));
+}
+
+void ContentCatalog::loadFromCache(Selection selection, const std::type_index& cppType, RawDone done) {
+    typeFor(selection, cppType);
+    // Present is enough here, as for any load: the decoding reads every file and checks its hash. The
+    // check is made here rather than on the worker, which may be busy with a download, and in a browser
+    // answers a worker's every file call only once a frame.
+    bool whole = false;
+    if (std::shared_ptr<const CatalogIndex> index = currentIndex()) {
+        const std::vector<const CatalogAsset*> assets = selection.select(*index);
+        const std::vector<std::string> files = filesOf(*index, assets);
+        whole = !assets.empty() && std::all_of(files.begin(), files.end(), [&](const std::string& file) {
+            return cache_.onDisc(file, index->sizeOf(file));
+        });
+    }
+    if (whole) {
+        decodeAndAnswer(selection, done, Refetch::No);
+        return;
+    }
+    // After the call has returned, as every answer.
+    queue_.post([watch = lifetime_.watch(), done = std::move(done)]() {
+        if (watch.alive()) done(noHandle, std::nullopt);
+    });
 }
 
 void ContentCatalog::fetchThenAnswer(Selection selection, RawDone done) {

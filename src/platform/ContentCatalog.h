@@ -101,6 +101,12 @@ public:
     template <typename T>
     void loadAsset(const std::string& type, const std::string& key,
                    std::function<void(Handle, std::shared_ptr<T>)> done);
+    // The same from the cache alone, by the index at hand (the one read last time until this run has read
+    // a fresh one), asking the content server nothing: none when the cache does not hold all it needs.
+    // What a returning player is shown while a newer one is looked for.
+    template <typename T>
+    void loadCachedAsset(const std::string& type, const std::string& key,
+                         std::function<void(Handle, std::shared_ptr<T>)> done);
     // Every asset of the type carrying the label, in index order; no list when any of them cannot be had.
     template <typename T>
     void loadAllWithLabel(const std::string& type, const std::string& label,
@@ -136,6 +142,9 @@ private:
     };
 
     void load(Selection selection, const std::type_index& cppType, RawDone done);
+    void loadFromCache(Selection selection, const std::type_index& cppType, RawDone done);
+    const TypeEntry& typeFor(const Selection& selection, const std::type_index& cppType) const;
+    static Selection oneAsset(const std::string& type, const std::string& key);
     void fetchThenAnswer(Selection selection, RawDone done);
     // A cached file that fails its hash while decoding is fetched again once, then answered.
     enum class Refetch { Allowed, No };
@@ -196,16 +205,20 @@ template <typename T> void ContentCatalog::registerType(const std::string& type,
 template <typename T>
 void ContentCatalog::loadAsset(const std::string& type, const std::string& key,
                                std::function<void(Handle, std::shared_ptr<T>)> done) {
-    load(Selection{type, "the key '" + key + "'", true,
-                   [type, key](const CatalogIndex& index) {
-                       std::vector<const CatalogAsset*> found;
-                       if (const CatalogAsset* asset = index.find(type, key)) found.push_back(asset);
-                       return found;
-                   }},
-         std::type_index(typeid(T)),
+    load(oneAsset(type, key), std::type_index(typeid(T)),
          [done = std::move(done)](Handle handle, std::optional<std::vector<std::shared_ptr<void>>> objects) {
              done(handle, objects ? std::static_pointer_cast<T>(objects->front()) : nullptr);
          });
+}
+
+template <typename T>
+void ContentCatalog::loadCachedAsset(const std::string& type, const std::string& key,
+                                     std::function<void(Handle, std::shared_ptr<T>)> done) {
+    loadFromCache(
+        oneAsset(type, key), std::type_index(typeid(T)),
+        [done = std::move(done)](Handle handle, std::optional<std::vector<std::shared_ptr<void>>> objects) {
+            done(handle, objects ? std::static_pointer_cast<T>(objects->front()) : nullptr);
+        });
 }
 
 template <typename T>

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -47,10 +48,16 @@ std::optional<pid_t> temporaryWriter(const std::string& name) {
 Result<std::string> readWholeFile(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return systemError("cannot open", path);
+    // Read whole at the size the file has, in as few calls as can be: in a browser every call a worker
+    // makes waits for the page's thread to have a moment.
+    struct stat status {};
     std::string bytes;
-    char buffer[16384];
+    if (::fstat(fd, &status) == 0 && status.st_size > 0) bytes.resize(static_cast<size_t>(status.st_size));
+    size_t filled = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        // A file that grew since is read on to its end.
+        if (filled == bytes.size()) bytes.resize(bytes.size() + 16384);
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0) {
             if (errno == EINTR) continue;
             Error error = systemError("cannot read", path);
@@ -58,9 +65,11 @@ Result<std::string> readWholeFile(const std::filesystem::path& path) {
             return error;
         }
         if (n == 0) break;
-        bytes.append(buffer, static_cast<size_t>(n));
+        filled += static_cast<size_t>(n);
+        if (status.st_size > 0 && filled == static_cast<size_t>(status.st_size)) break;
     }
     ::close(fd);
+    bytes.resize(filled);
     return bytes;
 }
 

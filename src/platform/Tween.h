@@ -106,6 +106,10 @@ public:
     TweenRef& delay(float seconds) {
         return set([&](auto& t) { t.delay_ = seconds; });
     }
+    // Takes effect from the next start or restart.
+    TweenRef& duration(float seconds) {
+        return set([&](auto& t) { t.duration_ = seconds; });
+    }
     TweenRef& ease(Ease ease) {
         return set([&](auto& t) { t.ease_ = ease; });
     }

@@ -2,7 +2,7 @@
 
 #include "content/ContentTypes.h"
 #include "flow/AlertManager.h"
-#include "flow/HouseAdController.h"
+#include "flow/DesktopRewardServices.h"
 #include "flow/MyGameManager.h"
 #include "flow/SceneNames.h"
 #include "platform/ContentCatalog.h"
@@ -14,7 +14,6 @@
 #include "scenes/FlowScenes.h"
 #include "scenes/Novel.h"
 #include "server/FlowServices.h"
-#include "server/HouseAdNetwork.h"
 #include "server/PinnedKeyCertificateCheck.h"
 #include "server/RequestManager.h"
 #include "server/SocialLogin.h"
@@ -65,21 +64,18 @@ Result<std::unique_ptr<GameRun>> startGame(Engine& engine, const GameRunSettings
     GameObject& services = createStoryServices(engine, *run->catalog);
     MyGameManager& manager = *MyGameManager::instance;
     GameObject& account = services.createChild("Account");
-    auto& requests =
-        account.addComponent<RequestManager>(*run->http, ServerSettings{settings.server, settings.pinnedKey});
-    run->adScreen = std::make_unique<HouseAdScreen>();
-    run->ads = std::make_unique<HouseAdNetwork>(requests, *run->adScreen, settings.adUnits);
+    account.addComponent<RequestManager>(*run->http, ServerSettings{settings.server, settings.pinnedKey});
     auto& social = account.addComponent<SocialManager>();
     social.alerts = AlertManager::instance;
     social.busyOverlay = run->busy.get();
     social.vkLogin = run->vk.get();
     social.facebookLogin = run->facebook.get();
     social.dataKeeper = manager.dataKeeper.get();
-    social.useAdvertisements(*run->ads, settings.adUnits);
-    social.showBugReport = [](std::function<void(std::string)> answer) {
-        if (MyGameManager::instance) MyGameManager::instance->showBugReport(std::move(answer));
-    };
     manager.socialManager = &social;
+    // The advertisements, the notifications, the report form and the sound switch, once the run starts.
+    auto& rewards = account.addComponent<DesktopRewardServices>();
+    rewards.adUnits = settings.adUnits;
+    rewards.deviceNotifications = settings.deviceNotifications;
     buildFlowFrame(services);
     engine.scenes().loadScene(sceneNames::preload, LoadMode::Single);
     return run;

@@ -12,7 +12,8 @@ namespace amorelle {
 class WallClock;
 
 // The desktop's local notifications: kept in a file of the data directory and shown when the game
-// starts after their time, since a desktop game cannot wake itself.
+// starts after their time, since a desktop game cannot wake itself. The file is read once, when made;
+// every change is written by the game's writer thread, so the main thread never waits for the disc.
 class FileLocalNotifications final : public LocalNotifications {
 public:
     static constexpr const char* fileName = "notifications.json";
@@ -33,10 +34,11 @@ public:
     std::vector<Notification> pending() const;
 
 private:
-    void write(const std::vector<Notification>& notifications) const;
+    void write() const;
 
     const WallClock& clock_;
     std::filesystem::path file_;
+    std::vector<Notification> notifications_;
 };
 
 } // namespace amorelle

@@ -32,7 +32,7 @@ void fade::prepare() {
                   .onComplete([this] { fadeEnded(); });
 }
 
-void fade::MakeAllBlack(bool allBlack, std::function<void()> response) {
+void fade::MakeAllBlack(bool allBlack, std::function<void()> response, float seconds) {
     prepare();
     currentResponse = std::move(response);
     const float alpha = backImag ? backImag->color.a : (fadeDirectionToBlack ? 1.0f : 0.0f);
@@ -42,11 +42,11 @@ void fade::MakeAllBlack(bool allBlack, std::function<void()> response) {
         // Black keeps presses from reaching the scene behind.
         if (backImag) backImag->raycastTarget = true;
         fadeOUT.pause();
-        fadeIN.changeStartValue(alpha).restart();
+        fadeIN.changeStartValue(alpha).duration(seconds).restart();
     } else if (!allBlack && fadeDirectionToBlack) {
         fadeDirectionToBlack = false;
         fadeIN.pause();
-        fadeOUT.changeStartValue(alpha).restart();
+        fadeOUT.changeStartValue(alpha).duration(seconds).restart();
     } else {
         answer();
     }

@@ -4,6 +4,7 @@
 #include "platform/Tween.h"
 
 #include <functional>
+#include <utility>
 
 namespace amorelle {
 
@@ -22,7 +23,11 @@ public:
 
     // To black (true) or clear (false); the response runs once when the screen is there. A newer
     // request replaces a response still waiting.
-    void MakeAllBlack(bool allBlack, std::function<void()> response);
+    void MakeAllBlack(bool allBlack, std::function<void()> response) {
+        MakeAllBlack(allBlack, std::move(response), durat);
+    }
+    // The same in the given time instead of durat (the first scene's quick turns around the logo).
+    void MakeAllBlack(bool allBlack, std::function<void()> response, float seconds);
     // Black, or fading either way.
     bool Faded() const { return faded; }
     // On the way from black to clear: what is behind is already in place.

@@ -163,6 +163,22 @@ TEST_F(ResourceManagerTest, PreparationThatCannotGetTheContentReportsFalse) {
     for (float fraction : progress) EXPECT_LT(fraction, 1.0f);
 }
 
+// The menu's look for a newer catalogue may still be out when a novel is opened: the novel's
+// preparation is answered by its own download, never by the older one's end.
+TEST_F(ResourceManagerTest, APreparationAskedForWhileAnotherIsOutIsAnsweredByItsOwnDownload) {
+    addEpisode();
+    start();
+    std::vector<bool> older, newer;
+    resources->prepareForNovelEpisode(
+        "n1", "ep9", [&](bool ok) { older.push_back(ok); }, host, nullptr);
+    resources->prepareForNovelEpisode(
+        "n1", "ep1", [&](bool ok) { newer.push_back(ok); }, host, nullptr);
+    ASSERT_TRUE(engine.runUntil([&] { return !newer.empty(); }, 5));
+    engine.runFrames(3);
+    EXPECT_EQ(newer, std::vector<bool>{true});
+    EXPECT_TRUE(older.empty()) << "the replaced preparation answers no one";
+}
+
 // A damaged episode is told apart from one that cannot be had, so the player hears which it is.
 enum class Fault { None, FileChangedAfterPublishing, GraphNotJson, Missing };
 struct FaultCase {

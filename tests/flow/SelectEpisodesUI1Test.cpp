@@ -3,6 +3,12 @@
 #include "flow/SceneNames.h"
 #include "flow/SelectEpisodeUI_AnimateImage.h"
 #include "flow/Installation.h"
+#include "flow/LoaderUI.h"
+#include "content/ContentKeys.h"
+#include "platform/CatalogIndex.h"
+#include "platform/FileIO.h"
+#include "platform/Sha256.h"
+#include "scenes/FlowScenes.h"
 #include "platform/HeadlessDeviceServices.h"
 #include "platform/Image.h"
 #include "platform/NetworkReachability.h"
@@ -12,8 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace amorelle {
 namespace {
@@ -29,6 +38,28 @@ std::shared_ptr<SpritedDescriptionNovel> novelRecord(const std::string& id, int 
     return std::make_shared<SpritedDescriptionNovel>(
         SpritedDecription("n" + id + "_title", "n" + id + "_description", nullptr, id, released, false),
         nullptr, endNovel, localized);
+}
+
+// The demo content as its next update publishes it: the first novel under another title, in both
+// languages.
+void publishWithFirstTitle(const std::filesystem::path& to, const std::string& title) {
+    std::filesystem::copy(testing::builtDemoNovels(), to, std::filesystem::copy_options::recursive);
+    auto index = parseCatalogIndex(readWholeFile(to / "catalog.json").value()).value();
+    auto table = std::find_if(index.assets.begin(), index.assets.end(), [](const CatalogAsset& asset) {
+        return asset.key == contentKey::novelDescriptions;
+    });
+    ASSERT_NE(table, index.assets.end());
+    std::string text = readWholeFile(to / table->file).value();
+    const size_t line = text.find("n1_title\t");
+    ASSERT_NE(line, std::string::npos);
+    text.replace(line, text.find('\n', line) - line, "n1_title\t" + title + "\t" + title);
+    const std::string file = sha256Hex(text);
+    ASSERT_TRUE(writeFileAtomically(to / file, text));
+    index.files[file] = text.size();
+    table->file = file;
+    table->size = text.size();
+    index.dependencies[contentKey::novelDescriptions] = {file};
+    ASSERT_TRUE(writeFileAtomically(to / "catalog.json", writeCatalogIndex(index)));
 }
 
 // The menu against the real game server; a new account starts with 10 crystals and 2 keys.
@@ -49,6 +80,34 @@ protected:
     void openForExistingPlayer() {
         ASSERT_TRUE(stage->logInExistingPlayer());
         ASSERT_TRUE(stage->openReady()) << stage->menu->readiness().loginFlow();
+    }
+    // A returning player's next start: the content cache the menu has just filled, the content from
+    // the given place, the loader of the played game.
+    void restartWithTheCacheFrom(const std::filesystem::path& content) {
+        // A plain folder: a second data directory would take the game's settings with it.
+        const auto kept =
+            std::filesystem::temp_directory_path() / ("amorelle-kept-cache-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(kept);
+        std::filesystem::copy(stage->data.path() / "cache", kept, std::filesystem::copy_options::recursive);
+        stage.reset();
+        stage = std::make_unique<MenuStage>(*server, content);
+        std::filesystem::copy(kept, stage->data.path() / "cache",
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::remove_all(kept);
+        SettingsStore::shared().setInt("cCache", 1);
+        buildFlowFrame(*stage->services);
+        ASSERT_NE(stage->manager->loader, nullptr);
+    }
+    // Runs until the menu is ready, noting whether the loader ever covered it.
+    bool openReadyWatchingTheLoader(bool& loaderShown) {
+        stage->load();
+        return stage->engine.runUntil(
+            [&] {
+                loaderShown = loaderShown || stage->manager->loader->gameObject().activeSelf();
+                return stage->menu->readiness().handelerOked();
+            },
+            MenuStage::answerWait);
     }
     IntSaveData& counter(const std::string& novel, const char* group = "_LastEpisodeIndex") {
         return stage->manager->dataKeeper->getData(novel, group);
@@ -79,8 +138,10 @@ TEST_F(SelectEpisodesUI1Test, NewPlayerGoesStraightIntoTheFirstNovelsEditor) {
 TEST_F(SelectEpisodesUI1Test, StartUpTraceAndReadyMenuForAnExistingPlayer) {
     openForExistingPlayer();
     SelectEpisodesUI1& menu = *stage->menu;
-    EXPECT_TRUE(menu.readiness().loginFlow().starts_with("net_1!ncf_1!nl...!n"))
-        << menu.readiness().loginFlow();
+    // The configuration, the log-in and the catalogue are asked for together; the trace has their
+    // answers in the order they came.
+    EXPECT_TRUE(menu.readiness().loginFlow().starts_with("net_1!nl...!n")) << menu.readiness().loginFlow();
+    EXPECT_NE(menu.readiness().loginFlow().find("cf_1!n"), std::string::npos) << menu.readiness().loginFlow();
     EXPECT_NE(menu.readiness().loginFlow().find("ls_1!n"), std::string::npos);
     EXPECT_NE(menu.readiness().loginFlow().find("cah_l:TruenTrue!n"), std::string::npos)
         << menu.readiness().loginFlow();
@@ -98,6 +159,41 @@ TEST_F(SelectEpisodesUI1Test, StartUpTraceAndReadyMenuForAnExistingPlayer) {
     EXPECT_TRUE(menu.lastNovelResumeButton->activeSelf());
     stage->engine.runFor(1);
     EXPECT_FALSE(stage->manager->fade->Faded()) << "the menu is uncovered";
+}
+
+// A returning player's catalogue is in the cache: the menu shows it without waiting for the content
+// server, here one that cannot be reached, and without the loader.
+TEST_F(SelectEpisodesUI1Test, AReturningPlayersMenuComesFromTheCacheWithoutTheContentServer) {
+    openForExistingPlayer();
+    restartWithTheCacheFrom("http://127.0.0.1:9/content/");
+    ASSERT_TRUE(stage->logInExistingPlayer());
+    bool loaderShown = false;
+    ASSERT_TRUE(openReadyWatchingTheLoader(loaderShown)) << stage->menu->readiness().loginFlow();
+    ASSERT_EQ(stage->menu->catalogue().currentNovelList().size(), 3u);
+    ASSERT_TRUE(stage->manager->novelState().novelsDescr()) << "the titles from the cache too";
+    EXPECT_EQ(stage->tile(0).nameOfNovel->text(),
+              stage->manager->novelState().novelsDescr()->getTextForKey("n1_title"));
+    EXPECT_FALSE(loaderShown);
+}
+
+// A newer catalogue on the content server replaces the cached one on the menu once it has come.
+TEST_F(SelectEpisodesUI1Test, TheCachedCatalogueGivesWayToTheNewerOneWhenItArrives) {
+    openForExistingPlayer();
+    const auto published =
+        std::filesystem::temp_directory_path() / ("amorelle-published-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(published);
+    publishWithFirstTitle(published, "Дожди к удаче");
+    restartWithTheCacheFrom(published);
+    ASSERT_TRUE(stage->logInExistingPlayer());
+    bool loaderShown = false;
+    ASSERT_TRUE(openReadyWatchingTheLoader(loaderShown)) << stage->menu->readiness().loginFlow();
+    EXPECT_TRUE(stage->engine.runUntil([&] { return stage->tile(0).nameOfNovel->text() == "Дожди к удаче"; },
+                                       MenuStage::answerWait))
+        << stage->tile(0).nameOfNovel->text();
+    EXPECT_NE(stage->menu->readiness().loginFlow().find("ls_1!n"), std::string::npos);
+    EXPECT_FALSE(loaderShown);
+    stage.reset();
+    std::filesystem::remove_all(published);
 }
 
 TEST_F(SelectEpisodesUI1Test, ResumePanelOfAFinishedNovelHasNoResumeButton) {
@@ -129,9 +225,9 @@ TEST_F(SelectEpisodesUI1OfflineTest, CacheIsClearedOnceWithALongerWait) {
     stage.engine.runFor(1);
     EXPECT_TRUE(first.readiness().helpTimerRunning());
     EXPECT_EQ(SettingsStore::shared().getInt("cCache"), 1);
-    // Any later entry: a tenth of a second.
+    // Any later entry goes on at once.
     SelectEpisodesUI1& later = stage.load();
-    stage.engine.runFor(0.3);
+    stage.engine.runFrames(2);
     EXPECT_TRUE(later.readiness().helpTimerRunning());
 }
 
@@ -237,9 +333,10 @@ TEST_F(SelectEpisodesUI1Test, UpdateAlertBlocksTheMenuAndItsOkOpensTheStorePage)
     stage->engine.runUntil([&] { return stage->logged(text("vers_available")); }, MenuStage::answerWait);
     stage->engine.runFor(2);
     EXPECT_TRUE(stage->logged(text("vers_available")));
+    // The log-in went out beside the configuration, but whatever answers, the menu stays shut.
     EXPECT_FALSE(menu.readiness().handelerOked());
-    EXPECT_EQ(menu.readiness().loginFlow(), "net_1!n");
-    EXPECT_FALSE(stage->social->isServerLogined());
+    EXPECT_EQ(menu.readiness().loginFlow().find("cf_"), std::string::npos) << menu.readiness().loginFlow();
+    EXPECT_TRUE(stage->manager->fade->Faded()) << "nothing of the menu is shown";
     DeviceServices::installed.reset();
     ASSERT_NE(AlertManager::instance, nullptr);
     AlertManager::instance->presbuttonOK();

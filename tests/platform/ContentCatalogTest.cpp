@@ -93,6 +93,18 @@ struct Session {
         return text;
     }
 
+    std::shared_ptr<std::string> loadCachedText(const std::string& key) {
+        bool answered = false;
+        std::shared_ptr<std::string> text;
+        catalog.loadCachedAsset<std::string>(
+            "text", key, [&](ContentCatalog::Handle, std::shared_ptr<std::string> loaded) {
+                answered = true;
+                text = std::move(loaded);
+            });
+        EXPECT_TRUE(pumpUntil(queue, [&] { return answered; }));
+        return text;
+    }
+
     MainThreadQueue queue;
     ContentCatalog catalog;
 };
@@ -173,6 +185,21 @@ TEST_F(ContentCatalogTest, PlaysOfflineFromTheCache) {
     ASSERT_TRUE(offline.loadText("n1_ep1"));
     // Nothing of "startList" was ever fetched, so without the network it cannot be had.
     EXPECT_FALSE(offline.download("startList"));
+}
+
+TEST_F(ContentCatalogTest, ALoadFromTheCacheAsksTheServerNothing) {
+    content.publish(server);
+    ASSERT_TRUE(Session(server.address(), cache()).download("n1_ep1"));
+    server.resetCounts();
+    Session next(server.address(), cache());
+    auto cached = next.loadCachedText("n1_ep1");
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(*cached, "intro\tПривет\tHello");
+    // Never downloaded: none, and no error, since the caller goes on to download it.
+    EXPECT_FALSE(next.loadCachedText("startList"));
+    EXPECT_EQ(server.requestsFor("catalog.json"), 0) << "not even the index";
+    EXPECT_EQ(server.fileRequests(), 0);
+    EXPECT_EQ(log.errorCount(), 0);
 }
 
 TEST_F(ContentCatalogTest, NoNetworkAndNoCacheFails) {

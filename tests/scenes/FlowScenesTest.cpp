@@ -7,6 +7,7 @@
 #include "flow/AlertManager.h"
 #include "flow/LoaderUI.h"
 #include "flow/MyGameManager.h"
+#include "flow/PreloadSceneController.h"
 #include "persistence/EpisodeData.h"
 #include "platform/Button.h"
 #include "platform/Canvas.h"
@@ -103,17 +104,19 @@ protected:
     std::filesystem::path folder;
 };
 
-TEST_P(FlowScenesTest, TheFirstSceneShowsTheLogoAndOpensTheMenuAfterASecond) {
+TEST_P(FlowScenesTest, TheFirstSceneShowsTheLogoAndOpensTheMenuBehindBlackSoon) {
     // As at the start of a run: the fade is black.
     manager->fade->MakeAllBlack(true, nullptr);
     engine.runFor(1);
     engine.scenes().loadScene(sceneNames::preload, LoadMode::Single);
-    engine.runFor(0.7);
+    // The logo is the first frame, with no fade in from black to sit through.
+    engine.runFrames(2);
     draw("preload");
-    EXPECT_FALSE(engine.scenes().isLoaded("LoadEpisode"));
     EXPECT_TRUE(near(at(414, 896 - 120), rose)) << "the logo's heart";
-    // The menu comes behind black.
-    engine.runFor(1);
+    engine.runFor(PreloadSceneController::waitSeconds - 0.1);
+    EXPECT_FALSE(engine.scenes().isLoaded("LoadEpisode")) << "the logo is there long enough to be seen";
+    // The menu comes behind black, within half a second of the start.
+    engine.runFor(0.5 - PreloadSceneController::waitSeconds + 0.1);
     EXPECT_TRUE(engine.scenes().isLoaded("LoadEpisode"));
     EXPECT_TRUE(manager->fade->Faded());
 }

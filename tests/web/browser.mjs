@@ -110,13 +110,13 @@ export async function view(page) {
   });
 }
 
-export async function waitFor(page, test, what, seconds = 60) {
+export async function waitFor(page, test, what, seconds = 60, pollMilliseconds = 100) {
   const until = Date.now() + seconds * 1000;
   let last = null;
   while (Date.now() < until) {
     last = await view(page);
     if (test(last)) return last;
-    await new Promise((resolve) => setTimeout(resolve, 100));
+    await new Promise((resolve) => setTimeout(resolve, pollMilliseconds));
   }
   throw new Error(`waited ${seconds} s for ${what}; the screen: ${JSON.stringify(last)}\n${page.logs.slice(-20).join('\n')}`);
 }

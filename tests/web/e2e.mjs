@@ -75,6 +75,8 @@ const origin = await server.start();
 const browser = await b.openBrowser(opts.work);
 let page = await b.openPhonePage(browser);
 try {
+  // The player allows the game's notifications (given here through the DevTools protocol).
+  await browser.defaultBrowserContext().overridePermissions(origin, ['notifications']);
   await page.goto(origin + '/play/');
 
   // A new player lands in the editor.
@@ -82,6 +84,31 @@ try {
                           'the editor', 120);
   check(true, 'a new player lands in the editor');
   await shot(page, 'editor');
+
+  // The log-in has handed the rewards' reminders to the browser: they wait in the page's timers, hours
+  // away; one that comes due while the page is out of sight is shown by the browser.
+  const notifications = await page.evaluate(async () => {
+    const waiting = Module.amorelleNotifications.scheduled();
+    const shown = [];
+    const Real = window.Notification;
+    window.Notification = class extends Real {
+      constructor(title, options) {
+        super(title, options);
+        shown.push(title);
+      }
+    };
+    Object.defineProperty(document, 'visibilityState', { get: () => 'hidden', configurable: true });
+    Module.amorelleNotifications.schedule('Due now', 'A key is waiting', 0);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    delete document.visibilityState;
+    window.Notification = Real;
+    return { permission: Real.permission, waiting, shown };
+  });
+  const absence = notifications.waiting.find((n) => n.title === 'We miss you!');
+  check(absence !== undefined && absence.at > Date.now() + 3600e3,
+        `the log-in schedules the long-absence notification with the browser (${JSON.stringify(notifications.waiting).slice(0, 300)})`);
+  check(notifications.permission === 'granted' && notifications.shown.length === 1 && notifications.shown[0] === 'Due now',
+        `a notification due while the page is out of sight is shown by the browser (${JSON.stringify(notifications.shown)})`);
 
   // A look chosen: another hair style.
   await b.tap(page, 'Hair');
@@ -316,11 +343,26 @@ try {
   const russianBrowser = await b.openBrowser(path.join(opts.work, 'ru'), 'ru-RU');
   try {
     const russian = await b.openPhonePage(russianBrowser, 'ru-RU');
+    // A browser may ask for the notifications' permission only from a tap: the game asks on the first.
+    await russian.evaluateOnNewDocument(() => {
+      window.notificationAsks = 0;
+      const ask = Notification.requestPermission.bind(Notification);
+      Notification.requestPermission = () => {
+        window.notificationAsks += 1;
+        return ask();
+      };
+    });
     await russian.goto(origin + '/play/');
     v = await b.waitFor(russian, (v) => v.scene === 'SkinEditorScene' && v.buttons.some((x) => x.label === 'Готово'),
                         'the editor in Russian', 120);
     check(true, 'with the browser in Russian the editor is in Russian');
     await shot(russian, 'editor-ru');
+    const beforeTap = await russian.evaluate(() => window.notificationAsks);
+    await russian.touchscreen.tap(b.phone.viewport.width / 2, b.phone.viewport.height * 0.45);
+    await sleep(300);
+    const afterTap = await russian.evaluate(() => window.notificationAsks);
+    check(beforeTap === 0 && afterTap === 1,
+          `the notifications' permission is asked for once, on the first tap (${beforeTap} before, ${afterTap} after)`);
   } finally {
     await russianBrowser.close();
   }

@@ -2,11 +2,13 @@
 // page. The browser test reads it to find what to tap, and taps with real touches; it is the same
 // reading the terminal player gives (TerminalView), placed on the page instead of numbered.
 #include "app/TerminalDescriptions.h"
+#include "flow/MyGameManager.h"
 #include "platform/Canvas.h"
 #include "platform/Engine.h"
 #include "platform/GameWindow.h"
 #include "platform/SceneSystem.h"
 #include "platform/TerminalView.h"
+#include "story/Fade.h"
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -51,6 +53,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* amorelle_page_view() {
         buttons.push_back({{"label", button.label}, {"x", at.x * toPage}, {"y", at.y * toPage}});
     }
     out["buttons"] = std::move(buttons);
+    // Black or fading either way, the fade keeps taps off the scene: the buttons show before they answer.
+    const amorelle::MyGameManager* manager = amorelle::MyGameManager::instance;
+    out["covered"] = manager && manager->fade && manager->fade->Faded();
     answer = out.dump();
     return answer.c_str();
 }
