@@ -438,11 +438,11 @@ bool ContentCatalog::fetchInto(ContentDownload& progress, const CatalogIndex& in
                     failed(file, stored.error(), incoming->damaged());
                 else
                     progress.verifiedBytes_ += file.size;
-                {
-                    std::lock_guard lock(checking.mutex);
-                    --checking.running;
-                    checking.bytes -= file.size;
-                }
+                // Told under the lock: once running is 0 the waiter below may return and end
+                // `checking`, condition variable and all, before a later notify reaches it.
+                std::lock_guard lock(checking.mutex);
+                --checking.running;
+                checking.bytes -= file.size;
                 checking.changed.notify_all();
             });
         },
