@@ -35,9 +35,11 @@
     });
   });
 
-  // One copy at a time; files replaced meanwhile go with the next one. A copy can fail when a file
-  // it listed is replaced before it is read, so a failure is tried again before the player is told.
-  // A write counts as kept once a copy that started after it was asked for has ended well.
+  // One copy at a time; files replaced meanwhile go with the next one. A copy fails with a file
+  // system error (errno) when a file it listed is replaced before it is read: that is the game still
+  // writing, never the browser refusing, so it is tried again without counting. Only IndexedDB's own
+  // errors, three in a row, tell the player. A write counts as kept once a copy that started after it
+  // was asked for has ended well.
   Module['amorelleKeepStorage'] = function keep(write) {
     if (write > received) received = write;
     if (!mounted) {
@@ -52,8 +54,13 @@
     var covered = received;
     FS.syncfs(false, function (error) {
       syncing = false;
-      if (error) {
+      var raced = error && typeof error.errno === 'number';
+      if (raced) {
+        again = true;
+      } else if (error) {
         failedInARow += 1;
+        console.warn('amorelle: a copy to IndexedDB failed (' + failedInARow + ' in a row): ' +
+                     (error.message || error.name || error));
         if (failedInARow >= 3) {
           refused(error);
           answer(covered, false);
@@ -66,7 +73,7 @@
       }
       if (again) {
         again = false;
-        setTimeout(keep, error ? 500 : 0, received);
+        setTimeout(keep, raced ? 50 : error ? 500 : 0, received);
       }
     });
   };

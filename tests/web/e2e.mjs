@@ -175,7 +175,9 @@ try {
   // A reload resumes at the same line with the same background: the menu first, as any start. It
   // comes once the browser has kept every write the game made; a reload before that may lose the last
   // record, which is the game's rule for a write counted, not a fault.
-  check(await page.evaluate(() => Module.amorelleWritesKept()), 'the game says when IndexedDB has kept its writes');
+  const kept = await page.evaluate(() => Module.amorelleWritesKept());
+  check(kept, 'the game says when IndexedDB has kept its writes' +
+              (kept ? '' : ` (${page.logs.filter((l) => l.startsWith('amorelle:')).join(' / ')})`));
   await page.reload();
   v = await b.waitFor(page, (v) => v.scene === 'LoadEpisode' && v.buttons.length > 0, 'the menu after the reload', 120);
   await sleep(1500);
