@@ -78,18 +78,12 @@ export class GameServer {
   }
 }
 
-// Headless chromium without a GPU composites the page in software, which reads every WebGL frame back
-// from SwiftShader on the page's thread (tens of milliseconds a frame). A phone's browser composites on
-// its GPU; compositing: 'gpu' does the same on SwiftShader through ANGLE, in the GPU process, off the
-// page's thread, so timings measure what a player's browser does.
-export async function openBrowser(work, language = 'en-US', compositing = 'software') {
-  const gpu = compositing === 'gpu' ? ['--use-gl=angle', '--use-angle=swiftshader', '--ignore-gpu-blocklist'] : [];
+export async function openBrowser(work, language = 'en-US') {
   return puppeteer.launch({
     executablePath: '/usr/bin/chromium',
     headless: true,
     userDataDir: path.join(work, 'browser-profile'),
-    args: ['--no-sandbox', '--enable-unsafe-swiftshader', `--lang=${language}`, '--autoplay-policy=user-gesture-required',
-           ...gpu],
+    args: ['--no-sandbox', '--enable-unsafe-swiftshader', `--lang=${language}`, '--autoplay-policy=user-gesture-required'],
     env: { ...process.env, LANGUAGE: language.replace('-', '_') },
   });
 }
