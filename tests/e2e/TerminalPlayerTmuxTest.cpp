@@ -29,40 +29,65 @@ std::vector<std::string> game(const TempDataDir& data, std::vector<std::string> 
     return arguments;
 }
 
-TEST(TerminalPlayerTmux, NumberPressesTheButtonAndCtrlCQuitsCleanly) {
+// The demo novels built into the data directory as an author builds them; "" when the tool failed.
+std::string builtDemoContent(const TempDataDir& data) {
+    const std::string content = (data.path() / "content").string();
+    const bool built = runProgram({AMORELLE_CONTENT_TOOL, "build",
+                                   std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content},
+                                  120)
+                           .has_value();
+    return built ? content : "";
+}
+
+// Ctrl-C ends the game, and with it the terminal's program, with status 0.
+void quitsCleanlyOnCtrlC(TmuxSession& terminal) {
+    terminal.keys({"C-c"});
+    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
+        << terminal.lastScreen();
+}
+
+class TerminalPlayerTmux : public ::testing::Test {
+protected:
+    // The first episode of the demo novels previewed in the terminal up to Vera's first line, the one
+    // after the opening. A tap while the bubble still moves is not taken, so Enter goes again until it shows.
+    void previewUpToVerasFirstLine() {
+        const std::string content = builtDemoContent(data);
+        ASSERT_FALSE(content.empty()) << "the content tool failed";
+        terminal = std::make_unique<TmuxSession>(game(data, {"--preview", "n1", "1", "--content", content}));
+        ASSERT_TRUE(terminal->started()) << "tmux could not start (./scripts/install-deps installs it)";
+        ASSERT_TRUE(terminal->waitForText("(narrator): The city greeted Lina", startLimit))
+            << terminal->lastScreen();
+        opening = terminal->lastScreen();
+        bool reached = false;
+        for (int tap = 0; tap < 20 && !reached; ++tap) {
+            terminal->keys({"Enter"});
+            reached = terminal->waitForText(verasFirstLine, 2s);
+        }
+        ASSERT_TRUE(reached) << terminal->lastScreen();
+    }
+
+    static constexpr const char* verasFirstLine = "Vera (speech): Lina! You actually came!";
     TempDataDir data;
+    std::unique_ptr<TmuxSession> terminal;
+    // The screen with the opening line.
+    std::string opening;
+};
+
+TEST_F(TerminalPlayerTmux, NumberPressesTheButtonAndCtrlCQuitsCleanly) {
     TmuxSession terminal(game(data, {"--scene", "EngineCheck"}));
     ASSERT_TRUE(terminal.started()) << "tmux could not start (./scripts/install-deps installs it)";
     ASSERT_TRUE(terminal.waitForText("[1] Tap / Нажми", startLimit)) << terminal.lastScreen();
     EXPECT_NE(terminal.lastScreen().find("The engine draws sprites, pictures and text"), std::string::npos);
     terminal.type("1");
     ASSERT_TRUE(terminal.waitForText("[1] Pressed 1", stepLimit)) << terminal.lastScreen();
-    terminal.keys({"C-c"});
-    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
-        << terminal.lastScreen();
+    quitsCleanlyOnCtrlC(terminal);
 }
 
-TEST(TerminalPlayerTmux, StoryShowsBubblesAndStageAndEnterTapsOn) {
-    TempDataDir data;
-    const std::string content = (data.path() / "content").string();
-    ASSERT_TRUE(runProgram(
-        {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
-    TmuxSession terminal(game(data, {"--preview", "n1", "1", "--content", content}));
-    ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitForText("(narrator): The city greeted Lina", startLimit))
-        << terminal.lastScreen();
-    EXPECT_NE(terminal.lastScreen().find("~ background: street"), std::string::npos) << terminal.lastScreen();
-    // A tap while the bubble still moves is not taken, so Enter goes again until Vera's first line shows.
-    const std::string vera = "Vera (speech): Lina! You actually came!";
-    bool reached = false;
-    for (int tap = 0; tap < 20 && !reached; ++tap) {
-        terminal.keys({"Enter"});
-        reached = terminal.waitForText(vera, 2s);
-    }
-    EXPECT_TRUE(reached) << terminal.lastScreen();
-    terminal.keys({"C-c"});
-    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
-        << terminal.lastScreen();
+TEST_F(TerminalPlayerTmux, StoryShowsBubblesAndStageAndEnterTapsOn) {
+    previewUpToVerasFirstLine();
+    if (HasFatalFailure()) return;
+    EXPECT_NE(opening.find("~ background: street"), std::string::npos) << opening;
+    quitsCleanlyOnCtrlC(*terminal);
 }
 
 // The buttons a screen offers, by number, apart from the top bar's (menu, wardrobe, report, settings)
@@ -179,22 +204,10 @@ std::vector<std::string> withServer(const TempDataDir& data, const GameServerPro
 
 // The story's numbered History, Skip and Auto: the history prints the lines shown so far, and auto
 // goes on to the next line with no key pressed.
-TEST(TerminalPlayerTmux, HistoryPrintsTheLinesShownAndAutoGoesOnByItself) {
-    TempDataDir data;
-    const std::string content = (data.path() / "content").string();
-    ASSERT_TRUE(runProgram(
-        {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
-    TmuxSession terminal(game(data, {"--preview", "n1", "1", "--content", content}));
-    ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitForText("(narrator): The city greeted Lina", startLimit))
-        << terminal.lastScreen();
-    const std::string vera = "Vera (speech): Lina! You actually came!";
-    bool reached = false;
-    for (int tap = 0; tap < 20 && !reached; ++tap) {
-        terminal.keys({"Enter"});
-        reached = terminal.waitForText(vera, 2s);
-    }
-    ASSERT_TRUE(reached) << terminal.lastScreen();
+TEST_F(TerminalPlayerTmux, HistoryPrintsTheLinesShownAndAutoGoesOnByItself) {
+    previewUpToVerasFirstLine();
+    if (HasFatalFailure()) return;
+    TmuxSession& terminal = *this->terminal;
     ASSERT_TRUE(terminal.waitForText("] Skip: off", stepLimit)) << terminal.lastScreen();
     // The story's own buttons, which offers() leaves out.
     auto pressStory = [&terminal](const std::string& label) {
@@ -223,20 +236,16 @@ TEST(TerminalPlayerTmux, HistoryPrintsTheLinesShownAndAutoGoesOnByItself) {
     EXPECT_TRUE(
         terminal.waitFor([&before](const std::string& now) { return bubbleLine(now) != before; }, 20s))
         << "auto shows the next line: " << terminal.lastScreen();
-    terminal.keys({"C-c"});
-    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
-        << terminal.lastScreen();
+    quitsCleanlyOnCtrlC(terminal);
 }
 
 // A new player's whole path in the real game, as ./scripts/play starts it (the real game server over
 // HTTPS with its pinned key, the demo content downloaded from it), through the terminal player: the
 // editor with a paid look, the first episode to its end panel, the menu, the second episode with a
 // key through its paid choice, a kill in the middle of a line, and the next start back at that line.
-TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
-    TempDataDir data;
-    const std::string content = (data.path() / "content").string();
-    ASSERT_TRUE(runProgram(
-        {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
+TEST_F(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
+    const std::string content = builtDemoContent(data);
+    ASSERT_FALSE(content.empty()) << "the content tool failed";
     GameServerProcess server(GameServerProcess::Options::withContent(content));
     ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
                             "config", "set", "start.crystals", "300"}));
@@ -365,9 +374,7 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
     EXPECT_TRUE(terminal.waitForText("] " + crystals.front() + " crystal(s)\n", stepLimit))
         << crystals.front() << "\n"
         << terminal.lastScreen();
-    terminal.keys({"C-c"});
-    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
-        << terminal.lastScreen();
+    quitsCleanlyOnCtrlC(terminal);
 }
 
 // The number the screen gives the button with exactly these words, or "".
@@ -382,11 +389,9 @@ std::string numberOf(const std::string& screen, const std::string& label) {
 
 // Every control is there to be pressed by its number with words a player reads: a novel that is not the
 // one last played opens by its tile's title, a switch says where it stands, and Esc goes back.
-TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
-    TempDataDir data;
-    const std::string content = (data.path() / "content").string();
-    ASSERT_TRUE(runProgram(
-        {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
+TEST_F(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
+    const std::string content = builtDemoContent(data);
+    ASSERT_FALSE(content.empty()) << "the content tool failed";
     GameServerProcess server(GameServerProcess::Options::withContent(content));
     TmuxSession terminal(withServer(data, server));
     ASSERT_TRUE(terminal.started());
@@ -447,9 +452,7 @@ TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
     EXPECT_TRUE(terminal.waitFor(
         [](const std::string& shown) { return shown.find("] Music: ") == std::string::npos; }, stepLimit))
         << terminal.lastScreen();
-    terminal.keys({"C-c"});
-    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
-        << terminal.lastScreen();
+    quitsCleanlyOnCtrlC(terminal);
 }
 
 } // namespace
