@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -118,14 +119,28 @@ std::optional<Offer> offered(const std::string& screen, const std::string& words
     return std::nullopt;
 }
 
-// Types a button's number; one that a longer number on the screen starts with waits for Enter.
-void typeNumber(TmuxSession& terminal, const std::string& screen, const std::string& number) {
+int buttonCount(const std::string& screen) {
     int buttons = 0;
     std::istringstream rows(screen);
     for (std::string row; std::getline(rows, row);)
         if (row.starts_with("[") && row.find("] ") != std::string::npos) ++buttons;
+    return buttons;
+}
+
+// Types a button's number; one that a longer number on the screen starts with waits for Enter. A screen
+// still being built may list more buttons by the time the digit arrives, and the game then waits for
+// another digit, so a number left waiting on the screen gets its Enter too.
+void typeNumber(TmuxSession& terminal, const std::string& number) {
+    const std::string before = terminal.screen();
     terminal.type(number);
-    if (std::stoi(number) * 10 <= buttons) terminal.keys({"Enter"});
+    if (std::stoi(number) * 10 <= buttonCount(before)) {
+        terminal.keys({"Enter"});
+        return;
+    }
+    const std::string waiting = "\n> " + number + "\n";
+    if (terminal.waitFor([&](const std::string& now) { return now != before; }, 2s) &&
+        terminal.lastScreen().find(waiting) != std::string::npos)
+        terminal.keys({"Enter"});
 }
 
 // The row of the screen that starts with the prefix, or "".
@@ -153,7 +168,7 @@ bool press(TmuxSession& terminal, const std::string& words) {
         const std::string before = terminal.screen();
         const std::optional<Offer> offer = offered(before, words);
         if (!offer) return attempt > 0;
-        typeNumber(terminal, before, offer->number);
+        typeNumber(terminal, offer->number);
         if (terminal.waitFor([&before](const std::string& now) { return now != before; }, 3s)) return true;
     }
     return false;
@@ -181,13 +196,13 @@ bool playUntil(TmuxSession& terminal, const std::string& until) {
     return false;
 }
 
-// The menu offers the daily bonus by itself once it is due, a moment after it is ready: taken, its
-// message read, the panel closed.
-void takeDailyBonusIfOffered(TmuxSession& terminal) {
-    if (!terminal.waitForText("] Claim the bonus", 3s)) return;
-    press(terminal, "Claim the bonus");
+// The menu offers the daily bonus by itself once it is due, a moment after it is ready; a new player's
+// is due at the first menu of the run. Taken, its message read, the panel closed.
+bool takeDailyBonus(TmuxSession& terminal) {
+    if (!terminal.waitForText("] Claim the bonus", startLimit) || !press(terminal, "Claim the bonus"))
+        return false;
     if (terminal.waitForText("] OK", stepLimit)) press(terminal, "OK");
-    press(terminal, "Close");
+    return press(terminal, "Close");
 }
 
 std::string gameLog(const TempDataDir& data) {
@@ -215,7 +230,7 @@ TEST_F(TerminalPlayerTmux, HistoryPrintsTheLinesShownAndAutoGoesOnByItself) {
         std::istringstream rows(screen);
         for (std::string row; std::getline(rows, row);)
             if (row.starts_with("[") && row.ends_with("] " + label)) {
-                typeNumber(terminal, screen, row.substr(1, row.find(']') - 1));
+                typeNumber(terminal, row.substr(1, row.find(']') - 1));
                 return terminal.waitFor([&screen](const std::string& now) { return now != screen; }, 3s);
             }
         return false;
@@ -283,14 +298,8 @@ TEST_F(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
 
         // The menu; the second episode costs a key.
         ASSERT_TRUE(press(terminal, "To the menu"));
-        ASSERT_TRUE(terminal.waitFor(
-            [](const std::string& shown) {
-                return offered(shown, "Continue") || offered(shown, "Claim the bonus");
-            },
-            startLimit))
-            << terminal.lastScreen();
-        takeDailyBonusIfOffered(terminal);
-        // The daily bonus, when it was due, has added to the balance the choice is paid from.
+        ASSERT_TRUE(takeDailyBonus(terminal)) << terminal.lastScreen();
+        // The daily bonus has added to the balance the choice is paid from.
         const std::vector<std::string> beforeChoice = serverCrystals();
         ASSERT_EQ(beforeChoice.size(), 1u);
         ASSERT_TRUE(terminal.waitForText("] Continue", stepLimit)) << terminal.lastScreen();
@@ -339,26 +348,9 @@ TEST_F(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
 
     TmuxSession terminal(withServer(data, server));
     ASSERT_TRUE(terminal.started());
-    // The second start suggests a social log-in and may offer the daily bonus, each over the menu and in
-    // either order; a suggestion on its way is given a moment to arrive.
-    const auto popup = [](const std::string& shown) {
-        return offered(shown, "Later") || offered(shown, "Claim the bonus");
-    };
-    for (int i = 0; i < 6; ++i) {
-        ASSERT_TRUE(terminal.waitFor(
-            [&popup](const std::string& shown) { return offered(shown, "Continue") || popup(shown); },
-            startLimit))
-            << terminal.lastScreen();
-        if (offered(terminal.lastScreen(), "Later")) {
-            ASSERT_TRUE(press(terminal, "Later"));
-            continue;
-        }
-        if (offered(terminal.lastScreen(), "Claim the bonus")) {
-            takeDailyBonusIfOffered(terminal);
-            continue;
-        }
-        if (!terminal.waitFor(popup, 2s)) break;
-    }
+    // The second start suggests a social log-in over the menu; the day's bonus is already taken.
+    ASSERT_TRUE(terminal.waitForText("] Later", startLimit)) << terminal.lastScreen();
+    ASSERT_TRUE(press(terminal, "Later"));
     ASSERT_TRUE(terminal.waitForText("] Continue", stepLimit)) << terminal.lastScreen();
     ASSERT_TRUE(press(terminal, "Continue"));
     ASSERT_TRUE(terminal.waitForText(bubbleLine(before), startLimit))
@@ -387,6 +379,24 @@ std::string numberOf(const std::string& screen, const std::string& label) {
     return "";
 }
 
+// Presses the button with exactly these words, the top bar's too, until the screen shows what it leads
+// to. A press is taken only once a fade or a panel's veil has cleared, as for a finger, so it presses
+// again while the button stays; once the button is gone, what it leads to may take a while to come.
+bool pressUntil(TmuxSession& terminal, const std::string& label,
+                const std::function<bool(const std::string&)>& ledTo) {
+    const auto buttonThere = [&label](const std::string& now) { return !numberOf(now, label).empty(); };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!terminal.waitFor([&](const std::string& now) { return ledTo(now) || buttonThere(now); },
+                              startLimit))
+            return false;
+        if (ledTo(terminal.lastScreen())) return true;
+        typeNumber(terminal, numberOf(terminal.lastScreen(), label));
+        if (terminal.waitFor([&](const std::string& now) { return ledTo(now) || !buttonThere(now); }, 3s))
+            return ledTo(terminal.lastScreen()) || terminal.waitFor(ledTo, startLimit);
+    }
+    return false;
+}
+
 // Every control is there to be pressed by its number with words a player reads: a novel that is not the
 // one last played opens by its tile's title, a switch says where it stands, and Esc goes back.
 TEST_F(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
@@ -398,28 +408,18 @@ TEST_F(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) 
     // A new player lands in the editor of the first novel; the top bar leads back to the menu.
     ASSERT_TRUE(terminal.waitForText("] Menu", startLimit)) << terminal.lastScreen();
     EXPECT_NE(terminal.lastScreen().find(" crystal(s)\n"), std::string::npos) << terminal.lastScreen();
-    typeNumber(terminal, terminal.lastScreen(), numberOf(terminal.lastScreen(), "Menu"));
-    ASSERT_TRUE(terminal.waitFor(
-        [](const std::string& shown) {
-            return !numberOf(shown, "Snow Mail").empty() || !numberOf(shown, "Claim the bonus").empty();
-        },
-        startLimit))
-        << terminal.lastScreen();
-    takeDailyBonusIfOffered(terminal);
+    ASSERT_TRUE(pressUntil(terminal, "Menu", [](const std::string& shown) {
+        return !numberOf(shown, "Snow Mail").empty() || !numberOf(shown, "Claim the bonus").empty();
+    })) << terminal.lastScreen();
+    ASSERT_TRUE(takeDailyBonus(terminal)) << terminal.lastScreen();
     ASSERT_TRUE(terminal.waitFor(
         [](const std::string& shown) { return !numberOf(shown, "Snow Mail").empty(); }, stepLimit))
         << terminal.lastScreen();
 
     // The second novel's tile, by its number.
-    bool opened = false;
-    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
-        const std::string shown = terminal.screen();
-        const std::string tile = numberOf(shown, "Snow Mail");
-        if (tile.empty()) break;
-        typeNumber(terminal, shown, tile);
-        opened = terminal.waitForText("] Play", 3s);
-    }
-    ASSERT_TRUE(opened) << terminal.lastScreen();
+    ASSERT_TRUE(pressUntil(terminal, "Snow Mail", [](const std::string& shown) {
+        return !numberOf(shown, "Play").empty();
+    })) << terminal.lastScreen();
     // Esc closes the detail panel.
     terminal.keys({"Escape"});
     ASSERT_TRUE(
@@ -427,24 +427,13 @@ TEST_F(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) 
         << terminal.lastScreen();
 
     // The settings' switches say on or off.
-    bool settings = false;
-    for (int attempt = 0; attempt < 5 && !settings; ++attempt) {
-        // The panel's veil clears before the top bar can be pressed again.
-        terminal.waitFor([](const std::string& now) { return !numberOf(now, "Settings").empty(); },
-                         stepLimit);
-        const std::string shown = terminal.lastScreen();
-        const std::string gear = numberOf(shown, "Settings");
-        if (gear.empty()) continue;
-        typeNumber(terminal, shown, gear);
-        settings = terminal.waitFor(
-            [](const std::string& shown) { return shown.find("] Music: ") != std::string::npos; }, 3s);
-    }
-    ASSERT_TRUE(settings) << terminal.lastScreen();
+    ASSERT_TRUE(pressUntil(terminal, "Settings", [](const std::string& shown) {
+        return shown.find("] Music: ") != std::string::npos;
+    })) << terminal.lastScreen();
     const bool wasOn = terminal.lastScreen().find("] Music: On") != std::string::npos;
     EXPECT_TRUE(wasOn || terminal.lastScreen().find("] Music: Off") != std::string::npos)
         << terminal.lastScreen();
-    typeNumber(terminal, terminal.lastScreen(),
-               numberOf(terminal.lastScreen(), wasOn ? "Music: On" : "Music: Off"));
+    typeNumber(terminal, numberOf(terminal.lastScreen(), wasOn ? "Music: On" : "Music: Off"));
     EXPECT_TRUE(terminal.waitForText(wasOn ? "] Music: Off" : "] Music: On", stepLimit))
         << terminal.lastScreen();
     // Esc closes the settings too.
