@@ -36,12 +36,13 @@ void ContentCache::markChecked(const std::string& hash, bool checked) const {
         checked_.erase(hash);
 }
 
+bool ContentCache::checked(const std::string& hash) const {
+    std::lock_guard lock(checkedMutex_);
+    return checked_.contains(hash);
+}
+
 bool ContentCache::has(const std::string& hash, uint64_t size) const {
-    {
-        std::lock_guard lock(checkedMutex_);
-        if (!checked_.contains(hash)) return false;
-    }
-    return onDiscWithSize(fileFor(hash), size);
+    return checked(hash) && onDiscWithSize(fileFor(hash), size);
 }
 
 bool ContentCache::verify(const std::string& hash, uint64_t size) const {

@@ -269,6 +269,25 @@ TEST_F(ResourceManagerTest, AnotherBackgroundReleasesTheHeldOne) {
     EXPECT_EQ(resources->cuurentBGLoaded, "n1_room");
 }
 
+// A picture a person names, gone from the cache after the download checked it, comes down again when the
+// episode loads rather than leaving the person out.
+TEST_F(ResourceManagerTest, APictureGoneSinceTheDownloadIsFetchedAgain) {
+    addEpisode();
+    start();
+    bool prepared = false;
+    resources->prepareForNovelEpisode(
+        "n1", "ep1", [&](bool ok) { prepared = ok; }, host, nullptr);
+    ASSERT_TRUE(engine.runUntil([&] { return prepared; }, 5));
+    ASSERT_TRUE(std::filesystem::remove(dataDir.path() / "cache" / picture));
+
+    bool loaded = false;
+    resources->loadResourcesForNovelEpisode([&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(engine.runUntil([&] { return loaded; }, 5));
+    EXPECT_TRUE(resources->currentHero);
+    EXPECT_EQ(resources->peoplesDic.size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(dataDir.path() / "cache" / picture));
+}
+
 // The story asks for its opening background as it builds the stage; asked again while it is still on
 // its way, the newer request waits for the same picture instead of getting nothing.
 TEST_F(ResourceManagerTest, ABackgroundAskedForAgainWhileOnItsWayIsAnsweredWhenItArrives) {
