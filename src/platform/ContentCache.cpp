@@ -143,7 +143,11 @@ Result<std::string> ContentCache::readIndex() const {
 Result<void> ContentCache::storeIndex(std::string_view text) const {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
-    return writeFileAtomically(folder_ / indexFileName, text);
+    // Written as the content files are, whole and in place by a rename but not flushed: a download
+    // waits for its index, and a flush costs more than the whole download of a few small files. A
+    // process killed at any point keeps it; only a power cut can leave it torn, and a torn index does
+    // not read, so the next start fetches it again as it would a first time.
+    return writeFileAtomically(folder_ / indexFileName, text, Durability::Unflushed);
 }
 
 void ContentCache::clear() const {

@@ -366,7 +366,7 @@ std::shared_ptr<const CatalogIndex> ContentCatalog::ensureIndex() {
         Result<CatalogIndex> parsed = parseCatalogIndex(*text);
         if (parsed) {
             indexFetched_ = true;
-            // Kept for playing offline later, made durable beside the download rather than before it.
+            // Kept for playing offline later, written beside the download rather than before it.
             auto stored = std::make_shared<std::promise<void>>();
             indexStored_ = stored->get_future().share();
             decoders_.run([this, stored, text = std::move(*text)] {
