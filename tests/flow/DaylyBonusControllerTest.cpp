@@ -159,10 +159,11 @@ TEST_F(RewardWidgetsTest, TheInvitationIsInTheGamesLanguage) {
         {1,
          "Get Amorelle! Enter the invitation code own42 and get 40 FREE crystals! https://store.test/amorelle",
          "mailto:?subject=Get%20Amorelle%21%20Enter%20the%20invitation%20code%20own42%20"},
+        // The Russian invitation as players have always sent it, byte for byte.
         {0,
-         "Скачивай Amorelle! Вводи пригласительный код: own42 и получи 40 БЕСПЛАТНЫХ кристаллов! "
+         "Скачивай Amorelle!Вводи пригласительный код: own42 и получи 40 БЕСПЛАТНЫХ кристаллов! "
          "https://store.test/amorelle",
-         "mailto:?subject=%D0%A1%D0%BA%D0%B0%D1%87%D0%B8%D0%B2%D0%B0%D0%B9%20Amorelle%21%20"},
+         "mailto:?subject=%D0%A1%D0%BA%D0%B0%D1%87%D0%B8%D0%B2%D0%B0%D0%B9%20Amorelle%21%D0%92"},
     };
     for (const Case& c : cases) {
         Localization::instance().setSelectedIndex(c.language);
