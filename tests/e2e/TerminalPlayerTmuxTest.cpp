@@ -298,7 +298,8 @@ TEST_F(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
 
         // The menu; the second episode costs a key.
         ASSERT_TRUE(press(terminal, "To the menu"));
-        ASSERT_TRUE(takeDailyBonus(terminal)) << terminal.lastScreen();
+        ASSERT_TRUE(takeDailyBonus(terminal)) << terminal.lastScreen() << "\nthe game's log:\n"
+                                              << gameLog(data);
         // The daily bonus has added to the balance the choice is paid from.
         const std::vector<std::string> beforeChoice = serverCrystals();
         ASSERT_EQ(beforeChoice.size(), 1u);
