@@ -89,22 +89,32 @@
     function supported() {
       return typeof Notification !== 'undefined';
     }
-    function show(title, text) {
+    // The game takes a notification the browser has shown out of its kept file, so that the next start
+    // does not greet the player with it again.
+    function shown(number) {
+      if (Module['_amorelle_notification_shown']) Module['_amorelle_notification_shown'](number);
+    }
+    function show(title, text, number) {
       // A player looking at the game sees what is due in the game itself.
       if (!supported() || Notification.permission !== 'granted' || document.visibilityState === 'visible') return;
       try {
         new Notification(title, { body: text });
+        shown(number);
       } catch (error) {
         // Phones' browsers show notifications only through a service worker's registration.
         if (navigator.serviceWorker && navigator.serviceWorker.getRegistration)
           navigator.serviceWorker.getRegistration().then(function (registration) {
-            if (registration) registration.showNotification(title, { body: text });
-          });
+            if (registration)
+              return Promise.resolve(registration.showNotification(title, { body: text })).then(function () {
+                shown(number);
+              });
+          }).catch(function () {});
       }
     }
-    function arm(title, text, at) {
+    function arm(title, text, at, number) {
       var left = at - Date.now();
-      timers.push(setTimeout(left > longest ? function () { arm(title, text, at); } : function () { show(title, text); },
+      timers.push(setTimeout(left > longest ? function () { arm(title, text, at, number); }
+                                            : function () { show(title, text, number); },
                              Math.max(0, Math.min(left, longest))));
     }
     // A page may ask for the permission only from a tap: the first tap after a notification was
@@ -123,11 +133,11 @@
       taps.forEach(function (name) { document.addEventListener(name, ask, true); });
     }
     return {
-      schedule: function (title, text, seconds) {
+      schedule: function (title, text, seconds, number) {
         var at = Date.now() + seconds * 1000;
         scheduled.push({ title: title, text: text, at: at });
         askOnNextTap();
-        arm(title, text, at);
+        arm(title, text, at, number);
       },
       cancelAll: function () {
         timers.forEach(clearTimeout);

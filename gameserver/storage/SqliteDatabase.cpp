@@ -209,7 +209,8 @@ private:
 // and every request of that group, and of the groups queued behind it, would wait for the copy.
 // The log starts over only once it has been copied to its end while no transaction is open, which
 // a writer that never pauses does not give this thread; so at a higher mark the writer copies the
-// rest itself, little by then.
+// rest itself, little by then. SQLite lets one copy run at a time and refuses a second at once: the
+// writer's waits for the copy under way here (slow when the disc is busy), or the log would grow on.
 class Checkpointer {
 public:
     static constexpr int framesBeforeCheckpoint = 1000; // SQLite's own default
@@ -226,6 +227,12 @@ public:
         }
         wanted_.notify_one();
         thread_.join();
+    }
+
+    // From the writer's thread at the higher mark: its own copy, after the one this thread may be making.
+    void copyOn(SqliteSession& writer) {
+        std::lock_guard copying(copying_);
+        writer.checkpoint();
     }
 
     // From the writer's thread after each commit.
@@ -246,13 +253,18 @@ private:
             if (stopping_) return;
             due_ = false;
             lock.unlock();
-            connection_->checkpoint();
+            {
+                std::lock_guard copying(copying_);
+                connection_->checkpoint();
+            }
             lock.lock();
         }
     }
 
     std::unique_ptr<SqliteSession> connection_;
     std::mutex mutex_;
+    // Held by whichever connection is copying the log back.
+    std::mutex copying_;
     std::condition_variable wanted_;
     bool due_ = false;
     bool stopping_ = false;
@@ -265,7 +277,7 @@ public:
         : writer_(std::move(writer)), checkpointer_(std::move(checkpointer)) {
         writer_->watchLog([this](int frames) {
             if (frames >= Checkpointer::framesBeforeWriterCopies)
-                writer_->checkpoint(); // as SQLite's own hook does, inside the commit
+                checkpointer_.copyOn(*writer_); // as SQLite's own hook does, inside the commit
             else
                 checkpointer_.logHolds(frames);
         });

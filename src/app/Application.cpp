@@ -154,7 +154,7 @@ int run(const CommandLine& options, std::optional<int>& restartAt, const FrameHo
         GameRunSettings settings{installation->server, installation->pinnedKey, installation->content,
                                  installation->adUnits, nullptr};
 #ifdef __EMSCRIPTEN__
-        settings.deviceNotifications = [](LocalNotifications& kept) {
+        settings.deviceNotifications = [](FileLocalNotifications& kept) {
             return std::make_unique<BrowserNotifications>(kept);
         };
 #endif

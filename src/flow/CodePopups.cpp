@@ -82,8 +82,11 @@ void PopapRedemption::buttonTaped(int code) {
 }
 
 std::string PopapReferControl::invitationText(const std::string& referId) {
-    return "Скачивай Amorelle!Вводи пригласительный код: " + referId +
-           " и получи 40 БЕСПЛАТНЫХ кристаллов! " + CodePopupSettings::current().storeLink;
+    // The invitation is read by the friend in the sender's language, with the code where "_code_" stands.
+    std::string text = Localization::instance().getText("invite");
+    const std::string::size_type code = text.find("_code_");
+    if (code != std::string::npos) text.replace(code, 6, referId);
+    return text + " " + CodePopupSettings::current().storeLink;
 }
 
 void PopapReferControl::start() {

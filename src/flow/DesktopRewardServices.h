@@ -19,7 +19,8 @@ class DesktopRewardServices : public Component {
 public:
     // The device's own notifications, made around the file's, which they pass every change on to; none
     // where the file is all there is.
-    using DeviceNotifications = std::function<std::unique_ptr<LocalNotifications>(LocalNotifications& kept)>;
+    using DeviceNotifications =
+        std::function<std::unique_ptr<LocalNotifications>(FileLocalNotifications& kept)>;
     DeviceNotifications deviceNotifications;
     // The installation's advertisement units, which the house advertisements are shown for.
     AdUnits adUnits;

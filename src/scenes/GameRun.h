@@ -16,6 +16,7 @@ class BusyOverlay;
 class VkLoginService;
 class FacebookLoginService;
 class LocalNotifications;
+class FileLocalNotifications;
 
 // Where one run of the game takes its server and content from.
 struct GameRunSettings {
@@ -26,7 +27,7 @@ struct GameRunSettings {
     AdUnits adUnits;
     // The device's own notifications beside the file's, made around them (the browser's); none on a
     // desktop.
-    std::function<std::unique_ptr<LocalNotifications>(LocalNotifications& kept)> deviceNotifications;
+    std::function<std::unique_ptr<LocalNotifications>(FileLocalNotifications& kept)> deviceNotifications;
 };
 
 // What a played run owns beside the engine: the content catalogue, the game server's client and the

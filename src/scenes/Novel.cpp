@@ -196,13 +196,15 @@ void buildChoices(GameObject& canvas, TextDisplay& display, StoryWallet* wallet)
     flowLayout::addPriceFades(coins, 0.3f, [&coinsBack](const float& alpha) { coinsBack.color.a = alpha; });
 }
 
+// The author's node and line in the bottom left corner, narrow enough to end before the reading bar's
+// History button.
 void buildPreviewLabels(GameObject& canvas, SceneController& controller) {
     GameObject& chip = canvas.createChild("Position");
-    chip.addRectTransform().placeAt({0, 0}, {300, 96}, {16, 16});
+    chip.addRectTransform().placeAt({0, 0}, {200, 96}, {16, 16});
     addImage(chip, nullptr, plum).raycastTarget = false;
     auto label = [&](const char* name, float y) -> Text& {
         GameObject& object = chip.createChild(name);
-        object.addRectTransform().placeAt({0, 0.5f}, {280, 44}, {12, y});
+        object.addRectTransform().placeAt({0, 0.5f}, {180, 44}, {12, y});
         return addText(object, 26, white, FontStyle::Regular, TextAlign::Left);
     };
     controller.nodeindex = &label("Node", 22);

@@ -75,4 +75,16 @@ std::vector<FileLocalNotifications::Notification> FileLocalNotifications::takeDu
     return due;
 }
 
+void FileLocalNotifications::deliveredByDevice(const std::string& title, const std::string& text) {
+    // The earliest of the same words is the one whose time came: a later one is still to be shown.
+    auto shown = notifications_.end();
+    for (auto it = notifications_.begin(); it != notifications_.end(); ++it)
+        if (it->title == title && it->text == text &&
+            (shown == notifications_.end() || it->deliverAt < shown->deliverAt))
+            shown = it;
+    if (shown == notifications_.end()) return;
+    notifications_.erase(shown);
+    write();
+}
+
 } // namespace amorelle

@@ -31,6 +31,8 @@ public:
 
     // The notifications whose time has come, oldest first; they are taken out of the file.
     std::vector<Notification> takeDue();
+    // The device showed one itself (a browser's page out of sight): the next start does not show it again.
+    void deliveredByDevice(const std::string& title, const std::string& text);
     std::vector<Notification> pending() const;
 
 private:

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -29,40 +30,65 @@ std::vector<std::string> game(const TempDataDir& data, std::vector<std::string> 
     return arguments;
 }
 
-TEST(TerminalPlayerTmux, NumberPressesTheButtonAndCtrlCQuitsCleanly) {
+// The demo novels built into the data directory as an author builds them; "" when the tool failed.
+std::string builtDemoContent(const TempDataDir& data) {
+    const std::string content = (data.path() / "content").string();
+    const bool built = runProgram({AMORELLE_CONTENT_TOOL, "build",
+                                   std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content},
+                                  120)
+                           .has_value();
+    return built ? content : "";
+}
+
+// Ctrl-C ends the game, and with it the terminal's program, with status 0.
+void quitsCleanlyOnCtrlC(TmuxSession& terminal) {
+    terminal.keys({"C-c"});
+    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
+        << terminal.lastScreen();
+}
+
+class TerminalPlayerTmux : public ::testing::Test {
+protected:
+    // The first episode of the demo novels previewed in the terminal up to Vera's first line, the one
+    // after the opening. A tap while the bubble still moves is not taken, so Enter goes again until it shows.
+    void previewUpToVerasFirstLine() {
+        const std::string content = builtDemoContent(data);
+        ASSERT_FALSE(content.empty()) << "the content tool failed";
+        terminal = std::make_unique<TmuxSession>(game(data, {"--preview", "n1", "1", "--content", content}));
+        ASSERT_TRUE(terminal->started()) << "tmux could not start (./scripts/install-deps installs it)";
+        ASSERT_TRUE(terminal->waitForText("(narrator): The city greeted Lina", startLimit))
+            << terminal->lastScreen();
+        opening = terminal->lastScreen();
+        bool reached = false;
+        for (int tap = 0; tap < 20 && !reached; ++tap) {
+            terminal->keys({"Enter"});
+            reached = terminal->waitForText(verasFirstLine, 2s);
+        }
+        ASSERT_TRUE(reached) << terminal->lastScreen();
+    }
+
+    static constexpr const char* verasFirstLine = "Vera (speech): Lina! You actually came!";
     TempDataDir data;
+    std::unique_ptr<TmuxSession> terminal;
+    // The screen with the opening line.
+    std::string opening;
+};
+
+TEST_F(TerminalPlayerTmux, NumberPressesTheButtonAndCtrlCQuitsCleanly) {
     TmuxSession terminal(game(data, {"--scene", "EngineCheck"}));
     ASSERT_TRUE(terminal.started()) << "tmux could not start (./scripts/install-deps installs it)";
     ASSERT_TRUE(terminal.waitForText("[1] Tap / Нажми", startLimit)) << terminal.lastScreen();
     EXPECT_NE(terminal.lastScreen().find("The engine draws sprites, pictures and text"), std::string::npos);
     terminal.type("1");
     ASSERT_TRUE(terminal.waitForText("[1] Pressed 1", stepLimit)) << terminal.lastScreen();
-    terminal.keys({"C-c"});
-    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
-        << terminal.lastScreen();
+    quitsCleanlyOnCtrlC(terminal);
 }
 
-TEST(TerminalPlayerTmux, StoryShowsBubblesAndStageAndEnterTapsOn) {
-    TempDataDir data;
-    const std::string content = (data.path() / "content").string();
-    ASSERT_TRUE(runProgram(
-        {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
-    TmuxSession terminal(game(data, {"--preview", "n1", "1", "--content", content}));
-    ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitForText("(narrator): The city greeted Lina", startLimit))
-        << terminal.lastScreen();
-    EXPECT_NE(terminal.lastScreen().find("~ background: street"), std::string::npos) << terminal.lastScreen();
-    // A tap while the bubble still moves is not taken, so Enter goes again until Vera's first line shows.
-    const std::string vera = "Vera (speech): Lina! You actually came!";
-    bool reached = false;
-    for (int tap = 0; tap < 20 && !reached; ++tap) {
-        terminal.keys({"Enter"});
-        reached = terminal.waitForText(vera, 2s);
-    }
-    EXPECT_TRUE(reached) << terminal.lastScreen();
-    terminal.keys({"C-c"});
-    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
-        << terminal.lastScreen();
+TEST_F(TerminalPlayerTmux, StoryShowsBubblesAndStageAndEnterTapsOn) {
+    previewUpToVerasFirstLine();
+    if (HasFatalFailure()) return;
+    EXPECT_NE(opening.find("~ background: street"), std::string::npos) << opening;
+    quitsCleanlyOnCtrlC(*terminal);
 }
 
 // The buttons a screen offers, by number, apart from the top bar's (menu, wardrobe, report, settings)
@@ -93,14 +119,28 @@ std::optional<Offer> offered(const std::string& screen, const std::string& words
     return std::nullopt;
 }
 
-// Types a button's number; one that a longer number on the screen starts with waits for Enter.
-void typeNumber(TmuxSession& terminal, const std::string& screen, const std::string& number) {
+int buttonCount(const std::string& screen) {
     int buttons = 0;
     std::istringstream rows(screen);
     for (std::string row; std::getline(rows, row);)
         if (row.starts_with("[") && row.find("] ") != std::string::npos) ++buttons;
+    return buttons;
+}
+
+// Types a button's number; one that a longer number on the screen starts with waits for Enter. A screen
+// still being built may list more buttons by the time the digit arrives, and the game then waits for
+// another digit, so a number left waiting on the screen gets its Enter too.
+void typeNumber(TmuxSession& terminal, const std::string& number) {
+    const std::string before = terminal.screen();
     terminal.type(number);
-    if (std::stoi(number) * 10 <= buttons) terminal.keys({"Enter"});
+    if (std::stoi(number) * 10 <= buttonCount(before)) {
+        terminal.keys({"Enter"});
+        return;
+    }
+    const std::string waiting = "\n> " + number + "\n";
+    if (terminal.waitFor([&](const std::string& now) { return now != before; }, 2s) &&
+        terminal.lastScreen().find(waiting) != std::string::npos)
+        terminal.keys({"Enter"});
 }
 
 // The row of the screen that starts with the prefix, or "".
@@ -128,7 +168,7 @@ bool press(TmuxSession& terminal, const std::string& words) {
         const std::string before = terminal.screen();
         const std::optional<Offer> offer = offered(before, words);
         if (!offer) return attempt > 0;
-        typeNumber(terminal, before, offer->number);
+        typeNumber(terminal, offer->number);
         if (terminal.waitFor([&before](const std::string& now) { return now != before; }, 3s)) return true;
     }
     return false;
@@ -156,13 +196,13 @@ bool playUntil(TmuxSession& terminal, const std::string& until) {
     return false;
 }
 
-// The menu offers the daily bonus by itself once it is due, a moment after it is ready: taken, its
-// message read, the panel closed.
-void takeDailyBonusIfOffered(TmuxSession& terminal) {
-    if (!terminal.waitForText("] Claim the bonus", 3s)) return;
-    press(terminal, "Claim the bonus");
+// The menu offers the daily bonus by itself once it is due, a moment after it is ready; a new player's
+// is due at the first menu of the run. Taken, its message read, the panel closed.
+bool takeDailyBonus(TmuxSession& terminal) {
+    if (!terminal.waitForText("] Claim the bonus", startLimit) || !press(terminal, "Claim the bonus"))
+        return false;
     if (terminal.waitForText("] OK", stepLimit)) press(terminal, "OK");
-    press(terminal, "Close");
+    return press(terminal, "Close");
 }
 
 std::string gameLog(const TempDataDir& data) {
@@ -179,22 +219,10 @@ std::vector<std::string> withServer(const TempDataDir& data, const GameServerPro
 
 // The story's numbered History, Skip and Auto: the history prints the lines shown so far, and auto
 // goes on to the next line with no key pressed.
-TEST(TerminalPlayerTmux, HistoryPrintsTheLinesShownAndAutoGoesOnByItself) {
-    TempDataDir data;
-    const std::string content = (data.path() / "content").string();
-    ASSERT_TRUE(runProgram(
-        {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
-    TmuxSession terminal(game(data, {"--preview", "n1", "1", "--content", content}));
-    ASSERT_TRUE(terminal.started());
-    ASSERT_TRUE(terminal.waitForText("(narrator): The city greeted Lina", startLimit))
-        << terminal.lastScreen();
-    const std::string vera = "Vera (speech): Lina! You actually came!";
-    bool reached = false;
-    for (int tap = 0; tap < 20 && !reached; ++tap) {
-        terminal.keys({"Enter"});
-        reached = terminal.waitForText(vera, 2s);
-    }
-    ASSERT_TRUE(reached) << terminal.lastScreen();
+TEST_F(TerminalPlayerTmux, HistoryPrintsTheLinesShownAndAutoGoesOnByItself) {
+    previewUpToVerasFirstLine();
+    if (HasFatalFailure()) return;
+    TmuxSession& terminal = *this->terminal;
     ASSERT_TRUE(terminal.waitForText("] Skip: off", stepLimit)) << terminal.lastScreen();
     // The story's own buttons, which offers() leaves out.
     auto pressStory = [&terminal](const std::string& label) {
@@ -202,7 +230,7 @@ TEST(TerminalPlayerTmux, HistoryPrintsTheLinesShownAndAutoGoesOnByItself) {
         std::istringstream rows(screen);
         for (std::string row; std::getline(rows, row);)
             if (row.starts_with("[") && row.ends_with("] " + label)) {
-                typeNumber(terminal, screen, row.substr(1, row.find(']') - 1));
+                typeNumber(terminal, row.substr(1, row.find(']') - 1));
                 return terminal.waitFor([&screen](const std::string& now) { return now != screen; }, 3s);
             }
         return false;
@@ -223,20 +251,16 @@ TEST(TerminalPlayerTmux, HistoryPrintsTheLinesShownAndAutoGoesOnByItself) {
     EXPECT_TRUE(
         terminal.waitFor([&before](const std::string& now) { return bubbleLine(now) != before; }, 20s))
         << "auto shows the next line: " << terminal.lastScreen();
-    terminal.keys({"C-c"});
-    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
-        << terminal.lastScreen();
+    quitsCleanlyOnCtrlC(terminal);
 }
 
 // A new player's whole path in the real game, as ./scripts/play starts it (the real game server over
 // HTTPS with its pinned key, the demo content downloaded from it), through the terminal player: the
 // editor with a paid look, the first episode to its end panel, the menu, the second episode with a
 // key through its paid choice, a kill in the middle of a line, and the next start back at that line.
-TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
-    TempDataDir data;
-    const std::string content = (data.path() / "content").string();
-    ASSERT_TRUE(runProgram(
-        {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
+TEST_F(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
+    const std::string content = builtDemoContent(data);
+    ASSERT_FALSE(content.empty()) << "the content tool failed";
     GameServerProcess server(GameServerProcess::Options::withContent(content));
     ASSERT_TRUE(runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", server.dataDir().string(),
                             "config", "set", "start.crystals", "300"}));
@@ -274,14 +298,8 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
 
         // The menu; the second episode costs a key.
         ASSERT_TRUE(press(terminal, "To the menu"));
-        ASSERT_TRUE(terminal.waitFor(
-            [](const std::string& shown) {
-                return offered(shown, "Continue") || offered(shown, "Claim the bonus");
-            },
-            startLimit))
-            << terminal.lastScreen();
-        takeDailyBonusIfOffered(terminal);
-        // The daily bonus, when it was due, has added to the balance the choice is paid from.
+        ASSERT_TRUE(takeDailyBonus(terminal)) << terminal.lastScreen();
+        // The daily bonus has added to the balance the choice is paid from.
         const std::vector<std::string> beforeChoice = serverCrystals();
         ASSERT_EQ(beforeChoice.size(), 1u);
         ASSERT_TRUE(terminal.waitForText("] Continue", stepLimit)) << terminal.lastScreen();
@@ -330,26 +348,9 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
 
     TmuxSession terminal(withServer(data, server));
     ASSERT_TRUE(terminal.started());
-    // The second start suggests a social log-in and may offer the daily bonus, each over the menu and in
-    // either order; a suggestion on its way is given a moment to arrive.
-    const auto popup = [](const std::string& shown) {
-        return offered(shown, "Later") || offered(shown, "Claim the bonus");
-    };
-    for (int i = 0; i < 6; ++i) {
-        ASSERT_TRUE(terminal.waitFor(
-            [&popup](const std::string& shown) { return offered(shown, "Continue") || popup(shown); },
-            startLimit))
-            << terminal.lastScreen();
-        if (offered(terminal.lastScreen(), "Later")) {
-            ASSERT_TRUE(press(terminal, "Later"));
-            continue;
-        }
-        if (offered(terminal.lastScreen(), "Claim the bonus")) {
-            takeDailyBonusIfOffered(terminal);
-            continue;
-        }
-        if (!terminal.waitFor(popup, 2s)) break;
-    }
+    // The second start suggests a social log-in over the menu; the day's bonus is already taken.
+    ASSERT_TRUE(terminal.waitForText("] Later", startLimit)) << terminal.lastScreen();
+    ASSERT_TRUE(press(terminal, "Later"));
     ASSERT_TRUE(terminal.waitForText("] Continue", stepLimit)) << terminal.lastScreen();
     ASSERT_TRUE(press(terminal, "Continue"));
     ASSERT_TRUE(terminal.waitForText(bubbleLine(before), startLimit))
@@ -365,9 +366,7 @@ TEST(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
     EXPECT_TRUE(terminal.waitForText("] " + crystals.front() + " crystal(s)\n", stepLimit))
         << crystals.front() << "\n"
         << terminal.lastScreen();
-    terminal.keys({"C-c"});
-    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
-        << terminal.lastScreen();
+    quitsCleanlyOnCtrlC(terminal);
 }
 
 // The number the screen gives the button with exactly these words, or "".
@@ -380,41 +379,47 @@ std::string numberOf(const std::string& screen, const std::string& label) {
     return "";
 }
 
+// Presses the button with exactly these words, the top bar's too, until the screen shows what it leads
+// to. A press is taken only once a fade or a panel's veil has cleared, as for a finger, so it presses
+// again while the button stays; once the button is gone, what it leads to may take a while to come.
+bool pressUntil(TmuxSession& terminal, const std::string& label,
+                const std::function<bool(const std::string&)>& ledTo) {
+    const auto buttonThere = [&label](const std::string& now) { return !numberOf(now, label).empty(); };
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!terminal.waitFor([&](const std::string& now) { return ledTo(now) || buttonThere(now); },
+                              startLimit))
+            return false;
+        if (ledTo(terminal.lastScreen())) return true;
+        typeNumber(terminal, numberOf(terminal.lastScreen(), label));
+        if (terminal.waitFor([&](const std::string& now) { return ledTo(now) || !buttonThere(now); }, 3s))
+            return ledTo(terminal.lastScreen()) || terminal.waitFor(ledTo, startLimit);
+    }
+    return false;
+}
+
 // Every control is there to be pressed by its number with words a player reads: a novel that is not the
 // one last played opens by its tile's title, a switch says where it stands, and Esc goes back.
-TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
-    TempDataDir data;
-    const std::string content = (data.path() / "content").string();
-    ASSERT_TRUE(runProgram(
-        {AMORELLE_CONTENT_TOOL, "build", std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content}, 120));
+TEST_F(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
+    const std::string content = builtDemoContent(data);
+    ASSERT_FALSE(content.empty()) << "the content tool failed";
     GameServerProcess server(GameServerProcess::Options::withContent(content));
     TmuxSession terminal(withServer(data, server));
     ASSERT_TRUE(terminal.started());
     // A new player lands in the editor of the first novel; the top bar leads back to the menu.
     ASSERT_TRUE(terminal.waitForText("] Menu", startLimit)) << terminal.lastScreen();
     EXPECT_NE(terminal.lastScreen().find(" crystal(s)\n"), std::string::npos) << terminal.lastScreen();
-    typeNumber(terminal, terminal.lastScreen(), numberOf(terminal.lastScreen(), "Menu"));
-    ASSERT_TRUE(terminal.waitFor(
-        [](const std::string& shown) {
-            return !numberOf(shown, "Snow Mail").empty() || !numberOf(shown, "Claim the bonus").empty();
-        },
-        startLimit))
-        << terminal.lastScreen();
-    takeDailyBonusIfOffered(terminal);
+    ASSERT_TRUE(pressUntil(terminal, "Menu", [](const std::string& shown) {
+        return !numberOf(shown, "Snow Mail").empty() || !numberOf(shown, "Claim the bonus").empty();
+    })) << terminal.lastScreen();
+    ASSERT_TRUE(takeDailyBonus(terminal)) << terminal.lastScreen();
     ASSERT_TRUE(terminal.waitFor(
         [](const std::string& shown) { return !numberOf(shown, "Snow Mail").empty(); }, stepLimit))
         << terminal.lastScreen();
 
     // The second novel's tile, by its number.
-    bool opened = false;
-    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
-        const std::string shown = terminal.screen();
-        const std::string tile = numberOf(shown, "Snow Mail");
-        if (tile.empty()) break;
-        typeNumber(terminal, shown, tile);
-        opened = terminal.waitForText("] Play", 3s);
-    }
-    ASSERT_TRUE(opened) << terminal.lastScreen();
+    ASSERT_TRUE(pressUntil(terminal, "Snow Mail", [](const std::string& shown) {
+        return !numberOf(shown, "Play").empty();
+    })) << terminal.lastScreen();
     // Esc closes the detail panel.
     terminal.keys({"Escape"});
     ASSERT_TRUE(
@@ -422,24 +427,13 @@ TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
         << terminal.lastScreen();
 
     // The settings' switches say on or off.
-    bool settings = false;
-    for (int attempt = 0; attempt < 5 && !settings; ++attempt) {
-        // The panel's veil clears before the top bar can be pressed again.
-        terminal.waitFor([](const std::string& now) { return !numberOf(now, "Settings").empty(); },
-                         stepLimit);
-        const std::string shown = terminal.lastScreen();
-        const std::string gear = numberOf(shown, "Settings");
-        if (gear.empty()) continue;
-        typeNumber(terminal, shown, gear);
-        settings = terminal.waitFor(
-            [](const std::string& shown) { return shown.find("] Music: ") != std::string::npos; }, 3s);
-    }
-    ASSERT_TRUE(settings) << terminal.lastScreen();
+    ASSERT_TRUE(pressUntil(terminal, "Settings", [](const std::string& shown) {
+        return shown.find("] Music: ") != std::string::npos;
+    })) << terminal.lastScreen();
     const bool wasOn = terminal.lastScreen().find("] Music: On") != std::string::npos;
     EXPECT_TRUE(wasOn || terminal.lastScreen().find("] Music: Off") != std::string::npos)
         << terminal.lastScreen();
-    typeNumber(terminal, terminal.lastScreen(),
-               numberOf(terminal.lastScreen(), wasOn ? "Music: On" : "Music: Off"));
+    typeNumber(terminal, numberOf(terminal.lastScreen(), wasOn ? "Music: On" : "Music: Off"));
     EXPECT_TRUE(terminal.waitForText(wasOn ? "] Music: Off" : "] Music: On", stepLimit))
         << terminal.lastScreen();
     // Esc closes the settings too.
@@ -447,9 +441,7 @@ TEST(TerminalPlayerTmux, TheSecondNovelOpensByItsTileAndASwitchTellsItsState) {
     EXPECT_TRUE(terminal.waitFor(
         [](const std::string& shown) { return shown.find("] Music: ") == std::string::npos; }, stepLimit))
         << terminal.lastScreen();
-    terminal.keys({"C-c"});
-    EXPECT_TRUE(terminal.waitForText(std::string(TmuxSession::exitMarker) + "0", stepLimit))
-        << terminal.lastScreen();
+    quitsCleanlyOnCtrlC(terminal);
 }
 
 } // namespace

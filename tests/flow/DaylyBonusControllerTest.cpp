@@ -139,7 +139,40 @@ TEST_F(RewardWidgetsTest, TheReferralPopupSharesAndCopiesTheOwnCode) {
     popup->buttonTaped(1);
     EXPECT_EQ(device.clipboardText(), "own42");
     EXPECT_FALSE(MyGameManager::instance->sceneManager->isAdded(sceneNames::referral));
-    EXPECT_NE(PopapReferControl::invitationText("own42").find("код: own42 и получи 40"), std::string::npos);
+}
+
+TEST_F(RewardWidgetsTest, TheInvitationIsInTheGamesLanguage) {
+    logIn(0, 0);
+    auto settings = std::make_unique<CodePopupSettings>();
+    settings->storeLink = "https://store.test/amorelle";
+    CodePopupSettings::installed.install(std::move(settings));
+    auto* popup = open<PopapReferControl>(sceneNames::referral, "referal");
+    ASSERT_NE(popup, nullptr);
+    auto& device = dynamic_cast<HeadlessDeviceServices&>(DeviceServices::current());
+    struct Case {
+        int language;
+        const char* invitation;
+        const char* sharedOpening;
+    };
+    const Case cases[] = {
+        {1,
+         "Get Amorelle! Enter the invitation code own42 and get 40 FREE crystals! https://store.test/amorelle",
+         "mailto:?subject=Get%20Amorelle%21%20Enter%20the%20invitation%20code%20own42%20"},
+        // The Russian invitation as players have always sent it, byte for byte.
+        {0,
+         "Скачивай Amorelle!Вводи пригласительный код: own42 и получи 40 БЕСПЛАТНЫХ кристаллов! "
+         "https://store.test/amorelle",
+         "mailto:?subject=%D0%A1%D0%BA%D0%B0%D1%87%D0%B8%D0%B2%D0%B0%D0%B9%20Amorelle%21%D0%92"},
+    };
+    for (const Case& c : cases) {
+        Localization::instance().setSelectedIndex(c.language);
+        EXPECT_EQ(PopapReferControl::invitationText("own42"), c.invitation) << c.language;
+        popup->buttonTaped(2);
+        EXPECT_TRUE(!device.openedAddresses().empty() &&
+                    device.openedAddresses().back().starts_with(c.sharedOpening))
+            << c.language;
+    }
+    CodePopupSettings::installed.reset();
 }
 
 TEST_F(RewardWidgetsTest, TheContestIsAnnouncedInRussianOnly) {

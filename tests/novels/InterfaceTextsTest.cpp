@@ -59,6 +59,7 @@ const char* const interfaceKeys[] = {
     "got_key",
     "dailyGet",
     "u_cod",
+    "invite",
     "referal_lostSymbol",
     "referal_dublicate",
     "referal_self",
@@ -97,6 +98,8 @@ TEST(InterfaceTextsTest, EveryInterfaceKeyHasBothLanguages) {
     for (const char* key : interfaceKeys) EXPECT_TRUE(hasBothLanguages(table, key)) << key;
     // The daily bonus puts the number of crystals where "_cnt_" stands.
     for (const std::string& text : table.at("dailyGet")) EXPECT_NE(text.find("_cnt_"), std::string::npos);
+    // The invitation puts the player's referral code where "_code_" stands.
+    for (const std::string& text : table.at("invite")) EXPECT_NE(text.find("_code_"), std::string::npos);
 }
 
 TEST(InterfaceTextsTest, TableIsCleanForTheGamesReader) {

@@ -34,11 +34,13 @@ public:
 // 2 keys; house advertisements last 1 s and credit 2 crystals.
 class RewardsServerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { startServer(1); }
+    // The server counts an advertisement's time on its own clock, in whole seconds.
+    static void startServer(int houseAdSeconds) {
         server = std::make_unique<GameServerProcess>();
         const std::string dir = server->dataDir().string();
         ok = testing::runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", dir, "config", "set",
-                                  "house_ad.seconds", "1"}) &&
+                                  "house_ad.seconds", std::to_string(houseAdSeconds)}) &&
              testing::runProgram({AMORELLE_SERVER_BINARY, "admin", "--data-dir", dir, "code", "create",
                                   "Welcome_Gift", "--crystals", "30", "--keys", "1", "--uses", "100"});
     }
@@ -106,7 +108,14 @@ TEST_F(RewardsServerTest, ADailyBonusClaimedTwiceInADayIsGrantedOnce) {
     EXPECT_EQ(serverBalances().first, 15);
 }
 
-TEST_F(RewardsServerTest, AHouseAdvertisementEndedEarlyCreditsNothing) {
+// Advertisements of an hour: one closed at once is ended early however slowly the machine answers,
+// where a second's could be over on the server's clock before its end reached it.
+class LongHouseAdServerTest : public RewardsServerTest {
+protected:
+    static void SetUpTestSuite() { startServer(3600); }
+};
+
+TEST_F(LongHouseAdServerTest, AHouseAdvertisementEndedEarlyCreditsNothing) {
     SocialManager& social = startRun();
     logIn(social);
     std::vector<bool> got;
@@ -114,7 +123,7 @@ TEST_F(RewardsServerTest, AHouseAdvertisementEndedEarlyCreditsNothing) {
         social.getRewardWithType(RewardEnum::TwoCrystalls, [&](bool taken) { got.push_back(taken); }));
     client.settle();
     ASSERT_TRUE(presenter.close) << "the advertisement is shown";
-    EXPECT_EQ(presenter.shownFor, 1);
+    EXPECT_EQ(presenter.shownFor, 3600);
     std::exchange(presenter.close, nullptr)(true);
     client.settle();
     EXPECT_EQ(got, std::vector<bool>{false});

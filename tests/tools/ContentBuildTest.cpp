@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 
 namespace amorelle::tool {
 namespace {
@@ -151,30 +152,37 @@ bool pumpUntil(MainThreadQueue& queue, const std::function<bool()>& condition) {
     return false;
 }
 
-TEST_F(ContentBuildTest, GameReadsWhatTheToolBuilt) {
-    build(fixtureNovel);
+// The fixture novel built, and its first episode downloaded by the game's catalogue from the build.
+class ContentBuildGameTest : public ContentBuildTest {
+protected:
+    void SetUp() override {
+        build(fixtureNovel);
+        catalog = std::make_unique<ContentCatalog>(queue, output().string(), dir.path() / "cache");
+        registerContentTypes(*catalog);
+        std::optional<bool> downloaded;
+        catalog->downloadDependencies("n1_ep1", [&](bool ok) { downloaded = ok; });
+        ASSERT_TRUE(pumpUntil(queue, [&] { return downloaded.has_value(); }));
+        ASSERT_TRUE(*downloaded);
+    }
+
     MainThreadQueue queue;
-    ContentCatalog catalog(queue, output().string(), dir.path() / "cache");
-    registerContentTypes(catalog);
+    std::unique_ptr<ContentCatalog> catalog;
+};
 
-    std::optional<bool> downloaded;
-    catalog.downloadDependencies("n1_ep1", [&](bool ok) { downloaded = ok; });
-    ASSERT_TRUE(pumpUntil(queue, [&] { return downloaded.has_value(); }));
-    EXPECT_TRUE(*downloaded);
-
+TEST_F(ContentBuildGameTest, GameReadsWhatTheToolBuilt) {
     std::shared_ptr<DialogueGraph> graph;
     std::optional<std::vector<std::shared_ptr<Person>>> persons;
     std::optional<std::vector<std::shared_ptr<SpritedDecription>>> items;
     std::shared_ptr<AllListsNovelInfo> novels;
     int answers = 0;
-    catalog.loadAsset<DialogueGraph>("graph", "n1_ep1",
-                                     [&](auto, auto loaded) { graph = loaded, ++answers; });
-    catalog.loadAllWithLabel<Person>("person", "n1_ep1",
-                                     [&](auto, auto loaded) { persons = loaded, ++answers; });
-    catalog.loadAllWithLabel<SpritedDecription>("item", "n1_ep1",
-                                                [&](auto, auto loaded) { items = loaded, ++answers; });
-    catalog.loadAsset<AllListsNovelInfo>("catalogue", "startList",
-                                         [&](auto, auto loaded) { novels = loaded, ++answers; });
+    catalog->loadAsset<DialogueGraph>("graph", "n1_ep1",
+                                      [&](auto, auto loaded) { graph = loaded, ++answers; });
+    catalog->loadAllWithLabel<Person>("person", "n1_ep1",
+                                      [&](auto, auto loaded) { persons = loaded, ++answers; });
+    catalog->loadAllWithLabel<SpritedDecription>("item", "n1_ep1",
+                                                 [&](auto, auto loaded) { items = loaded, ++answers; });
+    catalog->loadAsset<AllListsNovelInfo>("catalogue", "startList",
+                                          [&](auto, auto loaded) { novels = loaded, ++answers; });
     ASSERT_TRUE(pumpUntil(queue, [&] { return answers == 4; }));
 
     ASSERT_TRUE(graph);
@@ -203,17 +211,10 @@ TEST_F(ContentBuildTest, GameReadsWhatTheToolBuilt) {
 }
 
 // A person's figure is on stage with the person; faces and the heroine's looks wait until wanted.
-TEST_F(ContentBuildTest, GameDecodesAnEpisodesPicturesOnlyWhenWanted) {
-    build(fixtureNovel);
-    MainThreadQueue queue;
-    ContentCatalog catalog(queue, output().string(), dir.path() / "cache");
-    registerContentTypes(catalog);
-    std::optional<bool> downloaded;
-    catalog.downloadDependencies("n1_ep1", [&](bool ok) { downloaded = ok; });
-    ASSERT_TRUE(pumpUntil(queue, [&] { return downloaded.has_value(); }));
+TEST_F(ContentBuildGameTest, GameDecodesAnEpisodesPicturesOnlyWhenWanted) {
     std::optional<std::vector<std::shared_ptr<Person>>> persons;
     bool answered = false;
-    catalog.loadAllWithLabel<Person>("person", "n1_ep1", [&](auto, auto loaded) {
+    catalog->loadAllWithLabel<Person>("person", "n1_ep1", [&](auto, auto loaded) {
         persons = loaded;
         answered = true;
     });

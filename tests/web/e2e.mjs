@@ -286,6 +286,8 @@ try {
       const shared = await page.evaluate(() => window.sharedTexts);
       check(code !== '' && shared.length === 1 && shared[0].includes(code),
             `Share hands the invitation with the code (${code}) to the browser's share sheet ("${shared[0] || ''}")`);
+      check(shared.length === 1 && !/[\u0400-\u04FF]/.test(shared[0]),
+            `the invitation is in the game's language, English here ("${shared[0] || ''}")`);
       await b.tap(page, 'Copy the code');
       await sleep(500);
       const copied = await page.evaluate(() => navigator.clipboard.readText()).catch((error) => String(error));

@@ -24,17 +24,7 @@
 namespace amorelle::testing {
 namespace {
 
-class NovelSceneControllerTest : public StorySceneTest {
-protected:
-    // A line node 1 of three lines by Max, then a line node 2 by the narrator, then the end.
-    static DialogueGraph threeLinesThenOne() {
-        DialogueGraph graph;
-        graph.startIndex = 1;
-        graph.dialogNodes.push_back(lines(1, 2, {"a0", "a1", "a2"}, 2));
-        graph.dialogNodes.push_back(lines(2, -1, {"b0"}, -1));
-        return graph;
-    }
-};
+class NovelSceneControllerTest : public StorySceneTest {};
 
 TEST_F(NovelSceneControllerTest, ThreeLineNodeShowsEachLineThenMovesOn) {
     scene.useEpisode(threeLinesThenOne(), storyTexts);
@@ -547,12 +537,7 @@ TEST(NovelSceneKeysTest, SpaceTapsAndNumberKeysPressTheOptionsOnScreen) {
     DialogueGraph graph;
     graph.startIndex = 1;
     graph.dialogNodes.push_back(lines(1, 1, {"a0"}, 2));
-    DialogueCaseInfo choice("road", "q", 2);
-    choice.caseVariants.resize(2);
-    choice.caseVariants[0].text = "left";
-    choice.caseVariants[1].text = "right";
-    choice.outNodesids = {3, 3};
-    graph.caseNodes.push_back(choice);
+    graph.caseNodes.push_back(roadChoice(2, 3));
     graph.dialogNodes.push_back(lines(3, 1, {"b0"}, -1));
     scene.useEpisode(graph, storyTexts);
     scene.open();

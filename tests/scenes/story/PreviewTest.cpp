@@ -9,7 +9,9 @@
 #include "persistence/EpisodeData.h"
 #include "persistence/Nrbf.h"
 #include "platform/FileIO.h"
+#include "platform/Button.h"
 #include "platform/Canvas.h"
+#include "platform/DrawList.h"
 #include "platform/ContentCatalog.h"
 #include "platform/Engine.h"
 #include "platform/Localization.h"
@@ -132,6 +134,36 @@ TEST(Preview, NodeAfterABackgroundChangeShowsThatBackground) {
     EXPECT_EQ(EpisodeData::instance->getLastBG(), "room");
     EXPECT_FLOAT_EQ(EpisodeData::instance->getLastBGposition(), 0.25f);
     EXPECT_EQ(EpisodeData::instance->getLastBGMusic(), "theme");
+}
+
+void collectButtons(const GameObject& object, std::vector<const GameObject*>& buttons) {
+    if (!object.activeInHierarchy()) return;
+    if (object.getComponent<Button>()) buttons.push_back(&object);
+    for (const auto& child : object.children()) collectButtons(*child, buttons);
+}
+
+// The node and line box stays out of the way of every button the story shows, the reading bar's included.
+TEST(Preview, ThePositionBoxCoversNoButton) {
+    PreviewRun run;
+    SceneController* story = run.open(PreviewTarget{});
+    ASSERT_NE(story, nullptr) << run.failure.value_or("");
+    Scene& scene = run.engine.scenes().activeScene();
+    const GameObject* box = scene.find("Canvas/Position");
+    ASSERT_NE(box, nullptr);
+    const auto boxPlace = DrawList::place(*box);
+    ASSERT_TRUE(boxPlace);
+    std::vector<const GameObject*> buttons;
+    collectButtons(*scene.find("Canvas"), buttons);
+    ASSERT_NE(scene.find("Canvas/Reading/History"), nullptr);
+    EXPECT_GE(buttons.size(), 7u) << "the top bar's and the reading bar's";
+    for (const GameObject* button : buttons) {
+        // The whole screen taps the story on, under everything.
+        if (button->name() == "TapArea") continue;
+        const auto place = DrawList::place(*button);
+        ASSERT_TRUE(place) << button->name();
+        const Rect overlap = intersection(boxPlace->rect, place->rect);
+        EXPECT_TRUE(overlap.width <= 0 || overlap.height <= 0) << "covers " << button->name();
+    }
 }
 
 TEST(Preview, ASaveThatCannotBeReadIsRefusedBeforeAnythingStarts) {

@@ -36,6 +36,11 @@ protected:
         scene.engine.runUntil([&] { return scene.shownLine() != before; }, limit);
         return scene.engine.time() - start;
     }
+    void press(const char* path) {
+        scene.engine.scenes().activeScene().find(path)->getComponent<Button>()->click();
+    }
+    void openHistory() { press("Canvas/Reading/History"); }
+    void closeHistory() { press("Canvas/History/Card/Close"); }
     std::vector<std::string> historyWords() {
         std::vector<std::string> words;
         GameObject* panel = scene.engine.scenes().activeScene().find("Canvas/History");
@@ -52,17 +57,8 @@ protected:
     }
 };
 
-// Lines a0 a1 a2 by Max, then b0 by the narrator.
-DialogueGraph fourLines() {
-    DialogueGraph graph;
-    graph.startIndex = 1;
-    graph.dialogNodes.push_back(lines(1, 2, {"a0", "a1", "a2"}, 2));
-    graph.dialogNodes.push_back(lines(2, -1, {"b0"}, -1));
-    return graph;
-}
-
 TEST_F(ReaderComfortsTest, SkipRunsOverReadLinesAndStopsAtTheFirstUnreadOne) {
-    scene.useEpisode(fourLines(), storyTexts);
+    scene.useEpisode(threeLinesThenOne(), storyTexts);
     scene.open();
     tapAndSettle();
     ASSERT_EQ(scene.shownLine(), "A one") << "a0 and a1 have been read";
@@ -83,36 +79,23 @@ TEST_F(ReaderComfortsTest, SkipStopsAtEveryChoice) {
     DialogueGraph graph;
     graph.startIndex = 1;
     graph.dialogNodes.push_back(lines(1, 2, {"a0", "a1"}, 2));
-    DialogueCaseInfo first("road", "q", 2);
-    first.caseVariants.resize(2);
-    first.caseVariants[0].text = "left";
-    first.caseVariants[1].text = "right";
-    first.outNodesids = {3, 3};
-    graph.caseNodes.push_back(first);
+    graph.caseNodes.push_back(roadChoice(2, 3));
     graph.dialogNodes.push_back(lines(3, 2, {"b0", "b1"}, 4));
-    DialogueCaseInfo second = first;
-    second.nodeId = 4;
+    DialogueCaseInfo second = roadChoice(4, 5);
     second.key = "again";
     second.textInfo = "q2";
-    second.outNodesids = {5, 5};
     graph.caseNodes.push_back(second);
     graph.dialogNodes.push_back(lines(5, -1, {"a2"}, -1));
     scene.useEpisode(graph, storyTexts);
     scene.open();
     auto options = [&]() -> DialogVariantsUI& { return *scene.bubble().dialogVariantsUI; };
     // Read everything once.
-    auto answer = [&](int option) {
-        scene.engine.runUntil([&] { return options().gameObject().activeInHierarchy(); }, 3);
-        ASSERT_TRUE(options().gameObject().activeInHierarchy());
-        options().variantSelected(option);
-        scene.settle();
-    };
     tapAndSettle();
     tapAndSettle();
-    answer(0);
+    scene.answer(0);
     tapAndSettle();
     tapAndSettle();
-    answer(1);
+    scene.answer(1);
     ASSERT_EQ(scene.shownLine(), "A two");
 
     replay();
@@ -123,7 +106,7 @@ TEST_F(ReaderComfortsTest, SkipStopsAtEveryChoice) {
         EXPECT_EQ(scene.shownLine(), question);
         EXPECT_FALSE(pacer().skipping());
         EXPECT_TRUE(options().gameObject().activeInHierarchy()) << "the options wait for the player";
-        answer(0);
+        scene.answer(0);
     }
     EXPECT_EQ(scene.shownLine(), "A two");
 }
@@ -174,7 +157,7 @@ TEST_F(ReaderComfortsTest, AutoWaitsLongerForALongerLine) {
 // Auto taps only when a finger could: not under an overlay, not while the history is open.
 TEST_F(ReaderComfortsTest, AutoWaitsUnderAnOverlayAndTheHistory) {
     scene.engine.scenes().registerScene("settings", [](Scene&) {});
-    scene.useEpisode(fourLines(), storyTexts);
+    scene.useEpisode(threeLinesThenOne(), storyTexts);
     scene.open();
     pacer().setAuto(true);
     scene.controller->topMenuButtonTaped(0);
@@ -184,11 +167,10 @@ TEST_F(ReaderComfortsTest, AutoWaitsUnderAnOverlayAndTheHistory) {
     scene.engine.runFor(StoryPacer::autoDelay(6) + 1);
     EXPECT_EQ(scene.shownLine(), "A one");
 
-    Scene& story = scene.engine.scenes().activeScene();
-    story.find("Canvas/Reading/History")->getComponent<Button>()->click();
+    openHistory();
     scene.engine.runFor(10);
     EXPECT_EQ(scene.shownLine(), "A one") << "the history is open";
-    story.find("Canvas/History/Card/Close")->getComponent<Button>()->click();
+    closeHistory();
     scene.engine.runFor(StoryPacer::autoDelay(5) + 1);
     EXPECT_EQ(scene.shownLine(), "A two");
 }
@@ -257,21 +239,13 @@ TEST_F(ReaderComfortsTest, HistoryListsWhatWasShownInOrderAlsoAfterAResume) {
     DialogueGraph graph;
     graph.startIndex = 1;
     graph.dialogNodes.push_back(lines(1, 2, {"a0", "a1"}, 2));
-    DialogueCaseInfo choice("road", "q", 2);
-    choice.caseVariants.resize(2);
-    choice.caseVariants[0].text = "left";
-    choice.caseVariants[1].text = "right";
-    choice.outNodesids = {3, 3};
-    graph.caseNodes.push_back(choice);
+    graph.caseNodes.push_back(roadChoice(2, 3));
     graph.dialogNodes.push_back(lines(3, -1, {"b0", "b1", "a2"}, -1));
     scene.useEpisode(graph, storyTexts);
     scene.open();
     tapAndSettle();
     tapAndSettle();
-    scene.engine.runUntil([&] { return scene.bubble().dialogVariantsUI->gameObject().activeInHierarchy(); },
-                          3);
-    scene.bubble().dialogVariantsUI->variantSelected(1);
-    scene.settle();
+    scene.answer(1);
     tapAndSettle();
     const std::vector<ShownLine> shown{{ShownLine::Kind::Line, 1, 0},     {ShownLine::Kind::Line, 1, 1},
                                        {ShownLine::Kind::Question, 2, 0}, {ShownLine::Kind::Answer, 2, 1},
@@ -287,13 +261,13 @@ TEST_F(ReaderComfortsTest, HistoryListsWhatWasShownInOrderAlsoAfterAResume) {
     more.push_back({ShownLine::Kind::Line, 3, 2});
     EXPECT_EQ(scene.bubble().history().entries(), more);
 
-    scene.engine.scenes().activeScene().find("Canvas/Reading/History")->getComponent<Button>()->click();
+    openHistory();
     scene.engine.runFrame();
     EXPECT_EQ(historyWords(), (std::vector<std::string>{"A zero", "A one", "Where to?", "» Right", "B zero",
                                                         "B one", "A two"}));
-    scene.engine.scenes().activeScene().find("Canvas/History/Card/Close")->getComponent<Button>()->click();
+    closeHistory();
     Localization::instance().setSelectedIndex(0);
-    scene.engine.scenes().activeScene().find("Canvas/Reading/History")->getComponent<Button>()->click();
+    openHistory();
     scene.engine.runFrame();
     EXPECT_EQ(historyWords(),
               (std::vector<std::string>{"А ноль", "А один", "Куда?", "» Направо", "Бэ", "Бэ один", "А два"}));

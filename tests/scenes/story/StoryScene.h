@@ -16,6 +16,7 @@
 #include "scenes/Novel.h"
 #include "server/RequestManager.h"
 #include "server/SocialManager.h"
+#include "story/DialogVariantsUI.h"
 #include "story/DialogueGraph.h"
 #include "story/Fade.h"
 #include "story/NovelSceneController.h"
@@ -84,6 +85,14 @@ public:
     }
 
     void tap() { controller->screen_taped(); }
+    // Waits for the options and presses one (-1 the paid option), then lets the answer settle.
+    void answer(int option) {
+        DialogVariantsUI& options = *bubble().dialogVariantsUI;
+        engine.runUntil([&] { return options.gameObject().activeInHierarchy(); }, 3);
+        ASSERT_TRUE(options.gameObject().activeInHierarchy()) << "no question is asked";
+        options.variantSelected(option);
+        settle();
+    }
     TextDisplay& bubble() { return *controller->textDisplay; }
     std::string shownLine() { return bubble().nextDisplayString; }
     class fade& screenFade() {
@@ -132,6 +141,25 @@ inline DialogueInfo lines(int32_t id, int32_t person, std::vector<std::string> k
     for (std::string& key : keys) node.replicas.push_back({std::move(key), DialogueEmotion::Default});
     node.outNodesids = {next};
     return node;
+}
+
+// The question "q" at `id` (key "road"), "left" or "right", both going on to `next`.
+inline DialogueCaseInfo roadChoice(int32_t id, int32_t next) {
+    DialogueCaseInfo choice("road", "q", id);
+    choice.caseVariants.resize(2);
+    choice.caseVariants[0].text = "left";
+    choice.caseVariants[1].text = "right";
+    choice.outNodesids = {next, next};
+    return choice;
+}
+
+// A line node 1 of three lines by Max, then a line node 2 by the narrator, then the end.
+inline DialogueGraph threeLinesThenOne() {
+    DialogueGraph graph;
+    graph.startIndex = 1;
+    graph.dialogNodes.push_back(lines(1, 2, {"a0", "a1", "a2"}, 2));
+    graph.dialogNodes.push_back(lines(2, -1, {"b0"}, -1));
+    return graph;
 }
 
 inline DialogueActionInfo action(int32_t id, ActionType type, std::string parameter, int32_t next) {
