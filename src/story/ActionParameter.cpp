@@ -104,7 +104,8 @@ Result<ActionArguments> readActionParameter(ActionType type, std::string_view pa
         if (comma != std::string_view::npos) {
             const std::string_view rest = parameter.substr(comma + 1);
             const std::optional<float> position = actionNumber(rest);
-            if (!position) return Error{inQuotes(rest) + " after the comma is not a pan position such as 0.5"};
+            if (!position)
+                return Error{inQuotes(rest) + " after the comma is not a pan position such as 0.5"};
             arguments.numbers = {*position};
         }
         return arguments;
