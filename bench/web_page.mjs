@@ -11,7 +11,7 @@ const opts = b.options(process.argv);
 const goals = { firstMenuSeconds: 1.5, downloadMegabytes: 6, storyFrameMilliseconds: 8 };
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const menuReady = (v) => v.scene === 'LoadEpisode' && v.buttons.length > 0;
-// Once the menu's fade-in has ended, a tap reaches its buttons.
+// Once the menu shows through its fade-in, a tap reaches its buttons.
 const menuTakesTaps = (v) => menuReady(v) && !v.covered;
 
 let download = 0;
@@ -62,6 +62,6 @@ const median = (list) => [...list].sort((x, y) => x - y)[Math.floor(list.length 
 const row = (what, value, unit, goal) =>
   console.log(`${what.padEnd(44)} ${value.toFixed(2).padStart(8)} ${unit.padEnd(3)} goal <= ${goal} ${value <= goal ? 'met' : 'MISSED'}`);
 row('first interactive menu frame, warm (median)', median(firstMenu), 's', goals.firstMenuSeconds);
-console.log(`${'  the menu takes taps (its fade-in ended)'.padEnd(44)} ${median(tapsTaken).toFixed(2).padStart(8)} s   runs ${firstMenu.map((x) => x.toFixed(2)).join(', ')}`);
+console.log(`${'  the menu takes taps'.padEnd(44)} ${median(tapsTaken).toFixed(2).padStart(8)} s   runs ${firstMenu.map((x) => x.toFixed(2)).join(', ')}`);
 row('download: .wasm + .js + .data, gzip', download / 1e6, 'MB', goals.downloadMegabytes);
 row('story frame (mean of the last 60)', frame, 'ms', goals.storyFrameMilliseconds);

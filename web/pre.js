@@ -18,7 +18,77 @@
     }
   }
 
+  // Emscripten's IndexedDB file system (its library is there by the time preRun runs), mended.
+  function mendIdbfs() {
+    // The game writes a file whole under a temporary name beside it and renames it into place
+    // (src/platform/FileIO.cpp): a temporary is never worth keeping, and one listed by a copy is gone by
+    // the time the copy reads it. The copy leaves them out.
+    var temporary = /\.tmp\d+_\d+$/;
+    var listLocal = IDBFS.getLocalSet;
+    IDBFS.getLocalSet = function (mount, callback) {
+      listLocal(mount, function (error, set) {
+        if (set)
+          Object.keys(set.entries).forEach(function (path) {
+            if (temporary.test(path)) delete set.entries[path];
+          });
+        callback(error, set);
+      });
+    };
+    // Emscripten's own IndexedDB requests hand their error on as "this.error" from an arrow function,
+    // which is nothing: a file the browser refused (a full disc) would count as kept. These hand on the
+    // request's own error.
+    function answered(request, callback) {
+      request.onsuccess = function () { callback(null); };
+      request.onerror = function (event) {
+        callback(request.error || new Error('IndexedDB refused a request'));
+        event.preventDefault();
+      };
+    }
+    IDBFS.storeRemoteEntry = function (store, path, entry, callback) {
+      try {
+        answered(store.put(entry, path), callback);
+      } catch (error) {
+        callback(error);
+      }
+    };
+    IDBFS.removeRemoteEntry = function (store, path, callback) {
+      try {
+        answered(store.delete(path), callback);
+      } catch (error) {
+        callback(error);
+      }
+    };
+    // A copy whose transaction the browser aborts (its quota met on commit) calls back neither well nor
+    // ill; it ends as failed, once, so the next copy can start.
+    var reconcile = IDBFS.reconcile;
+    IDBFS.reconcile = function (src, dst, callback) {
+      var db = src.type === 'remote' ? src.db : dst.db;
+      var ended = false;
+      function end(error) {
+        if (ended) return;
+        ended = true;
+        callback(error);
+      }
+      // The copy's one transaction, as reconcile opens it.
+      var open = db.transaction;
+      db.transaction = function () {
+        delete db.transaction;
+        var transaction = open.apply(db, arguments);
+        transaction.addEventListener('abort', function () {
+          end(transaction.error || new Error('IndexedDB aborted the copy'));
+        });
+        return transaction;
+      };
+      try {
+        reconcile(src, dst, end);
+      } finally {
+        delete db.transaction;
+      }
+    };
+  }
+
   Module['preRun'] = [].concat(Module['preRun'] || [], function () {
+    mendIdbfs();
     FS.mkdir('/data');
     try {
       FS.mount(IDBFS, {}, '/data');
@@ -36,10 +106,10 @@
   });
 
   // One copy at a time; files replaced meanwhile go with the next one. A copy fails with a file
-  // system error (errno) when a file it listed is replaced before it is read: that is the game still
-  // writing, never the browser refusing, so it is tried again without counting. Only IndexedDB's own
-  // errors, three in a row, tell the player. A write counts as kept once a copy that started after it
-  // was asked for has ended well.
+  // system error (errno) when a file it listed is removed before it is read (the cache dropping a
+  // damaged file): that is the game still at work, never the browser refusing, so it is tried again
+  // without counting. Only IndexedDB's own errors, three in a row, tell the player. A write counts as
+  // kept once a copy that started after it was asked for has ended well.
   Module['amorelleKeepStorage'] = function keep(write) {
     if (write > received) received = write;
     if (!mounted) {

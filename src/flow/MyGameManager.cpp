@@ -375,8 +375,9 @@ void MyGameManager::completeCurrentEpisode() {
 }
 
 void MyGameManager::loadSceneName(const std::string& name) {
-    if (!fade || fade->Faded()) {
-        // A switch still waiting for black is overtaken: the screen shows the scene asked for last.
+    // A switch still waiting for black is overtaken: the screen shows the scene asked for last. A scene
+    // still clearing takes taps, and a switch asked for then goes back to black from where the fade is.
+    if (!fade || (fade->Faded() && !fade->clearing())) {
         sceneWaitingForBlack_.clear();
         sceneManager->loadSceneName(name);
         return;

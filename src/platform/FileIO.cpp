@@ -2,6 +2,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include "platform/web/BrowserStorage.h"
+
+#include <emscripten/threading.h>
 #endif
 
 #include <atomic>
@@ -43,13 +45,10 @@ std::optional<pid_t> temporaryWriter(const std::string& name) {
     return static_cast<pid_t>(std::stol(tail.substr(0, underscore)));
 }
 
-} // namespace
-
-Result<std::string> readWholeFile(const std::filesystem::path& path) {
+Result<std::string> readWholeFileHere(const std::filesystem::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return systemError("cannot open", path);
-    // Read whole at the size the file has, in as few calls as can be: in a browser every call a worker
-    // makes waits for the page's thread to have a moment.
+    // Read whole at the size the file has, in as few calls as can be.
     struct stat status {};
     std::string bytes;
     if (::fstat(fd, &status) == 0 && status.st_size > 0) bytes.resize(static_cast<size_t>(status.st_size));
@@ -71,6 +70,33 @@ Result<std::string> readWholeFile(const std::filesystem::path& path) {
     ::close(fd);
     bytes.resize(filled);
     return bytes;
+}
+
+#ifdef __EMSCRIPTEN__
+struct ReadOnPage {
+    const std::filesystem::path* path;
+    std::optional<Result<std::string>> bytes;
+};
+
+void readOnPage(ReadOnPage* read) {
+    read->bytes.emplace(readWholeFileHere(*read->path));
+}
+#endif
+
+} // namespace
+
+Result<std::string> readWholeFile(const std::filesystem::path& path) {
+#ifdef __EMSCRIPTEN__
+    // The browser's files live in the page thread's memory, where a read is a copy; a worker's every
+    // file call (open, stat, read, close) waits for that thread to have a moment, once a frame when it
+    // is busy. The whole read is therefore one call there.
+    if (!emscripten_is_main_runtime_thread()) {
+        ReadOnPage read{&path, std::nullopt};
+        emscripten_sync_run_in_main_runtime_thread(EM_FUNC_SIG_VI, readOnPage, &read);
+        return std::move(*read.bytes);
+    }
+#endif
+    return readWholeFileHere(path);
 }
 
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path path, std::filesystem::path temporary, int fd)

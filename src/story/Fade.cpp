@@ -9,7 +9,9 @@ void fade::prepare() {
     if (prepared_) return;
     prepared_ = true;
     auto setAlpha = [this](float alpha) {
-        if (backImag) backImag->color.a = alpha;
+        if (!backImag) return;
+        backImag->color.a = alpha;
+        if (!fadeDirectionToBlack && alpha <= pressesPassAlpha) backImag->raycastTarget = false;
     };
     if (backImag) {
         backImag->color.a = 1;
@@ -30,6 +32,10 @@ void fade::prepare() {
                   .keepAlive()
                   .paused()
                   .onComplete([this] { fadeEnded(); });
+}
+
+bool fade::holdsPresses() const {
+    return backImag ? backImag->raycastTarget : faded;
 }
 
 void fade::MakeAllBlack(bool allBlack, std::function<void()> response, float seconds) {

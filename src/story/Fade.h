@@ -32,6 +32,11 @@ public:
     bool Faded() const { return faded; }
     // On the way from black to clear: what is behind is already in place.
     bool clearing() const { return faded && !fadeDirectionToBlack; }
+    // The veil keeps presses off the scene: black, going black, or clearing but still more dark than
+    // not. Once the scene shows through that much, the rest of the fade is only its look, and a player
+    // who sees a button taps it.
+    bool holdsPresses() const;
+    static constexpr float pressesPassAlpha = 0.5f;
 
 protected:
     void start() override { prepare(); }

@@ -179,5 +179,19 @@ TEST_F(MyGameManagerTest, SwitchingWhileBlackLoadsAtOnceAndWhileClearFadesFirst)
     EXPECT_TRUE(engine.scenes().isLoaded("LoadEpisode"));
 }
 
+TEST_F(MyGameManagerTest, SwitchingWhileTheSceneStillClearsGoesBackToBlackFirst) {
+    // Far enough into the fade-in that the scene takes taps: a tap may ask for the next scene.
+    manager->fade->MakeAllBlack(false, {});
+    engine.runFor(0.3);
+    ASSERT_TRUE(manager->fade->clearing());
+    ASSERT_FALSE(manager->fade->holdsPresses());
+    manager->loadSceneName("SkinEditorScene");
+    engine.runFrame();
+    EXPECT_FALSE(engine.scenes().isLoaded("SkinEditorScene")) << "no cut from a half-clear screen";
+    EXPECT_TRUE(manager->fade->holdsPresses());
+    engine.runFor(1);
+    EXPECT_TRUE(engine.scenes().isLoaded("SkinEditorScene"));
+}
+
 } // namespace
 } // namespace amorelle

@@ -49,12 +49,17 @@ TEST_F(FadeTest, StartsBlackSoTheFirstRequestToBlackAnswersAtOnce) {
 
 TEST_F(FadeTest, FirstRequestToClearFadesInAndCountsAsFadedUntilItEnds) {
     screenFade.MakeAllBlack(false, countClear());
-    engine.runFor(0.25);
+    engine.runFor(0.1);
+    EXPECT_GT(black.color.a, fade::pressesPassAlpha);
+    EXPECT_TRUE(black.raycastTarget) << "no press reaches the scene while it is mostly dark";
+    EXPECT_TRUE(screenFade.holdsPresses());
+    engine.runFor(0.15);
     EXPECT_TRUE(screenFade.Faded());
     EXPECT_GT(black.color.a, 0);
-    EXPECT_LT(black.color.a, 1);
+    EXPECT_LT(black.color.a, fade::pressesPassAlpha);
     EXPECT_EQ(clearAnswers, 0);
-    EXPECT_TRUE(black.raycastTarget) << "no press reaches the scene while it fades";
+    EXPECT_FALSE(black.raycastTarget) << "the scene showing through more than half takes presses";
+    EXPECT_FALSE(screenFade.holdsPresses());
     engine.runFor(0.3);
     EXPECT_FALSE(screenFade.Faded());
     EXPECT_FLOAT_EQ(black.color.a, 0);

@@ -2,7 +2,7 @@
 // ratio 3, touch): a new player's path from the editor through episode 1 past a choice, a reload that
 // resumes at the same line with the same background, the balances against the server's database,
 // the episode's end and the menu; then the bad conditions (the server gone while playing, storage
-// refused). Screenshots of each screen go to --screenshots.
+// refused or full). Screenshots of each screen go to --screenshots.
 import * as b from './browser.mjs';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -314,6 +314,28 @@ try {
   check(notice.times === 1 && /not keeping/.test(notice.text), `without storage the player is told once ("${notice.text}", ${notice.times})`);
   check(v.buttons.length > 0, 'and the game goes on');
   await refused.close();
+
+  // Storage full: IndexedDB opens, but the browser aborts every copy of the game's files (a full disc
+  // fails the transaction as it commits). The player is told once, the game goes on, and the writes
+  // do not count as kept.
+  const full = await browser.newPage();
+  await full.emulate(b.phone);
+  await full.evaluateOnNewDocument(() => {
+    const put = IDBObjectStore.prototype.put;
+    IDBObjectStore.prototype.put = function (...args) {
+      const request = put.apply(this, args);
+      this.transaction.abort();
+      return request;
+    };
+  });
+  await full.goto(origin + '/play/');
+  v = await b.waitFor(full, (v) => v.scene === 'LoadEpisode' && v.buttons.length > 0, 'the game with its storage full', 120);
+  const fullKept = await full.evaluate(() => Module.amorelleWritesKept());
+  const fullNotice = await full.$eval('#notice', (n) => ({ text: n.textContent, times: Number(n.dataset.told || 0) }));
+  check(fullKept === false && fullNotice.times === 1 && /not keeping/.test(fullNotice.text),
+        `with the storage full the writes are not counted as kept and the player is told once (${fullKept}, "${fullNotice.text}", ${fullNotice.times})`);
+  check((await b.view(full)).buttons.length > 0, 'and the game goes on');
+  await full.close();
 
   // Reloaded in the middle of the content download: the next load finishes it, and no broken file is
   // used (a file is kept only whole and with its hash right, so the game starts as on a clean load).

@@ -53,9 +53,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* amorelle_page_view() {
         buttons.push_back({{"label", button.label}, {"x", at.x * toPage}, {"y", at.y * toPage}});
     }
     out["buttons"] = std::move(buttons);
-    // Black or fading either way, the fade keeps taps off the scene: the buttons show before they answer.
+    // The fade keeps taps off the scene while black or going black, and until the scene shows through.
     const amorelle::MyGameManager* manager = amorelle::MyGameManager::instance;
-    out["covered"] = manager && manager->fade && manager->fade->Faded();
+    out["covered"] = manager && manager->fade && manager->fade->holdsPresses();
     answer = out.dump();
     return answer.c_str();
 }
