@@ -55,7 +55,7 @@ function(amorelle_defaults target)
         # a type of that file's anonymous namespace is fine; GCC warns of it only because a batch
         # includes the file like a header.
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
     endif()
     if(AMORELLE_PCH)
         if(NOT ARG_PCH)
