@@ -16,6 +16,7 @@
 #include "server/SocialManager.h"
 #include "story/AudioManager.h"
 #include "story/Fade.h"
+#include "story/StageOnPath.h"
 
 #include <utility>
 
@@ -44,6 +45,13 @@ void MyGameManager::awake() {
     };
     resourceManager->audioClipsCleared = [] {
         if (AudioManager* audio = MyGameManager::audio()) audio->clearAll();
+    };
+    // The story opens at the resume point, on its background or the one the actions before the first
+    // line put up; the progress record is in place before the episode loads.
+    resourceManager->openingBackground = [](DialogueGraph& graph) {
+        const EpisodeData* record = EpisodeData::instance.get();
+        return backgroundAtFirstLine(graph, record ? record->getLastNodeIndex() : -1,
+                                     record ? record->getLastBG() : "");
     };
     dataKeeper = std::make_unique<DataKeeper>();
     fade = gameObject().getComponent<class fade>();
