@@ -174,6 +174,25 @@ TEST_F(SelectEpisodesUI1Test, AReturningPlayersMenuComesFromTheCacheWithoutTheCo
     EXPECT_FALSE(loaderShown);
 }
 
+// The first scene reads the cached catalogue and its texts ahead while the logo shows; the menu shows
+// them, and once it holds them itself the read-ahead holds nothing: the texts it has read go.
+TEST_F(SelectEpisodesUI1Test, TheCatalogueReadAheadServesTheMenuAndIsHeldNoLonger) {
+    openForExistingPlayer();
+    restartWithTheCacheFrom("http://127.0.0.1:9/content/");
+    ASSERT_TRUE(stage->logInExistingPlayer());
+    stage->manager->readMenuCatalogueAhead();
+    ASSERT_TRUE(
+        stage->engine.runUntil([&] { return stage->catalog->loadedCount() == 2; }, MenuStage::answerWait))
+        << "the catalogue and its texts in memory before the menu";
+    bool loaderShown = false;
+    ASSERT_TRUE(openReadyWatchingTheLoader(loaderShown)) << stage->menu->readiness().loginFlow();
+    ASSERT_EQ(stage->menu->catalogue().currentNovelList().size(), 3u);
+    EXPECT_TRUE(
+        stage->engine.runUntil([&] { return stage->catalog->loadedCount() == 1; }, MenuStage::answerWait))
+        << "only the catalogue the menu keeps stays; " << stage->catalog->loadedCount() << " assets held";
+    EXPECT_FALSE(loaderShown);
+}
+
 // A newer catalogue on the content server replaces the cached one on the menu once it has come.
 TEST_F(SelectEpisodesUI1Test, TheCachedCatalogueGivesWayToTheNewerOneWhenItArrives) {
     openForExistingPlayer();
