@@ -23,6 +23,7 @@
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sched.h>
 #include <sys/resource.h>
@@ -30,6 +31,7 @@
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -102,13 +104,16 @@ class Mailbox {
 public:
     explicit Mailbox(net::io_context& io) : io_(io) {}
 
-    // From any thread.
-    void deliver(std::shared_ptr<StorageRequest> request) {
+    // From any thread. Only the first of what waits to be opened wakes the network thread.
+    void deliver(std::vector<std::shared_ptr<StorageRequest>> requests) {
         bool first;
         {
             std::lock_guard lock(mutex_);
             first = waiting_.empty();
-            waiting_.push_back(std::move(request));
+            if (first)
+                std::swap(waiting_, requests);
+            else
+                std::move(requests.begin(), requests.end(), std::back_inserter(waiting_));
         }
         if (first) net::post(io_, [this] { open(); });
     }
@@ -133,7 +138,7 @@ private:
 // transaction: on the storage's own writer where it has one and the request waits on nothing
 // else, on a pool of threads otherwise. Both queues are bounded: when one is full a request is
 // refused at once, which a client retries, rather than queued behind minutes of work.
-class StorageQueue {
+class StorageQueue final : private Database::GroupListener {
 public:
     StorageQueue(Database& database, int threads, size_t limit) : database_(database), limit_(limit) {
         for (int i = 0; i < std::max(1, threads); ++i) workers_.emplace_back([this] { work(); });
@@ -147,19 +152,17 @@ public:
                 onWriter_.fetch_sub(1);
                 return false;
             }
-            // A reply is heard only once the group that wrote it is on disk. The writer outlives
-            // the server, and the delivery lets the server stop: nothing of the request, its
-            // connection least of all, may be left with the writer after it.
-            StorageRequest* running = request.get(); // held by the delivery until then
+            // A reply is heard only once the group that wrote it is on disk, and the replies of
+            // a group go to their network threads together once it is answered.
+            StorageRequest* running = request.get(); // held by the gathered answers until then
             bool taken = database_.runOnWriter([running] { running->reply = running->work(); },
                                                [this, request = request](bool committed) mutable {
-                                                   onWriter_.fetch_sub(1);
                                                    if (!committed)
                                                        request->reply =
                                                            storageFailed("a group's commit failed");
-                                                   Mailbox& mailbox = request->mailbox;
-                                                   mailbox.deliver(std::move(request));
-                                               });
+                                                   gather(std::move(request));
+                                               },
+                                               this);
             if (taken) return true;
             onWriter_.fetch_sub(1);
         }
@@ -196,13 +199,37 @@ private:
             }
             request->reply = request->work();
             Mailbox& mailbox = request->mailbox;
-            mailbox.deliver(std::move(request));
+            std::vector<std::shared_ptr<StorageRequest>> reply;
+            reply.push_back(std::move(request));
+            mailbox.deliver(std::move(reply));
         }
+    }
+
+    // On the writer's thread, while it answers a group.
+    void gather(std::shared_ptr<StorageRequest> request) {
+        ++gatheredCount_;
+        Mailbox* mailbox = &request->mailbox;
+        auto it = std::find_if(gathered_.begin(), gathered_.end(),
+                               [&](const auto& replies) { return replies.first == mailbox; });
+        if (it == gathered_.end()) it = gathered_.insert(gathered_.end(), {mailbox, {}});
+        it->second.push_back(std::move(request));
+    }
+
+    // Each network thread is woken once a group, not once a request. The writer outlives the
+    // server, and the last delivery lets the server stop, this queue with it: the gathered
+    // replies are taken out first, and nothing of the queue is touched after them.
+    void groupAnswered() override {
+        onWriter_.fetch_sub(std::exchange(gatheredCount_, 0));
+        auto replies = std::exchange(gathered_, {});
+        for (auto& [mailbox, requests] : replies) mailbox->deliver(std::move(requests));
     }
 
     Database& database_;
     const size_t limit_;
     std::atomic<size_t> onWriter_{0};
+    // The replies of the group the writer is answering, by network thread; the writer's alone.
+    std::vector<std::pair<Mailbox*, std::vector<std::shared_ptr<StorageRequest>>>> gathered_;
+    size_t gatheredCount_ = 0;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::shared_ptr<StorageRequest>> tasks_;

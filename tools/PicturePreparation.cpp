@@ -1,5 +1,6 @@
 #include "PicturePreparation.h"
 
+#include "platform/PictureBands.h"
 #include "platform/PictureBox.h"
 
 #include <SDL.h>
@@ -9,8 +10,10 @@
 
 #include <csetjmp>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace amorelle::tool {
 namespace {
@@ -82,14 +85,81 @@ std::string withBoxChunk(std::string png, const PictureBox& box) {
     return png;
 }
 
-// A big opaque picture (a background) is stored again without row filters when that costs little
-// in size: it then decodes in well under half the time. Small ones and palette pictures stay as drawn.
+void appendChunk(std::string& png, std::string_view type, std::string_view data) {
+    appendBigEndian(png, static_cast<uint32_t>(data.size()));
+    const size_t typeAt = png.size();
+    png.append(type);
+    png.append(data);
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(png.data() + typeAt), static_cast<uInt>(png.size() - typeAt));
+    appendBigEndian(png, static_cast<uint32_t>(crc));
+}
+
+// Compresses what is given so far into the stream, with the flush asked for; false when zlib fails.
+bool deflateInto(z_stream& stream, std::string& out, const unsigned char* bytes, size_t size, int flush) {
+    stream.next_in = const_cast<Bytef*>(bytes);
+    stream.avail_in = static_cast<uInt>(size);
+    unsigned char buffer[64 * 1024];
+    int result = Z_OK;
+    do {
+        stream.next_out = buffer;
+        stream.avail_out = sizeof buffer;
+        result = deflate(&stream, flush);
+        if (result == Z_STREAM_ERROR) return false;
+        out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - stream.avail_out);
+    } while (stream.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+    return stream.avail_in == 0;
+}
+
+// 24-bit RGB rows unfiltered as a PNG in bands (see PictureBands): each band's compressed bytes start
+// afresh, so the game inflates the bands side by side.
+Result<std::string> encodeBandedPng(const SDL_Surface* surface, const std::string& name) {
+    // As many bands as a phone has cores to spare, each a good run of rows.
+    constexpr int mostBands = 8, fewestRowsInABand = 128;
+    const int bands = std::clamp(surface->h / fewestRowsInABand, 1, mostBands);
+    z_stream stream{};
+    if (deflateInit(&stream, 9) != Z_OK) return Error{"cannot encode picture " + name + ": zlib failed"};
+    std::string compressed, table;
+    appendBigEndian(table, static_cast<uint32_t>(bands));
+    std::vector<unsigned char> row(1 + static_cast<size_t>(surface->w) * 3, 0);
+    bool ok = true;
+    for (int band = 0; ok && band < bands; ++band) {
+        const int first = surface->h * band / bands, end = surface->h * (band + 1) / bands;
+        // The first band starts after the stream's header, which deflate writes with the first bytes.
+        appendBigEndian(table, static_cast<uint32_t>(first));
+        appendBigEndian(table, static_cast<uint32_t>(band == 0 ? 2 : compressed.size()));
+        for (int y = first; ok && y < end; ++y) {
+            SDL_memcpy(row.data() + 1, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch,
+                       row.size() - 1);
+            const bool last = y + 1 == end;
+            const int flush = !last ? Z_NO_FLUSH : band + 1 == bands ? Z_FINISH : Z_FULL_FLUSH;
+            ok = deflateInto(stream, compressed, row.data(), row.size(), flush);
+        }
+    }
+    deflateEnd(&stream);
+    if (!ok) return Error{"cannot encode picture " + name + ": zlib failed"};
+
+    std::string png("\x89PNG\r\n\x1a\n", 8), header;
+    appendBigEndian(header, static_cast<uint32_t>(surface->w));
+    appendBigEndian(header, static_cast<uint32_t>(surface->h));
+    // 8 bits, RGB, deflate, adaptive filtering (each row says "none"), not interlaced.
+    header += std::string("\x08\x02\x00\x00\x00", 5);
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, PictureBands::chunkType, table);
+    appendChunk(png, "IDAT", compressed);
+    appendChunk(png, "IEND", "");
+    return png;
+}
+
+// A big opaque picture (a background) is stored again without row filters, in bands, when that costs
+// little in size: it then decodes in well under half the time, and on several threads at once. Small
+// ones and palette pictures stay as drawn.
 Result<std::string> opaqueForFastDecoding(const SDL_Surface* decoded, const std::string& unchanged,
                                           const std::string& name) {
     constexpr int bigPixels = 256 * 256;
     if (decoded->format->format != SDL_PIXELFORMAT_RGB24 || decoded->w * decoded->h < bigPixels)
         return unchanged;
-    Result<std::string> png = encodePng(decoded, name);
+    Result<std::string> png = encodeBandedPng(decoded, name);
     if (!png) return png;
     return png->size() <= unchanged.size() + unchanged.size() / 4 ? *png : unchanged;
 }
@@ -99,7 +169,7 @@ Result<std::string> opaqueForFastDecoding(const SDL_Surface* decoded, const std:
 Result<std::string> preparePicture(std::string_view encodedBytes, const std::string& name) {
     const std::string unchanged(encodedBytes);
     if (encodedBytes.substr(0, 8) != std::string_view("\x89PNG\r\n\x1a\n", 8) ||
-        PictureBox::readFrom(encodedBytes))
+        PictureBox::readFrom(encodedBytes) || PictureBands::readFrom(encodedBytes))
         return unchanged;
     SDL_RWops* stream = SDL_RWFromConstMem(encodedBytes.data(), static_cast<int>(encodedBytes.size()));
     SurfacePtr decoded(stream ? IMG_Load_RW(stream, 1) : nullptr);

@@ -82,10 +82,20 @@ public:
     // An engine that runs every transaction on one thread of its own may run a request's whole
     // work there: its transactions join the group being written, so no thread waits for them,
     // and done hears, on that thread, whether the group is on disk (true) or was lost (false).
-    // The work must wait on nothing but this storage, and take no lock that a caller holds while
-    // it waits for a transaction. False, with nothing run: the engine does
-    // not, and the caller runs the work on a thread of its own.
-    virtual bool runOnWriter(std::function<void()> /*work*/, std::function<void(bool committed)> /*done*/) {
+    // The done calls of a group come one after another, and then each listener its works named
+    // hears once that the group is answered, so that what the done calls gathered goes on
+    // together. The work must wait on nothing but this storage, and take no lock that a caller
+    // holds while it waits for a transaction. False, with nothing run: the engine does not, and
+    // the caller runs the work on a thread of its own.
+    class GroupListener {
+    public:
+        virtual void groupAnswered() = 0;
+
+    protected:
+        ~GroupListener() = default;
+    };
+    virtual bool runOnWriter(std::function<void()> /*work*/, std::function<void(bool committed)> /*done*/,
+                             GroupListener* /*listener*/ = nullptr) {
         return false;
     }
 };

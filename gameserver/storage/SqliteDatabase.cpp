@@ -330,10 +330,12 @@ public:
 
     // The work runs in its turn inside the writer's group, so a request costs no thread that
     // waits for its group, and no wake-up of one.
-    bool runOnWriter(std::function<void()> work, std::function<void(bool committed)> done) override {
+    bool runOnWriter(std::function<void()> work, std::function<void(bool committed)> done,
+                     GroupListener* listener) override {
         auto job = std::make_unique<Job>();
         job->work = std::move(work);
         job->done = std::move(done);
+        job->listener = listener;
         {
             std::lock_guard lock(mutex_);
             jobs_.push_back(job.release()); // the writer deletes it once done has been called
@@ -349,6 +351,7 @@ private:
         const std::function<void(SqlSession&)>* readBody = nullptr;
         std::function<void()> work;
         std::function<void(bool committed)> done;
+        GroupListener* listener = nullptr;
         std::optional<Result<void>> outcome;
         Job* wakes[2] = {nullptr, nullptr};
         Wakeup ready{};
@@ -374,11 +377,16 @@ private:
     }
 
     // Hands every job of the group its outcome (none before the group's commit has ended): a
-    // work hears whether its group is on disk, a waiting caller wakes.
+    // work hears whether its group is on disk, then its listener that the group is answered; a
+    // waiting caller wakes.
     static void answer(const std::vector<Job*>& group, const std::function<Result<void>(size_t)>& outcomeOf) {
         std::vector<Job*> waiting;
+        std::vector<GroupListener*> listeners;
         for (size_t i = 0; i < group.size(); ++i) {
             if (group[i]->work) {
+                GroupListener* listener = group[i]->listener;
+                if (listener && std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+                    listeners.push_back(listener);
                 group[i]->done(bool(outcomeOf(i)));
                 delete group[i];
             } else {
@@ -393,6 +401,7 @@ private:
             }
         }
         if (!waiting.empty()) waiting.front()->ready.post();
+        for (GroupListener* listener : listeners) listener->groupAnswered();
     }
 
     // One transaction or read inside the open group: a failure is its own, unless it took the

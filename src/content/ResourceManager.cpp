@@ -71,6 +71,7 @@ void ResourceManager::loadResourcesForNovelEpisode(BoolCallback result) {
             graphHandle_ = handle;
             // Each load walks its own copy: the cursor and the node index belong to this playing.
             curGraph = graph ? std::make_shared<DialogueGraph>(*graph) : nullptr;
+            if (curGraph && openingBackground) preloadBackground(openingBackground(*curGraph));
             finishIfAllLoaded();
         });
 
@@ -162,16 +163,25 @@ void ResourceManager::getBackGroundForName(const std::string& name, PictureCallb
         return;
     }
     spriteResult = std::move(callback);
-    const std::string key = contentKey::backgroundKey(loadedNovelName, contentKey::withoutPng(name));
-    if (key == cuurentBGLoaded) {
+    backgroundAnswers_ = true;
+    holdBackground(contentKey::backgroundKey(loadedNovelName, contentKey::withoutPng(name)));
+    if (!backgroundLoading_)
         if (auto pending = std::exchange(spriteResult, nullptr)) pending(lastLoadedSprite);
-        return;
-    }
+}
+
+void ResourceManager::preloadBackground(const std::string& name) {
+    if (!name.empty())
+        holdBackground(contentKey::backgroundKey(loadedNovelName, contentKey::withoutPng(name)));
+}
+
+void ResourceManager::holdBackground(const std::string& key) {
+    if (key == cuurentBGLoaded) return;
     if (!cuurentBGLoaded.empty()) {
         release(backgroundHandle_);
         lastLoadedSprite = nullptr;
     }
     cuurentBGLoaded = key;
+    backgroundLoading_ = true;
     loadPicture(key, true);
 }
 
@@ -182,6 +192,7 @@ void ResourceManager::getSpriteForName(const std::string& name, PictureCallback 
     }
     const std::string key = contentKey::withoutPng(name);
     spriteResult = std::move(callback);
+    backgroundAnswers_ = false;
     Log::info("TrySpriteLoad:" + key);
     loadPicture(key, false);
 }
@@ -197,23 +208,36 @@ void ResourceManager::loadPicture(const std::string& key, bool background) {
 
 void ResourceManager::onPictureLoaded(const std::string& key, bool background, ContentCatalog::Handle handle,
                                       std::shared_ptr<Sprite> picture) {
+    const bool held = background && key == cuurentBGLoaded && backgroundLoading_;
+    if (background && !held) {
+        // A background asked for before the episode was released, or replaced since, is not held, and
+        // whoever waits now waits for another picture.
+        catalog_.release(handle);
+        return;
+    }
+    if (held) {
+        backgroundLoading_ = false;
+        // Asked for again later, a background that failed is tried again.
+        if (!picture) cuurentBGLoaded = "";
+    }
+    // A background's arrival answers only a background's request, a picture's only a picture's.
+    const bool answers = background == backgroundAnswers_;
     if (!picture) {
         Log::info("TrySpriteLoad:LoadFailed");
-        if (auto pending = std::exchange(spriteResult, nullptr)) pending(nullptr);
+        if (answers)
+            if (auto pending = std::exchange(spriteResult, nullptr)) pending(nullptr);
         return;
     }
     Log::info("!Loaded:" + picture->name());
-    if (background && key == cuurentBGLoaded && backgroundHandle_ == ContentCatalog::noHandle) {
+    if (held) {
         backgroundHandle_ = handle;
+        lastLoadedSprite = picture;
     } else {
-        // A background asked for before the episode was released, or replaced since, is not held; any
-        // other picture is kept by its caller alone.
+        // Any other picture is kept by its caller alone.
         catalog_.release(handle);
     }
-    if (auto pending = std::exchange(spriteResult, nullptr)) {
-        if (background && key == cuurentBGLoaded) lastLoadedSprite = picture;
-        pending(std::move(picture));
-    }
+    if (answers)
+        if (auto pending = std::exchange(spriteResult, nullptr)) pending(std::move(picture));
 }
 
 void ResourceManager::release(ContentCatalog::Handle& handle) {
@@ -225,6 +249,7 @@ void ResourceManager::clearMemoryForEpisode() {
         release(backgroundHandle_);
         lastLoadedSprite = nullptr;
         cuurentBGLoaded = "";
+        backgroundLoading_ = false;
     }
     currentHero = nullptr;
     release(graphHandle_);

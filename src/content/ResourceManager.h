@@ -53,8 +53,15 @@ public:
     std::shared_ptr<SpritedDecription> getItemDescriptioForId(const std::string& id) const;
 
     // One request at a time: a newer request's callback replaces the one in flight. A picture that
-    // cannot be loaded calls back with none, so whoever waits for it can go on.
+    // cannot be loaded calls back with none, so whoever waits for it can go on. The background asked for
+    // while it is still on its way is answered when it arrives.
     void getBackGroundForName(const std::string& name, PictureCallback callback);
+    // Starts loading the background into the held slot without waiting for it, so that asking for it
+    // later finds it decoded or on its way.
+    void preloadBackground(const std::string& name);
+    // The background the story will open on, asked as soon as the graph is read (with the graph), so its
+    // picture decodes while the rest of the episode loads and the stage is built; none when unset.
+    std::function<std::string(DialogueGraph& graph)> openingBackground;
     void getSpriteForName(const std::string& name, PictureCallback callback);
 
     void clearMemoryForEpisode();
@@ -90,6 +97,7 @@ private:
                  ProgressCallback progress);
     void finishIfAllLoaded();
     void loadPicture(const std::string& key, bool background);
+    void holdBackground(const std::string& key);
     void onPictureLoaded(const std::string& key, bool background, ContentCatalog::Handle handle,
                          std::shared_ptr<Sprite> picture);
     void release(ContentCatalog::Handle& handle);
@@ -101,6 +109,9 @@ private:
     bool damaged_ = false;
     ContentCatalog::Handle graphHandle_ = ContentCatalog::noHandle;
     ContentCatalog::Handle backgroundHandle_ = ContentCatalog::noHandle;
+    // The held background is still being loaded; the callback waiting, if any, is a background's.
+    bool backgroundLoading_ = false;
+    bool backgroundAnswers_ = false;
     Lifetime lifetime_;
 };
 

@@ -1,4 +1,6 @@
 #include "flow/MyGameManager.h"
+#include "content/ContentDocuments.h"
+#include "content/ContentKeys.h"
 
 #include "flow/AlertManager.h"
 #include "flow/LoaderUI.h"
@@ -16,6 +18,7 @@
 #include "server/SocialManager.h"
 #include "story/AudioManager.h"
 #include "story/Fade.h"
+#include "story/StageOnPath.h"
 
 #include <utility>
 
@@ -44,6 +47,13 @@ void MyGameManager::awake() {
     };
     resourceManager->audioClipsCleared = [] {
         if (AudioManager* audio = MyGameManager::audio()) audio->clearAll();
+    };
+    // The story opens at the resume point, on its background or the one the actions before the first
+    // line put up; the progress record is in place before the episode loads.
+    resourceManager->openingBackground = [](DialogueGraph& graph) {
+        const EpisodeData* record = EpisodeData::instance.get();
+        return backgroundAtFirstLine(graph, record ? record->getLastNodeIndex() : -1,
+                                     record ? record->getLastBG() : "");
     };
     dataKeeper = std::make_unique<DataKeeper>();
     fade = gameObject().getComponent<class fade>();
@@ -372,6 +382,31 @@ void MyGameManager::completeCurrentEpisode() {
         return;
     }
     showOrHideSimpleLoader(false);
+}
+
+void MyGameManager::readMenuCatalogueAhead() {
+    menuCatalogueAsked_ = false;
+    // A load the menu asked for meanwhile holds what it needs itself.
+    auto hold = guarded(lifetime(), [this](ContentCatalog::Handle handle) {
+        if (menuCatalogueAsked_)
+            catalog_.release(handle);
+        else
+            menuCatalogueAhead_.push_back(handle);
+    });
+    catalog_.loadCachedAsset<std::string>(
+        contentType::text, contentKey::novelDescriptions,
+        [hold](ContentCatalog::Handle handle, const std::shared_ptr<std::string>&) mutable { hold(handle); });
+    catalog_.loadCachedAsset<AllListsNovelInfo>(
+        contentType::catalogue, contentKey::novelCatalogue,
+        [hold](ContentCatalog::Handle handle, const std::shared_ptr<AllListsNovelInfo>&) mutable {
+            hold(handle);
+        });
+}
+
+void MyGameManager::menuCatalogueAsked() {
+    menuCatalogueAsked_ = true;
+    for (const ContentCatalog::Handle handle : std::exchange(menuCatalogueAhead_, {}))
+        catalog_.release(handle);
 }
 
 void MyGameManager::loadSceneName(const std::string& name) {

@@ -105,6 +105,10 @@ public:
     // closes it finds it again on the bonus screen.
     void offerDailyBonusWhenDue();
     ContentCatalog& catalog() const { return catalog_; }
+    // The menu's catalogue and its texts, read from the cache while the first scene shows the logo and
+    // held until the menu has asked for them itself, which then finds them in memory.
+    void readMenuCatalogueAhead();
+    void menuCatalogueAsked();
     void loadEpisodeDataForNovelName(const std::string& novelName, bool restart);
     // A fresh progress record for the current novel, written over every resume record on disc; a
     // restart also puts the episode and key counters back to the first episode.
@@ -173,6 +177,8 @@ private:
     bool resLoaded_ = false;
     bool contentLoaded_ = false;
     std::string sceneWaitingForBlack_;
+    std::vector<ContentCatalog::Handle> menuCatalogueAhead_;
+    bool menuCatalogueAsked_ = false;
     // The novel whose first look and clothes list the editor flags are about.
     std::string preparedNovelName_;
 };

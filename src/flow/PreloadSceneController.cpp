@@ -15,6 +15,9 @@ void PreloadSceneController::start() {
     // The run's fade starts black; the logo is the game's first frame.
     if (MyGameManager::instance && MyGameManager::instance->fade)
         MyGameManager::instance->fade->MakeAllBlack(false, nullptr, 0);
+    // A returning player's menu shows the catalogue the cache holds: it is read and its pictures decoded
+    // while the logo shows, rather than once the menu is up.
+    if (MyGameManager::instance) MyGameManager::instance->readMenuCatalogueAhead();
     startRoutine(startGame());
 }
 

@@ -210,6 +210,8 @@ void SelectEpisodesUI1::loadCatalogue() {
                                                cached ? MyGameManager::Loader::Hidden
                                                       : MyGameManager::Loader::Shown);
         }));
+    // Asked for: what the first scene read ahead is held by these loads from here on.
+    manager->menuCatalogueAsked();
 }
 
 void SelectEpisodesUI1::catalogueDownloaded() {

@@ -36,12 +36,13 @@ void ContentCache::markChecked(const std::string& hash, bool checked) const {
         checked_.erase(hash);
 }
 
+bool ContentCache::checked(const std::string& hash) const {
+    std::lock_guard lock(checkedMutex_);
+    return checked_.contains(hash);
+}
+
 bool ContentCache::has(const std::string& hash, uint64_t size) const {
-    {
-        std::lock_guard lock(checkedMutex_);
-        if (!checked_.contains(hash)) return false;
-    }
-    return onDiscWithSize(fileFor(hash), size);
+    return checked(hash) && onDiscWithSize(fileFor(hash), size);
 }
 
 bool ContentCache::verify(const std::string& hash, uint64_t size) const {
@@ -142,7 +143,11 @@ Result<std::string> ContentCache::readIndex() const {
 Result<void> ContentCache::storeIndex(std::string_view text) const {
     std::error_code error;
     std::filesystem::create_directories(folder_, error);
-    return writeFileAtomically(folder_ / indexFileName, text);
+    // Written as the content files are, whole and in place by a rename but not flushed: a download
+    // waits for its index, and a flush costs more than the whole download of a few small files. A
+    // process killed at any point keeps it; only a power cut can leave it torn, and a torn index does
+    // not read, so the next start fetches it again as it would a first time.
+    return writeFileAtomically(folder_ / indexFileName, text, Durability::Unflushed);
 }
 
 void ContentCache::clear() const {

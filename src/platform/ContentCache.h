@@ -28,6 +28,9 @@ public:
 
     // Present with the size the index gives, and checked in this run. Reads no file's bytes.
     bool has(const std::string& hash, uint64_t size) const;
+    // Checked in this run, without asking the disc (which the main thread must not wait on): a file
+    // gone since then fails its read, and the load fetches it again.
+    bool checked(const std::string& hash) const;
     // Present with the size the index gives, checked or not: a read then checks it. Reads no bytes.
     bool onDisc(const std::string& hash, uint64_t size) const { return onDiscWithSize(fileFor(hash), size); }
     // Checks a file left by an earlier run against its hash and size; one that does not match is

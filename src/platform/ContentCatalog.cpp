@@ -135,9 +135,9 @@ std::vector<std::string> ContentCatalog::filesOf(const CatalogIndex& index,
     return {files.begin(), files.end()};
 }
 
-bool ContentCatalog::allCached(const CatalogIndex& index, const std::vector<std::string>& files) const {
+bool ContentCatalog::allCached(const std::vector<std::string>& files) const {
     return std::all_of(files.begin(), files.end(),
-                       [&](const std::string& file) { return cache_.has(file, index.sizeOf(file)); });
+                       [&](const std::string& file) { return cache_.checked(file); });
 }
 
 ContentCatalog::Selection ContentCatalog::oneAsset(const std::string& type, const std::string& key) {
@@ -163,7 +163,7 @@ void ContentCatalog::load(Selection selection, const std::type_index& cppType, R
     // The usual case (everything prepared beforehand) decodes at once; anything missing is fetched first.
     if (std::shared_ptr<const CatalogIndex> index = currentIndex()) {
         const std::vector<std::string> files = filesOf(*index, selection.select(*index));
-        if (allCached(*index, files)) {
+        if (allCached(files)) {
             decodeAndAnswer(selection, done, Refetch::Allowed);
             return;
         }
@@ -217,7 +217,7 @@ struct ContentCatalog::DecodeBatch {
         // The asset in memory already, or once decoded; empty with an error when it failed.
         std::shared_ptr<void> object;
         std::string error;
-        // The asset's own file failed its read or its hash, as opposed to failing to decode.
+        // The asset's file, or one it names, failed its read or its hash, as opposed to failing to decode.
         bool unreadable = false;
     };
     std::vector<Slot> slots;
@@ -267,18 +267,25 @@ void ContentCatalog::decodeAndAnswer(const Selection& selection, const RawDone& 
                 slot.error = bytes.error();
                 slot.unreadable = true;
             } else {
-                AssetData data{slot.asset, *bytes,
-                               [this, index](const std::string& file) -> Result<std::string> {
-                                   if (!index->files.contains(file))
-                                       return Error{"'" + file + "' is not a file of the catalogue"};
-                                   return cache_.read(file);
-                               },
-                               pictureDecoding_};
+                bool dependencyUnreadable = false;
+                AssetData data{
+                    slot.asset, *bytes,
+                    [this, index, &dependencyUnreadable](const std::string& file) -> Result<std::string> {
+                        if (!index->files.contains(file))
+                            return Error{"'" + file + "' is not a file of the catalogue"};
+                        Result<std::string> read = cache_.read(file);
+                        if (!read) dependencyUnreadable = true;
+                        return read;
+                    },
+                    pictureDecoding_};
                 Result<std::shared_ptr<void>> object = decode(data);
-                if (object)
+                if (object) {
                     slot.object = std::move(*object);
-                else
+                } else {
                     slot.error = object.error();
+                    // A file it names gone or damaged since it was checked: fetched again, like its own.
+                    slot.unreadable = dependencyUnreadable;
+                }
             }
             if (--batch->remaining == 0) {
                 queue_.post(finish);
@@ -359,7 +366,7 @@ std::shared_ptr<const CatalogIndex> ContentCatalog::ensureIndex() {
         Result<CatalogIndex> parsed = parseCatalogIndex(*text);
         if (parsed) {
             indexFetched_ = true;
-            // Kept for playing offline later, made durable beside the download rather than before it.
+            // Kept for playing offline later, written beside the download rather than before it.
             auto stored = std::make_shared<std::promise<void>>();
             indexStored_ = stored->get_future().share();
             decoders_.run([this, stored, text = std::move(*text)] {

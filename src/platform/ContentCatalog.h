@@ -154,7 +154,7 @@ private:
     void answer(const Selection& selection, const RawDone& done, DecodeBatch& batch, Refetch refetch);
     std::vector<std::string> filesOf(const CatalogIndex& index,
                                      const std::vector<const CatalogAsset*>& assets) const;
-    bool allCached(const CatalogIndex& index, const std::vector<std::string>& files) const;
+    bool allCached(const std::vector<std::string>& files) const;
 
     // Worker side.
     void enqueue(Job job);

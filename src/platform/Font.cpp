@@ -1,5 +1,7 @@
 #include "platform/Font.h"
 
+#include "platform/FileIO.h"
+
 #include <SDL_ttf.h>
 
 #include <cstdlib>
@@ -13,6 +15,22 @@ namespace {
 std::map<std::pair<FontStyle, int>, std::shared_ptr<Font>>& openFonts() {
     static std::map<std::pair<FontStyle, int>, std::shared_ptr<Font>> fonts;
     return fonts;
+}
+
+// Each face's file, read once: a size opened from memory costs a fraction of one opened from the file,
+// which FreeType and HarfBuzz read in many small pieces, and a scene opens several sizes in its first
+// frame.
+Result<std::shared_ptr<const std::string>> faceBytes(FontStyle style) {
+    static std::map<FontStyle, std::shared_ptr<const std::string>> faces;
+    if (auto found = faces.find(style); found != faces.end()) return found->second;
+    const std::filesystem::path path = Font::file(style);
+    if (!std::filesystem::exists(path))
+        return Error{"font " + path.string() + " is missing (the package fonts-dejavu-core installs it)"};
+    Result<std::string> bytes = readWholeFile(path);
+    if (!bytes) return Error{"cannot read font " + path.string() + ": " + bytes.error()};
+    auto face = std::make_shared<const std::string>(std::move(*bytes));
+    faces.emplace(style, face);
+    return face;
 }
 
 Result<void> startTtf() {
@@ -42,12 +60,14 @@ Result<std::shared_ptr<Font>> Font::get(FontStyle style, int pixelSize) {
     auto& fonts = openFonts();
     if (auto found = fonts.find({style, pixelSize}); found != fonts.end()) return found->second;
     if (auto started = startTtf(); !started) return Error{started.error()};
-    const std::filesystem::path path = file(style);
-    if (!std::filesystem::exists(path))
-        return Error{"font " + path.string() + " is missing (the package fonts-dejavu-core installs it)"};
-    TTF_Font* opened = TTF_OpenFont(path.string().c_str(), pixelSize);
-    if (!opened) return Error{"cannot open font " + path.string() + ": " + TTF_GetError()};
-    std::shared_ptr<Font> font(new Font(opened, pixelSize));
+    Result<std::shared_ptr<const std::string>> face = faceBytes(style);
+    if (!face) return Error{face.error()};
+    const std::string& bytes = **face;
+    // The stream is freed with the font; the bytes it reads stay with the font too.
+    TTF_Font* opened =
+        TTF_OpenFontRW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1, pixelSize);
+    if (!opened) return Error{"cannot open font " + file(style).string() + ": " + TTF_GetError()};
+    std::shared_ptr<Font> font(new Font(opened, pixelSize, std::move(*face)));
     fonts.emplace(std::make_pair(style, pixelSize), font);
     return font;
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 
 using TTF_Font = struct _TTF_Font;
@@ -32,9 +33,12 @@ public:
     TTF_Font* handle() const { return font_; }
 
 private:
-    Font(TTF_Font* font, int pixelSize) : font_(font), pixelSize_(pixelSize) {}
+    Font(TTF_Font* font, int pixelSize, std::shared_ptr<const std::string> face)
+        : font_(font), pixelSize_(pixelSize), face_(std::move(face)) {}
     TTF_Font* font_;
     int pixelSize_;
+    // The face's file, which the font reads from for as long as it is open.
+    std::shared_ptr<const std::string> face_;
 };
 
 } // namespace amorelle

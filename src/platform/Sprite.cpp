@@ -5,6 +5,7 @@
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 #include "platform/MainThreadQueue.h"
+#include "platform/PictureBands.h"
 #include "platform/PictureBox.h"
 #include "platform/WorkerPool.h"
 
@@ -16,6 +17,11 @@
 namespace amorelle {
 
 Result<std::shared_ptr<Texture>> Texture::decode(std::string_view encodedBytes, std::string name) {
+    // A background written in bands decodes on several threads: one alone would take a frame's worth
+    // of time several times over.
+    if (const std::optional<PictureBands> bands = PictureBands::readFrom(encodedBytes))
+        if (SDL_Surface* decoded = decodeBands(*bands, WorkerPool::defaultThreads()))
+            return fromSurface(decoded, std::move(name));
     SDL_RWops* stream = SDL_RWFromConstMem(encodedBytes.data(), static_cast<int>(encodedBytes.size()));
     SDL_Surface* decoded = stream ? IMG_Load_RW(stream, 1) : nullptr;
     if (!decoded) return Error{"cannot decode picture " + name + ": " + IMG_GetError()};

@@ -41,6 +41,7 @@
 #include "story/Fade.h"
 #include "story/NovelSceneController.h"
 #include "story/SceneController.h"
+#include "story/StageOnPath.h"
 #include "story/StoryPacer.h"
 #include "story/TextDisplay.h"
 #include "story/TextPlaces.h"
@@ -697,6 +698,11 @@ Result<std::unique_ptr<ContentCatalog>> openPreview(Engine& engine, const std::s
         engine.requestQuit();
     };
     ResourceManager& resources = *manager.resourceManager;
+    // The preview starts over at its node, on the stage the path there leaves.
+    resources.openingBackground = [node = target.node](DialogueGraph& graph) {
+        const std::optional<StageOnPath> stage = node >= 0 ? stageOnPathTo(graph, node) : std::nullopt;
+        return backgroundAtFirstLine(graph, node, stage ? stage->background : "");
+    };
     resources.prepareForNovelEpisode(
         novelName, episodeName,
         [&engine, &resources, fail, node = target.node, content,

@@ -7,6 +7,17 @@
 #include <vector>
 
 namespace amorelle {
+namespace {
+
+// What an action leaves on the stage, read as playback reads it: what playback skips leaves nothing.
+std::optional<std::pair<StagePart, ActionArguments>> stagePartOf(const DialogueActionInfo& action) {
+    const ActionTypeInfo* info = actionTypeInfo(action.actionType);
+    Result<ActionArguments> read = readActionParameter(action.actionType, action.StringParametr);
+    if (!info || !read) return std::nullopt;
+    return std::pair{info->leaves, std::move(*read)};
+}
+
+} // namespace
 
 std::optional<StageOnPath> stageOnPathTo(DialogueGraph& graph, int32_t node) {
     if (!graph.findNode(graph.startIndex) || !graph.findNode(node)) return std::nullopt;
@@ -27,12 +38,10 @@ std::optional<StageOnPath> stageOnPathTo(DialogueGraph& graph, int32_t node) {
     for (const int32_t id : path) {
         const BaseNodeInfo* step = graph.findNode(id);
         if (step->kind() != NodeKind::Action) continue;
-        const auto& action = static_cast<const DialogueActionInfo&>(*step);
-        const ActionTypeInfo* info = actionTypeInfo(action.actionType);
-        // Read as playback reads it: what playback skips leaves nothing on the stage.
-        const Result<ActionArguments> read = readActionParameter(action.actionType, action.StringParametr);
-        if (!info || !read) continue;
-        switch (info->leaves) {
+        const auto part = stagePartOf(static_cast<const DialogueActionInfo&>(*step));
+        if (!part) continue;
+        const ActionArguments* read = &part->second;
+        switch (part->first) {
         case StagePart::Nothing:
             break;
         case StagePart::Background:
@@ -51,6 +60,25 @@ std::optional<StageOnPath> stageOnPathTo(DialogueGraph& graph, int32_t node) {
         }
     }
     return stage;
+}
+
+std::string backgroundAtFirstLine(DialogueGraph& graph, int32_t node, std::string shown) {
+    // A loop of actions alone would never reach a line; the steps are counted.
+    constexpr int mostSteps = 256;
+    // A resume point no longer in the graph starts the episode over, as playback does.
+    const BaseNodeInfo* step = node >= 0 ? graph.findNode(node) : nullptr;
+    if (!step) step = graph.findNode(graph.startIndex);
+    for (int i = 0; step && step->kind() == NodeKind::Action && i < mostSteps; ++i) {
+        const auto& action = static_cast<const DialogueActionInfo&>(*step);
+        // An action that lifts the black shows the stage as it stands.
+        if (const ActionTypeInfo* info = actionTypeInfo(action.actionType);
+            info && info->whileBlack == WhileBlack::LiftsTheBlack)
+            break;
+        if (const auto part = stagePartOf(action); part && part->first == StagePart::Background)
+            shown = part->second.name;
+        step = step->outNodesids.empty() ? nullptr : graph.findNode(step->outNodesids.front());
+    }
+    return shown;
 }
 
 } // namespace amorelle

@@ -21,4 +21,10 @@ struct StageOnPath {
 // action not included), or none when no path from the start reaches it.
 std::optional<StageOnPath> stageOnPathTo(DialogueGraph& graph, int32_t node);
 
+// The background the stage shows at the first line or choice of a story that starts at the node (the
+// start node for a negative one or one not in the graph) over `shown`: the actions on the way there are
+// followed along their one way on, up to the first branch or the first action that lifts the black. Known as
+// soon as the graph is read, so its picture can be on its way while the rest of the episode loads.
+std::string backgroundAtFirstLine(DialogueGraph& graph, int32_t node, std::string shown);
+
 } // namespace amorelle

@@ -269,6 +269,90 @@ TEST_F(ResourceManagerTest, AnotherBackgroundReleasesTheHeldOne) {
     EXPECT_EQ(resources->cuurentBGLoaded, "n1_room");
 }
 
+// A picture a person names, gone from the cache after the download checked it, comes down again when the
+// episode loads rather than leaving the person out.
+TEST_F(ResourceManagerTest, APictureGoneSinceTheDownloadIsFetchedAgain) {
+    addEpisode();
+    start();
+    bool prepared = false;
+    resources->prepareForNovelEpisode(
+        "n1", "ep1", [&](bool ok) { prepared = ok; }, host, nullptr);
+    ASSERT_TRUE(engine.runUntil([&] { return prepared; }, 5));
+    ASSERT_TRUE(std::filesystem::remove(dataDir.path() / "cache" / picture));
+
+    bool loaded = false;
+    resources->loadResourcesForNovelEpisode([&](bool ok) { loaded = ok; });
+    ASSERT_TRUE(engine.runUntil([&] { return loaded; }, 5));
+    EXPECT_TRUE(resources->currentHero);
+    EXPECT_EQ(resources->peoplesDic.size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(dataDir.path() / "cache" / picture));
+}
+
+// The story asks for its opening background as it builds the stage; asked again while it is still on
+// its way, the newer request waits for the same picture instead of getting nothing.
+TEST_F(ResourceManagerTest, ABackgroundAskedForAgainWhileOnItsWayIsAnsweredWhenItArrives) {
+    addEpisode();
+    start();
+    ASSERT_TRUE(prepareAndLoad());
+    int first = 0;
+    std::shared_ptr<Sprite> second;
+    resources->getBackGroundForName("forest", [&](std::shared_ptr<Sprite>) { ++first; });
+    resources->getBackGroundForName("forest.png",
+                                    [&](std::shared_ptr<Sprite> picture) { second = std::move(picture); });
+    ASSERT_TRUE(engine.runUntil([&] { return second != nullptr; }, 5));
+    EXPECT_EQ(second->name(), "n1_forest");
+    EXPECT_EQ(first, 0) << "the newer request replaced the older one";
+    EXPECT_EQ(log.count("!Loaded:n1_forest"), 1) << "loaded once";
+}
+
+// The background the story will open on starts loading as soon as the graph is read, and the stage
+// finds it there.
+TEST_F(ResourceManagerTest, TheOpeningBackgroundLoadsWithTheEpisode) {
+    addEpisode();
+    start();
+    std::string askedWith;
+    resources->openingBackground = [&](DialogueGraph& graph) {
+        askedWith = std::to_string(graph.startIndex);
+        return std::string("forest.png");
+    };
+    ASSERT_TRUE(prepareAndLoad());
+    EXPECT_EQ(askedWith, "0");
+    ASSERT_TRUE(engine.runUntil([&] { return resources->lastLoadedSprite != nullptr; }, 5));
+    bool answered = false;
+    resources->getBackGroundForName("forest", [&](std::shared_ptr<Sprite> picture) {
+        answered = true;
+        EXPECT_EQ(picture, resources->lastLoadedSprite);
+    });
+    EXPECT_TRUE(answered) << "the preloaded background comes back without waiting";
+    EXPECT_EQ(log.count("!Loaded:n1_forest"), 1);
+}
+
+// Requests replace each other, and an arrival answers only the request it was made for: neither a
+// replaced background nor a picture asked for by name is handed to whoever waits for another.
+TEST_F(ResourceManagerTest, AnArrivalAnswersOnlyTheRequestItWasMadeFor) {
+    addEpisode();
+    start();
+    ASSERT_TRUE(prepareAndLoad());
+    std::vector<std::string> answers;
+    auto note = [&](std::shared_ptr<Sprite> picture) {
+        answers.push_back(picture ? picture->name() : "none");
+    };
+    resources->getBackGroundForName("forest", note);
+    resources->getBackGroundForName("room", note);
+    ASSERT_TRUE(engine.runUntil([&] { return !answers.empty(); }, 5));
+    engine.runFrames(3);
+    EXPECT_EQ(answers, std::vector<std::string>{"n1_room"});
+    EXPECT_EQ(resources->cuurentBGLoaded, "n1_room");
+
+    answers.clear();
+    resources->preloadBackground("forest");
+    resources->getSpriteForName("logo.png", note);
+    ASSERT_TRUE(engine.runUntil([&] { return !answers.empty() && resources->lastLoadedSprite; }, 5));
+    engine.runFrames(3);
+    EXPECT_EQ(answers, std::vector<std::string>{"logo"});
+    EXPECT_EQ(resources->lastLoadedSprite->name(), "n1_forest") << "the preloaded background is held";
+}
+
 TEST_F(ResourceManagerTest, MissingPictureCallsBackWithNone) {
     addEpisode();
     start();

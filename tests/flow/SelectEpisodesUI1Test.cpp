@@ -15,6 +15,7 @@
 #include "platform/RectTransform.h"
 #include "platform/Text.h"
 #include "story/Fade.h"
+#include "support/GameText.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,7 @@ namespace amorelle {
 namespace {
 
 using testing::MenuStage;
-
-std::string text(const std::string& key) {
-    return Localization::instance().getText(key);
-}
+using testing::text;
 
 std::shared_ptr<SpritedDescriptionNovel> novelRecord(const std::string& id, int released, int endNovel,
                                                      int localized) {
@@ -173,6 +171,25 @@ TEST_F(SelectEpisodesUI1Test, AReturningPlayersMenuComesFromTheCacheWithoutTheCo
     ASSERT_TRUE(stage->manager->novelState().novelsDescr()) << "the titles from the cache too";
     EXPECT_EQ(stage->tile(0).nameOfNovel->text(),
               stage->manager->novelState().novelsDescr()->getTextForKey("n1_title"));
+    EXPECT_FALSE(loaderShown);
+}
+
+// The first scene reads the cached catalogue and its texts ahead while the logo shows; the menu shows
+// them, and once it holds them itself the read-ahead holds nothing: the texts it has read go.
+TEST_F(SelectEpisodesUI1Test, TheCatalogueReadAheadServesTheMenuAndIsHeldNoLonger) {
+    openForExistingPlayer();
+    restartWithTheCacheFrom("http://127.0.0.1:9/content/");
+    ASSERT_TRUE(stage->logInExistingPlayer());
+    stage->manager->readMenuCatalogueAhead();
+    ASSERT_TRUE(
+        stage->engine.runUntil([&] { return stage->catalog->loadedCount() == 2; }, MenuStage::answerWait))
+        << "the catalogue and its texts in memory before the menu";
+    bool loaderShown = false;
+    ASSERT_TRUE(openReadyWatchingTheLoader(loaderShown)) << stage->menu->readiness().loginFlow();
+    ASSERT_EQ(stage->menu->catalogue().currentNovelList().size(), 3u);
+    EXPECT_TRUE(
+        stage->engine.runUntil([&] { return stage->catalog->loadedCount() == 1; }, MenuStage::answerWait))
+        << "only the catalogue the menu keeps stays; " << stage->catalog->loadedCount() << " assets held";
     EXPECT_FALSE(loaderShown);
 }
 

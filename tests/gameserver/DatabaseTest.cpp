@@ -232,6 +232,19 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
         std::promise<void> done;
     };
     std::vector<Heard> heard(test.works.size());
+    // Named by every queued work: told once, after the group's last done call.
+    struct Listener final : Database::GroupListener {
+        const std::vector<Heard>* heard = nullptr;
+        int calls = 0;
+        size_t heardBeforeFirstCall = 0;
+        std::promise<void> told;
+        void groupAnswered() override {
+            if (calls++ > 0) return;
+            for (const Heard& each : *heard) heardBeforeFirstCall += each.committed.has_value();
+            told.set_value();
+        }
+    } listener;
+    listener.heard = &heard;
     for (size_t i = 0; i < test.works.size(); ++i) {
         Step step = test.works[i];
         Heard& mine = heard[i];
@@ -264,11 +277,14 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
                     })
                     .ok();
         };
-        ASSERT_TRUE(database.runOnWriter(work, [&mine, &file](bool committed) {
-            mine.committed = committed;
-            mine.onDiskWhenHeard = committedSettings(file);
-            mine.done.set_value();
-        }));
+        ASSERT_TRUE(database.runOnWriter(
+            work,
+            [&mine, &file](bool committed) {
+                mine.committed = committed;
+                mine.onDiskWhenHeard = committedSettings(file);
+                mine.done.set_value();
+            },
+            &listener));
     }
     queued.set_value();
     heldDone.get_future().wait();
@@ -283,7 +299,12 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
                 << "work " << i;
         }
     }
+    listener.told.get_future().wait();
+    EXPECT_EQ(listener.heardBeforeFirstCall, heard.size());
     EXPECT_EQ(committedSettings(file), test.rowsKept);
+    // The writer has moved on to the read below only after the group's last call.
+    EXPECT_TRUE(database.read([](SqlSession& sql) { sql.query("SELECT 1"); }).ok());
+    EXPECT_EQ(listener.calls, 1);
     // A caller on a thread of its own still has its transactions run beside the works.
     EXPECT_TRUE(database.read([](SqlSession& sql) { sql.query("SELECT 1"); }).ok());
 }

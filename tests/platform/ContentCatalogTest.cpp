@@ -251,11 +251,12 @@ TEST_F(ContentCatalogTest, TamperedCacheFileIsDeletedAndNotUsed) {
 
 // A cached file damaged without changing its size (a bad sector, a stray write) is found by its hash
 // and fetched again from the server before the story uses it, whether the damage happened between
-// runs or after the file was checked in this one.
+// runs or after the file was checked in this one; so is one deleted after it was checked.
 struct DamagedCacheCase {
     const char* name;
     bool damagedInThisRun;
     bool downloadFirst;
+    bool deleted = false;
 };
 
 class DamagedCache : public ContentCatalogTest, public ::testing::WithParamInterface<DamagedCacheCase> {};
@@ -270,7 +271,10 @@ TEST_P(DamagedCache, IsFetchedAgainBeforeUse) {
     ASSERT_TRUE(stored.ok());
     std::string damaged = *stored;
     damaged.back() ^= 0x20;
-    ASSERT_TRUE(writeFileAtomically(cache() / hash, damaged).ok());
+    if (GetParam().deleted)
+        std::filesystem::remove(cache() / hash);
+    else
+        ASSERT_TRUE(writeFileAtomically(cache() / hash, damaged).ok());
     server.resetCounts();
 
     Session& session = GetParam().damagedInThisRun ? *firstRun : firstRun.emplace(server.address(), cache());
@@ -288,7 +292,8 @@ TEST_P(DamagedCache, IsFetchedAgainBeforeUse) {
 INSTANTIATE_TEST_SUITE_P(Ways, DamagedCache,
                          ::testing::Values(DamagedCacheCase{"BetweenRunsThenDownload", false, true},
                                            DamagedCacheCase{"BetweenRunsThenLoad", false, false},
-                                           DamagedCacheCase{"InThisRunThenLoad", true, false}),
+                                           DamagedCacheCase{"InThisRunThenLoad", true, false},
+                                           DamagedCacheCase{"DeletedInThisRunThenLoad", true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ContentCatalogTest, HandlesShareLoadedAssetsUntilTheLastIsReleased) {

@@ -2,6 +2,7 @@
 // size, in both languages; each picture is kept in the screenshot folder's flow/.
 #include "scenes/FlowScenes.h"
 
+#include "content/ContentTypes.h"
 #include "flow/SceneNames.h"
 #include "story/Fade.h"
 #include "flow/AlertManager.h"
@@ -61,6 +62,8 @@ protected:
         std::filesystem::create_directories(data.path() / "content");
         catalog = std::make_unique<ContentCatalog>(engine.mainThread(), (data.path() / "content").string(),
                                                    data.path() / "cache");
+        // As the game registers them: the first scene reads the menu's catalogue ahead.
+        registerContentTypes(*catalog);
         GameObject& services = createStoryServices(engine, *catalog);
         buildFlowFrame(services);
         manager = MyGameManager::instance;

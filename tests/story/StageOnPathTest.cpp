@@ -64,5 +64,32 @@ TEST(StageOnPath, ANodeNoPathReachesHasNoStage) {
     EXPECT_FALSE(stageOnPathTo(*graph, 40).has_value());
 }
 
+struct OpeningCase {
+    const char* name;
+    int32_t node;
+    const char* shown;
+    const char* expected;
+};
+
+class OpeningBackground : public ::testing::TestWithParam<OpeningCase> {};
+
+// The background a story opens on is known from the graph alone, before the stage is built: the one
+// the actions before the first line put up over what the stage showed, up to an action that lifts the
+// black and shows the stage as it stands.
+TEST_P(OpeningBackground, IsTheOneOnTheStageAtTheFirstLine) {
+    Result<DialogueGraph> graph = parseGraphJson(path, "path.json");
+    ASSERT_TRUE(graph.ok()) << graph.error();
+    EXPECT_EQ(backgroundAtFirstLine(*graph, GetParam().node, GetParam().shown), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, OpeningBackground,
+    ::testing::Values(OpeningCase{"FromTheStartUpToThePanThatLiftsTheBlack", -1, "", "room"},
+                      OpeningCase{"AResumeOnAnActionPutsUpItsBackground", 0, "lake", "room"},
+                      OpeningCase{"ABackgroundPlaybackSkipsLeavesTheShownOne", 2, "lake", "lake"},
+                      OpeningCase{"AResumeOnALineKeepsTheShownOne", 6, "lake", "lake"},
+                      OpeningCase{"AResumePointNoLongerInTheGraphStartsOver", 40, "lake", "room"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace amorelle

@@ -3,11 +3,13 @@
 #include "support/TempDataDir.h"
 
 #include "platform/FileIO.h"
+#include "platform/PictureBands.h"
 #include "platform/Sprite.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <functional>
@@ -168,6 +170,88 @@ TEST(PreparedPicture, BoxThatDoesNotFitIsIgnored) {
     EXPECT_EQ((*texture)->width(), 17);
     EXPECT_EQ((*texture)->keptLeft(), 0);
 }
+
+// A background of the size the stage shows, with something in every band.
+std::string background() {
+    return pngOf(640, 900, SDL_PIXELFORMAT_RGB888, [](SDL_Surface* s) {
+        for (int y = 0; y < 900; y += 30)
+            fill(s, {0, y, 640, 12}, static_cast<Uint8>(y / 4), 90, static_cast<Uint8>(255 - y / 4), 255);
+        fill(s, {100, 100, 300, 700}, 250, 240, 10, 255);
+    });
+}
+
+bool samePixels(const SDL_Surface* a, const SDL_Surface* b) {
+    if (a->w != b->w || a->h != b->h || a->format->format != b->format->format) return false;
+    for (int y = 0; y < a->h; ++y)
+        if (std::memcmp(static_cast<const Uint8*>(a->pixels) + y * a->pitch,
+                        static_cast<const Uint8*>(b->pixels) + y * b->pitch,
+                        static_cast<size_t>(a->w) * a->format->BytesPerPixel) != 0)
+            return false;
+    return true;
+}
+
+// A background comes in bands the game inflates side by side, and stays a PNG any decoder reads to the
+// same pixels.
+TEST(PreparedPicture, BigBackgroundIsWrittenInBandsDecodedSideBySide) {
+    const std::string prepared = preparePicture(background(), "street.png").value();
+    const std::optional<PictureBands> bands = PictureBands::readFrom(prepared);
+    ASSERT_TRUE(bands.has_value());
+    EXPECT_EQ(bands->bands.size(), 7u) << "a band of at least 128 rows each";
+    SDL_Surface* ours = decodeBands(*bands, 3);
+    SDL_Surface* theirs =
+        IMG_Load_RW(SDL_RWFromConstMem(prepared.data(), static_cast<int>(prepared.size())), 1);
+    ASSERT_TRUE(ours && theirs) << IMG_GetError();
+    EXPECT_TRUE(samePixels(ours, theirs));
+    SDL_FreeSurface(ours);
+    SDL_FreeSurface(theirs);
+}
+
+struct BandDamage {
+    const char* name;
+    // Changes the band table's numbers: the count, then each band's first row and offset.
+    std::function<void(std::vector<uint32_t>& table)> damage;
+};
+
+class DamagedBands : public ::testing::TestWithParam<BandDamage> {};
+
+// A band table that does not fit its picture (a damaged or hand-made file) is not trusted: the picture
+// decodes the usual way, to the same pixels.
+TEST_P(DamagedBands, PictureStillDecodesTheUsualWay) {
+    const std::string source = background();
+    std::string prepared = preparePicture(source, "street.png").value();
+    const size_t chunk = prepared.find(PictureBands::chunkType) - 4;
+    auto number = [&](size_t at) {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(prepared[at + i]);
+        return value;
+    };
+    const uint32_t length = number(chunk);
+    std::vector<uint32_t> table(length / 4);
+    auto write = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i) prepared[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    for (size_t i = 0; i < table.size(); ++i) table[i] = number(chunk + 8 + 4 * i);
+    GetParam().damage(table);
+    for (size_t i = 0; i < table.size(); ++i) write(chunk + 8 + 4 * i, table[i]);
+    // With its checksum right, so only the table's sense is in question.
+    write(chunk + 8 + length,
+          static_cast<uint32_t>(
+              crc32(0, reinterpret_cast<const Bytef*>(prepared.data() + chunk + 4), length + 4)));
+
+    const auto original = Texture::decode(source, "source");
+    const auto shipped = Texture::decode(prepared, "shipped");
+    ASSERT_TRUE(original.ok() && shipped.ok()) << (shipped.ok() ? "" : shipped.error());
+    EXPECT_TRUE(samePixels((*original)->surface(), (*shipped)->surface()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, DamagedBands,
+    ::testing::Values(BandDamage{"NoBands", [](std::vector<uint32_t>& t) { t[0] = 0; }},
+                      BandDamage{"MoreBandsThanListed", [](std::vector<uint32_t>& t) { t[0] += 1; }},
+                      BandDamage{"BandsOutOfOrder", [](std::vector<uint32_t>& t) { t[3] = 0; }},
+                      BandDamage{"OffsetPastTheStream", [](std::vector<uint32_t>& t) { t[4] = 0x7fffffff; }},
+                      BandDamage{"OffsetInsideABlock", [](std::vector<uint32_t>& t) { t[6] += 1; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace amorelle::tool
