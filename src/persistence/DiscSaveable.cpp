@@ -54,7 +54,11 @@ DiscSaveable::recordDocument(std::string_view className, const std::vector<Membe
     nrbf::Document document;
     document.rootId = document.newId();
     const int32_t library = document.newId();
-    document.libraries.push_back(nrbf::Library{library, std::string(recordLibrary)});
+    // Filled in place: with the precompiled headers GCC 12 inlines the move of a temporary library
+    // record differently and misreads it as a copy past the record's end (-Warray-bounds).
+    nrbf::Library& libraryRecord = document.libraries.emplace_back();
+    libraryRecord.id = library;
+    libraryRecord.name = recordLibrary;
 
     auto layout = std::make_shared<nrbf::ClassLayout>();
     layout->name = className;

@@ -45,7 +45,7 @@ std::vector<std::string> actionParts(std::string_view text, char separator = ','
     return parts;
 }
 
-std::string quoted(std::string_view text) {
+std::string inQuotes(std::string_view text) {
     return std::string("\"").append(text).append("\"");
 }
 
@@ -59,9 +59,9 @@ Result<ActionArguments> named(std::string_view parameter, const char* missing) {
 Result<ActionArguments> nameAndInteger(std::string_view parameter, const char* what) {
     const std::vector<std::string> parts = actionParts(parameter);
     if (parts.size() != 2 || parts[0].empty())
-        return Error{quoted(parameter) + " is not a parameter name, a comma and " + what};
+        return Error{inQuotes(parameter) + " is not a parameter name, a comma and " + what};
     const std::optional<int32_t> number = actionInteger(parts[1]);
-    if (!number) return Error{quoted(parts[1]) + " after the comma is not a whole number"};
+    if (!number) return Error{inQuotes(parts[1]) + " after the comma is not a whole number"};
     ActionArguments arguments;
     arguments.name = parts[0];
     arguments.whole = {*number};
@@ -104,7 +104,8 @@ Result<ActionArguments> readActionParameter(ActionType type, std::string_view pa
         if (comma != std::string_view::npos) {
             const std::string_view rest = parameter.substr(comma + 1);
             const std::optional<float> position = actionNumber(rest);
-            if (!position) return Error{quoted(rest) + " after the comma is not a pan position such as 0.5"};
+            if (!position)
+                return Error{inQuotes(rest) + " after the comma is not a pan position such as 0.5"};
             arguments.numbers = {*position};
         }
         return arguments;
@@ -113,7 +114,7 @@ Result<ActionArguments> readActionParameter(ActionType type, std::string_view pa
         if (trimmed(parameter).empty()) return arguments;
         for (const std::string& part : actionParts(parameter)) {
             const std::optional<int32_t> clothes = actionInteger(part);
-            if (!clothes) return Error{quoted(part) + " is not a clothes number"};
+            if (!clothes) return Error{inQuotes(part) + " is not a clothes number"};
             arguments.whole.push_back(*clothes);
         }
         return arguments;
@@ -123,7 +124,7 @@ Result<ActionArguments> readActionParameter(ActionType type, std::string_view pa
             arguments.whole = {*clothes};
             return arguments;
         }
-        return Error{quoted(parameter) + " is not a clothes number"};
+        return Error{inQuotes(parameter) + " is not a clothes number"};
     case ParameterForm::Sound:
         return named(parameter, "names no sound");
     case ParameterForm::OptionalMusic:
@@ -134,7 +135,7 @@ Result<ActionArguments> readActionParameter(ActionType type, std::string_view pa
         const char separator = parameter.find(';') != std::string_view::npos ? ';' : ',';
         for (const std::string& part : actionParts(parameter, separator)) {
             const std::optional<float> position = actionNumber(part);
-            if (!position) return Error{quoted(part) + " is not a pan position such as -0.5"};
+            if (!position) return Error{inQuotes(part) + " is not a pan position such as -0.5"};
             arguments.numbers.push_back(*position);
         }
         return arguments;
@@ -145,7 +146,7 @@ Result<ActionArguments> readActionParameter(ActionType type, std::string_view pa
         if (trimmed(parameter).empty()) return arguments;
         const std::optional<float> seconds = actionNumber(parameter);
         if (!seconds || *seconds < 0)
-            return Error{quoted(parameter) + " is not a number of seconds such as 0.5"};
+            return Error{inQuotes(parameter) + " is not a number of seconds such as 0.5"};
         arguments.numbers = {*seconds};
         return arguments;
     }

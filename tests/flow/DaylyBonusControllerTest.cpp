@@ -19,6 +19,7 @@
 #include "server/ScriptedAdNetwork.h"
 #include "server/SocialManager.h"
 #include "server/support/ScriptedHttpClient.h"
+#include "support/GameText.h"
 #include "support/LogCapture.h"
 #include "support/TempDataDir.h"
 
@@ -29,9 +30,7 @@
 namespace amorelle {
 namespace {
 
-std::string text(const char* key) {
-    return Localization::instance().getText(key);
-}
+using testing::text;
 
 // The reward overlays with the game manager and a logged-in account manager on a scripted network.
 class RewardWidgetsTest : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "platform/RectTransform.h"
 #include "platform/Text.h"
 #include "story/Fade.h"
+#include "support/GameText.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,7 @@ namespace amorelle {
 namespace {
 
 using testing::MenuStage;
-
-std::string text(const std::string& key) {
-    return Localization::instance().getText(key);
-}
+using testing::text;
 
 std::shared_ptr<SpritedDescriptionNovel> novelRecord(const std::string& id, int released, int endNovel,
                                                      int localized) {

@@ -4,6 +4,7 @@
 #include "ContentBuild.h"
 
 #include "support/LogCapture.h"
+#include "support/NovelFolders.h"
 #include "support/TempDataDir.h"
 
 #include "content/AllListsNovelInfo.h"
@@ -26,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const fs::path novelsDir = fs::path(AMORELLE_SOURCE_DIR) / "novels";
+using testing::novelsDir;
 
 // Runs main-thread answers until the condition holds, for at most thirty seconds of real time.
 bool pumpUntil(MainThreadQueue& queue, const std::function<bool()>& condition) {

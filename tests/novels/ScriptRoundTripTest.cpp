@@ -1,6 +1,7 @@
 // The demo novels are story scripts. Written out as the JSON episodes the build ships and converted back,
 // they build the very catalogue they build as they stand.
 
+#include "support/NovelFolders.h"
 #include "support/TempDataDir.h"
 
 #include "ContentBuild.h"
@@ -20,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path novelsDir = fs::path(AMORELLE_SOURCE_DIR) / "novels";
+using testing::novelsDir;
 
 std::map<std::string, std::string> filesOf(const fs::path& folder) {
     std::map<std::string, std::string> files;

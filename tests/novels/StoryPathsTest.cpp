@@ -2,6 +2,7 @@
 // path must end the episode with every text it shows present in each language the novel is offered in.
 
 #include "support/LogCapture.h"
+#include "support/NovelFolders.h"
 
 #include "content/ContentDocuments.h"
 #include "platform/FileIO.h"
@@ -24,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path novelsDir = fs::path(AMORELLE_SOURCE_DIR) / "novels";
+using testing::novelsDir;
 
 // Far more than the demo episodes have; a graph past these bounds is one nobody can test by hand either.
 constexpr size_t maxPaths = 20000;

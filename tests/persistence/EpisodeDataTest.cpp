@@ -3,6 +3,7 @@
 #include "platform/DurableWriter.h"
 #include "platform/FileIO.h"
 #include "support/LogCapture.h"
+#include "support/RecordFiles.h"
 #include "support/TempDataDir.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,8 @@
 namespace amorelle {
 namespace {
 
-// Both look at the disc itself, so they wait for the writer thread first.
-bool recordFileExists(const std::string& name) {
-    DurableWriter::shared().flush();
-    return std::filesystem::exists(DiscSaveable::recordPath(name));
-}
-
-void removeRecordFile(const std::string& name) {
-    DurableWriter::shared().flush();
-    std::filesystem::remove(DiscSaveable::recordPath(name));
-}
+using testing::recordFileExists;
+using testing::removeRecordFile;
 
 // What the game manager does to continue a novel: load the parameters, name them, load the fast records.
 EpisodeData reopen(const std::string& novel) {

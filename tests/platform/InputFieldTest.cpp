@@ -6,6 +6,8 @@
 #include "platform/InputField.h"
 #include "platform/Text.h"
 
+#include "support/SdlEvents.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -21,12 +23,7 @@ SDL_Event typed(const char* utf8) {
     return event;
 }
 
-SDL_Event keyDown(SDL_Keycode key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key;
-    return event;
-}
+using testing::keyDown;
 
 SDL_Event click(Uint32 type, float x, float y) {
     SDL_Event event{};

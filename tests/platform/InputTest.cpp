@@ -8,6 +8,8 @@
 #include "platform/Slider.h"
 #include "platform/SoftwareRenderer.h"
 
+#include "support/SdlEvents.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -32,13 +34,7 @@ SDL_Event mouse(Uint32 type, Vec2 at) {
     return event;
 }
 
-SDL_Event keyDown(SDL_Keycode key, bool repeat = false) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key;
-    event.key.repeat = repeat ? 1 : 0;
-    return event;
-}
+using testing::keyDown;
 
 class InputTest : public ::testing::Test {
 protected:

@@ -150,16 +150,15 @@ TEST_F(SoftwareRendererTest, OverlaySceneDrawsAboveTheSceneThatHoldsIt) {
     expectColor(renderer.readPixel(207, 448), blue, "the overlay");
 }
 
-struct PlacementCase {
+struct WindowSize {
     int width, height;
 };
 
-void PrintTo(const PlacementCase& size, std::ostream* out) {
+void PrintTo(const WindowSize& size, std::ostream* out) {
     *out << size.width << 'x' << size.height;
 }
 
-class AnchorsAtWindowSize : public SoftwareRendererTest,
-                            public ::testing::WithParamInterface<PlacementCase> {};
+class AnchorsAtWindowSize : public SoftwareRendererTest, public ::testing::WithParamInterface<WindowSize> {};
 
 TEST_P(AnchorsAtWindowSize, AnchorsAndPivotsPlaceInterfaceByTheCanvasScale) {
     renderer.resize(GetParam().width, GetParam().height);
@@ -196,7 +195,7 @@ TEST_P(AnchorsAtWindowSize, AnchorsAndPivotsPlaceInterfaceByTheCanvasScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AnchorsAtWindowSize,
-                         ::testing::Values(PlacementCase{414, 896}, PlacementCase{720, 1280}));
+                         ::testing::Values(WindowSize{414, 896}, WindowSize{720, 1280}));
 
 TEST_F(SoftwareRendererTest, ScrollViewCutsItsContentAtItsEdges) {
     GameObject& root = canvas();

@@ -8,6 +8,7 @@
 #include "server/CodeRedemption.h"
 #include "server/ConfigRules.h"
 #include "support/ClientSide.h"
+#include "support/GameText.h"
 #include "support/ScriptedHttpClient.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,9 @@ namespace amorelle {
 namespace {
 
 using testing::ClientSide;
+using testing::hour;
 using testing::ScriptedHttpClient;
-
-constexpr int64_t hour = 3600;
-
-std::string text(const char* key) {
-    return Localization::instance().getText(key);
-}
+using testing::text;
 
 struct VersionCase {
     const char* name;

@@ -5,6 +5,7 @@
 #include "platform/WallClock.h"
 #include "server/ScriptedAdNetwork.h"
 #include "support/ClientSide.h"
+#include "support/GameText.h"
 #include "support/ScriptedHttpClient.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,8 @@ namespace {
 using testing::ClientSide;
 using testing::ScriptedHttpClient;
 using Outcome = ScriptedAdNetwork::Outcome;
-
-constexpr int64_t hour = 3600;
-
-std::string text(const char* key) {
-    return Localization::instance().getText(key);
-}
+using testing::hour;
+using testing::text;
 
 // The account manager on a scripted network and an advertisement network that plays scripted
 // outcomes, with the server clock moved by hand.

@@ -5,6 +5,7 @@
 #include "platform/Localization.h"
 #include "platform/SettingsStore.h"
 #include "support/ClientSide.h"
+#include "support/GameText.h"
 #include "support/GameServerProcess.h"
 #include "support/LogCapture.h"
 #include "support/ScriptedHttpClient.h"
@@ -20,10 +21,7 @@ namespace {
 using testing::ClientSide;
 using testing::GameServerProcess;
 using testing::ScriptedHttpClient;
-
-std::string text(const char* key) {
-    return Localization::instance().getText(key);
-}
+using testing::text;
 
 // Against the real game server, which prices the content of novel 3 from a small catalogue
 // (clothes 15 for 5 crystals, hair 3 for 2); a new account starts with 10 crystals and 2 keys.

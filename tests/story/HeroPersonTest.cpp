@@ -17,7 +17,7 @@ SpritedDecription item(const std::string& id) {
     return SpritedDecription("", "", picture("item" + id), id, 0, false);
 }
 
-HeroPerson heroine() {
+HeroPerson describedHeroine() {
     HeroPerson hero("Алиса", "Alice");
     hero.clothesDesc = {item("3"), item("7"), item("7")};
     hero.accessDesc = {item("0"), item("2")};
@@ -49,7 +49,7 @@ TEST(Person, FacePastTheListIsNone) {
 }
 
 TEST(HeroPerson, ClothesAndAccessoriesFoundByDecimalIdFirstMatchWins) {
-    HeroPerson hero = heroine();
+    HeroPerson hero = describedHeroine();
     EXPECT_EQ(hero.getClothesForNumber(7), &hero.clothesDesc[1]);
     EXPECT_EQ(hero.getClothesForNumber(1), nullptr);
     EXPECT_EQ(hero.getAccessoriesForNumber(2), &hero.accessDesc[1]);
@@ -60,7 +60,7 @@ TEST(HeroPerson, ClothesAndAccessoriesFoundByDecimalIdFirstMatchWins) {
 }
 
 TEST(HeroPerson, HairOutsideTheListFallsBackToFirst) {
-    HeroPerson hero = heroine();
+    HeroPerson hero = describedHeroine();
     EXPECT_EQ(hero.getHairForNumber(1), &hero.hairDesc[1]);
     EXPECT_EQ(hero.getHairForNumber(2), &hero.hairDesc[0]);
     EXPECT_EQ(hero.getHairForNumber(-3), &hero.hairDesc[0]);
@@ -69,7 +69,7 @@ TEST(HeroPerson, HairOutsideTheListFallsBackToFirst) {
 
 TEST(HeroPerson, UnknownClothesFallBackToFirstItemWithWarnings) {
     testing::LogCapture log;
-    HeroPerson hero = heroine();
+    HeroPerson hero = describedHeroine();
     EXPECT_EQ(hero.getClothesSpriteForNumber(7)->name(), "item7");
     EXPECT_TRUE(log.lines().empty());
 

@@ -1,6 +1,7 @@
 #include "ContentBuild.h"
 
 #include "support/LogCapture.h"
+#include "support/NovelFolders.h"
 #include "support/TempDataDir.h"
 
 #include "content/AllListsNovelInfo.h"
@@ -21,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-const fs::path fixtureNovel = fs::path(AMORELLE_FIXTURES_DIR) / "content" / "novel";
+using testing::fixtureNovel;
 
 class ContentBuildTest : public ::testing::Test {
 protected:

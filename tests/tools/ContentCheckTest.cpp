@@ -1,6 +1,7 @@
 #include "ContentCheck.h"
 
 #include "support/LogCapture.h"
+#include "support/NovelFolders.h"
 #include "support/TempDataDir.h"
 
 #include "platform/FileIO.h"
@@ -12,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path fixtureNovel = fs::path(AMORELLE_FIXTURES_DIR) / "content" / "novel";
+using testing::fixtureNovel;
 // Each folder holds the files of the fixture novel that one mistake changes, laid out as in the novel.
 const fs::path brokenNovels = fs::path(AMORELLE_FIXTURES_DIR) / "tools" / "lint";
 

@@ -1,3 +1,4 @@
+#include "support/NovelFolders.h"
 #include "support/TempDataDir.h"
 
 #include "platform/FileIO.h"
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path fixtureNovel = fs::path(AMORELLE_FIXTURES_DIR) / "content" / "novel";
+using amorelle::testing::fixtureNovel;
 
 struct ToolRun {
     int status;

@@ -10,6 +10,7 @@
 #include "server/SocialManager.h"
 #include "support/TempDataDir.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@
 #include <vector>
 
 namespace amorelle::testing {
+
+// An hour of the account manager's clock, in seconds.
+inline constexpr int64_t hour = 3600;
 
 class RecordingAlerts final : public AlertPresenter {
 public:
