@@ -78,12 +78,9 @@ TEST_P(StoryOpening, TheFirstLineShowsWhileTheStageFadesIn) {
         graph.actionNodes.push_back(action(1, ActionType::ChangeBG, "cafe,0.5", 2));
     graph.dialogNodes.push_back(lines(GetParam().backgroundFirst ? 2 : 1, 1, {"a0", "a1"}, -1));
     scene.useEpisode(graph, storyTexts);
-    scene.engine.scenes().registerScene(sceneNames::novel, buildNovelScene);
-    scene.engine.scenes().loadScene(sceneNames::novel, LoadMode::Single);
     // A tenth of a second into the half-second fade.
-    scene.engine.runFrames(6);
-    scene.controller =
-        scene.engine.scenes().activeScene().find("Story")->getComponent<NovelSceneController>();
+    scene.openFor(6);
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(scene.screenFade().Faded()) << "still fading in";
     EXPECT_EQ(scene.shownLine(), "A zero");
     if (GetParam().backgroundFirst) {
@@ -106,11 +103,8 @@ TEST_F(NovelSceneControllerTest, APanoramaAfterTheOpeningBackgroundWaitsForTheSt
     graph.actionNodes.push_back(action(2, ActionType::PanoramaTo, "1; -1; +0.4", 3));
     graph.dialogNodes.push_back(lines(3, 1, {"a0"}, -1));
     scene.useEpisode(graph, storyTexts);
-    scene.engine.scenes().registerScene(sceneNames::novel, buildNovelScene);
-    scene.engine.scenes().loadScene(sceneNames::novel, LoadMode::Single);
-    scene.engine.runFrames(6);
-    scene.controller =
-        scene.engine.scenes().activeScene().find("Story")->getComponent<NovelSceneController>();
+    scene.openFor(6);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(scene.screenFade().Faded());
     EXPECT_FALSE(scene.controller->bgMover->isLocked()) << "no pan while the stage fades in";
     scene.engine.runUntil([&] { return !scene.screenFade().Faded(); }, 2);

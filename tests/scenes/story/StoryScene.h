@@ -70,12 +70,17 @@ public:
 
     // Opens "Novel" as the game manager does and runs until its first step has settled.
     void open() {
+        openFor(1);
+        if (controller) settle();
+    }
+
+    // Opens "Novel" and runs only so many frames: a test that looks at the stage while it fades in.
+    void openFor(int frames) {
         engine.scenes().registerScene(sceneNames::novel, buildNovelScene);
         engine.scenes().loadScene(sceneNames::novel, LoadMode::Single);
-        engine.runFrame();
+        engine.runFrames(frames);
         controller = engine.scenes().activeScene().find("Story")->getComponent<NovelSceneController>();
         ASSERT_NE(controller, nullptr);
-        settle();
     }
 
     // Frames until the story takes taps again (or the episode is over), at most a few seconds.
