@@ -22,6 +22,8 @@ using namespace std::chrono_literals;
 // Sanitised builds start slowly; these only bound a wait, they are not how long anything takes.
 constexpr auto startLimit = 60s;
 constexpr auto stepLimit = 20s;
+// Building the demo novels takes seconds alone, minutes beside a dozen other sanitised tests on two cores.
+constexpr auto contentBuildLimit = 600s;
 
 std::vector<std::string> game(const TempDataDir& data, std::vector<std::string> arguments) {
     // In English whatever the machine speaks.
@@ -35,7 +37,7 @@ std::string builtDemoContent(const TempDataDir& data) {
     const std::string content = (data.path() / "content").string();
     const bool built = runProgram({AMORELLE_CONTENT_TOOL, "build",
                                    std::string(AMORELLE_SOURCE_DIR) + "/novels", "-o", content},
-                                  120)
+                                  static_cast<int>(contentBuildLimit.count()))
                            .has_value();
     return built ? content : "";
 }
@@ -179,6 +181,12 @@ bool press(TmuxSession& terminal, const std::string& words) {
     return false;
 }
 
+// A button's words without the mark of one drawn faint, as it is while it fades in or out.
+std::string undimmed(std::string label) {
+    if (label.ends_with(" (dimmed)")) label.resize(label.size() - std::string(" (dimmed)").size());
+    return label;
+}
+
 // The menu, or its daily bonus over it: where a story's play has gone astray, since only the end
 // panel leads there.
 bool atTheMenu(const std::string& screen) {
@@ -192,8 +200,8 @@ bool atTheMenu(const std::string& screen) {
 ::testing::AssertionResult playUntil(TmuxSession& terminal, const std::string& until) {
     const auto giveUp = std::chrono::steady_clock::now() + 300s;
     while (std::chrono::steady_clock::now() < giveUp) {
-        const std::string shown = terminal.screen();
-        if (shown.find(until) != std::string::npos) return ::testing::AssertionSuccess();
+        if (terminal.waitForText(until, 0s)) return ::testing::AssertionSuccess();
+        const std::string shown = terminal.lastScreen();
         if (atTheMenu(shown))
             return ::testing::AssertionFailure() << "the play came to the menu before \"" << until << "\"";
         const std::vector<Offer> choices = offers(shown);
@@ -202,11 +210,21 @@ bool atTheMenu(const std::string& screen) {
             terminal.waitFor([&shown](const std::string& now) { return now != shown; }, 1s);
             continue;
         }
-        std::string pick = choices.front().label;
+        std::string pick = undimmed(choices.front().label);
         for (const Offer& offer : choices)
-            if (offer.label == "Done" || offer.label == "Yes, let's go!" || offer.label == "Close")
-                pick = offer.label;
-        press(terminal, pick);
+            if (const std::string label = undimmed(offer.label);
+                label == "Done" || label == "Yes, let's go!" || label == "Close")
+                pick = label;
+        // A panel's button stays while the panel fades out; pressed again then, its number would land on
+        // the screen that comes after.
+        if (press(terminal, pick))
+            terminal.waitFor(
+                [&](const std::string& now) {
+                    const std::vector<Offer> left = offers(now);
+                    return std::none_of(left.begin(), left.end(),
+                                        [&](const Offer& offer) { return undimmed(offer.label) == pick; });
+                },
+                stepLimit);
     }
     return ::testing::AssertionFailure() << "no \"" << until << "\" in five minutes of play";
 }
@@ -217,7 +235,7 @@ bool takeDailyBonus(TmuxSession& terminal) {
     if (!terminal.waitForText("] Claim the bonus", startLimit) || !press(terminal, "Claim the bonus"))
         return false;
     if (terminal.waitForText("] OK", stepLimit)) press(terminal, "OK");
-    return press(terminal, "Close");
+    return terminal.waitForText("] Close", stepLimit) && press(terminal, "Close");
 }
 
 std::string gameLog(const TempDataDir& data) {
