@@ -19,6 +19,7 @@
 #include "platform/DataDirectory.h"
 #include "platform/Engine.h"
 #include "platform/FileIO.h"
+#include "platform/Font.h"
 #include "platform/GameWindow.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -252,6 +253,8 @@ bool firstLineShown(Engine& engine) {
 std::array<double, 3> startToTheFirstLine(const fs::path& built) {
     Log::setEchoToStderr(false);
     const auto start = Clock::now();
+    // The game's start reads its fonts before the first frame, and stops when they are missing.
+    if (!Font::checkInstalled()) return {0, 0, 0};
     Engine engine;
     // Gone before the engine, as in the game: its threads hand their work to the engine's queue.
     std::unique_ptr<ContentCatalog> catalog;

@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace amorelle {
 namespace {
 
@@ -20,12 +24,30 @@ void collectSubtree(GameObject& object, std::vector<GameObject*>& into) {
     for (const auto& child : object.children()) collectSubtree(*child, into);
 }
 
+// Workers decode pictures into buffers of megabytes. By default the allocator maps each such buffer on
+// its own and unmaps it when freed, and every change to the address space takes the process's one lock
+// over it: the main thread's own heap growth (a font's tables, a text table) then waits behind the
+// decoders, up to tens of milliseconds in one frame on a busy machine. Kept in the heap instead, the
+// buffers are reused, and the heap grows in large steps and is not given back piece by piece.
+void keepLargeBuffersInTheHeap() {
+#if defined(__GLIBC__)
+    static const bool tuned = [] {
+        mallopt(M_MMAP_THRESHOLD, 32 << 20);
+        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+        mallopt(M_TOP_PAD, 16 << 20);
+        return true;
+    }();
+    (void)tuned;
+#endif
+}
+
 } // namespace
 
 Engine::Engine(FrameClock::Mode mode)
     : clock_(mode), wallClock_(std::make_unique<SystemWallClock>()), scenes_(*this), routines_(time_, frame_),
       tweens_(frame_, mainThreadCheck_) {
     if (!currentEngine.attach(*this)) throw std::logic_error("only one engine may run at a time");
+    keepLargeBuffersInTheHeap();
 }
 
 Engine::~Engine() {
@@ -58,7 +80,8 @@ GameObject& Engine::createObject(std::string name) {
 }
 
 void Engine::runFrame() {
-    if (clock_.isVirtual() && mainThread_.outstandingWork() > 0 &&
+    // A limit of zero runs frames as the window does, without looking at the workers at all.
+    if (clock_.isVirtual() && workWaitLimit_.count() > 0 && mainThread_.outstandingWork() > 0 &&
         !mainThread_.waitForOutstandingWork(workWaitLimit_))
         Log::warning("a frame starts with work still out after waiting " +
                      std::to_string(workWaitLimit_.count()) + " ms");
