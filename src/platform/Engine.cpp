@@ -8,11 +8,8 @@
 #include "platform/WorkerPool.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace amorelle {
 namespace {
@@ -24,21 +21,23 @@ void collectSubtree(GameObject& object, std::vector<GameObject*>& into) {
     for (const auto& child : object.children()) collectSubtree(*child, into);
 }
 
-// Workers decode pictures into buffers of megabytes. By default the allocator maps each such buffer on
-// its own and unmaps it when freed, and every change to the address space takes the process's one lock
-// over it: the main thread's own heap growth (a font's tables, a text table) then waits behind the
-// decoders, up to tens of milliseconds in one frame on a busy machine. Kept in the heap instead, the
-// buffers are reused, and the heap grows in large steps and is not given back piece by piece.
-void keepLargeBuffersInTheHeap() {
-#if defined(__GLIBC__)
-    static const bool tuned = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 << 20);
-        mallopt(M_TRIM_THRESHOLD, 128 << 20);
-        mallopt(M_TOP_PAD, 16 << 20);
-        return true;
-    }();
-    (void)tuned;
-#endif
+// The main thread's heap, grown once before the first frame. Growing it later takes the process's one
+// lock over its address space, which waits behind the workers that map and unmap the buffers of the
+// pictures they decode: on a busy machine the frame that builds a scene (fonts opened, texts shaped)
+// waited up to tens of milliseconds there. The allocator hands the space out as the main thread needs
+// it; pages nobody writes to cost no memory.
+void growTheMainHeapAhead() {
+    static void* keep = nullptr;
+    if (keep) return;
+    // Pieces below the size the allocator maps on its own, so they come from the heap, one after
+    // another. The last stays: the space freed below it is then not the heap's top, and is not given
+    // back.
+    constexpr size_t piece = 96 * 1024;
+    std::vector<void*> pieces(96);
+    for (void*& p : pieces) p = std::malloc(piece);
+    keep = pieces.back();
+    pieces.pop_back();
+    for (void* p : pieces) std::free(p);
 }
 
 } // namespace
@@ -47,7 +46,7 @@ Engine::Engine(FrameClock::Mode mode)
     : clock_(mode), wallClock_(std::make_unique<SystemWallClock>()), scenes_(*this), routines_(time_, frame_),
       tweens_(frame_, mainThreadCheck_) {
     if (!currentEngine.attach(*this)) throw std::logic_error("only one engine may run at a time");
-    keepLargeBuffersInTheHeap();
+    growTheMainHeapAhead();
 }
 
 Engine::~Engine() {
