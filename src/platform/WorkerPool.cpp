@@ -3,6 +3,7 @@
 #include <SDL_thread.h>
 
 #include <algorithm>
+#include <cstddef>
 
 namespace amorelle {
 
