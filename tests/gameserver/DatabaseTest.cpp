@@ -1,4 +1,5 @@
 // The storage itself: concurrent transactions, some refused or failing, on both engines.
+#include "support/PostgresCluster.h"
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <tuple>
 
 namespace amorelle::gameserver::testing {
 namespace {
@@ -206,15 +208,31 @@ struct WriterCase {
     int64_t rowsKept;
 };
 
-class WorkOnTheWriter : public ::testing::TestWithParam<WriterCase> {};
+class WorkOnTheWriter : public ::testing::TestWithParam<std::tuple<WriterCase, Backend>> {};
 
 TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
-    const WriterCase& test = GetParam();
+    const WriterCase& test = std::get<0>(GetParam());
     TempDir dir;
     std::filesystem::path file = dir.path() / "writer.db";
-    auto opened = openDatabase("sqlite:" + file.string());
-    ASSERT_TRUE(opened.ok());
+    bool onSqlite = std::get<1>(GetParam()) == Backend::Sqlite;
+    std::string location = onSqlite ? "sqlite:" + file.string() : PostgresCluster::shared().freshDatabase();
+    auto opened = openDatabase(location, 4);
+    ASSERT_TRUE(opened.ok()) << opened.error();
     Database& database = **opened;
+    // What another connection sees: what is on disk. PostgreSQL's through a second pool, SQLite's
+    // through the file itself (its one writer is the thread that hears).
+    std::unique_ptr<Database> observer;
+    if (!onSqlite) observer = std::move(openDatabase(location, 1).value());
+    auto committedRows = [&]() -> int64_t {
+        if (onSqlite) return committedSettings(file);
+        int64_t rows = -1;
+        if (!observer->read(
+                [&](SqlSession& sql) { rows = sql.query("SELECT COUNT(*) FROM settings").at(0).integer(0); }))
+            return -1;
+        return rows;
+    };
+    // Every work acts on one account, so all of them run on one writer, in one group.
+    constexpr std::string_view account = "one-account";
 
     // The first work holds the writer, in a group of its own, until the others are queued behind it.
     std::promise<void> holding, queued, heldDone;
@@ -223,7 +241,7 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
             holding.set_value();
             queued.get_future().wait();
         },
-        [&](bool) { heldDone.set_value(); }));
+        [&](bool) { heldDone.set_value(); }, nullptr, account));
     holding.get_future().wait();
     struct Heard {
         std::optional<bool> committed;
@@ -279,12 +297,12 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
         };
         ASSERT_TRUE(database.runOnWriter(
             work,
-            [&mine, &file](bool committed) {
+            [&mine, &committedRows](bool committed) {
                 mine.committed = committed;
-                mine.onDiskWhenHeard = committedSettings(file);
+                mine.onDiskWhenHeard = committedRows();
                 mine.done.set_value();
             },
-            &listener));
+            &listener, account));
     }
     queued.set_value();
     heldDone.get_future().wait();
@@ -301,7 +319,7 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
     }
     listener.told.get_future().wait();
     EXPECT_EQ(listener.heardBeforeFirstCall, heard.size());
-    EXPECT_EQ(committedSettings(file), test.rowsKept);
+    EXPECT_EQ(committedRows(), test.rowsKept);
     // The writer has moved on to the read below only after the group's last call.
     EXPECT_TRUE(database.read([](SqlSession& sql) { sql.query("SELECT 1"); }).ok());
     EXPECT_EQ(listener.calls, 1);
@@ -309,18 +327,26 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
     EXPECT_TRUE(database.read([](SqlSession& sql) { sql.query("SELECT 1"); }).ok());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sqlite, WorkOnTheWriter,
-    ::testing::Values(WriterCase{"EachStandsOrFallsAlone",
-                                 {Step::Writes, Step::Refuses, Step::Throws, Step::ReadsWhatCameBefore,
-                                  Step::Writes, Step::WritesAlone, Step::BreaksAKeyAlone},
-                                 true,
-                                 3},
-                      WriterCase{"ATransactionEndedUnderTheGroupLosesItWhole",
-                                 {Step::Writes, Step::Writes, Step::EndsTheTransaction, Step::Writes},
-                                 false,
-                                 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+const WriterCase writerCases[] = {{"EachStandsOrFallsAlone",
+                                   {Step::Writes, Step::Refuses, Step::Throws, Step::ReadsWhatCameBefore,
+                                    Step::Writes, Step::WritesAlone, Step::BreaksAKeyAlone},
+                                   true,
+                                   3},
+                                  {"ATransactionEndedUnderTheGroupLosesItWhole",
+                                   {Step::Writes, Step::Writes, Step::EndsTheTransaction, Step::Writes},
+                                   false,
+                                   0}};
+std::string writerCaseName(const ::testing::TestParamInfo<std::tuple<WriterCase, Backend>>& info) {
+    return std::get<0>(info.param).name;
+}
+INSTANTIATE_TEST_SUITE_P(Sqlite, WorkOnTheWriter,
+                         ::testing::Combine(::testing::ValuesIn(writerCases),
+                                            ::testing::Values(Backend::Sqlite)),
+                         writerCaseName);
+INSTANTIATE_TEST_SUITE_P(Postgres, WorkOnTheWriter,
+                         ::testing::Combine(::testing::ValuesIn(writerCases),
+                                            ::testing::Values(Backend::Postgres)),
+                         writerCaseName);
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, DatabaseTest, ::testing::Values(Backend::Sqlite));
 INSTANTIATE_TEST_SUITE_P(Postgres, DatabaseTest, ::testing::Values(Backend::Postgres));
