@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <iterator>
@@ -574,11 +573,11 @@ Result<std::unique_ptr<PostgresSession>> connect(const std::string& connectionSt
     return session;
 }
 
-// Of the connections, one in eight writes groups (at least one, at most four); the rest serve
-// the transactions of callers on threads of their own.
+// Of the connections, one in four writes groups (at least one, at most sixteen); the rest serve
+// the transactions of callers on threads of their own. A writer waits a round trip for each of
+// its statements, so several write at once; each has a backend process of its own.
 int groupWriterCount(int connections) {
-    if (const char* forced = std::getenv("AMORELLE_PG_WRITERS")) return std::atoi(forced);
-    return std::clamp(connections / 8, 1, 4);
+    return std::clamp(connections / 4, 1, 16);
 }
 
 } // namespace
