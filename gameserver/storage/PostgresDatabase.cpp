@@ -306,29 +306,26 @@ public:
 
     // A request's transaction, or its read, or its lone statement, as its own part of the group.
     Result<void> inGroup(const std::function<Commit(SqlSession&)>& body) {
-        std::string lastError;
-        for (int attempt = 0; attempt < attempts; ++attempt) {
-            if (lost_) return Error{"the transaction was rolled back"};
-            session_->savepoint();
-            try {
-                Commit commit = body(*session_);
-                if (commit == Commit::Yes)
-                    session_->releaseSavepoint();
-                else
-                    session_->rollbackToSavepoint();
-                return {};
-            } catch (const PostgresError& error) {
-                lastError = error.what();
-                if (!partUndone()) return Error{lastError};
-                if (!isWorthRetrying(error)) break;
-            } catch (const std::exception& error) {
-                // Whatever a body throws fails its own request, never the writer.
-                lastError = error.what();
-                partUndone();
-                break;
-            }
+        if (lost_) return Error{"the transaction was rolled back"};
+        session_->savepoint();
+        try {
+            Commit commit = body(*session_);
+            if (commit == Commit::Yes)
+                session_->releaseSavepoint();
+            else
+                session_->rollbackToSavepoint();
+            return {};
+        } catch (const PostgresError& error) {
+            // Another connection waits for a lock this group holds, and this part for one of its
+            // (a deadlock): run again here, it would wait again. The group is written at once
+            // instead, freeing its locks, and the works after this one go into the next group.
+            if (partUndone() && isWorthRetrying(error)) endEarly_ = true;
+            return Error{error.what()};
+        } catch (const std::exception& error) {
+            // Whatever a body throws fails its own request, never the writer.
+            partUndone();
+            return Error{error.what()};
         }
-        return Error{lastError};
     }
 
 private:
@@ -363,13 +360,20 @@ private:
     void runGroup(std::vector<Work>& group) {
         if (!session_->healthy()) session_->reconnect();
         session_->begin();
-        lost_ = false;
-        for (Work& work : group) {
+        lost_ = endEarly_ = false;
+        size_t ran = 0;
+        while (ran < group.size() && !lost_ && !endEarly_) {
             writing = this;
-            work.run(); // catches what its request throws, as its own answer
+            group[ran++].run(); // catches what its request throws, as its own answer
             writing = nullptr;
             if (!lost_ && (!session_->healthy() || session_->transactionEnded())) lost_ = true;
-            if (lost_) break;
+        }
+        if (!lost_ && ran < group.size()) {
+            std::lock_guard lock(mutex_);
+            works_.insert(works_.begin(),
+                          std::make_move_iterator(group.begin() + static_cast<std::ptrdiff_t>(ran)),
+                          std::make_move_iterator(group.end()));
+            group.resize(ran);
         }
         bool committed = !lost_;
         try {
@@ -399,7 +403,8 @@ private:
     std::condition_variable queued_;
     std::deque<Work> works_;
     bool stopping_ = false;
-    bool lost_ = false; // the group's transaction is gone; the writer's alone
+    bool lost_ = false;     // the group's transaction is gone; the writer's alone
+    bool endEarly_ = false; // the group is written after the work running now
     std::thread thread_;
 };
 

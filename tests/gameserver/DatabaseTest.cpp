@@ -11,6 +11,7 @@
 #include <future>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace amorelle::gameserver::testing {
 namespace {
@@ -347,6 +348,105 @@ INSTANTIATE_TEST_SUITE_P(Postgres, WorkOnTheWriter,
                          ::testing::Combine(::testing::ValuesIn(writerCases),
                                             ::testing::Values(Backend::Postgres)),
                          writerCaseName);
+
+// Two servers on one PostgreSQL, each writing a group that locks two rows in the other's order:
+// a deadlock. The part that loses fails alone and at once, its group is written there and then so
+// the other server's group goes on, and the work queued behind it runs in the next group.
+class WritersOfTwoServers : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(WritersOfTwoServers, ADeadlockFailsOnePartAndBothGroupsGoOn) {
+    std::string location = PostgresCluster::shared().freshDatabase();
+    auto first = openDatabase(location, 4);
+    auto second = openDatabase(location, 4);
+    ASSERT_TRUE(first.ok() && second.ok());
+    for (const char* name : {"x", "y"})
+        ASSERT_TRUE(
+            (*first)->executeAlone("INSERT INTO settings (name, value) VALUES (?, '-')", {name}).ok());
+
+    struct Server {
+        Database* database;
+        const char* firstRow;
+        const char* secondRow;
+        std::promise<void> holding, release, hasFirstRow;
+        std::atomic<int> secondRowTries{0};
+        bool secondRowWritten = false, afterWritten = false;
+        std::vector<bool> committed;
+        std::promise<void> allHeard;
+    };
+    Server servers[2];
+    servers[0].database = first->get();
+    servers[0].firstRow = "x";
+    servers[0].secondRow = "y";
+    servers[1].database = second->get();
+    servers[1].firstRow = "y";
+    servers[1].secondRow = "x";
+    auto update = [](Database& database, const char* row, const std::string& value) {
+        return database
+            .transact([&](SqlSession& sql) {
+                sql.execute("UPDATE settings SET value = ? WHERE name = ?", {value, std::string(row)});
+                return Commit::Yes;
+            })
+            .ok();
+    };
+    for (int i = 0; i < 2; ++i) {
+        Server& me = servers[i];
+        Server& other = servers[1 - i];
+        std::string value = "server" + std::to_string(i);
+        auto heard = [&me](bool committed) {
+            me.committed.push_back(committed);
+            if (me.committed.size() == 4) me.allHeard.set_value();
+        };
+        // The first work holds the writer until the three after it are queued, so they share a group.
+        ASSERT_TRUE(me.database->runOnWriter(
+            [&me] {
+                me.holding.set_value();
+                me.release.get_future().wait();
+            },
+            heard));
+        me.holding.get_future().wait();
+        ASSERT_TRUE(me.database->runOnWriter(
+            [&, value] {
+                ASSERT_TRUE(update(*me.database, me.firstRow, value));
+                me.hasFirstRow.set_value();
+                other.hasFirstRow.get_future().wait();
+            },
+            heard));
+        ASSERT_TRUE(me.database->runOnWriter(
+            [&, value] {
+                ++me.secondRowTries;
+                me.secondRowWritten = update(*me.database, me.secondRow, value);
+            },
+            heard));
+        ASSERT_TRUE(me.database->runOnWriter(
+            [&, value] {
+                me.afterWritten =
+                    me.database
+                        ->executeAlone("INSERT INTO settings (name, value) VALUES (?, 'after')", {value})
+                        .ok();
+            },
+            heard));
+    }
+    for (Server& server : servers) server.release.set_value();
+    for (Server& server : servers) server.allHeard.get_future().wait();
+    EXPECT_EQ(servers[0].secondRowWritten + servers[1].secondRowWritten, 1)
+        << "the deadlock's loser fails alone";
+    for (const Server& server : servers) {
+        EXPECT_EQ(server.secondRowTries.load(), 1)
+            << "a part that lost a deadlock is not run again in its group";
+        EXPECT_TRUE(server.afterWritten) << "the work behind the loser runs in the next group";
+        EXPECT_EQ(server.committed, std::vector<bool>(4, true));
+    }
+    int64_t after = -1;
+    ASSERT_TRUE((*first)
+                    ->read([&](SqlSession& sql) {
+                        after =
+                            sql.query("SELECT COUNT(*) FROM settings WHERE value = 'after'").at(0).integer(0);
+                    })
+                    .ok());
+    EXPECT_EQ(after, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, WritersOfTwoServers, ::testing::Values(Backend::Postgres));
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, DatabaseTest, ::testing::Values(Backend::Sqlite));
 INSTANTIATE_TEST_SUITE_P(Postgres, DatabaseTest, ::testing::Values(Backend::Postgres));
