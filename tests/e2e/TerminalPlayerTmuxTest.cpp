@@ -119,28 +119,35 @@ std::optional<Offer> offered(const std::string& screen, const std::string& words
     return std::nullopt;
 }
 
-int buttonCount(const std::string& screen) {
-    int buttons = 0;
-    std::istringstream rows(screen);
-    for (std::string row; std::getline(rows, row);)
-        if (row.starts_with("[") && row.find("] ") != std::string::npos) ++buttons;
-    return buttons;
+// The screen's numbered rows, the top bar's too: what a press changes. Other rows change by
+// themselves, as a bubble's words come out.
+std::string buttonRows(const std::string& screen) {
+    std::string rows;
+    std::istringstream lines(screen);
+    for (std::string row; std::getline(lines, row);)
+        if (row.starts_with("[") && row.find("] ") != std::string::npos) rows += row + "\n";
+    return rows;
 }
 
-// Types a button's number; one that a longer number on the screen starts with waits for Enter. A screen
-// still being built may list more buttons by the time the digit arrives, and the game then waits for
-// another digit, so a number left waiting on the screen gets its Enter too.
-void typeNumber(TmuxSession& terminal, const std::string& number) {
-    const std::string before = terminal.screen();
-    terminal.type(number);
-    if (std::stoi(number) * 10 <= buttonCount(before)) {
-        terminal.keys({"Enter"});
-        return;
-    }
+// Types a button's number and waits for the game to take it, which shows as changed buttons; false
+// when they stayed for as long as a step may take. A busy machine may take seconds over a press, and
+// a digit typed again before then would land on whatever screen comes next. A number that a longer
+// number on the screen starts with waits for Enter. A screen still being built may list more buttons
+// by the time the digit arrives, and the game then waits for another digit, so a number left waiting
+// gets its Enter too.
+bool typeNumber(TmuxSession& terminal, const std::string& number) {
+    const std::string before = buttonRows(terminal.screen());
+    const auto taken = [&before](const std::string& now) { return buttonRows(now) != before; };
     const std::string waiting = "\n> " + number + "\n";
-    if (terminal.waitFor([&](const std::string& now) { return now != before; }, 2s) &&
-        terminal.lastScreen().find(waiting) != std::string::npos)
-        terminal.keys({"Enter"});
+    const auto waits = [&waiting](const std::string& now) { return now.find(waiting) != std::string::npos; };
+    terminal.type(number);
+    if (std::stoi(number) * 10 > std::count(before.begin(), before.end(), '\n')) {
+        if (!terminal.waitFor([&](const std::string& now) { return taken(now) || waits(now); }, stepLimit))
+            return false;
+        if (!waits(terminal.lastScreen())) return true;
+    }
+    terminal.keys({"Enter"});
+    return terminal.waitFor(taken, stepLimit);
 }
 
 // The row of the screen that starts with the prefix, or "".
@@ -161,26 +168,34 @@ std::string bubbleLine(const std::string& screen) {
     return "";
 }
 
-// Presses the button and waits for the screen to change; presses land only once a fade has cleared,
-// as they would for a finger, so it presses again while nothing changed.
+// Presses the button and waits for the screen to change. A press lands only once a fade has cleared,
+// as it would for a finger, so the button is pressed again while it stays with nothing changed.
 bool press(TmuxSession& terminal, const std::string& words) {
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const std::string before = terminal.screen();
-        const std::optional<Offer> offer = offered(before, words);
+        const std::optional<Offer> offer = offered(terminal.screen(), words);
         if (!offer) return attempt > 0;
-        typeNumber(terminal, offer->number);
-        if (terminal.waitFor([&before](const std::string& now) { return now != before; }, 3s)) return true;
+        if (typeNumber(terminal, offer->number)) return true;
     }
+    return false;
+}
+
+// The menu, or its daily bonus over it: where a story's play has gone astray, since only the end
+// panel leads there.
+bool atTheMenu(const std::string& screen) {
+    for (const Offer& offer : offers(screen))
+        if (offer.label == "Continue" || offer.label == "Claim the bonus") return true;
     return false;
 }
 
 // Plays the story on as a player would: Enter for the next line, the first answer of a choice, the
 // item overlay closed, a look kept; until the screen shows `until`.
-bool playUntil(TmuxSession& terminal, const std::string& until) {
+::testing::AssertionResult playUntil(TmuxSession& terminal, const std::string& until) {
     const auto giveUp = std::chrono::steady_clock::now() + 300s;
     while (std::chrono::steady_clock::now() < giveUp) {
         const std::string shown = terminal.screen();
-        if (shown.find(until) != std::string::npos) return true;
+        if (shown.find(until) != std::string::npos) return ::testing::AssertionSuccess();
+        if (atTheMenu(shown))
+            return ::testing::AssertionFailure() << "the play came to the menu before \"" << until << "\"";
         const std::vector<Offer> choices = offers(shown);
         if (choices.empty()) {
             terminal.keys({"Enter"});
@@ -193,7 +208,7 @@ bool playUntil(TmuxSession& terminal, const std::string& until) {
                 pick = offer.label;
         press(terminal, pick);
     }
-    return false;
+    return ::testing::AssertionFailure() << "no \"" << until << "\" in five minutes of play";
 }
 
 // The menu offers the daily bonus by itself once it is due, a moment after it is ready; a new player's
@@ -229,10 +244,8 @@ TEST_F(TerminalPlayerTmux, HistoryPrintsTheLinesShownAndAutoGoesOnByItself) {
         const std::string screen = terminal.screen();
         std::istringstream rows(screen);
         for (std::string row; std::getline(rows, row);)
-            if (row.starts_with("[") && row.ends_with("] " + label)) {
-                typeNumber(terminal, row.substr(1, row.find(']') - 1));
-                return terminal.waitFor([&screen](const std::string& now) { return now != screen; }, 3s);
-            }
+            if (row.starts_with("[") && row.ends_with("] " + label))
+                return typeNumber(terminal, row.substr(1, row.find(']') - 1));
         return false;
     };
 
@@ -279,9 +292,11 @@ TEST_F(TerminalPlayerTmux, NewPlayersWholePathWithAKillAndTheResume) {
         }
         ASSERT_TRUE(clothesMode) << terminal.lastScreen();
         std::optional<Offer> buy;
+        // One look on a press: the buttons stay as they were when it is a free one too.
         for (int i = 0; i < 6 && !buy; ++i) {
-            press(terminal, "Next");
-            terminal.waitForText("Buy · ", 2s);
+            const std::optional<Offer> next = offered(terminal.screen(), "Next");
+            ASSERT_TRUE(next) << terminal.lastScreen();
+            typeNumber(terminal, next->number);
             buy = offered(terminal.lastScreen(), "Buy · ");
         }
         ASSERT_TRUE(buy) << terminal.lastScreen();
@@ -392,7 +407,8 @@ bool pressUntil(TmuxSession& terminal, const std::string& label,
             return false;
         if (ledTo(terminal.lastScreen())) return true;
         typeNumber(terminal, numberOf(terminal.lastScreen(), label));
-        if (terminal.waitFor([&](const std::string& now) { return ledTo(now) || !buttonThere(now); }, 3s))
+        if (terminal.waitFor([&](const std::string& now) { return ledTo(now) || !buttonThere(now); },
+                             stepLimit))
             return ledTo(terminal.lastScreen()) || terminal.waitFor(ledTo, startLimit);
     }
     return false;
