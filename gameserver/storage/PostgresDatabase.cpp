@@ -139,6 +139,9 @@ private:
     PGresult* run(std::string_view sql, std::initializer_list<SqlValue> params) {
         auto it = statements_.find(sql);
         if (it == statements_.end()) {
+            // A failed part's rollback may be among the deferred commands: they go first, or the
+            // statement would be prepared in a transaction that refuses everything.
+            if (!deferred_.empty()) PQclear(pipeline(nullptr, nullptr, 0, nullptr));
             std::string name("s");
             name += std::to_string(statements_.size());
             PGresult* prepared =
@@ -267,7 +270,7 @@ struct Work {
 // Most requests a group carries. Each request's part is a savepoint, and PostgreSQL keeps the
 // first 64 of a transaction's writing savepoints in shared memory; beyond them every other
 // connection's snapshot looks further, in a table on disk.
-constexpr size_t largestGroup = 64;
+constexpr size_t largestWriterGroup = 64;
 
 class PostgresDatabase;
 
@@ -347,7 +350,7 @@ private:
                 std::unique_lock lock(mutex_);
                 queued_.wait(lock, [&] { return stopping_ || !works_.empty(); });
                 if (works_.empty()) return;
-                size_t count = std::min(works_.size(), largestGroup);
+                size_t count = std::min(works_.size(), largestWriterGroup);
                 group.assign(std::make_move_iterator(works_.begin()),
                              std::make_move_iterator(works_.begin() + static_cast<std::ptrdiff_t>(count)));
                 works_.erase(works_.begin(), works_.begin() + static_cast<std::ptrdiff_t>(count));
@@ -560,7 +563,7 @@ private:
     std::atomic<size_t> nextWriter_{0};
 };
 
-Result<std::unique_ptr<PostgresSession>> connect(const std::string& connectionString) {
+Result<std::unique_ptr<PostgresSession>> connectSession(const std::string& connectionString) {
     PGconn* connection = PQconnectdb(connectionString.c_str());
     if (PQstatus(connection) != CONNECTION_OK) {
         // libpq's message names host and user but never the password.
@@ -592,7 +595,7 @@ Result<std::unique_ptr<Database>> openPostgresDatabase(const std::string& connec
     int writerCount = groupWriterCount(connections);
     std::vector<std::unique_ptr<PostgresSession>> sessions, writerSessions;
     for (int i = 0; i < std::max(1, connections - writerCount) + writerCount; ++i) {
-        auto session = connect(connectionString);
+        auto session = connectSession(connectionString);
         if (!session) return Error{session.error()};
         (i < writerCount ? writerSessions : sessions).push_back(std::move(session.value()));
     }

@@ -328,15 +328,21 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
     EXPECT_TRUE(database.read([](SqlSession& sql) { sql.query("SELECT 1"); }).ok());
 }
 
-const WriterCase writerCases[] = {{"EachStandsOrFallsAlone",
-                                   {Step::Writes, Step::Refuses, Step::Throws, Step::ReadsWhatCameBefore,
-                                    Step::Writes, Step::WritesAlone, Step::BreaksAKeyAlone},
-                                   true,
-                                   3},
-                                  {"ATransactionEndedUnderTheGroupLosesItWhole",
-                                   {Step::Writes, Step::Writes, Step::EndsTheTransaction, Step::Writes},
-                                   false,
-                                   0}};
+const WriterCase writerCases[] = {
+    {"EachStandsOrFallsAlone",
+     {Step::Writes, Step::Refuses, Step::Throws, Step::ReadsWhatCameBefore, Step::Writes, Step::WritesAlone,
+      Step::BreaksAKeyAlone},
+     true,
+     3},
+    // A statement the writer has not run before, right after one that failed.
+    {"AFailedStatementLeavesTheNextOneSound",
+     {Step::Writes, Step::BreaksAKeyAlone, Step::ReadsWhatCameBefore, Step::Writes},
+     true,
+     2},
+    {"ATransactionEndedUnderTheGroupLosesItWhole",
+     {Step::Writes, Step::Writes, Step::EndsTheTransaction, Step::Writes},
+     false,
+     0}};
 std::string writerCaseName(const ::testing::TestParamInfo<std::tuple<WriterCase, Backend>>& info) {
     return std::get<0>(info.param).name;
 }
