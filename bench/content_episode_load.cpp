@@ -8,7 +8,8 @@
 // The player's whole way is timed too, on the demo episode: from opening the built content as the
 // preview command does (catalogue, the run's services, the episode found in the warm cache, loaded, the
 // story scene built, every frame drawn at the window's size) to the first frame that shows the first
-// line in its bubble over the background, against the same floor.
+// line in its bubble over the background, against the same floor. Each such start is a fresh run of
+// this program, as a player's start is.
 #include "DemoContent.h"
 #include "PicturePreparation.h"
 #include "content/ContentTypes.h"
@@ -18,12 +19,12 @@
 #include "platform/DataDirectory.h"
 #include "platform/Engine.h"
 #include "platform/FileIO.h"
+#include "platform/Font.h"
 #include "platform/GameWindow.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 #include "platform/Scene.h"
 #include "platform/SceneSystem.h"
-#include "platform/SettingsStore.h"
 #include "platform/SoftwareRenderer.h"
 #include "platform/Sha256.h"
 #include "platform/Image.h"
@@ -46,6 +47,8 @@
 #include <stdexcept>
 #include <string>
 #include <optional>
+#include <fcntl.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -245,57 +248,74 @@ bool firstLineShown(Engine& engine) {
            drawnWithPixels(controller->bgSprite->sprite.get());
 }
 
+// One start of the preview up to the first line, in this process: whether the line showed, the time
+// it took and the longest frame on the way.
+std::array<double, 3> startToTheFirstLine(const fs::path& built) {
+    Log::setEchoToStderr(false);
+    const auto start = Clock::now();
+    // The game's start reads its fonts before the first frame, and stops when they are missing.
+    if (!Font::checkInstalled()) return {0, 0, 0};
+    Engine engine;
+    // Gone before the engine, as in the game: its threads hand their work to the engine's queue.
+    std::unique_ptr<ContentCatalog> catalog;
+    engine.setWorkWaitLimit(std::chrono::milliseconds(0));
+    // Every frame is drawn, as the window's are, at the window's size at start.
+    SoftwareRenderer renderer(GameWindow::startWidth, GameWindow::startHeight);
+    engine.setRenderer(&renderer);
+    bool failed = false;
+    auto opened = openPreview(engine, "n1", PreviewTarget{}, built.string(),
+                              [&failed](const std::string&) { failed = true; });
+    if (!opened) return {0, 0, 0};
+    catalog = std::move(*opened);
+    bench::TimedFrames frames(engine);
+    frames.runUntil([&] { return failed || firstLineShown(engine); });
+    const bool shown = !failed && firstLineShown(engine);
+    return {shown ? 1.0 : 0.0, millis(Clock::now() - start), frames.longestMs};
+}
+
+// The child's side of a start: `content_episode_load --start BUILT DATA FD` writes its answer to FD.
+constexpr std::string_view childStart = "--start";
+
+int startAsTheChild(char** argv) {
+    DataDirectory::setPath(argv[3]);
+    const std::array<double, 3> answer = startToTheFirstLine(argv[2]);
+    const int channel = std::atoi(argv[4]);
+    const bool written = ::write(channel, answer.data(), sizeof answer) == sizeof answer;
+    return written ? 0 : 1;
+}
+
+// Each start is a program of its own, as the game's is: a forked copy of this process would inherit
+// the heap the other benchmarks left (every page it writes to then copied on its first write), and
+// the run's services are made once a process. The child hands back the time and the longest frame.
+std::optional<std::array<double, 2>> startInAProgram(const fs::path& built, const fs::path& data) {
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        // Only the end the child writes to stays open through exec.
+        const int out = ::dup(channel[1]);
+        const std::string fd = std::to_string(out);
+        ::execl("/proc/self/exe", "content_episode_load", std::string(childStart).c_str(), built.c_str(),
+                data.c_str(), fd.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(channel[1]);
+    std::array<double, 3> answer{};
+    const bool read = child > 0 && ::read(channel[0], answer.data(), sizeof answer) == sizeof answer;
+    ::close(channel[0]);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    if (!read || answer[0] != 1.0) return std::nullopt;
+    return std::array<double, 2>{answer[1], answer[2]};
+}
+
 void BM_DemoEpisodeOneToTheFirstLineOnScreen(benchmark::State& state) {
     Log::setEchoToStderr(false);
     bench::DemoEpisode episode;
     const fs::path data = benchFolder("data");
     DataDirectory::setPath(data);
-    SettingsStore::installed.reset();
-    // One start of the preview up to the first line; false when the line never showed.
-    auto toTheFirstLine = [&](double& longestFrameMs) {
-        Engine engine;
-        // Gone before the engine, as in the game: its threads hand their work to the engine's queue.
-        std::unique_ptr<ContentCatalog> catalog;
-        engine.setWorkWaitLimit(std::chrono::milliseconds(0));
-        // Every frame is drawn, as the window's are, at the window's size at start.
-        SoftwareRenderer renderer(GameWindow::startWidth, GameWindow::startHeight);
-        engine.setRenderer(&renderer);
-        bool failed = false;
-        auto opened = openPreview(engine, "n1", PreviewTarget{}, episode.built().string(),
-                                  [&failed](const std::string&) { failed = true; });
-        if (!opened) return false;
-        catalog = std::move(*opened);
-        bench::TimedFrames frames(engine);
-        frames.runUntil([&] { return failed || firstLineShown(engine); });
-        longestFrameMs = frames.longestMs;
-        return !failed && firstLineShown(engine);
-    };
-    // Each start runs in a process of its own, as the game's does: the run's services are made once a
-    // process. The child times its start and hands back whether the line showed, the time and the
-    // longest frame.
-    auto startInAProcess = [&]() -> std::optional<std::array<double, 2>> {
-        int channel[2];
-        if (::pipe(channel) != 0) return std::nullopt;
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::close(channel[0]);
-            double longest = 0;
-            const auto start = Clock::now();
-            const bool shown = toTheFirstLine(longest);
-            const double answer[3] = {shown ? 1.0 : 0.0, millis(Clock::now() - start), longest};
-            const bool written = ::write(channel[1], answer, sizeof answer) == sizeof answer;
-            ::_exit(written ? 0 : 1);
-        }
-        ::close(channel[1]);
-        double answer[3] = {};
-        const bool read = child > 0 && ::read(channel[0], answer, sizeof answer) == sizeof answer;
-        ::close(channel[0]);
-        if (child > 0) ::waitpid(child, nullptr, 0);
-        if (!read || answer[0] != 1.0) return std::nullopt;
-        return std::array<double, 2>{answer[1], answer[2]};
-    };
     // The first start fills the download cache; every measured one finds the episode there.
-    if (!startInAProcess()) {
+    if (!startInAProgram(episode.built(), data)) {
         state.SkipWithError("the first line never showed");
         return;
     }
@@ -306,7 +326,7 @@ void BM_DemoEpisodeOneToTheFirstLineOnScreen(benchmark::State& state) {
     std::vector<double> starts, floors;
     double longestOfAll = 0;
     for (auto _ : state) {
-        const std::optional<std::array<double, 2>> started = startInAProcess();
+        const std::optional<std::array<double, 2>> started = startInAProgram(episode.built(), data);
         if (!started) {
             state.SkipWithError("the first line never showed");
             return;
@@ -335,3 +355,13 @@ BENCHMARK(BM_GeneratedEpisode)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_DemoEpisodeOneToTheFirstLineOnScreen)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
+
+// Google Benchmark's main, but a start of the first-line benchmark runs here on its own.
+int main(int argc, char** argv) {
+    if (argc == 5 && argv[1] == childStart) return startAsTheChild(argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

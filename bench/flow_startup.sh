@@ -63,7 +63,7 @@ echo "start to menu: best ${best} ms (goal 400 ms)"
 play_to_end_panel() {
     coproc GAME { "$@" 2>/dev/null; }
     local out=${GAME[0]} in=${GAME[1]} line pick i
-    local fixed='^(Menu|Wardrobe|Report a problem|Settings|Previous|Next|[0-9]+ crystal\(s\))$'
+    local fixed='^(Menu|Wardrobe|Report a problem|Settings|History|Skip: (on|off)|Auto: (on|off)|Previous|Next|[0-9]+ crystal\(s\))$'
     local -a names=() numbers=()
     taps=0 choices=0 reached=""
     local deadline=$((SECONDS + 240))

@@ -44,14 +44,16 @@ function(amorelle_precompiled_headers target group)
 endfunction()
 
 # amorelle_defaults(TARGET [PCH GROUP] [UNITY]): the warnings, the include root and the precompiled
-# headers of GROUP (game unless given). UNITY, for the test programs: with AMORELLE_UNITY their files
-# are compiled a few at a time as one, so the headers and templates they share are compiled once a
-# batch (clang-tidy reads a compile database without it, -DAMORELLE_UNITY=OFF: it names the batches).
+# headers of GROUP (game unless given). UNITY, for the libraries and the test programs: with
+# AMORELLE_UNITY their files are compiled a few at a time as one, so the headers and templates they
+# share are compiled once a batch (clang-tidy reads a compile database without it,
+# -DAMORELLE_UNITY=OFF: it names the batches). Each file's own lines still show in diagnostics and
+# sanitizer reports: a batch includes the files, it does not copy them.
 function(amorelle_defaults target)
     cmake_parse_arguments(ARG "UNITY" "PCH" "" ${ARGN})
     amorelle_flags(${target})
     if(ARG_UNITY AND AMORELLE_UNITY)
-        # Batches of eight keep an edited test's rebuild short. A class of one file whose member has
+        # Batches of eight keep an edited file's rebuild short. A class of one file whose member has
         # a type of that file's anonymous namespace is fine; GCC warns of it only because a batch
         # includes the file like a header.
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
@@ -78,9 +80,9 @@ function(amorelle_library name dir)
     endif()
     add_library(${name} STATIC ${sources})
     if(ARG_PCH)
-        amorelle_defaults(${name} PCH ${ARG_PCH})
+        amorelle_defaults(${name} PCH ${ARG_PCH} UNITY)
     else()
-        amorelle_defaults(${name})
+        amorelle_defaults(${name} UNITY)
     endif()
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()

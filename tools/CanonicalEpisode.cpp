@@ -12,7 +12,8 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr std::array emotionNames{"Default", "Happy", "Sad", "Surprised", "Fear", "Angry", "Thinked"};
+constexpr std::array canonicalEmotionNames{"Default", "Happy", "Sad",    "Surprised",
+                                           "Fear",    "Angry", "Thinked"};
 constexpr std::array conditionNames{"equal", "larger", "less"};
 
 // A name where the value has one, else the number, which the graph reader takes too.
@@ -53,7 +54,7 @@ ordered_json line(const DialogueInfo& node) {
     for (const DialogueReplica& replica : node.replicas) {
         ordered_json one{{"replicaTex", replica.replicaTex}};
         if (replica.emotion != DialogueEmotion::Default)
-            one["emotion"] = named(emotionNames, static_cast<int32_t>(replica.emotion));
+            one["emotion"] = named(canonicalEmotionNames, static_cast<int32_t>(replica.emotion));
         replicas.push_back(std::move(one));
     }
     json["replicas"] = std::move(replicas);

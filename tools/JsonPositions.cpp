@@ -6,9 +6,9 @@ namespace amorelle::tool {
 namespace {
 
 // Walks a JSON text once, noting the place of every path. It trusts the text to be JSON.
-class Walker {
+class PositionWalker {
 public:
-    Walker(std::string_view text, std::map<std::string, Position, std::less<>>& places)
+    PositionWalker(std::string_view text, std::map<std::string, Position, std::less<>>& places)
         : text_(text), places_(places) {}
 
     void value(const std::string& path) {
@@ -97,7 +97,7 @@ private:
 
 JsonPositions::JsonPositions(std::string_view text) {
     places_.emplace("", Position{});
-    Walker(text, places_).value("");
+    PositionWalker(text, places_).value("");
 }
 
 Position JsonPositions::of(std::string path) const {

@@ -13,7 +13,7 @@
 namespace amorelle::tool {
 namespace {
 
-constexpr std::array emotionNames{"default", "happy", "sad", "surprised", "fear", "angry", "thinked"};
+constexpr std::array scriptEmotionNames{"default", "happy", "sad", "surprised", "fear", "angry", "thinked"};
 constexpr int32_t narratorId = -1, thoughtId = 0, heroineId = 1;
 constexpr int32_t endOfEpisode = -1;
 
@@ -466,14 +466,14 @@ private:
         }
         DialogueEmotion emotion = DialogueEmotion::Default;
         if (!face.empty()) {
-            const auto found = std::find(emotionNames.begin(), emotionNames.end(), lowered(face));
-            if (found == emotionNames.end()) {
+            const auto found = std::find(scriptEmotionNames.begin(), scriptEmotionNames.end(), lowered(face));
+            if (found == scriptEmotionNames.end()) {
                 error(line.number, line.indent + 2 + static_cast<int>(who.size()),
                       "unknown face '" + face +
                           "'; the faces are happy, sad, surprised, fear, angry, thinked");
                 return;
             }
-            emotion = static_cast<DialogueEmotion>(found - emotionNames.begin());
+            emotion = static_cast<DialogueEmotion>(found - scriptEmotionNames.begin());
         }
         std::string rest = line.text.substr(colon + 1);
         if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
@@ -1129,8 +1129,8 @@ private:
             for (const DialogueReplica& replica : line.replicas) {
                 out += speaker(line.personId);
                 const auto face = static_cast<size_t>(replica.emotion);
-                if (replica.emotion != DialogueEmotion::Default && face < emotionNames.size())
-                    out += std::string(" ") + emotionNames[face];
+                if (replica.emotion != DialogueEmotion::Default && face < scriptEmotionNames.size())
+                    out += std::string(" ") + scriptEmotionNames[face];
                 out += ": " + bothTexts(replica.replicaTex) + "\n";
             }
             break;

@@ -92,9 +92,10 @@ std::vector<Step> stepsFrom(const BaseNodeInfo& node, const StoryParameters& par
     return {};
 }
 
-class Walker {
+class EpisodeWalker {
 public:
-    Walker(DialogueGraph& graph, const ReadParameters& read, const WalkLimits& limits, EpisodeWalk& report)
+    EpisodeWalker(DialogueGraph& graph, const ReadParameters& read, const WalkLimits& limits,
+                  EpisodeWalk& report)
         : graph_(graph), read_(read), limits_(limits), report_(report) {}
 
     void walk(const std::vector<StoryParameters>& starts) {
@@ -389,7 +390,7 @@ EpisodeWalk walkEpisode(DialogueGraph& graph, const TextTable& texts,
     }
     EpisodeWalk report;
     report.starts = bounded.size();
-    Walker walker(graph, read, limits, report);
+    EpisodeWalker walker(graph, read, limits, report);
     walker.walk(bounded);
     countTexts(graph, texts, report);
     return report;

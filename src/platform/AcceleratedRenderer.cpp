@@ -14,10 +14,6 @@
 namespace amorelle {
 namespace {
 
-Uint8 channel(float value) {
-    return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255));
-}
-
 // A picture's pixels on the GPU, in tiles no larger than the GPU's largest texture (one tile on most).
 // A picture that cannot be uploaded keeps no tiles, so it is tried and logged once. Pictures may be
 // let go on any thread, but only the drawing thread may free a texture: the copy hands its tiles to
@@ -111,8 +107,8 @@ void AcceleratedRenderer::render(Engine& engine) {
         SDL_GetRendererOutputSize(renderer, &width_, &height_);
     clearClip();
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, channel(background.r), channel(background.g), channel(background.b),
-                           255);
+    SDL_SetRenderDrawColor(renderer, channelByte(background.r), channelByte(background.g),
+                           channelByte(background.b), 255);
     SDL_RenderClear(renderer);
     paintFrame(engine, width_, height_);
     if (output_ == Output::Window)
@@ -192,8 +188,8 @@ void AcceleratedRenderer::drawRegion(const Texture& texture, const SDL_Rect& fro
                                  static_cast<float>(shown.w) * scaleX, static_cast<float>(shown.h) * scaleY};
         shown.x -= tile.area.x;
         shown.y -= tile.area.y;
-        SDL_SetTextureColorMod(tile.texture, channel(tint.r), channel(tint.g), channel(tint.b));
-        SDL_SetTextureAlphaMod(tile.texture, channel(tint.a));
+        SDL_SetTextureColorMod(tile.texture, channelByte(tint.r), channelByte(tint.g), channelByte(tint.b));
+        SDL_SetTextureAlphaMod(tile.texture, channelByte(tint.a));
         SDL_RenderCopyF(renderer_.get(), tile.texture, &shown, &onScreen);
     }
 }
@@ -217,8 +213,8 @@ void AcceleratedRenderer::fillRect(const Rect& screen, Color color) {
     const SDL_Rect to = pixelRect(screen);
     if (to.w <= 0 || to.h <= 0 || color.a <= 0) return;
     SDL_SetRenderDrawBlendMode(renderer_.get(), color.a >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_.get(), channel(color.r), channel(color.g), channel(color.b),
-                           channel(color.a));
+    SDL_SetRenderDrawColor(renderer_.get(), channelByte(color.r), channelByte(color.g), channelByte(color.b),
+                           channelByte(color.a));
     SDL_RenderFillRect(renderer_.get(), &to);
 }
 

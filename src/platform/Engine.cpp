@@ -8,6 +8,7 @@
 #include "platform/WorkerPool.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace amorelle {
@@ -20,12 +21,32 @@ void collectSubtree(GameObject& object, std::vector<GameObject*>& into) {
     for (const auto& child : object.children()) collectSubtree(*child, into);
 }
 
+// The main thread's heap, grown once before the first frame. Growing it later takes the process's one
+// lock over its address space, which waits behind the workers that map and unmap the buffers of the
+// pictures they decode: on a busy machine the frame that builds a scene (fonts opened, texts shaped)
+// waited up to tens of milliseconds there. The allocator hands the space out as the main thread needs
+// it; pages nobody writes to cost no memory.
+void growTheMainHeapAhead() {
+    static void* keep = nullptr;
+    if (keep) return;
+    // Pieces below the size the allocator maps on its own, so they come from the heap, one after
+    // another. The last stays: the space freed below it is then not the heap's top, and is not given
+    // back.
+    constexpr size_t piece = 96 * 1024;
+    std::vector<void*> pieces(96);
+    for (void*& p : pieces) p = std::malloc(piece);
+    keep = pieces.back();
+    pieces.pop_back();
+    for (void* p : pieces) std::free(p);
+}
+
 } // namespace
 
 Engine::Engine(FrameClock::Mode mode)
     : clock_(mode), wallClock_(std::make_unique<SystemWallClock>()), scenes_(*this), routines_(time_, frame_),
       tweens_(frame_, mainThreadCheck_) {
     if (!currentEngine.attach(*this)) throw std::logic_error("only one engine may run at a time");
+    growTheMainHeapAhead();
 }
 
 Engine::~Engine() {
@@ -58,7 +79,8 @@ GameObject& Engine::createObject(std::string name) {
 }
 
 void Engine::runFrame() {
-    if (clock_.isVirtual() && mainThread_.outstandingWork() > 0 &&
+    // A limit of zero runs frames as the window does, without looking at the workers at all.
+    if (clock_.isVirtual() && workWaitLimit_.count() > 0 && mainThread_.outstandingWork() > 0 &&
         !mainThread_.waitForOutstandingWork(workWaitLimit_))
         Log::warning("a frame starts with work still out after waiting " +
                      std::to_string(workWaitLimit_.count()) + " ms");

@@ -48,7 +48,7 @@ bool diedBeforeAnswering(const Transfer& transfer, CURLcode code) {
 }
 
 // Each piece goes on to the sink as it comes; returning short ends the transfer.
-size_t appendBody(char* data, size_t size, size_t count, void* userData) {
+size_t passPieceOn(char* data, size_t size, size_t count, void* userData) {
     auto* transfer = static_cast<Transfer*>(userData);
     const size_t bytes = size * count;
     if (transfer->bytes + bytes > transfer->wanted.size) {
@@ -67,7 +67,7 @@ size_t appendBody(char* data, size_t size, size_t count, void* userData) {
 CURL* makeEasy(Transfer& transfer, const std::string& url, CurlCertificateCheck& certificateCheck) {
     CURL* easy = curl_easy_init();
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, passPieceOn);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);

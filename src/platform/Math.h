@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace amorelle {
 
@@ -38,6 +40,11 @@ struct Color {
     friend Color operator*(Color c, float s) { return {c.r * s, c.g * s, c.b * s, c.a * s}; }
     friend bool operator==(Color, Color) = default;
 };
+
+// A component as the byte the renderers hand to SDL, clamped to 0-255.
+inline uint8_t channelByte(float value) {
+    return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255));
+}
 
 // Axis-aligned, y up, from its lower-left corner.
 struct Rect {

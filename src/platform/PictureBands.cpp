@@ -1,4 +1,5 @@
 #include "platform/PictureBands.h"
+#include "platform/PngBytes.h"
 
 #include <SDL.h>
 #include <zlib.h>
@@ -11,15 +12,7 @@
 namespace amorelle {
 namespace {
 
-constexpr std::string_view pngSignature{"\x89PNG\r\n\x1a\n", 8};
 constexpr uint32_t largestSide = 1u << 16;
-
-uint32_t bigEndian(std::string_view bytes, size_t at) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
-}
 
 // Inflates exactly `size` bytes into `out`; false when the stream ends or breaks first.
 bool inflateInto(z_stream& stream, unsigned char* out, size_t size) {

@@ -1,4 +1,5 @@
 #include "platform/PictureBox.h"
+#include "platform/PngBytes.h"
 
 #include <SDL.h>
 
@@ -12,15 +13,6 @@ bool emptyPixel(const Uint8* row, int x) {
     Uint32 pixel;
     SDL_memcpy(&pixel, row + x * 4, 4);
     return pixel == 0;
-}
-
-constexpr std::string_view pngSignature{"\x89PNG\r\n\x1a\n", 8};
-
-uint32_t bigEndian(std::string_view bytes, size_t at) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
 }
 
 } // namespace

@@ -23,10 +23,6 @@ SDL_Surface* makeSurface(int width, int height) {
     return surface;
 }
 
-Uint8 channel(float value) {
-    return static_cast<Uint8>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255));
-}
-
 struct Tint {
     Uint32 r, g, b, a;
     bool whiteRgb() const { return r == 255 && g == 255 && b == 255; }
@@ -215,12 +211,12 @@ bool blendScaled(SDL_Surface* source, SDL_Point kept, const SDL_Rect& from, SDL_
 }
 
 Tint tintBytes(Color tint) {
-    return {channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a)};
+    return {channelByte(tint.r), channelByte(tint.g), channelByte(tint.b), channelByte(tint.a)};
 }
 
 void applyTint(SDL_Surface* surface, Color tint) {
-    SDL_SetSurfaceColorMod(surface, channel(tint.r), channel(tint.g), channel(tint.b));
-    SDL_SetSurfaceAlphaMod(surface, channel(tint.a));
+    SDL_SetSurfaceColorMod(surface, channelByte(tint.r), channelByte(tint.g), channelByte(tint.b));
+    SDL_SetSurfaceAlphaMod(surface, channelByte(tint.a));
     SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_BLEND);
 }
 
@@ -290,8 +286,8 @@ void SoftwareRenderer::clearUnlessCovered(const SDL_Rect* opaque) {
     SDL_GetClipRect(target_, &clip);
     SDL_SetClipRect(target_, nullptr);
     SDL_FillRect(target_, nullptr,
-                 SDL_MapRGBA(target_->format, channel(background.r), channel(background.g),
-                             channel(background.b), 255));
+                 SDL_MapRGBA(target_->format, channelByte(background.r), channelByte(background.g),
+                             channelByte(background.b), 255));
     SDL_SetClipRect(target_, &clip);
 }
 
@@ -371,7 +367,8 @@ void SoftwareRenderer::fillRect(const Rect& screen, Color color) {
     clearUnlessCovered(color.a >= 1 ? &to : nullptr);
     if (color.a >= 1) {
         SDL_FillRect(target_, &to,
-                     SDL_MapRGBA(target_->format, channel(color.r), channel(color.g), channel(color.b), 255));
+                     SDL_MapRGBA(target_->format, channelByte(color.r), channelByte(color.g),
+                                 channelByte(color.b), 255));
         return;
     }
     const SDL_Rect from{0, 0, 1, 1};

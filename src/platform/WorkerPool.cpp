@@ -3,6 +3,7 @@
 #include <SDL_thread.h>
 
 #include <algorithm>
+#include <cstddef>
 
 namespace amorelle {
 
@@ -22,7 +23,7 @@ WorkerPool::~WorkerPool() {
         stopping_ = true;
         dropped.swap(jobs_);
     }
-    changed_.notify_all();
+    ready_.release(static_cast<std::ptrdiff_t>(threads_.size()));
     for (std::thread& thread : threads_) thread.join();
 }
 
@@ -31,7 +32,7 @@ void WorkerPool::run(std::function<void()> job) {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
     }
-    changed_.notify_one();
+    ready_.release();
 }
 
 unsigned WorkerPool::defaultThreads() {
@@ -42,9 +43,9 @@ unsigned WorkerPool::defaultThreads() {
 void WorkerPool::work() {
     for (;;) {
         std::function<void()> job;
+        ready_.acquire();
         {
-            std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            std::lock_guard lock(mutex_);
             if (stopping_) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();

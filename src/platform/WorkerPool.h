@@ -1,9 +1,9 @@
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -29,7 +29,10 @@ private:
     void work();
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // One count a job (and one a thread when stopping). Giving a count never blocks, where signalling a
+    // condition variable may wait for woken threads that have not yet run: the main thread hands jobs
+    // over while the workers are busy.
+    std::counting_semaphore<> ready_{0};
     std::deque<std::function<void()>> jobs_;
     bool stopping_ = false;
     std::vector<std::thread> threads_;

@@ -21,7 +21,7 @@ namespace {
 using flowLayout::ink;
 using flowLayout::white;
 
-std::shared_ptr<Sprite> picture(std::string_view path) {
+std::shared_ptr<Sprite> builtInPicture(std::string_view path) {
     auto sprite = Sprite::loadBuiltIn(path);
     if (!sprite) {
         Log::error(sprite.error());
@@ -38,12 +38,12 @@ void buildEngineCheckScene(Scene& scene) {
 
     GameObject& background = scene.createObject("Background");
     auto& sky = background.addComponent<SpriteRenderer>();
-    sky.sprite = picture("check/background.png");
+    sky.sprite = builtInPicture("check/background.png");
 
     GameObject& orb = scene.createObject("Orb");
     orb.transform().setLocalPosition({-1.2f, 3, 0});
     auto& disc = orb.addComponent<SpriteRenderer>();
-    disc.sprite = picture("check/orb.png");
+    disc.sprite = builtInPicture("check/orb.png");
     disc.sortingOrder = 1;
 
     GameObject& canvas = scene.createObject("Canvas");
@@ -51,7 +51,7 @@ void buildEngineCheckScene(Scene& scene) {
 
     GameObject& card = canvas.createChild("Card");
     card.addRectTransform().placeAt({0.5f, 0.5f}, {740, 560});
-    card.addComponent<Image>().sprite = picture("check/card.png");
+    card.addComponent<Image>().sprite = builtInPicture("check/card.png");
 
     GameObject& lines = card.createChild("Text");
     lines.addRectTransform().stretch(40, 40, 40, 40);
@@ -62,7 +62,7 @@ void buildEngineCheckScene(Scene& scene) {
 
     GameObject& button = canvas.createChild("Button");
     button.addRectTransform().placeAt({0.5f, 0}, {740, 110}, {0, 160});
-    button.addComponent<Image>().sprite = picture("check/button.png");
+    button.addComponent<Image>().sprite = builtInPicture("check/button.png");
     auto& press = button.addComponent<Button>();
 
     GameObject& label = button.createChild("Label");

@@ -69,6 +69,10 @@ std::shared_ptr<Sprite> picture(std::string_view name) {
     return uiPicture("flow/" + std::string(name));
 }
 
+std::shared_ptr<Sprite> storyPicture(std::string_view name) {
+    return uiPicture("story/" + std::string(name));
+}
+
 Text& addText(GameObject& object, float size, Color color, FontStyle style, TextAlign align) {
     auto& text = object.addComponent<Text>();
     text.setFontSize(size);

@@ -25,6 +25,7 @@ inline const Color paper = Color::rgb(0xFFFDF8);
 inline const Color rose = Color::rgb(0xE0527A);
 inline const Color plum = Color::rgb(0x3B2A4D, 0.92f);
 inline const Color white = Color::rgb(0xFFFFFF);
+inline const Color gold = Color::rgb(0xF4B942);
 
 // The plum bar across the top of the menu, the story and the editor.
 inline constexpr float topBarHeight = 120;
@@ -74,6 +75,8 @@ public:
 GameObject& labelled(GameObject& button, const char* key);
 // A picture of assets/ui/flow/.
 std::shared_ptr<Sprite> picture(std::string_view name);
+// A picture of assets/ui/story/.
+std::shared_ptr<Sprite> storyPicture(std::string_view name);
 Text& addText(GameObject& object, float size, Color color, FontStyle style = FontStyle::Regular,
               TextAlign align = TextAlign::Center);
 // The smallest a text of the interface shrinks to where the longer language does not fit its box.

@@ -50,9 +50,7 @@ constexpr float rowGap = 40;
 std::shared_ptr<Sprite> menuPicture(std::string_view name) {
     return flowLayout::uiPicture("menu/" + std::string(name));
 }
-std::shared_ptr<Sprite> storyPicture(std::string_view name) {
-    return flowLayout::uiPicture("story/" + std::string(name));
-}
+using flowLayout::storyPicture;
 
 // A frame that cuts what its pictures show at its edges. The engine cuts only inside scroll views, so
 // the frame is one that is never dragged: presses go to the tap area laid over it, not to the frame.
@@ -72,8 +70,8 @@ GameObject& tapArea(GameObject& parent) {
     return area;
 }
 
-GameObject& pill(GameObject& parent, const char* name, const char* sprite, const std::string& label,
-                 Color textColor, Vec2 anchor, Vec2 offset, std::function<void()> onTap) {
+GameObject& menuPill(GameObject& parent, const char* name, const char* sprite, const std::string& label,
+                     Color textColor, Vec2 anchor, Vec2 offset, std::function<void()> onTap) {
     GameObject& button = parent.createChild(name);
     button.addRectTransform().placeAt(anchor, {340, 100}, offset);
     addImage(button, menuPicture(sprite));
@@ -199,8 +197,8 @@ void buildList(GameObject& canvas, SelectEpisodesUI1& menu) {
     menu.lastNovelEpisode =
         &flowLayout::fitting(addText(episode, 30, white, FontStyle::Regular, TextAlign::Left));
     menu.lastNovelResumeButton =
-        &pill(mask, "ResumeButton", "pill_rose", Localization::instance().getText("resume"), white, {1, 0},
-              {-24, 30}, [&menu] { menu.resumeLastTaped(); });
+        &menuPill(mask, "ResumeButton", "pill_rose", Localization::instance().getText("resume"), white,
+                  {1, 0}, {-24, 30}, [&menu] { menu.resumeLastTaped(); });
     menu.lastNovelResumeButton->rectTransform()->sizeDelta = {260, 90};
     menu.lastNovelResumeButton->find("Label")->addComponent<flowLayout::LocalizedText>().key = "resume";
 
@@ -263,10 +261,10 @@ void buildDetailPanel(GameObject& canvas, SelectEpisodesUI1& menu) {
     seria.addRectTransform().placeAt({0.5f, 0}, {720, 48}, {0, 150});
     info.currenrSeria = &flowLayout::fitting(addText(seria, 32, rose, FontStyle::Bold));
     Localization& localization = Localization::instance();
-    GameObject& play = pill(card, "Play", "pill_rose", localization.getText("play"), white, {0.5f, 0},
-                            {-180, 28}, [&menu] { menu.playTaped(false); });
-    GameObject& restart = pill(card, "Restart", "pill_outline", localization.getText("restart"), rose,
-                               {0.5f, 0}, {180, 28}, [&menu] { menu.playTaped(true); });
+    GameObject& play = menuPill(card, "Play", "pill_rose", localization.getText("play"), white, {0.5f, 0},
+                                {-180, 28}, [&menu] { menu.playTaped(false); });
+    GameObject& restart = menuPill(card, "Restart", "pill_outline", localization.getText("restart"), rose,
+                                   {0.5f, 0}, {180, 28}, [&menu] { menu.playTaped(true); });
     play.find("Label")->addComponent<flowLayout::LocalizedText>().key = "play";
     restart.find("Label")->addComponent<flowLayout::LocalizedText>().key = "restart";
     content.setActive(false);

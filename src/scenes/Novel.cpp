@@ -67,17 +67,15 @@ using flowLayout::white;
 using stageGeometry::backgroundScale;
 using stageGeometry::viewHalfHeight;
 // Figures stand seven units, 70 % of the view, tall, feet on the bottom edge.
-constexpr float figureScale = stageGeometry::figureScaleFor(7.0f);
+constexpr float novelFigureScale = stageGeometry::figureScaleFor(7.0f);
 using flowLayout::topBarHeight;
 
-std::shared_ptr<Sprite> picture(std::string_view name) {
-    return flowLayout::uiPicture("story/" + std::string(name));
-}
+using flowLayout::storyPicture;
 
 // A bubble picture hangs from the bubble's anchor by its pivot, placed so that its body frames the
 // text box wherever the text's own pivot puts it.
 std::shared_ptr<Sprite> bubble(std::string_view name, float pivotY) {
-    std::shared_ptr<Sprite> whole = picture(name);
+    std::shared_ptr<Sprite> whole = storyPicture(name);
     if (!whole) return nullptr;
     return std::make_shared<Sprite>(whole->texture(), whole->region(), Vec2{0.5f, pivotY},
                                     whole->pixelsPerUnit(), std::string(name));
@@ -87,7 +85,7 @@ std::shared_ptr<Sprite> bubble(std::string_view name, float pivotY) {
 CharacterControl& addPresenter(Scene& scene, const char* name, bool heroine, StoryProgress* progress,
                                float side, int order) {
     GameObject& object = scene.createObject(name);
-    object.transform().setLocalScale({figureScale, figureScale, 1});
+    object.transform().setLocalScale({novelFigureScale, novelFigureScale, 1});
     auto layer = [&](const char* layerName, int sortingOrder) -> SpriteRenderer& {
         GameObject& child = object.createChild(layerName);
         auto& renderer = child.addComponent<SpriteRenderer>();
@@ -121,7 +119,7 @@ GameObject& iconButton(GameObject& bar, const char* name, const char* icon, floa
                        std::function<void()> onTap) {
     GameObject& button = bar.createChild(name);
     button.addRectTransform().placeAt({0, 0.5f}, {88, 88}, {x, 0});
-    addImage(button, picture(icon));
+    addImage(button, storyPicture(icon));
     button.addComponent<Button>().onClick.connect(std::move(onTap));
     return button;
 }
@@ -163,7 +161,7 @@ void buildReaction(GameObject& canvas, TextDisplay& display) {
     GameObject& chip = canvas.createChild("Reaction");
     chip.addRectTransform().placeAt({0.5f, 1}, {textPlace::reactionChipWidth, textPlace::reaction.height},
                                     {0, -(topBarHeight + 24)});
-    Image& back = addImage(chip, picture("chip_gold"));
+    Image& back = addImage(chip, storyPicture("chip_gold"));
     back.raycastTarget = false;
     GameObject& label = chip.createChild("Text");
     label.addRectTransform().stretch(16, 0, 16, 0);
@@ -434,10 +432,10 @@ Image& buildCrystalChip(GameObject& parent, const char* name, Vec2 anchor, Vec2 
                         std::function<void()> onTap, StoryWallet* wallet) {
     GameObject& chip = parent.createChild(name);
     chip.addRectTransform().placeAt(anchor, size, offset);
-    Image& back = addImage(chip, picture("chip_gold"));
+    Image& back = addImage(chip, storyPicture("chip_gold"));
     GameObject& icon = chip.createChild("Icon");
     icon.addRectTransform().placeAt({0, 0.5f}, {56, 56}, {12, 0});
-    addImage(icon, picture("crystal")).raycastTarget = false;
+    addImage(icon, storyPicture("crystal")).raycastTarget = false;
     GameObject& count = chip.createChild("Count");
     count.addRectTransform().stretch(76, 0, 16, 0);
     Text& countText = addText(count, 30, ink, FontStyle::Bold);
@@ -482,7 +480,7 @@ DialogVariantsUI& buildChoiceList(GameObject& canvas, TextDisplay& display, cons
         GameObject& button = column.createChild(paid ? "Paid" : "Option" + std::to_string(index));
         button.addRectTransform().placeAt({0.5f, 1},
                                           {textPlace::optionPillWidth, textPlace::optionPillHeight});
-        Image& image = addImage(button, picture(paid ? "choice_paid" : "choice"));
+        Image& image = addImage(button, storyPicture(paid ? "choice_paid" : "choice"));
         const int code = paid ? -1 : index;
         button.addComponent<Button>().onClick.connect([&variants, code] { variants.variantSelected(code); });
         GameObject& label = button.createChild("Label");
@@ -503,7 +501,7 @@ DialogVariantsUI& buildChoiceList(GameObject& canvas, TextDisplay& display, cons
     variants.addOptionButton = [option](int index) { return option(index, false); };
     GameObject& crystal = paid.createChild("Crystal");
     crystal.addRectTransform().placeAt({1, 0.5f}, {56, 56}, {-110, 0});
-    addImage(crystal, picture("crystal")).raycastTarget = false;
+    addImage(crystal, storyPicture("crystal")).raycastTarget = false;
     GameObject& price = paid.createChild("Price");
     price.addRectTransform().placeAt({1, 0.5f}, {90, 110}, {-20, 0});
     variants.texts.push_back(&addText(price, 36, ink, FontStyle::Bold, TextAlign::Left));
@@ -534,7 +532,7 @@ void buildSpeechBubble(GameObject& canvas, TextDisplay& display, float restFromT
 
     GameObject& plate = view.createChild("NamePlate");
     plate.addRectTransform().placeAt({0.5f, 0.5f}, {240, 56});
-    addImage(plate, picture("name_plate")).raycastTarget = false;
+    addImage(plate, storyPicture("name_plate")).raycastTarget = false;
     GameObject& name = plate.createChild("Name");
     name.addRectTransform().stretch(12, 0, 12, 0);
     Text& nameText = addText(name, 30, white, FontStyle::Bold);

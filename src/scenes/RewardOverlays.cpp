@@ -33,13 +33,13 @@ namespace {
 
 // The shapes every scene shares come from the dialogs' layout.
 using flowLayout::addImage;
+using flowLayout::overlayCanvas;
 using flowLayout::uiPicture;
 
+using flowLayout::gold;
 using flowLayout::ink;
 using flowLayout::rose;
-const Color gold = Color::rgb(0xF4B942);
 using flowLayout::white;
-const Color veil = Color::rgb(0x000000, 0.6f);
 constexpr Vec2 centre{0.5f, 0.5f};
 constexpr Vec2 pillSize{340, 100};
 
@@ -47,8 +47,8 @@ std::string local(const char* key) {
     return Localization::instance().getText(key);
 }
 
-Text& label(GameObject& parent, const char* name, const std::string& shown, float size, Color color, Vec2 box,
-            Vec2 offset, FontStyle style = FontStyle::Regular) {
+Text& rewardLabel(GameObject& parent, const char* name, const std::string& shown, float size, Color color,
+                  Vec2 box, Vec2 offset, FontStyle style = FontStyle::Regular) {
     GameObject& object = parent.createChild(name);
     object.addRectTransform().placeAt(centre, box, offset);
     auto& text = object.addComponent<Text>();
@@ -63,27 +63,17 @@ Text& label(GameObject& parent, const char* name, const std::string& shown, floa
     return text;
 }
 
-GameObject& pill(GameObject& parent, const char* name, bool primary, const std::string& shown, Vec2 offset,
-                 std::function<void()> onTap, Vec2 size = pillSize) {
+GameObject& rewardPill(GameObject& parent, const char* name, bool primary, const std::string& shown,
+                       Vec2 offset, std::function<void()> onTap, Vec2 size = pillSize) {
     GameObject& object = parent.createChild(name);
     object.addRectTransform().placeAt(centre, size, offset);
     addImage(object, uiPicture(primary ? "menu/pill_rose" : "menu/pill_outline"));
     object.addComponent<Button>().onClick.connect(std::move(onTap));
-    label(object, "Label", shown, 36, primary ? white : rose, size, {});
+    rewardLabel(object, "Label", shown, 36, primary ? white : rose, size, {});
     return object;
 }
 
-// The canvas of an overlay, with the veil over the scene under it.
-GameObject& overlayCanvas(Scene& scene) {
-    GameObject& canvas = scene.createObject("Canvas");
-    canvas.addComponent<Canvas>();
-    GameObject& shade = canvas.createChild("Veil");
-    shade.addRectTransform().stretch();
-    addImage(shade, nullptr, veil);
-    return canvas;
-}
-
-GameObject& card(GameObject& canvas, const char* sprite, Vec2 size) {
+GameObject& rewardCard(GameObject& canvas, const char* sprite, Vec2 size) {
     GameObject& object = canvas.createChild("Card");
     object.addRectTransform().placeAt(centre, size);
     addImage(object, uiPicture(std::string("rewards/") + sprite));
@@ -108,17 +98,18 @@ GameObject& closeCross(GameObject& parent, Vec2 cardSize, std::function<void()> 
 void buildShowItem(Scene& scene) {
     GameObject& canvas = overlayCanvas(scene);
     const Vec2 size{680, 828};
-    GameObject& panel = card(canvas, "card_item", size);
+    GameObject& panel = rewardCard(canvas, "card_item", size);
     auto& controller = scene.createObject("ShowItem").addComponent<UseItemController>();
     controller.transForFade = &panel;
-    controller.text = &label(panel, "Title", local("Взять"), 44, ink, {600, 80}, {0, 320}, FontStyle::Bold);
+    controller.text =
+        &rewardLabel(panel, "Title", local("Взять"), 44, ink, {600, 80}, {0, 320}, FontStyle::Bold);
     GameObject& pictureObject = panel.createChild("Picture");
     pictureObject.addRectTransform().placeAt(centre, {360, 360}, {0, 60});
     controller.image = &addImage(pictureObject, nullptr, white);
     controller.image->preserveAspect = true;
-    controller.actionText = &label(panel, "Text", "", 34, ink, {600, 150}, {-0, -210});
-    backKey(
-        pill(panel, "Close", true, local("close"), {0, -330}, [&controller] { controller.closeWindow(); }));
+    controller.actionText = &rewardLabel(panel, "Text", "", 34, ink, {600, 150}, {-0, -210});
+    backKey(rewardPill(panel, "Close", true, local("close"), {0, -330},
+                       [&controller] { controller.closeWindow(); }));
 }
 
 // Buttons that take presses only a moment after their panel came up: a player tapping through the last
@@ -144,17 +135,17 @@ private:
 void buildEpisodeEnded(Scene& scene) {
     GameObject& canvas = overlayCanvas(scene);
     const Vec2 size{680, 648};
-    GameObject& panel = card(canvas, "card_episode", size);
+    GameObject& panel = rewardCard(canvas, "card_episode", size);
     auto& controller = scene.createObject("EpisodeEnded").addComponent<EpisodeEndedController>();
-    label(panel, "Title", local("ep_end_title"), 44, ink, {600, 80}, {0, 230}, FontStyle::Bold);
+    rewardLabel(panel, "Title", local("ep_end_title"), 44, ink, {600, 80}, {0, 230}, FontStyle::Bold);
     GameObject& icon = panel.createChild("Crystal");
     icon.addRectTransform().placeAt(centre, {120, 120}, {0, 90});
     addImage(icon, uiPicture("story/crystal"));
-    label(panel, "Text", local("ep_end_text"), 34, ink, {600, 110}, {0, -40});
-    GameObject& reward = pill(panel, "Reward", true, local("ep_end_reward"), {0, -160},
-                              [&controller] { controller.buttonClicked(1); }, {520, 100});
-    GameObject& menu = pill(panel, "Menu", false, local("ep_end_menu"), {0, -270},
-                            [&controller] { controller.buttonClicked(0); }, {520, 100});
+    rewardLabel(panel, "Text", local("ep_end_text"), 34, ink, {600, 110}, {0, -40});
+    GameObject& reward = rewardPill(panel, "Reward", true, local("ep_end_reward"), {0, -160},
+                                    [&controller] { controller.buttonClicked(1); }, {520, 100});
+    GameObject& menu = rewardPill(panel, "Menu", false, local("ep_end_menu"), {0, -270},
+                                  [&controller] { controller.buttonClicked(0); }, {520, 100});
     auto& armed = panel.addComponent<ArmedLate>();
     armed.buttons = {reward.getComponent<Button>(), menu.getComponent<Button>()};
 }
@@ -162,16 +153,16 @@ void buildEpisodeEnded(Scene& scene) {
 void buildDaylyBonus(Scene& scene) {
     GameObject& canvas = overlayCanvas(scene);
     const Vec2 size{680, 728};
-    GameObject& panel = card(canvas, "card_daily", size);
+    GameObject& panel = rewardCard(canvas, "card_daily", size);
     auto& controller = scene.createObject("DaylyBonus").addComponent<DaylyBonusController>();
-    label(panel, "Title", local("daily_title"), 44, ink, {500, 80}, {0, 270}, FontStyle::Bold);
+    rewardLabel(panel, "Title", local("daily_title"), 44, ink, {500, 80}, {0, 270}, FontStyle::Bold);
     GameObject& gift = panel.createChild("Gift");
     gift.addRectTransform().placeAt(centre, {240, 240}, {0, 110});
     addImage(gift, uiPicture("rewards/gift"));
-    label(panel, "DaysLabel", local("daily_days"), 30, ink, {600, 50}, {0, -40});
-    controller.dayCount = &label(panel, "Days", "0", 44, rose, {600, 60}, {0, -95}, FontStyle::Bold);
-    GameObject& claim = pill(panel, "Claim", true, local("daily_get"), {0, -200},
-                             [&controller] { controller.buttonTaped(1); }, {520, 100});
+    rewardLabel(panel, "DaysLabel", local("daily_days"), 30, ink, {600, 50}, {0, -40});
+    controller.dayCount = &rewardLabel(panel, "Days", "0", 44, rose, {600, 60}, {0, -95}, FontStyle::Bold);
+    GameObject& claim = rewardPill(panel, "Claim", true, local("daily_get"), {0, -200},
+                                   [&controller] { controller.buttonTaped(1); }, {520, 100});
     auto& timer = claim.addComponent<UI_timer>();
     timer.text = claim.find("Label") ? claim.find("Label")->getComponent<Text>() : nullptr;
     timer.timesUPtext = "daily_get";
@@ -192,7 +183,7 @@ GameObject& entry(GameObject& panel, const char* name, const char* icon, const s
     GameObject& picture_ = row.createChild("Icon");
     picture_.addRectTransform().placeAt(centre, {110, 110}, {-240, 0});
     addImage(picture_, uiPicture(icon));
-    Text& text = label(row, "Title", title, 34, white, {460, 130}, {60, 0}, FontStyle::Bold);
+    Text& text = rewardLabel(row, "Title", title, 34, white, {460, 130}, {60, 0}, FontStyle::Bold);
     text.alignment = TextAlign::Left;
     return row;
 }
@@ -202,9 +193,9 @@ GameObject& entry(GameObject& panel, const char* name, const char* icon, const s
 void buildBonus(Scene& scene) {
     GameObject& canvas = overlayCanvas(scene);
     const Vec2 size{720, 1188};
-    GameObject& panel = card(canvas, "card_bonus", size);
+    GameObject& panel = rewardCard(canvas, "card_bonus", size);
     auto& screen = scene.createObject("Bonus").addComponent<BonusScreen>();
-    label(panel, "Title", local("bonus_title"), 44, ink, {600, 80}, {0, 500}, FontStyle::Bold);
+    rewardLabel(panel, "Title", local("bonus_title"), 44, ink, {600, 80}, {0, 500}, FontStyle::Bold);
     screen.plashki.push_back(&entry(panel, "Contest", "story/crystal", local("bonus_contest"), 320,
                                     [&screen] { screen.buttonTaped(1); }));
     GameObject& videoRow = entry(panel, "Video", "story/crystal", local("free_cryst"), 155, nullptr);
@@ -221,40 +212,41 @@ void buildBonus(Scene& scene) {
                                     [&screen] { screen.buttonTaped(5); }));
     screen.plashki.push_back(&entry(panel, "Code", "rewards/ticket", local("bonus_code"), -340,
                                     [&screen] { screen.buttonTaped(6); }));
-    backKey(pill(panel, "Back", false, local("close"), {0, -475}, [&screen] { screen.buttonTaped(0); }));
+    backKey(
+        rewardPill(panel, "Back", false, local("close"), {0, -475}, [&screen] { screen.buttonTaped(0); }));
 }
 
 void buildReferal(Scene& scene) {
     GameObject& canvas = overlayCanvas(scene);
     const Vec2 size{680, 708};
-    GameObject& panel = card(canvas, "card_popup", size);
+    GameObject& panel = rewardCard(canvas, "card_popup", size);
     auto& popup = scene.createObject("referal").addComponent<PopapReferControl>();
-    label(panel, "Title", local("refer_title"), 44, ink, {500, 80}, {0, 260}, FontStyle::Bold);
-    label(panel, "Text", local("refer_text"), 30, ink, {600, 150}, {0, 120});
-    popup.yourCode = &label(panel, "Code", "", 40, rose, {600, 70}, {0, 0}, FontStyle::Bold);
-    pill(panel, "Share", true, local("refer_share"), {0, -120}, [&popup] { popup.buttonTaped(2); },
-         {520, 100});
-    pill(panel, "Copy", false, local("refer_copy"), {0, -240}, [&popup] { popup.buttonTaped(1); },
-         {520, 100});
+    rewardLabel(panel, "Title", local("refer_title"), 44, ink, {500, 80}, {0, 260}, FontStyle::Bold);
+    rewardLabel(panel, "Text", local("refer_text"), 30, ink, {600, 150}, {0, 120});
+    popup.yourCode = &rewardLabel(panel, "Code", "", 40, rose, {600, 70}, {0, 0}, FontStyle::Bold);
+    rewardPill(panel, "Share", true, local("refer_share"), {0, -120}, [&popup] { popup.buttonTaped(2); },
+               {520, 100});
+    rewardPill(panel, "Copy", false, local("refer_copy"), {0, -240}, [&popup] { popup.buttonTaped(1); },
+               {520, 100});
     closeCross(panel, size, [&popup] { popup.buttonTaped(0); });
 }
 
 void buildRedemptions(Scene& scene) {
     GameObject& canvas = overlayCanvas(scene);
     const Vec2 size{680, 708};
-    GameObject& panel = card(canvas, "card_popup", size);
+    GameObject& panel = rewardCard(canvas, "card_popup", size);
     auto& popup = scene.createObject("redemptions").addComponent<PopapRedemption>();
-    label(panel, "Title", local("code_title"), 44, ink, {500, 80}, {0, 260}, FontStyle::Bold);
-    label(panel, "Text", local("code_text"), 30, ink, {600, 110}, {0, 150});
+    rewardLabel(panel, "Title", local("code_title"), 44, ink, {500, 80}, {0, 260}, FontStyle::Bold);
+    rewardLabel(panel, "Text", local("code_text"), 30, ink, {600, 110}, {0, 150});
     GameObject& field = panel.createChild("Input");
     field.addRectTransform().placeAt(centre, {560, 100}, {0, 20});
     addImage(field, uiPicture("menu/pill_outline"));
     auto& input = field.addComponent<InputField>();
-    input.setTextComponent(&label(field, "Text", "", 36, ink, {500, 90}, {}));
+    input.setTextComponent(&rewardLabel(field, "Text", "", 36, ink, {500, 90}, {}));
     input.setPlaceholder(
-        &label(field, "Placeholder", local("code_hint"), 36, ink.withAlpha(0.45f), {500, 90}, {}));
+        &rewardLabel(field, "Placeholder", local("code_hint"), 36, ink.withAlpha(0.45f), {500, 90}, {}));
     popup.input = &input;
-    pill(panel, "Send", true, local("ok"), {0, -110}, [&popup] { popup.buttonTaped(1); });
+    rewardPill(panel, "Send", true, local("ok"), {0, -110}, [&popup] { popup.buttonTaped(1); });
     // The social pages, as small round buttons along the bottom.
     const char* pages[] = {"rewards/friends", "rewards/ticket", "rewards/gift", "story/crystal"};
     const char* names[] = {"settings_microblog", "page_vk", "settings_photos", "settings_facebook"};
@@ -276,7 +268,7 @@ void buildKonkursPop(Scene& scene) {
     popup.background = &addImage(poster, nullptr, white);
     popup.background->preserveAspect = true;
     poster.addComponent<Button>().onClick.connect([&popup] { popup.buttonTaped(1); });
-    pill(canvas, "More", true, local("konkurs_more"), {0, -540}, [&popup] { popup.buttonTaped(1); });
+    rewardPill(canvas, "More", true, local("konkurs_more"), {0, -540}, [&popup] { popup.buttonTaped(1); });
     closeCross(poster, {720, 1033}, [&popup] { popup.buttonTaped(0); });
 }
 
@@ -287,13 +279,13 @@ void buildHouseAd(Scene& scene) {
     poster.addRectTransform().stretch();
     addImage(poster, uiPicture("rewards/house_ad"));
     auto& controller = scene.createObject("houseAd").addComponent<HouseAdController>();
-    label(canvas, "Title", "Amorelle", 80, white, {760, 120}, {0, 560}, FontStyle::Bold);
-    label(canvas, "Text", local("house_ad_text"), 36, white, {700, 160}, {0, -480});
+    rewardLabel(canvas, "Title", "Amorelle", 80, white, {760, 120}, {0, 560}, FontStyle::Bold);
+    rewardLabel(canvas, "Text", local("house_ad_text"), 36, white, {700, 160}, {0, -480});
     GameObject& close = canvas.createChild("Close");
     close.addRectTransform().placeAt({1, 1}, {160, 88}, {-100, -80});
     addImage(close, uiPicture("menu/pill_outline"));
     close.addComponent<Button>().onClick.connect([&controller] { controller.closeTaped(); });
-    controller.countdown = &label(close, "Countdown", "", 34, rose, {160, 88}, {});
+    controller.countdown = &rewardLabel(close, "Countdown", "", 34, rose, {160, 88}, {});
 }
 
 } // namespace

@@ -41,7 +41,7 @@ using flowLayout::white;
 using stageGeometry::backgroundScale;
 using stageGeometry::viewHalfHeight;
 // The heroine stands 72 % of the view tall in the middle, her feet just above the apply button.
-constexpr float figureScale = stageGeometry::figureScaleFor(7.2f);
+constexpr float editorFigureScale = stageGeometry::figureScaleFor(7.2f);
 constexpr float feetY = -3.2f;
 using flowLayout::topBarHeight;
 constexpr float controlsSlide = 420;
@@ -65,7 +65,7 @@ GameObject& button(GameObject& parent, const char* name, std::shared_ptr<Sprite>
 
 Character_HERO& addHeroine(Scene& scene) {
     GameObject& object = scene.createObject("Heroine");
-    object.transform().setLocalScale({figureScale, figureScale, 1});
+    object.transform().setLocalScale({editorFigureScale, editorFigureScale, 1});
     auto layer = [&](const char* name, int order) -> SpriteRenderer& {
         auto& renderer = object.createChild(name).addComponent<SpriteRenderer>();
         renderer.sortingOrder = order;

@@ -27,11 +27,11 @@
 namespace amorelle {
 namespace {
 
+using flowLayout::gold;
 using flowLayout::ink;
 using flowLayout::paper;
 using flowLayout::plum;
 using flowLayout::rose;
-const Color gold = Color::rgb(0xF4B942);
 using flowLayout::white;
 
 constexpr float sliderHeight = 900;

@@ -18,11 +18,11 @@ namespace {
 
 constexpr size_t shortestCode = 5;
 
-std::string text(const char* key) {
+std::string codeText(const char* key) {
     return Localization::instance().getText(key);
 }
 
-std::optional<int32_t> decimal(const std::string& value) {
+std::optional<int32_t> decimal32(const std::string& value) {
     int32_t number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (error != std::errc() || end != value.data() + value.size()) return std::nullopt;
@@ -47,7 +47,7 @@ CodeRedemption::CodeRedemption(SocialManager& social, AlertPresenter* alerts, Bu
     : social_(social), alerts_(alerts), busy_(busy), developerMarker_(std::move(developerMarker)) {}
 
 void CodeRedemption::errorAlert(const char* key) {
-    if (alerts_) alerts_->showAlert(text("error"), text(key), false, true, nullptr);
+    if (alerts_) alerts_->showAlert(codeText("error"), codeText(key), false, true, nullptr);
 }
 
 void CodeRedemption::submit(const std::string& typed) {
@@ -93,8 +93,8 @@ void CodeRedemption::codeAnswered(const ServerAnswer& answer) {
         const nlohmann::json parsed = nlohmann::json::parse(*answer, nullptr, false);
         if (parsed.is_object()) read = parsed.get<ProtoRedemAnswer>();
     }
-    std::optional<int32_t> crystals = read ? decimal(read->c) : std::nullopt;
-    std::optional<int32_t> keys = read ? decimal(read->k) : std::nullopt;
+    std::optional<int32_t> crystals = read ? decimal32(read->c) : std::nullopt;
+    std::optional<int32_t> keys = read ? decimal32(read->k) : std::nullopt;
     if (!crystals || !keys) {
         // Nothing readable changes nothing, and the popup stays for another try.
         errorAlert("lost_connect");
@@ -113,21 +113,22 @@ void CodeRedemption::codeAnswered(const ServerAnswer& answer) {
             social_.setKeysCount(social_.keysCount() + k);
             social_.keyWasChanged();
         }
-        std::string message = text("code_activ");
+        std::string message = codeText("code_activ");
         if (c > 0 && k > 0)
-            message += std::to_string(c) + text("cryst_and") + std::to_string(k) + text("keys");
+            message += std::to_string(c) + codeText("cryst_and") + std::to_string(k) + codeText("keys");
         else if (c > 0)
-            message += std::to_string(c) + text("crystals");
+            message += std::to_string(c) + codeText("crystals");
         else
-            message += std::to_string(k) + text("keys");
-        if (alerts_) alerts_->showAlert(text("успешно"), message, false, true, nullptr);
+            message += std::to_string(k) + codeText("keys");
+        if (alerts_) alerts_->showAlert(codeText("успешно"), message, false, true, nullptr);
     } else if (c == redemStatus::usedBefore) {
         errorAlert("code_duble");
         if (!read->red.empty() && usedCodes.addRedem) usedCodes.addRedem(read->red);
     } else if (c == redemStatus::expired) {
         errorAlert("code_expired");
     } else if (c != redemStatus::silent) {
-        if (alerts_) alerts_->showAlert(text("error"), text("code_err") + read->c, false, true, nullptr);
+        if (alerts_)
+            alerts_->showAlert(codeText("error"), codeText("code_err") + read->c, false, true, nullptr);
     }
     if (closePopup) closePopup();
     if (busy_) busy_->showOrHideSimpleLoader(false);
@@ -137,7 +138,7 @@ void CodeRedemption::codeAnswered(const ServerAnswer& answer) {
 void CodeRedemption::progressEdit(const std::string& typed) {
     const std::vector<std::string> parts = splitAtUnderscore(typed);
     if (parts.size() < 3) return;
-    const std::optional<int32_t> number = decimal(parts[2]);
+    const std::optional<int32_t> number = decimal32(parts[2]);
     if (!number) return;
     const std::string novel = "n" + parts[1];
     std::optional<EpisodeData> progress = DiscSaveable::LoadFromDisc<EpisodeData>(novel);

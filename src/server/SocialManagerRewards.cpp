@@ -27,7 +27,7 @@ constexpr const char* pushIteratorKey = "_PIter";
 constexpr std::array<const char*, 6> crystalPushTexts = {"not_text_5", "not_text_6", "not_text_7",
                                                          "not_text_8", "not_text_9", "not_text_10"};
 
-std::string text(const char* key) {
+std::string rewardText(const char* key) {
     return Localization::instance().getText(key);
 }
 
@@ -106,7 +106,7 @@ void SocialManager::showRewardWithType(RewardEnum type, std::function<void(bool)
 }
 
 void SocialManager::okAlert(const char* titleKey, const std::string& message) {
-    if (alerts) alerts->showAlert(text(titleKey), message, false, true, nullptr);
+    if (alerts) alerts->showAlert(rewardText(titleKey), message, false, true, nullptr);
 }
 
 void SocialManager::rewardShown(RewardEnum type, int32_t code, std::function<void(bool)> response) {
@@ -114,8 +114,8 @@ void SocialManager::rewardShown(RewardEnum type, int32_t code, std::function<voi
         if (response) std::exchange(response, nullptr)(result);
     };
     if (code <= 0) {
-        if (code == RewardManager::failedToShow) okAlert("Внимание", text("ads_err_1"));
-        if (code == RewardManager::notLoaded) okAlert("Внимание", text("ads_err_2"));
+        if (code == RewardManager::failedToShow) okAlert("Внимание", rewardText("ads_err_1"));
+        if (code == RewardManager::notLoaded) okAlert("Внимание", rewardText("ads_err_2"));
         answer(false);
         return;
     }
@@ -165,8 +165,9 @@ void SocialManager::CreateLocalNotification() {
     if (crystalDelay > crystalNotificationLeastSeconds) {
         int iterator = SettingsStore::shared().getInt(pushIteratorKey, 0);
         if (iterator < 0 || iterator >= static_cast<int>(crystalPushTexts.size())) iterator = 0;
-        notificationManger->schedule(text("not_title_2"),
-                                     text(crystalPushTexts[static_cast<size_t>(iterator)]), crystalDelay);
+        notificationManger->schedule(rewardText("not_title_2"),
+                                     rewardText(crystalPushTexts[static_cast<size_t>(iterator)]),
+                                     crystalDelay);
         SettingsStore::shared().setInt(pushIteratorKey, iterator + 1);
     }
 
@@ -176,11 +177,11 @@ void SocialManager::CreateLocalNotification() {
             int64_t delay = toFull;
             if (keysCount() == 1 && toFull - halfKeyTimerSeconds >= keyNotificationLeastSeconds + 1)
                 delay = toFull - halfKeyTimerSeconds;
-            notificationManger->schedule(text("not_title_2"), text("not_text_freeKey"), delay);
+            notificationManger->schedule(rewardText("not_title_2"), rewardText("not_text_freeKey"), delay);
         }
     }
 
-    notificationManger->schedule(text("not_title_1"), text("not_text_1"), longAbsenceSeconds);
+    notificationManger->schedule(rewardText("not_title_1"), rewardText("not_text_1"), longAbsenceSeconds);
 }
 
 } // namespace amorelle
