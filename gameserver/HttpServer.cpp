@@ -94,6 +94,7 @@ struct StorageRequest {
     std::function<Reply()> work;
     Mailbox& mailbox;
     net::executor_work_guard<net::io_context::executor_type> guard; // the loop's run() waits for it
+    std::string affinity; // the account it acts on, if any: its works run one after another
     Reply reply{};
 };
 
@@ -162,7 +163,7 @@ public:
                                                            storageFailed("a group's commit failed");
                                                    gather(std::move(request));
                                                },
-                                               this);
+                                               this, request->affinity);
             if (taken) return true;
             onWriter_.fetch_sub(1);
         }
@@ -205,13 +206,25 @@ private:
         }
     }
 
+    // The replies of the group a writer is answering, by network thread. A storage may have
+    // several writers answering groups at once, so each writer's thread gathers its own.
+    struct Gathered {
+        std::vector<std::pair<Mailbox*, std::vector<std::shared_ptr<StorageRequest>>>> replies;
+        size_t count = 0;
+    };
+    static std::unordered_map<const StorageQueue*, Gathered>& gatheredHere() {
+        thread_local std::unordered_map<const StorageQueue*, Gathered> gathered;
+        return gathered;
+    }
+
     // On the writer's thread, while it answers a group.
     void gather(std::shared_ptr<StorageRequest> request) {
-        ++gatheredCount_;
+        Gathered& gathered = gatheredHere()[this];
+        ++gathered.count;
         Mailbox* mailbox = &request->mailbox;
-        auto it = std::find_if(gathered_.begin(), gathered_.end(),
+        auto it = std::find_if(gathered.replies.begin(), gathered.replies.end(),
                                [&](const auto& replies) { return replies.first == mailbox; });
-        if (it == gathered_.end()) it = gathered_.insert(gathered_.end(), {mailbox, {}});
+        if (it == gathered.replies.end()) it = gathered.replies.insert(gathered.replies.end(), {mailbox, {}});
         it->second.push_back(std::move(request));
     }
 
@@ -219,17 +232,15 @@ private:
     // server, and the last delivery lets the server stop, this queue with it: the gathered
     // replies are taken out first, and nothing of the queue is touched after them.
     void groupAnswered() override {
-        onWriter_.fetch_sub(std::exchange(gatheredCount_, 0));
-        auto replies = std::exchange(gathered_, {});
-        for (auto& [mailbox, requests] : replies) mailbox->deliver(std::move(requests));
+        auto node = gatheredHere().extract(this);
+        if (node.empty()) return;
+        onWriter_.fetch_sub(node.mapped().count);
+        for (auto& [mailbox, requests] : node.mapped().replies) mailbox->deliver(std::move(requests));
     }
 
     Database& database_;
     const size_t limit_;
     std::atomic<size_t> onWriter_{0};
-    // The replies of the group the writer is answering, by network thread; the writer's alone.
-    std::vector<std::pair<Mailbox*, std::vector<std::shared_ptr<StorageRequest>>>> gathered_;
-    size_t gatheredCount_ = 0;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::shared_ptr<StorageRequest>> tasks_;
@@ -552,9 +563,11 @@ private:
             if (auto* refused = std::get_if<Reply>(&prepared)) return answer(std::move(*refused));
             auto& call = std::get<EndpointCall>(prepared);
             bool waitsOnNetwork = call.waitsOnNetwork();
+            // A new account's log-in counts against its address.
+            std::string affinity = accountUid(call.body).value_or(address_);
             return toStorage(
                 [call = std::move(call)](Endpoints& endpoints, Database&) { return endpoints.run(call); },
-                waitsOnNetwork);
+                waitsOnNetwork, std::move(affinity));
         }
         if (path == "/health" && method == http::verb::get) {
             return toStorage([](Endpoints&, Database& database) {
@@ -595,7 +608,8 @@ private:
 
     // Runs the work on the storage's threads and answers on this connection's thread; a full
     // queue is answered 503 at once.
-    void toStorage(std::function<Reply(Endpoints&, Database&)> work, bool waitsOnNetwork = false) {
+    void toStorage(std::function<Reply(Endpoints&, Database&)> work, bool waitsOnNetwork = false,
+                   std::string affinity = {}) {
         auto request = std::make_shared<StorageRequest>(
             StorageRequest{self(),
                            [this, work = std::move(work)]() {
@@ -606,7 +620,7 @@ private:
                                    return Reply::refuse(status::storageFailed);
                                }
                            },
-                           loop_.mailbox, net::make_work_guard(loop_.io)});
+                           loop_.mailbox, net::make_work_guard(loop_.io), std::move(affinity)});
         if (!core_.storage->push(request, waitsOnNetwork)) answer(Reply::refuse(status::unavailable));
     }
 

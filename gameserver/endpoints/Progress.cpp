@@ -4,6 +4,7 @@
 #include "server/wire/WireEndpoints.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace amorelle::gameserver::endpoint {
 
@@ -19,8 +20,19 @@ Reply saveEpisode(EndpointContext& context, const RequestBody& body) {
     auto novelId = field::decimal(*novel, 0, largestNovel);
     auto counter = field::decimal(*episode, 0, largestCounter);
     if (!novelId || !counter) return Reply::refuse(status::badRequest);
-    // A novel's first episode needs no key: the everyday save is one statement, and the rest
-    // below runs only when it changed nothing (an unknown account, or a counter not higher).
+    // Most saves change nothing (a device sending again a counter already kept): one read
+    // answers them, with no write and no lock. A novel's first episode needs no key: its save is
+    // one statement more, and the rest below runs only when that changed nothing.
+    std::optional<int64_t> kept; // the account's counter of the novel, 1 before any save
+    auto looked = context.database.read([&](SqlSession& sql) {
+        auto rows = sql.query("SELECT e.episode FROM accounts a LEFT JOIN episodes e "
+                              "ON e.account_id = a.id AND e.novel = ? WHERE a.uid = ?",
+                              {*novelId, *uid});
+        if (!rows.empty()) kept = rows.front().isNull(0) ? int64_t{1} : rows.front().integer(0);
+    });
+    if (!looked) return storageFailed(looked.error());
+    if (!kept) return Reply::refuse(status::notFound);
+    if (*counter <= *kept) return Reply::text("ok");
     if (*counter <= 2) {
         auto saved = context.database.executeAlone(
             "INSERT INTO episodes (account_id, novel, episode) SELECT id, ?, ? FROM accounts WHERE uid = ? "

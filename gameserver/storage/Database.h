@@ -79,14 +79,17 @@ public:
         if (!outcome) return Error{outcome.error()};
         return changed;
     }
-    // An engine that runs every transaction on one thread of its own may run a request's whole
-    // work there: its transactions join the group being written, so no thread waits for them,
-    // and done hears, on that thread, whether the group is on disk (true) or was lost (false).
-    // The done calls of a group come one after another, and then each listener its works named
-    // hears once that the group is answered, so that what the done calls gathered goes on
-    // together. The work must wait on nothing but this storage, and take no lock that a caller
-    // holds while it waits for a transaction. False, with nothing run: the engine does not, and
-    // the caller runs the work on a thread of its own.
+    // An engine that writes groups of transactions, each group one transaction on a writer
+    // thread of its own, may run a request's whole work there: its transactions join the group
+    // being written, so no thread waits for them, and done hears, on that thread, whether the
+    // group is on disk (true) or was lost (false). The done calls of a group come one after
+    // another, and then each listener its works named hears once that the group is answered, so
+    // that what the done calls gathered goes on together. Works of the same affinity (an
+    // account's identifier) run on the same writer, one after another, so that writers never
+    // wait for each other's locks on one account; a listener may hear from several writers at
+    // once, each on its own thread. The work must wait on nothing but this
+    // storage, and take no lock that a caller holds while it waits for a transaction. False,
+    // with nothing run: the engine does not, and the caller runs the work on a thread of its own.
     class GroupListener {
     public:
         virtual void groupAnswered() = 0;
@@ -95,9 +98,19 @@ public:
         ~GroupListener() = default;
     };
     virtual bool runOnWriter(std::function<void()> /*work*/, std::function<void(bool committed)> /*done*/,
-                             GroupListener* /*listener*/ = nullptr) {
+                             GroupListener* /*listener*/ = nullptr, std::string_view /*affinity*/ = {}) {
         return false;
     }
+};
+
+// The listeners a group's works named, each told once after the group's last done call.
+class GroupListeners {
+public:
+    void add(Database::GroupListener* listener);
+    void tellAll();
+
+private:
+    std::vector<Database::GroupListener*> listeners_;
 };
 
 // "sqlite:FILE" or a "postgresql://" / "postgres://" connection string. Migrates the schema to

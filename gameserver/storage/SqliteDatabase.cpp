@@ -331,7 +331,7 @@ public:
     // The work runs in its turn inside the writer's group, so a request costs no thread that
     // waits for its group, and no wake-up of one.
     bool runOnWriter(std::function<void()> work, std::function<void(bool committed)> done,
-                     GroupListener* listener) override {
+                     GroupListener* listener, std::string_view /*affinity: one writer*/) override {
         auto job = std::make_unique<Job>();
         job->work = std::move(work);
         job->done = std::move(done);
@@ -381,12 +381,10 @@ private:
     // waiting caller wakes.
     static void answer(const std::vector<Job*>& group, const std::function<Result<void>(size_t)>& outcomeOf) {
         std::vector<Job*> waiting;
-        std::vector<GroupListener*> listeners;
+        GroupListeners listeners;
         for (size_t i = 0; i < group.size(); ++i) {
             if (group[i]->work) {
-                GroupListener* listener = group[i]->listener;
-                if (listener && std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
-                    listeners.push_back(listener);
+                listeners.add(group[i]->listener);
                 group[i]->done(bool(outcomeOf(i)));
                 delete group[i];
             } else {
@@ -401,7 +399,7 @@ private:
             }
         }
         if (!waiting.empty()) waiting.front()->ready.post();
-        for (GroupListener* listener : listeners) listener->groupAnswered();
+        listeners.tellAll();
     }
 
     // One transaction or read inside the open group: a failure is its own, unless it took the

@@ -1,4 +1,5 @@
 // The storage itself: concurrent transactions, some refused or failing, on both engines.
+#include "support/PostgresCluster.h"
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 namespace amorelle::gameserver::testing {
 namespace {
@@ -206,15 +209,31 @@ struct WriterCase {
     int64_t rowsKept;
 };
 
-class WorkOnTheWriter : public ::testing::TestWithParam<WriterCase> {};
+class WorkOnTheWriter : public ::testing::TestWithParam<std::tuple<WriterCase, Backend>> {};
 
 TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
-    const WriterCase& test = GetParam();
+    const WriterCase& test = std::get<0>(GetParam());
     TempDir dir;
     std::filesystem::path file = dir.path() / "writer.db";
-    auto opened = openDatabase("sqlite:" + file.string());
-    ASSERT_TRUE(opened.ok());
+    bool onSqlite = std::get<1>(GetParam()) == Backend::Sqlite;
+    std::string location = onSqlite ? "sqlite:" + file.string() : PostgresCluster::shared().freshDatabase();
+    auto opened = openDatabase(location, 4);
+    ASSERT_TRUE(opened.ok()) << opened.error();
     Database& database = **opened;
+    // What another connection sees: what is on disk. PostgreSQL's through a second pool, SQLite's
+    // through the file itself (its one writer is the thread that hears).
+    std::unique_ptr<Database> observer;
+    if (!onSqlite) observer = std::move(openDatabase(location, 1).value());
+    auto committedRows = [&]() -> int64_t {
+        if (onSqlite) return committedSettings(file);
+        int64_t rows = -1;
+        if (!observer->read(
+                [&](SqlSession& sql) { rows = sql.query("SELECT COUNT(*) FROM settings").at(0).integer(0); }))
+            return -1;
+        return rows;
+    };
+    // Every work acts on one account, so all of them run on one writer, in one group.
+    constexpr std::string_view account = "one-account";
 
     // The first work holds the writer, in a group of its own, until the others are queued behind it.
     std::promise<void> holding, queued, heldDone;
@@ -223,7 +242,7 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
             holding.set_value();
             queued.get_future().wait();
         },
-        [&](bool) { heldDone.set_value(); }));
+        [&](bool) { heldDone.set_value(); }, nullptr, account));
     holding.get_future().wait();
     struct Heard {
         std::optional<bool> committed;
@@ -279,12 +298,12 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
         };
         ASSERT_TRUE(database.runOnWriter(
             work,
-            [&mine, &file](bool committed) {
+            [&mine, &committedRows](bool committed) {
                 mine.committed = committed;
-                mine.onDiskWhenHeard = committedSettings(file);
+                mine.onDiskWhenHeard = committedRows();
                 mine.done.set_value();
             },
-            &listener));
+            &listener, account));
     }
     queued.set_value();
     heldDone.get_future().wait();
@@ -301,7 +320,7 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
     }
     listener.told.get_future().wait();
     EXPECT_EQ(listener.heardBeforeFirstCall, heard.size());
-    EXPECT_EQ(committedSettings(file), test.rowsKept);
+    EXPECT_EQ(committedRows(), test.rowsKept);
     // The writer has moved on to the read below only after the group's last call.
     EXPECT_TRUE(database.read([](SqlSession& sql) { sql.query("SELECT 1"); }).ok());
     EXPECT_EQ(listener.calls, 1);
@@ -309,18 +328,131 @@ TEST_P(WorkOnTheWriter, HearsOnlyOnceItsGroupIsOnDisk) {
     EXPECT_TRUE(database.read([](SqlSession& sql) { sql.query("SELECT 1"); }).ok());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sqlite, WorkOnTheWriter,
-    ::testing::Values(WriterCase{"EachStandsOrFallsAlone",
-                                 {Step::Writes, Step::Refuses, Step::Throws, Step::ReadsWhatCameBefore,
-                                  Step::Writes, Step::WritesAlone, Step::BreaksAKeyAlone},
-                                 true,
-                                 3},
-                      WriterCase{"ATransactionEndedUnderTheGroupLosesItWhole",
-                                 {Step::Writes, Step::Writes, Step::EndsTheTransaction, Step::Writes},
-                                 false,
-                                 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+const WriterCase writerCases[] = {
+    {"EachStandsOrFallsAlone",
+     {Step::Writes, Step::Refuses, Step::Throws, Step::ReadsWhatCameBefore, Step::Writes, Step::WritesAlone,
+      Step::BreaksAKeyAlone},
+     true,
+     3},
+    // A statement the writer has not run before, right after one that failed.
+    {"AFailedStatementLeavesTheNextOneSound",
+     {Step::Writes, Step::BreaksAKeyAlone, Step::ReadsWhatCameBefore, Step::Writes},
+     true,
+     2},
+    {"ATransactionEndedUnderTheGroupLosesItWhole",
+     {Step::Writes, Step::Writes, Step::EndsTheTransaction, Step::Writes},
+     false,
+     0}};
+std::string writerCaseName(const ::testing::TestParamInfo<std::tuple<WriterCase, Backend>>& info) {
+    return std::get<0>(info.param).name;
+}
+INSTANTIATE_TEST_SUITE_P(Sqlite, WorkOnTheWriter,
+                         ::testing::Combine(::testing::ValuesIn(writerCases),
+                                            ::testing::Values(Backend::Sqlite)),
+                         writerCaseName);
+INSTANTIATE_TEST_SUITE_P(Postgres, WorkOnTheWriter,
+                         ::testing::Combine(::testing::ValuesIn(writerCases),
+                                            ::testing::Values(Backend::Postgres)),
+                         writerCaseName);
+
+// Two servers on one PostgreSQL, each writing a group that locks two rows in the other's order:
+// a deadlock. The part that loses fails alone and at once, its group is written there and then so
+// the other server's group goes on, and the work queued behind it runs in the next group.
+class WritersOfTwoServers : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(WritersOfTwoServers, ADeadlockFailsOnePartAndBothGroupsGoOn) {
+    std::string location = PostgresCluster::shared().freshDatabase();
+    auto first = openDatabase(location, 4);
+    auto second = openDatabase(location, 4);
+    ASSERT_TRUE(first.ok() && second.ok());
+    for (const char* name : {"x", "y"})
+        ASSERT_TRUE(
+            (*first)->executeAlone("INSERT INTO settings (name, value) VALUES (?, '-')", {name}).ok());
+
+    struct Server {
+        Database* database;
+        const char* firstRow;
+        const char* secondRow;
+        std::promise<void> holding, release, hasFirstRow;
+        std::atomic<int> secondRowTries{0};
+        bool secondRowWritten = false, afterWritten = false;
+        std::vector<bool> committed;
+        std::promise<void> allHeard;
+    };
+    Server servers[2];
+    servers[0].database = first->get();
+    servers[0].firstRow = "x";
+    servers[0].secondRow = "y";
+    servers[1].database = second->get();
+    servers[1].firstRow = "y";
+    servers[1].secondRow = "x";
+    auto update = [](Database& database, const char* row, const std::string& value) {
+        return database
+            .transact([&](SqlSession& sql) {
+                sql.execute("UPDATE settings SET value = ? WHERE name = ?", {value, std::string(row)});
+                return Commit::Yes;
+            })
+            .ok();
+    };
+    for (int i = 0; i < 2; ++i) {
+        Server& me = servers[i];
+        Server& other = servers[1 - i];
+        std::string value = "server" + std::to_string(i);
+        auto heard = [&me](bool committed) {
+            me.committed.push_back(committed);
+            if (me.committed.size() == 4) me.allHeard.set_value();
+        };
+        // The first work holds the writer until the three after it are queued, so they share a group.
+        ASSERT_TRUE(me.database->runOnWriter(
+            [&me] {
+                me.holding.set_value();
+                me.release.get_future().wait();
+            },
+            heard));
+        me.holding.get_future().wait();
+        ASSERT_TRUE(me.database->runOnWriter(
+            [&, value] {
+                ASSERT_TRUE(update(*me.database, me.firstRow, value));
+                me.hasFirstRow.set_value();
+                other.hasFirstRow.get_future().wait();
+            },
+            heard));
+        ASSERT_TRUE(me.database->runOnWriter(
+            [&, value] {
+                ++me.secondRowTries;
+                me.secondRowWritten = update(*me.database, me.secondRow, value);
+            },
+            heard));
+        ASSERT_TRUE(me.database->runOnWriter(
+            [&, value] {
+                me.afterWritten =
+                    me.database
+                        ->executeAlone("INSERT INTO settings (name, value) VALUES (?, 'after')", {value})
+                        .ok();
+            },
+            heard));
+    }
+    for (Server& server : servers) server.release.set_value();
+    for (Server& server : servers) server.allHeard.get_future().wait();
+    EXPECT_EQ(servers[0].secondRowWritten + servers[1].secondRowWritten, 1)
+        << "the deadlock's loser fails alone";
+    for (const Server& server : servers) {
+        EXPECT_EQ(server.secondRowTries.load(), 1)
+            << "a part that lost a deadlock is not run again in its group";
+        EXPECT_TRUE(server.afterWritten) << "the work behind the loser runs in the next group";
+        EXPECT_EQ(server.committed, std::vector<bool>(4, true));
+    }
+    int64_t after = -1;
+    ASSERT_TRUE((*first)
+                    ->read([&](SqlSession& sql) {
+                        after =
+                            sql.query("SELECT COUNT(*) FROM settings WHERE value = 'after'").at(0).integer(0);
+                    })
+                    .ok());
+    EXPECT_EQ(after, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Postgres, WritersOfTwoServers, ::testing::Values(Backend::Postgres));
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, DatabaseTest, ::testing::Values(Backend::Sqlite));
 INSTANTIATE_TEST_SUITE_P(Postgres, DatabaseTest, ::testing::Values(Backend::Postgres));
