@@ -1,22 +1,31 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/DataDirectory.h"
+#include "platform/DurableWriter.h"
 #include "platform/FileIO.h"
 #include "platform/Log.h"
 
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace amorelle {
 SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {
-    if (!std::filesystem::exists(file_)) return;
-    auto bytes = readWholeFile(file_);
-    if (!bytes) {
-        Log::error("cannot read the settings: " + bytes.error());
-        return;
+    // A save still on its way to the disc is the store's latest state.
+    std::optional<std::string> text;
+    if (const DurableWriter* writer = DurableWriter::sharedIfStarted()) text = writer->pending(file_);
+    if (!text) {
+        if (!std::filesystem::exists(file_)) return;
+        auto bytes = readWholeFile(file_);
+        if (!bytes) {
+            Log::error("cannot read the settings: " + bytes.error());
+            return;
+        }
+        text = std::move(*bytes);
     }
-    const nlohmann::json document = nlohmann::json::parse(*bytes, nullptr, false);
+    const nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
     if (!document.is_object()) {
         Log::error("the settings file " + file_.string() + " is damaged; starting with defaults");
         return;
@@ -68,19 +77,13 @@ void SettingsStore::deleteAll() {
     values_.clear();
 }
 
-bool SettingsStore::save() {
+void SettingsStore::save() {
     nlohmann::json document = nlohmann::json::object();
     for (const auto& [key, value] : values_)
         std::visit([&, &key = key](const auto& v) { document[key] = v; }, value);
     // Replacement characters instead of an exception: a setting holding broken UTF-8 must not stop a save.
-    const std::string text = document.dump(1, '\t', false, nlohmann::json::error_handler_t::replace);
-    auto written = writeFileAtomically(file_, text);
-    if (!written) {
-        Log::error("cannot save the settings: " + written.error());
-        DataDirectory::noteWriteFailure();
-        return false;
-    }
-    return true;
+    DurableWriter::shared().write(file_,
+                                  document.dump(1, '\t', false, nlohmann::json::error_handler_t::replace));
 }
 
 } // namespace amorelle

@@ -11,7 +11,8 @@
 namespace amorelle {
 
 // The key-value settings of the installation: integers and strings, kept in memory and written to
-// one JSON file only when save() is called, atomically, so a crash mid-save keeps the last good file.
+// one JSON file only when save() is called, by the durable writer's thread (a settings toggle or a
+// log-in never waits for the disc), atomically, so a crash mid-save keeps the last good file.
 class SettingsStore {
 public:
     // Reads the file when it exists; a file that cannot be read is logged and the store starts empty.
@@ -31,8 +32,9 @@ public:
     void deleteKey(const std::string& key);
     void deleteAll();
 
-    // False (and logged) when the file could not be written; the values stay in memory.
-    bool save();
+    // Hands the values to the durable writer and returns at once; a file that cannot be written is
+    // logged there and counted as a write failure, and the values stay in memory.
+    void save();
 
     const std::filesystem::path& file() const { return file_; }
 

@@ -1,3 +1,4 @@
+#include "platform/DurableWriter.h"
 #include "platform/FileIO.h"
 #include "platform/ReaderSettings.h"
 #include "platform/SettingsStore.h"
@@ -27,9 +28,10 @@ TEST_F(SettingsStoreTest, ValuesSurviveOnlyAnExplicitSave) {
         store.setInt("firstStart", 1);
         store.setString("u_id", "abc");
         store.setString("lang", "Русский");
-        ASSERT_TRUE(store.save());
+        store.save();
         store.setInt("sound", 0); // never saved
     }
+    DurableWriter::shared().flush();
     SettingsStore reopened(file);
     EXPECT_EQ(reopened.getInt("firstStart"), 1);
     EXPECT_EQ(reopened.getString("u_id"), "abc");
@@ -45,7 +47,7 @@ TEST(SharedSettingsStore, OpensFromTheDataDirectoryOfItsFirstUse) {
         testing::TempDataDir first;
         SettingsStore::shared().setInt("lang", 1);
         SettingsStore::shared().setInt("sound", 0);
-        ASSERT_TRUE(SettingsStore::shared().save());
+        SettingsStore::shared().save();
         SettingsStore::shared().setInt("FX", 0); // never saved
         SettingsStore::installed.reset();
         EXPECT_EQ(SettingsStore::shared().getInt("lang", -1), 1);
@@ -55,7 +57,8 @@ TEST(SharedSettingsStore, OpensFromTheDataDirectoryOfItsFirstUse) {
     testing::TempDataDir second;
     EXPECT_FALSE(SettingsStore::shared().hasKey("lang"));
     SettingsStore::shared().setInt("lang", 0);
-    ASSERT_TRUE(SettingsStore::shared().save());
+    SettingsStore::shared().save();
+    DurableWriter::shared().flush();
     EXPECT_TRUE(std::filesystem::exists(second.path() / "settings.json"));
 }
 
@@ -71,8 +74,9 @@ TEST_F(SettingsStoreTest, LeftoverOfAnInterruptedSaveLeavesThePreviousSettingsRe
     {
         SettingsStore store(file);
         store.setInt("sound", 1);
-        ASSERT_TRUE(store.save());
+        store.save();
     }
+    DurableWriter::shared().flush();
     // A crash mid-save leaves a torn temporary beside the file, never a torn file.
     ASSERT_TRUE(writeFileAtomically(dir.path() / "settings.json.tmp4242_0", "{\"sound\": 0, \"FX").ok());
     SettingsStore reopened(file);
@@ -83,8 +87,9 @@ TEST_F(SettingsStoreTest, KilledWhileSavingLeavesAReadableFile) {
     {
         SettingsStore store(file);
         store.setInt("counter", 0);
-        ASSERT_TRUE(store.save());
+        store.save();
     }
+    DurableWriter::shared().flush();
     for (int round = 0; round < 5; ++round) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -120,7 +125,8 @@ TEST_F(SettingsStoreTest, FailedSaveIsReportedAndKeepsValuesInMemory) {
     testing::LogCapture log;
     SettingsStore store(dir.path() / "missing-folder" / "settings.json");
     store.setInt("vibro", 1);
-    EXPECT_FALSE(store.save());
+    store.save();
+    DurableWriter::shared().flush();
     EXPECT_EQ(store.getInt("vibro"), 1);
     EXPECT_EQ(log.errorCount(), 1);
 }
