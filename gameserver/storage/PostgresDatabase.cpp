@@ -113,12 +113,12 @@ public:
     // statement, like BEGIN; a part that ran no statement sends none of them.
     void savepoint() { deferred_.push_back(savepointCommand); }
     void releaseSavepoint() {
-        if (!dropDeferredSavepoint()) deferred_.push_back("RELEASE request");
+        if (!dropDeferredSavepoint()) deferred_.emplace_back("RELEASE request");
     }
     void rollbackToSavepoint() {
         if (dropDeferredSavepoint()) return;
-        deferred_.push_back("ROLLBACK TO request");
-        deferred_.push_back("RELEASE request");
+        deferred_.emplace_back("ROLLBACK TO request");
+        deferred_.emplace_back("RELEASE request");
     }
     // True once the transaction begun has ended under its owner (a body ran ROLLBACK itself).
     bool transactionEnded() const {
